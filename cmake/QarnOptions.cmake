@@ -1,0 +1,26 @@
+# Compiler flags shared by every target of the build.
+
+add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wno-missing-field-initializers)
+if(QARN_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(QARN_SANITIZE)
+  set(_san "")
+  foreach(s IN LISTS QARN_SANITIZE)
+    list(APPEND _san ${s})
+  endforeach()
+  list(JOIN _san "," _san_list)
+  # Any report is a failure: UBSan must not carry on after reporting.
+  add_compile_options(-fsanitize=${_san_list} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${_san_list})
+endif()
+
+if(QARN_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "QARN_FUZZ needs clang (CXX=clang++)")
+  endif()
+  # Instrument everything for coverage; only the fuzz targets link the driver.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
