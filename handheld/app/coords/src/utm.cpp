@@ -41,10 +41,14 @@ constexpr double kScale = 0.9996;            // k0 of every UTM zone
 constexpr double kFalseEasting = 500000.0;
 constexpr double kFalseNorthing = 10000000.0;  // southern hemisphere
 
-// Longitude brought into -180..180 (180 itself becomes -180).
+// Longitude brought into -180..180 (180 itself becomes -180). The
+// truncating step alone leaves longitudes below -180 where they are, which
+// would give zone 0 or below; those gain a turn.
 double WrapLongitude(double longitude) {
   const double shifted = longitude + 180.0;
-  return shifted - 360.0 * std::trunc(shifted / 360.0) - 180.0;
+  double wrapped = shifted - 360.0 * std::trunc(shifted / 360.0) - 180.0;
+  if (wrapped < -180.0) wrapped += 360.0;
+  return wrapped;
 }
 
 double CentralMeridian(std::int32_t zone) { return 6.0 * zone - 183.0; }
