@@ -166,6 +166,9 @@ void FormatPosition(geoPoint point, std::u16string* out, std::int16_t width, int
 void FormatDistance(std::u16string* out, double kilometres) {
   if (out == nullptr) return;
   if (!(kilometres > 0.0)) kilometres = 0.0;  // negative or not a number
+  // Beyond the 32-bit count of miles the text would wrap; it stops there.
+  constexpr double kMaxKilometres = 4294967295.0 / 0.6213712;
+  if (kilometres > kMaxKilometres) kilometres = kMaxKilometres;
   const double miles = kilometres * 0.6213712;
   char text[48];
   if (miles < 1.0) {
@@ -174,11 +177,11 @@ void FormatDistance(std::u16string* out, double kilometres) {
   } else {
     const double r = miles + 0.05;
     const double whole = std::trunc(r);
-    const double clamped = whole > 4294967295.0 ? 4294967295.0 : whole;
-    const int tenth = static_cast<int>(std::trunc(r * 10.0) - 10.0 * whole);
-    std::snprintf(text, sizeof text, "%lu.%d mi",
-                  static_cast<unsigned long>(static_cast<std::uint32_t>(clamped)),
-                  whole > 4294967295.0 ? 0 : tenth);
+    const std::uint32_t whole_miles = whole >= 4294967295.0 ? 4294967295u
+                                                             : static_cast<std::uint32_t>(whole);
+    const std::int32_t tenth = TruncToInt32(std::trunc(r * 10.0) - 10.0 * whole);
+    std::snprintf(text, sizeof text, "%lu.%d mi", static_cast<unsigned long>(whole_miles),
+                  static_cast<int>(tenth));
   }
   *out = platform::Widen(text);
 }

@@ -48,6 +48,7 @@ bool CoordsValid(double latitude, double longitude) {
 namespace {
 
 std::int16_t ClampInt16(double whole) {
+  if (std::isnan(whole)) return 0;
   if (whole > 32767.0) return 32767;
   if (whole < -32768.0) return -32768;
   return static_cast<std::int16_t>(whole);
@@ -56,7 +57,9 @@ std::int16_t ClampInt16(double whole) {
 }  // namespace
 
 void DegMin(double value, std::int16_t* degrees, double* minutes) {
-  const double magnitude = std::isnan(value) ? 0.0 : std::fabs(value);
+  // An angle that is not finite has no minutes; it counts as 0.
+  const double magnitude = std::isfinite(value) ? std::fabs(value) : 0.0;
+  if (!std::isfinite(value)) value = 0.0;
   const double whole = std::trunc(magnitude);
   if (degrees != nullptr) *degrees = ClampInt16(value < 0 ? -whole : whole);
   if (minutes != nullptr) *minutes = (magnitude - whole) * 60.0;
@@ -66,7 +69,7 @@ void DegMinSec(double value, std::int16_t* degrees, std::int16_t* minutes, doubl
   double decimal_minutes = 0.0;
   DegMin(value, degrees, &decimal_minutes);
   const double whole = std::trunc(decimal_minutes);
-  if (minutes != nullptr) *minutes = static_cast<std::int16_t>(whole);
+  if (minutes != nullptr) *minutes = ClampInt16(whole);
   if (seconds != nullptr) *seconds = (decimal_minutes - whole) * 60.0;
 }
 

@@ -41,12 +41,12 @@ constexpr double kScale = 0.9996;            // k0 of every UTM zone
 constexpr double kFalseEasting = 500000.0;
 constexpr double kFalseNorthing = 10000000.0;  // southern hemisphere
 
-// Longitude brought into -180..180 (180 itself becomes -180). The
-// truncating step alone leaves longitudes below -180 where they are, which
-// would give zone 0 or below; those gain a turn.
+// Longitude brought into -180..180 (180 itself becomes -180). Within the
+// valid range this is exactly shifted - 360 * trunc(shifted / 360) - 180;
+// fmod keeps it exact for any finite longitude, and longitudes below -180
+// gain a turn instead of giving zone 0 or below.
 double WrapLongitude(double longitude) {
-  const double shifted = longitude + 180.0;
-  double wrapped = shifted - 360.0 * std::trunc(shifted / 360.0) - 180.0;
+  double wrapped = std::fmod(longitude + 180.0, 360.0) - 180.0;
   if (wrapped < -180.0) wrapped += 360.0;
   return wrapped;
 }
@@ -69,7 +69,7 @@ char16_t UtmBandLetter(double latitude) {
 
 std::int32_t UtmZone(double latitude, double longitude) {
   const double lambda = WrapLongitude(longitude);
-  if (std::isnan(lambda)) return 1;
+  if (std::isnan(lambda)) return 1;  // not a longitude at all
   std::int32_t zone = static_cast<std::int32_t>((lambda + 180.0) / 6.0) + 1;
   if (zone > 60) zone = 60;  // only for a longitude a rounding step short of 180
   const double phi = latitude;

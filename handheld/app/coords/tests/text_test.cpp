@@ -119,6 +119,12 @@ TEST(FormatDistance, FeetBelowAMileThenTenthsOfMiles) {
   std::u16string text;
   FormatDistance(&text, std::nan(""));
   EXPECT_EQ(text, u"0 ft");
+  // Beyond 2^32 miles the count stops instead of wrapping (found by
+  // fuzzing: an infinite distance).
+  FormatDistance(&text, HUGE_VAL);
+  EXPECT_EQ(text.substr(0, 11), u"4294967295.");
+  FormatDistance(&text, 1e300);
+  EXPECT_EQ(text.substr(0, 11), u"4294967295.");
   FormatDistance(nullptr, 1.0);
 }
 

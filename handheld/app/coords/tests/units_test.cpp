@@ -67,6 +67,13 @@ TEST(DegMin, SplitsAndKeepsTheSignOnDegrees) {
   EXPECT_NEAR(seconds, 29.4012, 1e-6);
   DegMin(1e9, &deg, &minutes);
   EXPECT_EQ(deg, 32767);
+  // Not a finite angle: nothing to split (found by fuzzing).
+  for (double bad : {HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+    DegMinSec(bad, &deg, &min, &seconds);
+    EXPECT_EQ(deg, 0);
+    EXPECT_EQ(min, 0);
+    EXPECT_EQ(seconds, 0.0);
+  }
 }
 
 TEST(SplitSeconds, HoursMinutesSeconds) {
