@@ -148,6 +148,29 @@ double InterpolateThree(double y0, double y1, double y2, double p) {
   return y0 + p * (2 * a + b * (2 * p - 1));
 }
 
+bool HourCrossing(double v0, double v1, double v2, double* fraction) {
+  const double qa = 2 * v2 - 4 * v1 + 2 * v0;
+  const double qb = 4 * v1 - 3 * v0 - v2;
+  const double q = qb * qb - 4 * qa * v0;
+  if (!(q >= 0)) return false;
+  double e;
+  if (qa == 0.0) {
+    // The three values lie on a straight line: its zero is the crossing.
+    // (qb is not 0 while v0 and v2 differ in sign; a flat line has none.)
+    if (qb == 0.0) return false;
+    e = -v0 / qb;
+  } else {
+    const double r = std::sqrt(q);
+    e = (-qb + r) / (2 * qa);
+    if (e > 1 || e < 0) e = (-qb - r) / (2 * qa);
+  }
+  // A root far outside the hour (three values almost on a line) is no
+  // time of day; it is skipped rather than turned into a wild hour.
+  if (!(std::fabs(e) < 48.0)) return false;
+  *fraction = e;
+  return true;
+}
+
 RiseSetEvents RiseSetSearch(double latitude, double sidereal_midnight, double zenith,
                             const double right_ascension[3], const double declination[3]) {
   const double phi = latitude * kDegToRadians;
@@ -181,29 +204,8 @@ RiseSetEvents RiseSetSearch(double latitude, double sidereal_midnight, double ze
 
     if ((v0 < 0) != (v2 < 0)) {
       const double v1 = altitude_test(d1, h1);
-      const double qa = 2 * v2 - 4 * v1 + 2 * v0;
-      const double qb = 4 * v1 - 3 * v0 - v2;
-      const double q = qb * qb - 4 * qa * v0;
-      bool crossing = q >= 0;
       double e = 0.0;
-      if (crossing && qa == 0.0) {
-        // The three values lie on a straight line: its zero is the
-        // crossing. (qb cannot be 0 here while the signs differ, but a
-        // flat line would have none.)
-        if (qb == 0.0) {
-          crossing = false;
-        } else {
-          e = -v0 / qb;
-        }
-      } else if (crossing) {
-        const double r = std::sqrt(q);
-        e = (-qb + r) / (2 * qa);
-        if (e > 1 || e < 0) e = (-qb - r) / (2 * qa);
-      }
-      // A root far outside the hour (three values almost on a line) is no
-      // time of day; it is skipped rather than turned into a wild hour.
-      if (crossing && !(std::fabs(e) < 48.0)) crossing = false;
-      if (crossing) {
+      if (HourCrossing(v0, v1, v2, &e)) {
         const double t3 = i + e;
         int hour = static_cast<int>(std::trunc(t3));
         int minute = static_cast<int>(std::trunc((t3 - hour) * 60 + 0.5));

@@ -111,9 +111,46 @@ TEST(RiseSetSearch, MinuteSixtyAndMidnight) {
   }
 }
 
-// Three altitude values on one straight line: no quadratic term. The
-// crossing comes from the line, not from a division by zero.
-TEST(RiseSetSearch, StraightLineAltitudeStillGivesTheTime) {
+// A fixed star comes round again after 23 h 56 min: one that rises at
+// 0:04 rises again just before midnight, and only the first counts.
+TEST(RiseSetSearch, OnlyTheFirstRiseOfTheDay) {
+  const double k = 0.26251616834300473;
+  const double ra = 23.996 * k + 3.141592653589793 / 2;  // second rise at 23:59.8
+  const double ras[3] = {ra, ra, ra};
+  const double decs[3] = {0, 0, 0};
+  const RiseSetEvents e = RiseSetSearch(0.0, 0.0, 3.141592653589793 / 2, ras, decs);
+  EXPECT_EQ(e.rise_hour, 0);
+  EXPECT_EQ(e.rise_minute, 4);
+  EXPECT_EQ(e.set_hour, 12);
+}
+
+// Three altitude values on one straight line leave no quadratic term; the
+// crossing then comes from the line, not from a division by zero.
+TEST(HourCrossing, ParabolaAndStraightLine) {
+  struct Case {
+    double v0, v1, v2;
+    bool found;
+    double e;
+  } cases[] = {
+      {-1, 0, 1, true, 0.5},       // straight line through zero at half past
+      {-0.3, -0.1, 0.1, true, 0.75},
+      {0.2, 0.1, 0, true, 1.0},    // straight line, setting at the hour's end
+      {-1, 0.5, 1, true, 1 - std::sqrt(0.5)},  // the root inside the hour
+      {0, 0, 0, false, 0},         // flat: no crossing
+      {-1, 1, -1, true, 0.5 - std::sqrt(2.0) / 4},  // up and down again: first root
+  };
+  for (const Case& c : cases) {
+    double e = -99;
+    EXPECT_EQ(HourCrossing(c.v0, c.v1, c.v2, &e), c.found) << c.v0 << " " << c.v1 << " " << c.v2;
+    if (c.found) {
+      EXPECT_NEAR(e, c.e, 1e-12) << c.v0 << " " << c.v1 << " " << c.v2;
+    }
+  }
+}
+
+// Nearly a straight line in a real search: a body at the pole whose
+// declination grows evenly through the day crosses the horizon at noon.
+TEST(RiseSetSearch, NearlyStraightLineAltitudeGivesTheTime) {
   // The altitude test is S sin(dec) + C cos(dec) cos(H) - cos(zenith); at
   // the pole (C = 0) it is sin(dec) - cos(zenith), which a declination that
   // grows linearly over the day makes a straight line.

@@ -69,6 +69,10 @@ double InterpolateThree(double y0, double y1, double y2, double p);
 // ascensions and declinations at local midnight, noon and next midnight.
 RiseSetEvents RiseSetSearch(double latitude, double sidereal_midnight, double zenith,
                             const double right_ascension[3], const double declination[3]);
+// Where in the hour the parabola through altitude test values v0, v1, v2
+// (at 0, 0.5 and 1 hour) crosses zero; false when it does not. Three values
+// on a straight line give the line's zero.
+bool HourCrossing(double v0, double v1, double v2, double* fraction);
 // The fraction of the synodic month at jd, 0 <= f < 1.
 double MoonAgeFraction(double jd);
 
