@@ -14,7 +14,7 @@ namespace qarnhh {
 inline constexpr int kFormatDegrees = 0;         // N 43.808166°
 inline constexpr int kFormatDegMin = 1;          // N 43°48.490'
 inline constexpr int kFormatDegMinSec = 2;       // N 43°48'29"
-inline constexpr int kFormatUtm = 3;             // 19T 400180 4851155
+inline constexpr int kFormatUtm = 3;             // 30U 699896 5709143
 
 // The text of a position in the given format: formats 0 to 2 as
 // FormatLatLon with fields of `width` characters (callers pass 12), format
