@@ -9,6 +9,7 @@
 #include "nmea_sentence.h"
 #include "port.h"
 #include "receiver.h"
+#include "text.h"
 
 namespace ztgps::nmea {
 
@@ -33,7 +34,6 @@ class Sentence {
   struct Text {
     char buf[kFieldSize];
     std::size_t len;
-    std::string_view view() const { return std::string_view(buf, len); }
     char first() const { return len ? buf[0] : '\0'; }
   };
 
@@ -42,14 +42,14 @@ class Sentence {
     t.len = Field(packet_, len_, n, t.buf);
     return t;
   }
-  std::int32_t integer(int n) const { return DecimalInt(field(n).view()); }
-  double number(int n) const { return DecimalNumber(field(n).view()); }
+  std::int32_t integer(int n) const { return DecimalInteger(field(n).buf); }
+  double number(int n) const { return DecimalNumber(field(n).buf); }
 
   // Latitude at fields n, n+1 and longitude at n+2, n+3. False when either
   // field carries no position.
   bool position(int n, double& lat, double& lon) const {
     const Text la = field(n), laH = field(n + 1), lo = field(n + 2), loH = field(n + 3);
-    return ParseLatitude(la.view(), laH.view(), lat) && ParseLongitude(lo.view(), loH.view(), lon);
+    return ParseLatitude(la.buf, laH.buf, lat) && ParseLongitude(lo.buf, loH.buf, lon);
   }
 
  private:
@@ -76,7 +76,7 @@ void AcceptCandidate(_NAVIGATE& rec) {
 // hhmmss when the field has at least six characters; else the time stays.
 bool TakeTime(_NAVIGATE& rec, const Sentence::Text& t) {
   if (t.len < 6) return false;
-  const Triple hms = ParsePairs(t.view());
+  const Triple hms = ParsePairs(t.buf);
   rec.loc.hour = hms.a;
   rec.loc.minute = hms.b;
   rec.loc.second = hms.c;
@@ -164,7 +164,7 @@ void ParseRmc(_NAVIGATE& rec, const Sentence& s) {
   if (!TakeTime(rec, s.field(1))) ClearTiming(rec.loc);
   const Sentence::Text date = s.field(9);
   if (date.len == 6) {
-    const Triple dmy = ParsePairs(date.view());
+    const Triple dmy = ParsePairs(date.buf);
     rec.loc.day = dmy.a;
     rec.loc.month = dmy.b;
     rec.loc.year = dmy.c;

@@ -1,5 +1,7 @@
 #include "nmea_sentence.h"
 
+#include "text.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -31,8 +33,6 @@ constexpr ClassEntry kProprietaryClasses[] = {
 bool StartsWith(const std::uint8_t* p, std::size_t len, std::string_view word) {
   return len >= word.size() && std::memcmp(p, word.data(), word.size()) == 0;
 }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -123,52 +123,29 @@ std::size_t Field(const std::uint8_t* packet, std::size_t len, int n, char* out)
   return k;
 }
 
-std::int32_t DecimalInt(std::string_view text) {
-  std::uint32_t v = 0;
-  for (char c : text) {
-    if (!IsDigit(c)) break;
-    v = v * 10u + static_cast<std::uint32_t>(c - '0');  // wraps like the original's int, never traps
-  }
-  return static_cast<std::int32_t>(v);
-}
-
-double DecimalNumber(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  double v = 0.0;
-  while (i < text.size() && IsDigit(text[i])) v = v * 10.0 + (text[i++] - '0');
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    double scale = 0.1;
-    while (i < text.size() && IsDigit(text[i])) {
-      v += (text[i++] - '0') * scale;
-      scale *= 0.1;
-    }
-  }
-  return negative ? -v : v;
-}
-
 namespace {
 
-bool ParseCoordinate(std::string_view field, std::size_t degreeDigits, char positive, std::string_view hemisphere,
+// The first `degreeDigits` characters as whole degrees, the rest as minutes.
+bool ParseCoordinate(const char* field, std::size_t degreeDigits, char positive, const char* hemisphere,
                      double& out) {
-  if (field.size() < degreeDigits) return false;
-  const double degrees = DecimalInt(field.substr(0, degreeDigits));
-  double value = degrees + DecimalNumber(field.substr(degreeDigits)) / 60.0;
-  if (hemisphere.empty() || hemisphere[0] != positive) value = -value;
+  char degrees[4] = {};
+  for (std::size_t i = 0; i < degreeDigits; ++i) {
+    if (field[i] == '\0') return false;
+    degrees[i] = field[i];
+  }
+  double value = DecimalInteger(degrees) + DecimalNumber(field + degreeDigits) / 60.0;
+  if (hemisphere[0] != positive) value = -value;
   out = value;
   return true;
 }
 
 }  // namespace
 
-bool ParseLatitude(std::string_view field, std::string_view hemisphere, double& out) {
+bool ParseLatitude(const char* field, const char* hemisphere, double& out) {
   return ParseCoordinate(field, 2, 'N', hemisphere, out);
 }
 
-bool ParseLongitude(std::string_view field, std::string_view hemisphere, double& out) {
+bool ParseLongitude(const char* field, const char* hemisphere, double& out) {
   return ParseCoordinate(field, 3, 'E', hemisphere, out);
 }
 
@@ -179,10 +156,12 @@ bool PassesPositionFilter(double lat, double lon, double refLat, double refLon) 
   return latOk && lonOk;
 }
 
-Triple ParsePairs(std::string_view field) {
+Triple ParsePairs(const char* field) {
+  const std::size_t len = TextLength(field);
   auto pair = [&](std::size_t at) -> std::uint16_t {
-    if (field.size() < at + 2) return 0;
-    return static_cast<std::uint16_t>(DecimalInt(field.substr(at, 2)));
+    if (len < at + 2) return 0;
+    const char two[3] = {field[at], field[at + 1], '\0'};
+    return static_cast<std::uint16_t>(DecimalInteger(two));
   };
   return Triple{pair(0), pair(2), pair(4)};
 }

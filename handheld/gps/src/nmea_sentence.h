@@ -74,18 +74,13 @@ int FrameByte(const FramingRefs& f, std::uint8_t byte);
 constexpr std::size_t kFieldSize = 64;
 std::size_t Field(const std::uint8_t* packet, std::size_t len, int n, char* out);
 
-// Leading decimal digits as a whole number (no sign; none gives 0).
-std::int32_t DecimalInt(std::string_view text);
-// A decimal number: leading spaces, optional sign, digits, optional '.' and
-// fraction digits; anything else ends it; nothing gives 0.0.
-double DecimalNumber(std::string_view text);
-
 // Latitude "ddmm.mmm" and longitude "dddmm.mmm" with their hemisphere
 // field. The hemisphere negates the value unless it is 'N' (latitude) or 'E'
 // (longitude), so an empty hemisphere negates too. A field shorter than its
 // degree digits carries no position: the result is false.
-bool ParseLatitude(std::string_view field, std::string_view hemisphere, double& out);
-bool ParseLongitude(std::string_view field, std::string_view hemisphere, double& out);
+// Numbers are read with the library's DecimalInteger and DecimalNumber.
+bool ParseLatitude(const char* field, const char* hemisphere, double& out);
+bool ParseLongitude(const char* field, const char* hemisphere, double& out);
 
 // Keeps a parsed position only inside the valid range and in the same
 // hemispheres as the reference position (a reference of exactly 0 accepts
@@ -98,7 +93,7 @@ bool PassesPositionFilter(double lat, double lon, double refLat, double refLon);
 struct Triple {
   std::uint16_t a = 0, b = 0, c = 0;
 };
-Triple ParsePairs(std::string_view field);
+Triple ParsePairs(const char* field);
 
 // XOR of every character of `body` (the text between '$' and '*').
 std::uint8_t Checksum(std::string_view body);

@@ -130,17 +130,6 @@ TEST(NmeaField, NumberedFromTheAddress) {
             kFieldSize - 1);
 }
 
-TEST(NmeaNumbers, IntegerAndDecimal) {
-  EXPECT_EQ(DecimalInt("08"), 8);
-  EXPECT_EQ(DecimalInt("-3"), 0);
-  EXPECT_EQ(DecimalInt(""), 0);
-  EXPECT_EQ(DecimalInt("12x4"), 12);
-  EXPECT_DOUBLE_EQ(DecimalNumber(" -12.50"), -12.5);
-  EXPECT_DOUBLE_EQ(DecimalNumber("4807.038"), 4807.038);
-  EXPECT_DOUBLE_EQ(DecimalNumber(""), 0.0);
-  EXPECT_DOUBLE_EQ(DecimalNumber("+3.5x"), 3.5);
-}
-
 TEST(NmeaCoordinates, DegreesMinutesAndHemisphere) {
   double v = 0;
   ASSERT_TRUE(ParseLatitude("4807.038", "N", v));
