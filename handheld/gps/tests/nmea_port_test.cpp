@@ -99,6 +99,9 @@ TEST_F(NmeaPort, DamagedInputScripts) {
       {"cut off, then good", gga.substr(0, 30) + "\n" + gga, 3},
       {"line feed in the middle", gga.substr(0, 30) + "\n" + gga.substr(30), 1},
       {"over-long", "$GPGGA," + std::string(700, '1') + "\r\n" + kRte, 1},
+      // A pass gives up after a bounded run of bytes and carries on in the
+      // next one, so a streaming receiver cannot hold the polling thread.
+      {"long run of garbage", std::string(3000, 'x') + gga, 3},
       {"binary noise", std::string("\x00\xff\x13$\x80\r\n", 7) + kRte, 1},
   };
   for (const auto& c : cases) {
