@@ -211,7 +211,7 @@ TEST_F(PassTest, RawTextNeverOverflows) {
   WithRecord([&](_NAVIGATE& r) { EXPECT_EQ(std::string(r.rawText), "$GPRTE,1,1,c,0\r\n"); });
 }
 
-TEST_F(PassTest, HexRawTextForBinaryTypes) {
+TEST_F(PassTest, TypeWithoutReaderNeverConnects) {
   ASSERT_EQ(api_->InitializeGPS(1, "Binary", 1, 1), 1);
   api_->AutoDetect(0);
   ASSERT_EQ(api_->Start(1, Init(45, 10)), 1);
