@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "termios_map.h"
 #include "testing/simreceiver.h"
@@ -250,5 +251,39 @@ TEST_F(SerialPty, ReplaysACaptureAtItsPace) {
   const auto took = std::chrono::steady_clock::now() - t0;
   EXPECT_EQ(got, std::string(capture.begin(), capture.end()));
   EXPECT_GE(took, std::chrono::milliseconds(capture.size() * 1000 / 4000 - 100)) << "the pace holds bytes back";
+  sp::CloseHandle(h);
+}
+
+TEST(SimReceiverCaptures, OnlyTheCommentHeadIsSkipped) {
+  if (SimReceiver::CaptureDir().empty()) GTEST_SKIP() << "receiver captures not found";
+  // A binary capture starts with its frame's sync word after the comments.
+  const auto zodiac = SimReceiver::LoadCapture("zodiac.log");
+  ASSERT_GE(zodiac.size(), 2u);
+  EXPECT_EQ(zodiac[0], 0xFF);
+  EXPECT_EQ(zodiac[1], 0x81);
+  const auto lines = SimReceiver::CaptureLines("garmin48.log");
+  ASSERT_FALSE(lines.empty());
+  for (const auto& l : lines) EXPECT_EQ(l[0], '$') << l;
+  EXPECT_TRUE(SimReceiver::LoadCapture("no-such-capture.log").empty());
+}
+
+TEST_F(SerialPty, UnplugStopsAReplayAndHangsUpThePort) {
+  HANDLE h = Open(u"COM1:");
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  SetShortTimeouts(h);
+  std::vector<std::uint8_t> endless(100000, 'x');
+  gps_.StartReplay(endless, Pace::BytesPerSecond(2000));
+  char buf[16];
+  DWORD n = 0;
+  ASSERT_TRUE(sp::ReadFile(h, buf, sizeof buf, &n, nullptr));
+  gps_.Unplug();
+  EXPECT_TRUE(gps_.ReplayDone());
+  EXPECT_LT(gps_.ReplaySent(), endless.size());
+  EXPECT_TRUE(gps_.Unplugged());
+  EXPECT_FALSE(gps_.Send("late"));
+  // What was on the line is dropped with the hang-up; the read fails.
+  bool failed = false;
+  for (int i = 0; i < 100 && !failed; ++i) failed = !sp::ReadFile(h, buf, sizeof buf, &n, nullptr);
+  EXPECT_TRUE(failed);
   sp::CloseHandle(h);
 }
