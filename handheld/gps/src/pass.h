@@ -1,9 +1,10 @@
-// What the receiver object asks of the per-type dispatch: serial defaults,
-// rate and start commands, and the type-2 time-mark request. The polling
-// thread and the pass themselves are the CGPSapi methods RunGPSThread,
-// EndGPSThread and GPS_Run, defined beside these functions.
+// The per-type dispatch that the receiver object goes through (serial
+// defaults, rate and start commands, the type-2 time-mark request) and the
+// clock of the polling pass. The polling thread and the pass themselves are
+// the CGPSapi methods RunGPSThread, EndGPSThread and GPS_Run (pass.cpp,
+// thread.cpp).
 //
-// Every function here is called with the object's lock held.
+// Every dispatch function is called with the object's lock held.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,8 @@ namespace ztgps {
 void ApplySerialDefaults(_NAVIGATE& rec);
 
 // Applies an update rate: the type's rate commands (NMEA with make 0, type 2).
-// Returns 0, or a negative code when a command could not be written.
+// Returns 0, or a negative code when a command was refused or could not be
+// written.
 int ApplyRate(_NAVIGATE& rec, std::uint16_t rate);
 
 // The type's start commands (types 2 and 3). Returns 0, or a negative code
@@ -28,5 +30,13 @@ int SendStartCommands(_NAVIGATE& rec);
 // The time-mark request of a type-2 receiver (UpdateRate mode 2). Returns 0,
 // or a negative code when it could not be written.
 int SendTimeMarkRequest(_NAVIGATE& rec);
+
+// The pass measures silence with a clock of milliseconds into the month.
+// A test installs its own (null restores the system clock) so that
+// time-outs and auto-detection run in simulated time; the first pass after
+// a switch sees no time pass when the new clock lies behind a receiver's
+// stamp.
+using PassClock = double (*)();
+void SetPassClock(PassClock clock);
 
 }  // namespace ztgps

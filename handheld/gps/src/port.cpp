@@ -1,5 +1,8 @@
 #include "port.h"
 
+#include <cstdint>
+#include <mutex>
+
 #include "text.h"
 
 namespace sp = platform::serial;
@@ -19,6 +22,13 @@ constexpr sp::COMMTIMEOUTS kTimeouts{0, 10, 0, 15, 10};
 // bits outside the mask stay as the driver reported them.
 constexpr DWORD kFlagsCleared = 0x6F6C;
 constexpr DWORD kFlagsSet = 0x1093;
+
+// The lock of a port, picked by the port's address from a small table.
+// Two ports may share one, which costs a little waiting and nothing else.
+std::mutex& PortLock(const _PORT& port) {
+  static std::mutex locks[31];
+  return locks[reinterpret_cast<std::uintptr_t>(&port) % 31];
+}
 
 }  // namespace
 
@@ -42,6 +52,7 @@ sp::DCB PortBuildDcb(const sp::DCB& current, const _PORT& port) {
 }
 
 int PortOpen(_PORT& port) {
+  std::lock_guard<std::mutex> hold(PortLock(port));
   if (port.kind != 1) return kPortOpenFailed;
   // A handle left open by an earlier failed open is closed first, so that
   // its exclusive hold never outlives the record's interest in it.
@@ -72,6 +83,7 @@ int PortOpen(_PORT& port) {
 }
 
 int PortClose(_PORT& port) {
+  std::lock_guard<std::mutex> hold(PortLock(port));
   if (port.kind != 1 || !HasHandle(port)) return kPortOpenFailed;
   sp::EscapeCommFunction(port.handle, sp::CLRDTR);
   sp::PurgeComm(port.handle, sp::PURGE_TXABORT | sp::PURGE_RXABORT | sp::PURGE_TXCLEAR | sp::PURGE_RXCLEAR);
@@ -80,7 +92,8 @@ int PortClose(_PORT& port) {
   return 0;
 }
 
-int PortRead(_PORT port) {
+int PortRead(const _PORT& port) {
+  std::lock_guard<std::mutex> hold(PortLock(port));
   if (port.kind != 1 || !HasHandle(port)) return kPortReadFailed;
   std::uint8_t byte = 0;
   DWORD got = 0;
@@ -89,7 +102,8 @@ int PortRead(_PORT port) {
   return byte;
 }
 
-int PortWrite(_PORT port, const void* bytes, std::int16_t count) {
+int PortWrite(const _PORT& port, const void* bytes, std::int16_t count) {
+  std::lock_guard<std::mutex> hold(PortLock(port));
   if (port.kind != 1 || !HasHandle(port) || count < 0 || (!bytes && count > 0)) return kPortWriteFailed;
   DWORD put = 0;
   if (!sp::WriteFile(port.handle, bytes, static_cast<DWORD>(count), &put, nullptr)) return kPortWriteFailed;

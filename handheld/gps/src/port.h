@@ -26,9 +26,14 @@ int PortOpen(_PORT& port);
 // Drops DTR, purges both directions and closes. -4 when nothing is open.
 int PortClose(_PORT& port);
 // One byte (0-255) within about 10 ms, or kPortNoData / kPortReadFailed.
-int PortRead(_PORT port);
+int PortRead(const _PORT& port);
 // All bytes or kPortWriteFailed.
-int PortWrite(_PORT port, const void* bytes, std::int16_t count);
+int PortWrite(const _PORT& port, const void* bytes, std::int16_t count);
+// Open, close, read and write of one port run under that port's own lock:
+// the polling thread reads a port without the object's lock while a caller's
+// Start may close and reopen it, and neither may see the other's handle
+// half-changed. The port's handle and kind are read and written only under
+// it; no code holds two port locks at once.
 
 // Takes the port number and the line settings from the record's copy of the
 // start parameters. The settings text holds four comma-separated fields:
