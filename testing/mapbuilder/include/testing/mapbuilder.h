@@ -26,7 +26,9 @@
 #include <variant>
 #include <vector>
 
+#include "map/storage.h"
 #include "platform/bytes.h"
+#include "testing/tempdir.h"
 
 namespace mapbuilder {
 
@@ -306,6 +308,32 @@ class MapBuilder {
   std::vector<RoutingRecord> routing_;
   RoutingSection ct_;
   bool endRecord_ = true;
+};
+
+// A fresh handheld root for one test: QARN_HANDHELD_ROOT points at a
+// temporary folder whose "\My Documents\" is the active folder. Databases
+// added through it are deleted again when it goes, so that the process-wide
+// database table (which knows databases by name alone) is left as found.
+class MapFolder {
+ public:
+  MapFolder();
+  ~MapFolder();
+  MapFolder(const MapFolder&) = delete;
+  MapFolder& operator=(const MapFolder&) = delete;
+
+  // Writes the image as a database of the active folder and returns its
+  // reference; a failure is a test failure (reported through GoogleTest)
+  // and gives a reference with local id 0.
+  DataSourceDBRef Add(const char* name, const MapImage& image, std::uint32_t type = kTypeCMap,
+                      std::uint32_t creator = kCreatorQarn);
+  // The Linux folder behind the active folder.
+  std::string linuxFolder() const;
+
+ private:
+  testing_support::TempDir dir_;
+  testing_support::ScopedEnv root_;
+  std::u16string oldActive_;
+  std::vector<std::uint32_t> ids_;
 };
 
 }  // namespace mapbuilder
