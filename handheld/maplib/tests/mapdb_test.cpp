@@ -33,13 +33,13 @@ class MapDb : public ::testing::Test {
     EXPECT_EQ(DStorageMgrOpen(ref, &open), 0);
     return open;
   }
-  // A database that is still open cannot be deleted (517).
+  // Opened once more here, the database must close fully with one close:
+  // a second close finds it not open (515) unless a reader left it open.
   void ExpectClosed(DataSourceDBRef ref) {
     DmOpenRef db = DmOpenDatabase(0, ref.localID, dmModeReadOnly);
     ASSERT_NE(db, nullptr);
-    UInt16 openCount = 0;
-    DmCloseDatabase(db);
-    EXPECT_EQ(DmDeleteDatabase(0, ref.localID) == dmErrDatabaseOpen, false) << openCount;
+    EXPECT_EQ(DmCloseDatabase(db), 0);
+    EXPECT_EQ(DmCloseDatabase(db), dmErrInvalidParam) << "the reader left the source open";
   }
   mb::MapFolder folder;
 };

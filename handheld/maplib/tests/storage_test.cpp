@@ -181,7 +181,9 @@ TEST_F(StorageMgr, ReadRecordBytesStopsAtTheRecordsEnd) {
     UInt32 n = c.wanted;
     EXPECT_EQ(DStorageMgrReadRecordBytes(open, 1, c.offset, buf, &n), c.code) << c.offset;
     EXPECT_EQ(n, c.got) << c.offset;
-    if (c.got) EXPECT_EQ(std::memcmp(buf, m.records[1].data() + c.offset, c.got), 0);
+    if (c.got) {
+      EXPECT_EQ(std::memcmp(buf, m.records[1].data() + c.offset, c.got), 0);
+    }
   }
   UInt32 n = 4;
   UInt8 buf[4];
