@@ -42,7 +42,7 @@ struct Font : Object {
   Font();
   ~Font() override;
   LOGFONTW lf{};
-  FontFace* face = nullptr;  // made on first use; null until then or when no font file loads
+  FontFace* face = nullptr;  // from the face cache on first use; null when no font file loads
   bool tried = false;
 };
 

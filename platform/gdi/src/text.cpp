@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,12 @@
 namespace platform::gdi {
 
 struct FontFace {
+  FontFace() = default;
+  FontFace(const FontFace&) = delete;
+  FontFace& operator=(const FontFace&) = delete;
+  ~FontFace() {
+    if (face) FT_Done_Face(face);
+  }
   FT_Face face = nullptr;
   int em = 13;
   int ascent = 0;
@@ -60,15 +68,14 @@ std::string FontFile(const LOGFONTW& lf) {
   return path + "/" + base + ".ttf";
 }
 
-FontFace* LoadFace(const LOGFONTW& lf) {
+FontFace* MakeFace(const std::string& file, LONG h) {
   FT_Library lib = Library();
   if (!lib) return nullptr;
   FT_Face face = nullptr;
-  if (FT_New_Face(lib, FontFile(lf).c_str(), 0, &face) != 0) return nullptr;
+  if (FT_New_Face(lib, file.c_str(), 0, &face) != 0) return nullptr;
   const double units = face->units_per_EM, asc = face->ascender, desc = -face->descender;
   auto* f = new FontFace;
   f->face = face;
-  const LONG h = lf.lfHeight == 0 ? 13 : std::clamp<LONG>(lf.lfHeight, -1024, 1024);
   if (h < 0) {
     f->em = static_cast<int>(-h);
     f->ascent = static_cast<int>(std::lround(f->em * asc / units));
@@ -84,6 +91,20 @@ FontFace* LoadFace(const LOGFONTW& lf) {
     delete f;
     return nullptr;
   }
+  return f;
+}
+
+// Faces are kept for the life of the process, one per font file and
+// height: the map library makes a font for every label it measures or
+// draws, and opening a face costs far more than drawing a label.
+FontFace* LoadFace(const LOGFONTW& lf) {
+  static std::map<std::pair<std::string, LONG>, std::unique_ptr<FontFace>> cache;
+  const LONG h = lf.lfHeight == 0 ? 13 : std::clamp<LONG>(lf.lfHeight, -1024, 1024);
+  auto key = std::make_pair(FontFile(lf), h);
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second.get();
+  FontFace* f = MakeFace(key.first, h);
+  if (f) cache.emplace(std::move(key), std::unique_ptr<FontFace>(f));
   return f;
 }
 
@@ -175,12 +196,7 @@ void ForTurnedCell(const Target& t, int x, int y, int u0, int v0, int w, int h, 
 
 Font::Font() : Object(Kind::Font) {}
 
-Font::~Font() {
-  if (face) {
-    FT_Done_Face(face->face);
-    delete face;
-  }
-}
+Font::~Font() = default;  // faces stay in the cache
 
 FontFace* FaceOf(Font* font) {
   if (!font) return nullptr;
