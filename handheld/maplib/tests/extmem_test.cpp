@@ -65,6 +65,15 @@ TEST(CDExtMem, InsertBeforeTheEndShiftsTheTail) {
   EXPECT_EQ(m.GetLength(), 106u);
 }
 
+// Inserting bytes taken from the buffer itself must not read the block it
+// is replacing.
+TEST(CDExtMem, InsertsACopyOfItsOwnBytes) {
+  CDExtMem m;
+  ASSERT_TRUE(m.SetData("abc", 3));
+  ASSERT_TRUE(m.Insert(1, m.GetBuffer(), 3));
+  EXPECT_EQ(Peek::Content(m), "aabcbc");
+}
+
 TEST(CDExtMem, DeleteCutsTheCountAtTheEnd) {
   struct Case {
     std::uint16_t pos, n;

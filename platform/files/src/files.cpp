@@ -133,6 +133,11 @@ DeviceObject* DeviceFromHandle(HANDLE handle) {
 
 void SimulateDiskFullAfter(std::int64_t bytes) { g_disk_full_after = bytes; }
 
+std::size_t OpenHandleCount() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_live.size();
+}
+
 }  // namespace platform
 
 using platform::DeviceHolder;

@@ -15,6 +15,7 @@
 // ERROR_INVALID_HANDLE, never a crash.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -141,6 +142,9 @@ using DeviceOpener = DeviceObject* (*)(std::u16string_view name, DWORD access, D
 void RegisterDeviceOpener(DeviceOpener opener);
 // The device object behind a handle from CreateFileW, null for a file.
 DeviceObject* DeviceFromHandle(HANDLE handle);
+
+// Test aid: the number of open file, device and search handles.
+std::size_t OpenHandleCount();
 
 // Test aid: after `bytes` more bytes have been written by WriteFile, every
 // write fails with ERROR_DISK_FULL until reset with -1 (the default). Lets
