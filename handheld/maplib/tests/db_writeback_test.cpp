@@ -1,5 +1,9 @@
 // Write-back, renaming and damaged files.
+#include <thread>
+
 #include "db_fixture.h"
+#include "map/str.h"
+#include "platform/wtext.h"
 
 namespace dbtest {
 namespace {
@@ -187,6 +191,57 @@ TEST_F(DbWriteBack, DamagedRecordListsGiveErrorsOnLoad) {
   EXPECT_EQ(RecordText(db, 2), "<err 515>");
   EXPECT_EQ(RecordText(db, 40000), "<err 515>");
   DmCloseDatabase(db);
+}
+
+}  // namespace
+}  // namespace dbtest
+
+namespace dbtest {
+namespace {
+
+TEST_F(DbWriteBack, AFileTooShortForItsHeaderOpensEmptyAndCanBeWritten) {
+  Write("short.pdb", B("short"));
+  DmOpenRef db = DmOpenDatabase(0, DmFindDatabase(0, "short.pdb"), dmModeReadWrite);
+  ASSERT_NE(db, nullptr);
+  EXPECT_EQ(DmNumRecords(db), 0);
+  AddRecord(db, "rec");
+  ASSERT_EQ(DmCloseDatabase(db), 0);
+  Bytes b = Read("short.pdb");
+  ASSERT_EQ(b.size(), 78u + 8 + 3);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[32]), 44), std::string(44, 0));  // zeros past what was read
+  EXPECT_EQ(Records("short.pdb"), std::vector<std::string>{"rec"});
+}
+
+// Several threads use the library at once, each on its own database, and all
+// read one shared database.
+TEST_F(DbWriteBack, ThreadsUseTheLibraryTogether) {
+  Create("shared.pdb", {"common"});
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t] {
+      std::string name = "thread" + std::to_string(t) + ".pdb";
+      for (int round = 0; round < 10; ++round) {
+        if (round == 0) {
+          ASSERT_EQ(DmCreateDatabase(0, name.c_str(), kCreatorQarn, kTypeScratch, 0), 0);
+        }
+        LocalID id = DmFindDatabase(0, name.c_str());
+        ASSERT_NE(id, 0u);
+        DmOpenRef db = DmOpenDatabase(0, id, dmModeReadWrite);
+        ASSERT_NE(db, nullptr);
+        std::string text = name + ":" + std::to_string(round);
+        AddRecord(db, text);
+        EXPECT_EQ(RecordText(db, static_cast<UInt16>(round)), text);
+        ASSERT_EQ(DmCloseDatabase(db), 0);
+        DmOpenRef shared = DmOpenDatabase(0, DmFindDatabase(0, "shared.pdb"), dmModeReadOnly);
+        ASSERT_NE(shared, nullptr);
+        EXPECT_EQ(RecordText(shared, 0), "common");
+        DmCloseDatabase(shared);
+        EXPECT_EQ(std::u16string(CharPtr2TCharPtr(name.c_str())), platform::Widen(name));
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(Records(("thread" + std::to_string(t) + ".pdb").c_str()).size(), 10u);
 }
 
 }  // namespace

@@ -61,12 +61,13 @@ Err WriteBack(DbSlot& slot) {
   std::vector<std::uint8_t> head(kHeaderSize + kEntrySize * n, 0);
 
   if (had_file) {
-    if (!slot.file || !ReadAt(slot.file, 0, head.data(), kHeaderSize)) return dmErrInvalidParam;
-    // Attribute bytes and unique ids stay with the records that came from
-    // the file.
-    std::vector<std::uint8_t> list(kEntrySize * slot.fileRecords);
-    if (!list.empty() && !ReadAt(slot.file, kHeaderSize, list.data(), static_cast<UInt32>(list.size())))
-      return dmErrInvalidParam;
+    // The header fields are kept as read, and attribute bytes and unique ids
+    // stay with the records that came from the file. None of them is needed
+    // to read the records, so what a short file lacks is written as zeros.
+    if (!slot.file) return dmErrInvalidParam;
+    ReadUpTo(slot.file, 0, head.data(), kHeaderSize);
+    std::vector<std::uint8_t> list(kEntrySize * slot.fileRecords, 0);
+    if (!list.empty()) ReadUpTo(slot.file, kHeaderSize, list.data(), static_cast<UInt32>(list.size()));
     for (UInt16 i = 0; i < n && i < slot.filePosition.size(); ++i) {
       Int32 p = slot.filePosition[i];
       if (p >= 0 && p < slot.fileRecords)
