@@ -11,6 +11,8 @@ struct geoPoint {
   std::uint32_t y;
 };
 
+inline bool operator==(const geoPoint& a, const geoPoint& b) { return a.x == b.x && a.y == b.y; }
+
 struct geoRect {
   std::uint32_t xmin;
   std::uint32_t ymin;
