@@ -1,0 +1,50 @@
+// The serial port of a receiver: open, close, read one byte and write over
+// the platform's serial calls, and the parsing of the settings text handed
+// to Start. Every operation refuses a port kind other than 1.
+#pragma once
+
+#include <cstdint>
+
+#include "gps/gpsapi.h"
+#include "platform/serial.h"
+
+namespace ztgps {
+
+// Result codes of the port operations.
+constexpr int kPortNoData = -1;         // nothing arrived within the read time-out
+constexpr int kPortReadFailed = -2;     // kind not 1, read failed, or the line hung up
+constexpr int kPortWriteFailed = -3;    // kind not 1, write failed or was short
+constexpr int kPortOpenFailed = -4;     // kind not 1, no such port, port in use, nothing open
+constexpr int kPortLineRefused = -5;    // line settings refused
+constexpr int kPortTimeoutsRefused = -6;
+constexpr int kPortDtrRefused = -7;
+
+// Opens "COM<number>:" and sets time-outs, line settings and DTR. On -5, -6
+// and -7 the port stays open with its handle in the settings; the next close
+// or open closes it. Any earlier handle is closed first.
+int PortOpen(_PORT& port);
+// Drops DTR, purges both directions and closes. -4 when nothing is open.
+int PortClose(_PORT& port);
+// One byte (0-255) within about 10 ms, or kPortNoData / kPortReadFailed.
+int PortRead(const _PORT& port);
+// All bytes or kPortWriteFailed.
+int PortWrite(const _PORT& port, const void* bytes, std::int16_t count);
+// Open, close, read and write of one port run under that port's own lock:
+// the polling thread reads a port without the object's lock while a caller's
+// Start may close and reopen it, and neither may see the other's handle
+// half-changed. The port's handle and kind are read and written only under
+// it; no code holds two port locks at once.
+
+// Takes the port number and the line settings from the record's copy of the
+// start parameters. The settings text holds four comma-separated fields:
+// baud, data bits, parity letter, stop bits (numbers are their leading
+// digits, the parity its first character). Returns 0, or kPortLineRefused
+// when the text lacks one of its fields; then only the port number is taken.
+int PortApplySettingsText(_NAVIGATE& rec);
+
+// The line settings for a port over the settings the driver reported: baud,
+// data bits, flag word, parity ('N', 'E', 'O'; another letter leaves the
+// driver's value) and stop bits (1, 2; another value leaves the driver's).
+platform::serial::DCB PortBuildDcb(const platform::serial::DCB& current, const _PORT& port);
+
+}  // namespace ztgps
