@@ -31,19 +31,19 @@ TEST_F(NmeaPort, WakeWordHandshake) {
   ASSERT_EQ(api_->Start(1, in), 1);
 
   ASSERT_TRUE(sim_.Send("junk ASTRAL\r\n"));
-  Pass();
+  ASSERT_TRUE(PassForPacket());
   EXPECT_EQ(sim_.Received(500), "$IIGPQ,ASTRAL*73\r\n");
   EXPECT_EQ(api_->GPSMake(1), 0);
   // The prompt counted 1; nine more recognized sentences send nothing, and
   // sentences of no known class do not count.
   for (int i = 0; i < 9; ++i) {
     ASSERT_TRUE(sim_.Send(kRte + Sentence("GPVTG,,T,,M")));
-    Pass();
-    Pass();
+    ASSERT_TRUE(PassForPacket());
+    ASSERT_TRUE(PassForPacket());
   }
   EXPECT_EQ(sim_.Received(30), "");
   ASSERT_TRUE(sim_.Send(kRte));
-  Pass();
+  ASSERT_TRUE(PassForPacket());
   const std::string body = "PRWIINIT,V,,,4530.000,N,09315.000,W,100.0,0.0,M,0.0,T,140509,251203";
   char cs[3];
   std::snprintf(cs, sizeof cs, "%02X", ztgps::nmea::Checksum(body));
@@ -51,7 +51,7 @@ TEST_F(NmeaPort, WakeWordHandshake) {
   // Once only.
   for (int i = 0; i < 12; ++i) {
     ASSERT_TRUE(sim_.Send(kRte));
-    Pass();
+    ASSERT_TRUE(PassForPacket());
   }
   EXPECT_EQ(sim_.Received(30), "");
 }
@@ -108,9 +108,9 @@ TEST_F(NmeaPort, DamagedInputScripts) {
     SetUp();
     StartNmea();
     ASSERT_TRUE(sim_.Send(kRte));  // connected, fix status 1
-    Pass();
+    ASSERT_TRUE(PassForPacket());
     ASSERT_TRUE(sim_.Send(c.script));
-    for (int i = 0; i < 4; ++i) Pass();
+    DrainPackets();
     EXPECT_EQ(api_->Status(1), c.status) << c.name;
     if (c.status == 3) EXPECT_NEAR(api_->Latitude(1), 48.1173, 1e-9) << c.name;
     else EXPECT_EQ(api_->Latitude(1), 45.0) << c.name;
@@ -161,7 +161,7 @@ TEST_P(CaptureReplay, AccessorsMatchTheSentences) {
   // One packet a pass; the clock moves 1 ms a pass, so a pass that read a
   // packet leaves the silence at 0.
   int quiet = 0;
-  for (int guard = 0; guard < 5000 && quiet < 3; ++guard) {
+  for (int guard = 0; guard < 5000 && quiet < 20; ++guard) {
     Pass(1);
     std::uint32_t silence = 0;
     WithRecord([&](_NAVIGATE& r) { silence = r.silence; });

@@ -69,12 +69,53 @@ class PassFixture : public ::testing::Test {
     api_->GPS_Run();
   }
 
+  // A pseudo-terminal hands the bytes on a little after they were written,
+  // later still on a busy machine, so tests that expect a packet run passes
+  // (without moving the clock) until the parser has seen one. True when one
+  // was parsed.
+  bool PassForPacket(int maxPasses = 300) {
+    for (int i = 0; i < maxPasses; ++i) {
+      SetMark();
+      Pass();
+      if (!Marked()) return true;
+    }
+    return false;
+  }
+  // Runs passes until `quietPasses` passes in a row parsed nothing; returns
+  // the number of packets parsed.
+  int DrainPackets(int quietPasses = 20) {
+    int packets = 0;
+    for (int quiet = 0; quiet < quietPasses;) {
+      SetMark();
+      Pass();
+      if (Marked()) {
+        ++quiet;
+      } else {
+        ++packets;
+        quiet = 0;
+      }
+    }
+    return packets;
+  }
+
   template <class F>
   void WithRecord(F f) {
     _NAVIGATE* r = api_->GetNavLock(1);
     ASSERT_NE(r, nullptr);
     f(*r);
     api_->GetNavUnLock();
+  }
+
+  // Every parsed packet sets the message class; a value no parser writes
+  // marks "nothing parsed since".
+  static constexpr std::int16_t kNoPacket = 0x7FFF;
+  void SetMark() {
+    WithRecord([](_NAVIGATE& r) { r.msgClass = kNoPacket; });
+  }
+  bool Marked() {
+    bool marked = false;
+    WithRecord([&](_NAVIGATE& r) { marked = r.msgClass == kNoPacket; });
+    return marked;
   }
 
   testing_support::NoRealPorts noRealPorts_;

@@ -23,16 +23,16 @@ TEST_F(PassTest, FirstPacketConnects) {
   EXPECT_EQ(api_->ChkConnection(1), 0);
   EXPECT_EQ(api_->Status(1), 0);
   ASSERT_TRUE(sim_.Send(kRte));
-  Pass();
+  ASSERT_TRUE(PassForPacket());
   EXPECT_EQ(api_->ChkConnection(1), 1);
   EXPECT_EQ(api_->Status(1), 1);
   ASSERT_TRUE(sim_.Send(kGga));
-  Pass();
+  ASSERT_TRUE(PassForPacket());
   EXPECT_EQ(api_->Status(1), 3);
   EXPECT_NEAR(api_->Latitude(1), 48.1173, 1e-9);
   // A connected receiver's first packet does not reset its fix status.
   ASSERT_TRUE(sim_.Send(kRte));
-  Pass();
+  ASSERT_TRUE(PassForPacket());
   EXPECT_EQ(api_->Status(1), 3);
 }
 
@@ -52,7 +52,7 @@ TEST_F(PassTest, TimeOutsUnderTheTestClock) {
     StartNmea();
     if (c.timeOutSeconds) api_->TimeOut(1, c.timeOutSeconds);
     ASSERT_TRUE(sim_.Send(kGga));
-    Pass();
+    ASSERT_TRUE(PassForPacket());
     ASSERT_EQ(api_->Status(1), 3) << c.name;
     Pass(c.stillConnectedAt);
     EXPECT_EQ(api_->ChkConnection(1), 1) << c.name;
@@ -69,7 +69,7 @@ TEST_F(PassTest, SilenceAddsUpOverPasses) {
   StartNmea();
   api_->TimeOut(1, 10);
   ASSERT_TRUE(sim_.Send(kRte));
-  Pass();
+  ASSERT_TRUE(PassForPacket());
   for (int i = 0; i < 10; ++i) Pass(1000);
   EXPECT_EQ(api_->ChkConnection(1), 1);  // exactly 10000 ms: not above the time-out
   Pass(1);
@@ -80,7 +80,7 @@ TEST_F(PassTest, HoldFlagKeepsAReceiverConnected) {
   StartNmea();
   api_->TimeOut(1, 10);
   ASSERT_TRUE(sim_.Send(kGga));
-  Pass();
+  ASSERT_TRUE(PassForPacket());
   WithRecord([](_NAVIGATE& r) { r.hold = 1; });
   for (int i = 0; i < 40; ++i) Pass(3001);  // two minutes of silence
   EXPECT_EQ(api_->ChkConnection(1), 1);
@@ -117,7 +117,7 @@ TEST_F(PassTest, AutoDetectWalksTypesThenPorts) {
   // The port number moved on after the open, so type 0 still listens on the
   // port it opened; the next cycle opens COM2.
   ASSERT_TRUE(sim_.Send(kRte));
-  Pass();
+  ASSERT_TRUE(PassForPacket());
   EXPECT_EQ(api_->ChkConnection(1), 1);
   EXPECT_EQ(api_->GPSType(1), 0);
 }
@@ -194,7 +194,7 @@ TEST_F(PassTest, RawTextNeverOverflows) {
   const std::string longSentence = Sentence("GPXXX," + std::string(580, 'A'));
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(sim_.Send(longSentence));
-    Pass();
+    ASSERT_TRUE(PassForPacket());
   }
   WithRecord([](_NAVIGATE& r) {
     const void* end = std::memchr(r.rawText, 0, sizeof r.rawText);
@@ -205,7 +205,7 @@ TEST_F(PassTest, RawTextNeverOverflows) {
     r.rawText[0] = 0;
   });
   ASSERT_TRUE(sim_.Send(kRte));
-  Pass();
+  ASSERT_TRUE(PassForPacket());
   char buf[200];
   EXPECT_EQ(api_->RawPacket(1, buf, sizeof buf), static_cast<short>(kRte.size() - 3));
   WithRecord([&](_NAVIGATE& r) { EXPECT_EQ(std::string(r.rawText), "$GPRTE,1,1,c,0\r\n"); });
@@ -226,9 +226,9 @@ TEST_F(PassTest, ReadFailureIsRecordedAndTreatedAsSilence) {
   StartNmea();
   api_->TimeOut(1, 10);
   ASSERT_TRUE(sim_.Send(kRte));
-  Pass();
+  ASSERT_TRUE(PassForPacket());
   sim_.Unplug();
-  Pass(100);
+  for (int i = 0; i < 50 && api_->GetLastError(1) != -2; ++i) Pass(1);
   EXPECT_EQ(api_->GetLastError(1), -2);
   EXPECT_EQ(api_->ChkConnection(1), 1);
   Pass(10000);
