@@ -190,7 +190,10 @@ int Run(_NAVIGATE& rec, bool& recognized) {
   }
   const binary::Words w(rec.packet, rec.packetLength < GPS_PACKET_SIZE ? rec.packetLength : GPS_PACKET_SIZE);
   recognized = false;
-  if (!w.IsFrame()) return kUnknownMessage;
+  if (!w.IsFrame()) {
+    rec.msgClass = -1;
+    return kUnknownMessage;
+  }
   rec.msgClass = static_cast<std::int16_t>(w.Message());
   recognized = true;
   switch (w.Message()) {

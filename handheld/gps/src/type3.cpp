@@ -190,7 +190,10 @@ int SendStartCommand(_NAVIGATE& rec) { return binary::Send(rec, StartCommand(rec
 
 int ParsePacket(_NAVIGATE& rec) {
   const binary::Words w(rec.packet, rec.packetLength < GPS_PACKET_SIZE ? rec.packetLength : GPS_PACKET_SIZE);
-  if (!w.IsFrame()) return kUnknownMessage;
+  if (!w.IsFrame()) {
+    rec.msgClass = -1;  // a wake word or stray text: no message of ours
+    return kUnknownMessage;
+  }
   rec.msgClass = static_cast<std::int16_t>(w.Message());
   switch (w.Message()) {
     case kSatellites:
