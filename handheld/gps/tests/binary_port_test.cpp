@@ -201,6 +201,25 @@ TEST_F(BinaryPort, Type2WakeWords) {
   });
 }
 
+TEST_F(BinaryPort, NoiseBeforeAPacket) {
+  // A pass gives up after a bounded run of bytes and carries on in the next,
+  // so a receiver streaming noise cannot hold the polling thread.
+  StartBinary(2, BinaryInit());
+  std::vector<std::uint8_t> noise(3000);
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(i * 7 % 251);
+  noise.push_back(0xFF);
+  auto nav = Message(1000, 49).U16(10, 0x4).Bytes();
+  noise.insert(noise.end(), nav.begin(), nav.end());
+  ASSERT_TRUE(sim_.Send(noise.data(), noise.size()));
+  for (int i = 0; i < 3; ++i) {
+    SetMark();
+    Pass();
+    EXPECT_TRUE(Marked()) << i;  // 1024 bytes at most a pass
+  }
+  ASSERT_TRUE(PassForPacket());
+  EXPECT_EQ(api_->Status(1), 1);
+}
+
 TEST_F(BinaryPort, Type3StartCommand) {
   const _INITIAL in = BinaryInit("9600,8,O,1");
   StartBinary(3, in);
