@@ -8,11 +8,14 @@
 #include <cstring>
 #include <mutex>
 
+#include "binary_frame.h"
 #include "clock.h"
 #include "nmea.h"
 #include "port.h"
 #include "receiver.h"
 #include "text.h"
+#include "type2.h"
+#include "type3.h"
 
 namespace ztgps {
 
@@ -41,13 +44,11 @@ struct ReceiverType {
   char parity;
 };
 
-// The binary receivers (types 2 and 3) plug their framing, messages and
-// commands in here; until then they are probed with their serial defaults
-// and find no packets.
 constexpr ReceiverType kNmea{nmea::ReadPacket, nmea::ParsePacket, nullptr, NmeaRate, 4800, 'N'};
 constexpr ReceiverType kCommandText{nullptr, nullptr, nullptr, nullptr, 9600, 'N'};
-constexpr ReceiverType kBinary1000{nullptr, nullptr, nullptr, nullptr, 9600, 'N'};
-constexpr ReceiverType kBinary100{nullptr, nullptr, nullptr, nullptr, 9600, 'O'};
+constexpr ReceiverType kBinary1000{binary::ReadPacket, type2::ParsePacket, type2::SendStartCommands,
+                                   type2::SendRateCommands, 9600, 'N'};
+constexpr ReceiverType kBinary100{binary::ReadPacket, type3::ParsePacket, type3::SendStartCommand, nullptr, 9600, 'O'};
 constexpr ReceiverType kDefaultsOnly{nullptr, nullptr, nullptr, nullptr, 9600, 'N'};
 constexpr ReceiverType kOther{nullptr, nullptr, nullptr, nullptr, 0, 'N'};
 
@@ -216,7 +217,7 @@ int SendStartCommands(_NAVIGATE& rec) {
   return t.start ? t.start(rec) : 0;
 }
 
-int SendTimeMarkRequest(_NAVIGATE& /*rec*/) { return 0; }
+int SendTimeMarkRequest(_NAVIGATE& rec) { return rec.type == 2 ? type2::SendTimeMarkRequest(rec) : 0; }
 
 }  // namespace ztgps
 
