@@ -1,0 +1,156 @@
+// Map database reading over arbitrary records. The input is a list of
+// records, each a big-endian u16 length and that many bytes (the last one
+// takes what is left when its length claims more). They are written as a
+// 'CMap' database file, and every reader of the header record and its
+// sections runs over it through the storage manager.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "map/dm.h"
+#include "map/mem.h"
+#include "map/storage.h"
+#include "mapdb/mapdb.h"
+#include "platform/bytes.h"
+
+namespace {
+
+constexpr std::size_t kMaxRecords = 48;
+std::string g_folder;
+
+void Setup() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  std::string tmpl = (std::filesystem::temp_directory_path() / "qarn-fuzz-mapdb-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) std::abort();
+  g_folder = (std::filesystem::path(tmpl) / "My Documents").string();
+  std::filesystem::create_directories(g_folder);
+  setenv("QARN_HANDHELD_ROOT", tmpl.c_str(), 1);
+  DmSuppSetActivePath(u"\\My Documents\\");
+  DStorageMgrInit();
+}
+
+std::vector<std::vector<std::uint8_t>> SplitRecords(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::vector<std::uint8_t>> records;
+  platform::ByteReader r(data, size);
+  while (r.remaining() >= 2 && records.size() < kMaxRecords) {
+    std::uint16_t len = 0;
+    r.GetBE16(len);
+    const std::size_t n = len < r.remaining() ? len : r.remaining();
+    records.emplace_back(r.here(), r.here() + n);
+    r.Skip(n);
+  }
+  return records;
+}
+
+// Writes the records straight into a database file of the active folder,
+// in the container layout, so that the database is read as a map that came
+// from the desktop (a database created through the calls in this run would
+// be written back at every close).
+bool WriteDatabase(const std::vector<std::vector<std::uint8_t>>& records, LocalID& id) {
+  platform::ByteWriter w;
+  w.FixedText("fuzz.pdb", 32);
+  w.Zeros(28);
+  w.BE32(kTypeMap);
+  w.BE32(kCreatorQarn);
+  w.Zeros(8);
+  w.BE16(static_cast<std::uint16_t>(records.size()));
+  std::uint32_t at = static_cast<std::uint32_t>(78 + 8 * records.size());
+  for (const auto& rec : records) {
+    w.BE32(at);
+    w.BE32(0);
+    at += static_cast<std::uint32_t>(rec.size());
+  }
+  for (const auto& rec : records) w.Bytes(rec.data(), rec.size());
+  {
+    std::ofstream f(g_folder + "/fuzz.pdb", std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(w.bytes().data()), static_cast<std::streamsize>(w.size()));
+    if (!f) return false;
+  }
+  id = DmFindDatabase(0, "fuzz.pdb");
+  return id != 0;
+}
+
+// Touches every byte of a located section, so a location outside its record
+// shows up under the address sanitizer.
+unsigned Touch(const UInt8* p, std::size_t n) {
+  unsigned sum = 0;
+  for (std::size_t i = 0; i < n; ++i) sum += p[i];
+  return sum;
+}
+
+void ReadEverything(DataSourceDBRef ref, std::uint16_t recordCount) {
+  volatile unsigned sink = 0;
+  Int8 mag = 0;
+  geoPoint centre{};
+  MapGetStartingMagCenter(ref, &mag, &centre);
+  for (UInt16 r = 0; r < recordCount + 1; ++r) MapRecordInLevels(ref, r, 0xFFFF);
+
+  DataSourceDBOpenRef open{};
+  if (DStorageMgrOpen(ref, &open) != errNone) return;
+  MapCheckVersion(open, 0);
+  UInt16 layers = 0, count = 0;
+  UInt32 type = 0;
+  MapHasDirectory(open, 0, &layers);
+  MapGetLayerType(open, 0, 0, &type);
+  MapGetDirectoryCount(open, 0, kMapLayerCVec, &count);
+  for (UInt16 i = 0; i < count && i < 64; ++i) {
+    geoRect box{};
+    UInt16 first = 0, last = 0;
+    Int8 level = 0;
+    if (MapGetDirectoryEntry(open, 0, kMapLayerCVec, i, &box, &first, &last, &level) != errNone) continue;
+    for (UInt32 t = first; t <= last && t < first + 8u; ++t) MapGetTileBounds(open, kMapLayerCVec, UInt16(t), &box);
+  }
+  UInt8 flags = 0;
+  MapGetFlags(open, &flags);
+  for (UInt16 tag : {kMapTagGS, kMapTagCT, kMapTagXC, UInt16(0x4E52)}) {
+    UInt16 rec = 0xFFFF, off = 0, len = 0;
+    if (MapFindSection(open, tag, &rec, &off, &len) == errNone && rec != 0xFFFF) {
+      const void* p = nullptr;
+      UInt32 size = 0;
+      if (DStorageMgrLockRecord(open, rec, &p, &size) == errNone) {
+        if (std::uint32_t{off} + len > size) std::abort();  // a location outside its record
+        sink = sink + Touch(static_cast<const UInt8*>(p) + off, len);
+        DStorageMgrUnlockRecord(open, rec);
+      }
+    }
+  }
+  for (UInt16 r = 0; r < recordCount + 1; ++r) {
+    UInt8 buf[32];
+    UInt32 n = sizeof buf;
+    DStorageMgrReadRecordBytes(open, r, r * 3u, buf, &n);
+  }
+  DStorageMgrClose(open);
+
+  DataSourceDBOpenRef pool{};
+  MapSectionLocation loc{};
+  if (const UInt8* gs = MapLockNamePool(ref, &loc, &pool)) {
+    sink = sink + Touch(gs, loc.length);
+    MapUnlockNamePool(pool, loc.record);
+  }
+  DataSourceDBOpenRef* holder = nullptr;
+  const void* p = nullptr;
+  UInt32 size = 0;
+  if (MapLockSourceRecord(ref, static_cast<UInt16>(recordCount / 2), &p, &size, &holder) == errNone) {
+    sink = sink + Touch(static_cast<const UInt8*>(p), size);
+    MapUnlockSourceRecord(static_cast<UInt16>(recordCount / 2), &holder);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Setup();
+  const auto records = SplitRecords(data, size);
+  LocalID id = 0;
+  if (WriteDatabase(records, id)) ReadEverything(DataSourceMakeSourceRef(0, id), UInt16(records.size()));
+  // Whatever happened, leave the table and the folder as they were: the
+  // next input must be able to create the same name again.
+  if (!id) id = DmFindDatabase(0, "fuzz.pdb");
+  if (id && DmDeleteDatabase(0, id) != errNone) std::abort();  // a reader left the database open
+  return 0;
+}

@@ -1,0 +1,37 @@
+// The rotation of a map view about its device centre: the heading turns the
+// picture; a tilt, a third angle and an eye point are kept for a
+// perspective view that no drawing path uses.
+#pragma once
+
+#include <cstdint>
+
+#include "map/view.h"
+
+namespace maplib::proj {
+
+struct RotationState {
+  std::int16_t heading = 0;
+  double headingCos = 1;
+  double headingSin = 0;
+  std::int16_t tilt = 90;
+  double tiltCos = 0;
+  double tiltSin = 1;
+  std::int16_t third = 0;
+  double thirdCos = 1;
+  double thirdSin = 0;
+  eyePoint eye{0, 0, 0};
+};
+
+// Null when memory is short.
+RotationState* RotationCreate();
+void RotationDestroy(RotationState* r);
+// Stores each angle that differs from the stored one with its sine and
+// cosine, and the eye point (a null eye keeps the stored one). Returns 0.
+Err RotationSet(RotationState* r, std::int16_t heading, std::int16_t tilt, std::int16_t third, const eyePoint* eye);
+// Exact for 0, 90, 180 and 270 taken as unsigned 16-bit values (so -90 is
+// computed, not looked up); sin and cos of the signed angle otherwise.
+void AngleSinCos(std::int16_t degrees, double* sine, double* cosine);
+// Whether the angles leave the view unturned: 0, 90 and 0.
+bool RotationIsIdentity(std::int16_t heading, std::int16_t tilt, std::int16_t third);
+
+}  // namespace maplib::proj

@@ -1,0 +1,47 @@
+// What the map view needs of the parts of the library that are built later:
+// the tile cache, the graphics context, the draw loop, the data sources and
+// the primitive lists. later_parts_stub.cpp gives each the least that lets
+// a view be made, moved, turned, drawn (white) and destroyed; each part
+// replaces its stubs with the real thing when it lands.
+#pragma once
+
+#include "display/display.h"
+#include "map/api.h"
+#include "map/types.h"
+#include "platform/gdi.h"
+
+struct MapViewRecord;
+
+namespace maplib::view {
+
+struct TileCache;
+struct SourceTable;
+struct CoverNode;
+struct GraphicsContext;
+
+// The view's tile cache; null when memory is short.
+TileCache* TileCacheCreate();
+void TileCacheDestroy(TileCache* cache);
+
+// A graphics context (the device context it draws into and its draw
+// routine); null when memory is short.
+GraphicsContext* gfxCreateGC();
+void gfxDestroyGC(GraphicsContext* gc);
+// The library-wide current device context of a draw; returns the previous.
+// Display glue measures and erases on it (display::SetDrawDC).
+HDC gfxSetDC(HDC dc);
+
+// Draws the view's layers into the context (after mapDraw has painted the
+// display area white); 0 or the draw loop's code.
+Err MapDrawWithDC(MapViewRecord* map, HDC dc, UInt16 first, UInt16 count, UInt8* abort);
+
+// Unloads every source of the view.
+void UnloadAllSources(MapViewRecord* map);
+
+// Frees a list of primitives and the primitives it owns.
+void PrimitiveListFree(display::ListNode* list);
+
+// Releases the library-wide name-pool caches of place search.
+void ReleaseNamePoolCaches();
+
+}  // namespace maplib::view

@@ -1,0 +1,132 @@
+// Mapping of handheld and desktop paths onto Linux folders.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "paths.h"
+#include "platform/files.h"
+#include "platform/wtext.h"
+
+namespace platform {
+namespace {
+
+std::string RootFromEnv(const char* variable, const char* leaf) {
+  if (const char* v = std::getenv(variable); v && *v) return v;
+  const char* home = std::getenv("HOME");
+  std::string root = (home && *home) ? home : "/tmp";
+  return root + "/.local/share/qarn/" + leaf;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+char16_t Fold(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+}  // namespace
+
+std::vector<std::u16string> SplitPath(std::u16string_view path, std::u16string* drive) {
+  drive->clear();
+  if (path.size() >= 2 && path[1] == u':' &&
+      ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'))) {
+    drive->assign(1, static_cast<char16_t>(path[0] >= u'a' ? path[0] - u'a' + u'A' : path[0]));
+    path.remove_prefix(2);
+  }
+  std::vector<std::u16string> parts;
+  std::u16string part;
+  auto flush = [&] {
+    if (part.empty() || part == u".") {
+    } else if (part == u"..") {
+      if (!parts.empty()) parts.pop_back();  // never above the root
+    } else {
+      parts.push_back(part);
+    }
+    part.clear();
+  };
+  for (char16_t c : path) {
+    if (c == u'\\' || c == u'/')
+      flush();
+    else
+      part.push_back(c);
+  }
+  flush();
+  return parts;
+}
+
+std::string RootFor(const std::u16string& drive) {
+  if (drive.empty()) return RootFromEnv("QARN_HANDHELD_ROOT", "handheld");
+  return RootFromEnv("QARN_DESKTOP_ROOT", "desktop") + "/" + ToUtf8(drive);
+}
+
+std::string ResolvePart(const std::string& folder, const std::u16string& part) {
+  std::string exact = folder + "/" + ToUtf8(part);
+  if (Exists(exact)) return exact;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return exact;
+  std::string found;
+  int matches = 0;
+  while (const dirent* e = ::readdir(dir)) {
+    std::u16string name = FromUtf8(e->d_name);
+    if (name == u"." || name == u"..") continue;
+    if (WideEqualsNoCase(name, part)) {
+      ++matches;
+      found = e->d_name;
+    }
+  }
+  ::closedir(dir);
+  return matches == 1 ? folder + "/" + found : exact;
+}
+
+MappedPath Map(std::u16string_view path) {
+  MappedPath m;
+  std::u16string drive;
+  std::vector<std::u16string> parts = SplitPath(path, &drive);
+  m.folder = RootFor(drive);
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) m.folder = ResolvePart(m.folder, parts[i]);
+  if (!parts.empty()) {
+    m.leaf = parts.back();
+    m.full = ResolvePart(m.folder, m.leaf);
+  } else {
+    m.full = m.folder;
+  }
+  return m;
+}
+
+std::string MapPath(std::u16string_view path) { return Map(path).full; }
+
+bool WildcardMatch(std::u16string_view pattern, std::u16string_view name) {
+  // Iterative match with backtracking to the last '*'.
+  auto match = [](std::u16string_view p, std::u16string_view n) {
+    std::size_t pi = 0, ni = 0, star = std::u16string_view::npos, mark = 0;
+    while (ni < n.size()) {
+      if (pi < p.size() && (p[pi] == u'?' || Fold(p[pi]) == Fold(n[ni]))) {
+        ++pi;
+        ++ni;
+      } else if (pi < p.size() && p[pi] == u'*') {
+        star = pi++;
+        mark = ni;
+      } else if (star != std::u16string_view::npos) {
+        pi = star + 1;
+        ni = ++mark;
+      } else {
+        return false;
+      }
+    }
+    while (pi < p.size() && p[pi] == u'*') ++pi;
+    return pi == p.size();
+  };
+  if (match(pattern, name)) return true;
+  // A name without a dot matches as if it ended in one ("*.*" lists it).
+  if (name.find(u'.') == std::u16string_view::npos) {
+    std::u16string dotted(name);
+    dotted.push_back(u'.');
+    return match(pattern, dotted);
+  }
+  return false;
+}
+
+}  // namespace platform

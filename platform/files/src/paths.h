@@ -1,0 +1,25 @@
+// Internal pieces of the path mapping.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct MappedPath {
+  std::string folder;  // the resolved Linux folder that holds the last part
+  std::u16string leaf; // the last part as written (empty for a root)
+  std::string full;    // folder + "/" + the resolved last part
+};
+
+// Splits a path into its parts, dropping empty parts and "." and folding
+// ".." without going above the root; `drive` gets "C" for "C:\...".
+std::vector<std::u16string> SplitPath(std::u16string_view path, std::u16string* drive);
+std::string RootFor(const std::u16string& drive);
+// `folder`/`part`, or the single entry of `folder` that equals `part`
+// ignoring case when `part` does not exist as written.
+std::string ResolvePart(const std::string& folder, const std::u16string& part);
+MappedPath Map(std::u16string_view path);
+
+}  // namespace platform

@@ -1,0 +1,296 @@
+// Software GDI: the drawing calls the system's code makes, in the shape of
+// the handheld's GDI, over pixel surfaces in memory.
+//
+// Model
+// - A device context (HDC) draws into one pixel surface: the screen, a
+//   window's surface, or the bitmap selected into a memory context. It holds
+//   the selected pen, brush, font and bitmap, the text and background
+//   colours, the background mode, the current position and a rectangular
+//   clip. A new context starts with BLACK_PEN, WHITE_BRUSH, SYSTEM_FONT,
+//   OPAQUE background mode, text colour black, background colour white and
+//   top-left text alignment (the text's reference point is the top-left
+//   corner of its cell).
+// - Surfaces are 16 bits per pixel (5-6-5, like the handheld's screen) or
+//   32 bits per pixel (8-8-8). Colours are COLORREF, red in the low byte; a
+//   16-bit surface keeps the top 5, 6 and 5 bits and GetPixel widens them
+//   back by repeating the top bits (0xF8 reads back as 0xFF).
+// - All coordinates are int32 and may lie any distance off the surface;
+//   lines and shapes are clipped analytically to the surface and the clip,
+//   so the cost follows the pixels that can be seen.
+//
+// Lines (MoveToEx/LineTo, Polyline, the outline of Rectangle)
+// - A line from A to B lights the pixels of its Bresenham walk from A up to
+//   but not including B. Pixel i of the walk (0 at A) lies i steps along
+//   the major axis; its minor coordinate is A's plus round(i * d_minor /
+//   d_major), halves rounded away from A.
+// - PS_SOLID width 1 lights each pixel of the walk. Wider solid pens (width
+//   2 to 5; 0 counts as 1 and wider pens are drawn at width 5) stamp a round
+//   dot of the pen's width on every pixel of the walk, so caps and joins are
+//   round and the cap at B ends where the walk ends (one pixel short of B).
+//   The dots are: width 2 a 2x2 square, width 3 a 3x3 square, width 4 a 4x4
+//   square without its corners, width 5 a 5x5 square without its corners;
+//   even widths reach one pixel further right and down than left and up.
+// - PS_DASH is drawn one pixel wide whatever its width: 6 pixels on, 4 off,
+//   counted pixel by pixel along the walk. The count runs on from segment to
+//   segment of a Polyline and from one LineTo to the next; MoveToEx and the
+//   start of each Polyline restart it. The off pixels take the background
+//   colour in OPAQUE mode and are left alone in TRANSPARENT mode.
+// - PS_NULL draws nothing.
+//
+// Filled shapes (Rectangle, Ellipse) cover the box from (left, top) up to
+// but not including (right, bottom); corners given in either order are
+// ordered first. The brush fills the box (NULL_BRUSH fills nothing) and the
+// pen outlines it: Rectangle draws its outline as the closed line through
+// the four corner pixels (left, top), (right-1, top), (right-1, bottom-1),
+// (left, bottom-1) with the pen above; Ellipse lights the pixels whose
+// centres lie inside the ellipse inscribed in the box, and its outline is
+// the ring of those pixels that the ellipse inscribed in the box shrunk by
+// the pen's width on every side does not hold (a dashed pen outlines an
+// ellipse solid, one pixel wide).
+//
+// Text: fonts come from LOGFONTW and are drawn with FreeType from the DejaVu
+// fonts, rendered in monochrome so that results are the same pixel for
+// pixel on every run. The family picks the face: FF_ROMAN serif, FF_MODERN
+// monospaced, anything else sans serif; a face name containing "Mono" or
+// "Courier" picks monospaced, "Serif", "Times" or "Roman" serif. lfWeight
+// 600 and above picks bold. A negative lfHeight is the character (em)
+// height, a positive one the cell height (ascent + descent), 0 means 13.
+// The escapement (tenths of a degree counter-clockwise) turns the text and
+// its baseline about the reference point; the orientation is not used
+// separately (every glyph turns with the escapement). Turned text is the
+// plain rendering turned pixel by pixel: each surface pixel whose centre
+// the turned cell covers takes the cell pixel that centre falls in, so
+// quarter turns are exact. ExtTextOutW paints the cell's background in
+// OPAQUE mode (the turned cell for turned text). Italic, underline and
+// strike-out are not drawn.
+//
+// Threads: one library-wide lock guards the object tables and every call,
+// so contexts may be used from any thread.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/winhandle.h"
+#include "platform/wintypes.h"
+
+struct HGDIOBJ__;
+using HGDIOBJ = HGDIOBJ__*;
+using HPEN = HGDIOBJ;
+using HBRUSH = HGDIOBJ;
+using HFONT = HGDIOBJ;
+using HBITMAP = HGDIOBJ;
+using HRGN = HGDIOBJ;
+struct HDC__;
+using HDC = HDC__*;
+
+struct POINT {
+  LONG x;
+  LONG y;
+};
+struct SIZE {
+  LONG cx;
+  LONG cy;
+};
+struct RECT {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+};
+
+constexpr int LF_FACESIZE = 32;
+struct LOGFONTW {
+  LONG lfHeight;
+  LONG lfWidth;
+  LONG lfEscapement;
+  LONG lfOrientation;
+  LONG lfWeight;
+  BYTE lfItalic;
+  BYTE lfUnderline;
+  BYTE lfStrikeOut;
+  BYTE lfCharSet;
+  BYTE lfOutPrecision;
+  BYTE lfClipPrecision;
+  BYTE lfQuality;
+  BYTE lfPitchAndFamily;
+  WCHAR lfFaceName[LF_FACESIZE];
+};
+
+struct TEXTMETRICW {
+  LONG tmHeight;
+  LONG tmAscent;
+  LONG tmDescent;
+  LONG tmInternalLeading;
+  LONG tmExternalLeading;
+  LONG tmAveCharWidth;
+  LONG tmMaxCharWidth;
+  LONG tmWeight;
+  LONG tmOverhang;
+  LONG tmDigitizedAspectX;
+  LONG tmDigitizedAspectY;
+  WCHAR tmFirstChar;
+  WCHAR tmLastChar;
+  WCHAR tmDefaultChar;
+  WCHAR tmBreakChar;
+  BYTE tmItalic;
+  BYTE tmUnderlined;
+  BYTE tmStruckOut;
+  BYTE tmPitchAndFamily;
+  BYTE tmCharSet;
+};
+
+// Pen styles.
+constexpr int PS_SOLID = 0;
+constexpr int PS_DASH = 1;
+constexpr int PS_NULL = 5;
+// Brush styles, for LOGBRUSH-free creation through CreateSolidBrush only.
+// Stock objects.
+constexpr int WHITE_BRUSH = 0;
+constexpr int LTGRAY_BRUSH = 1;
+constexpr int GRAY_BRUSH = 2;
+constexpr int DKGRAY_BRUSH = 3;
+constexpr int BLACK_BRUSH = 4;
+constexpr int NULL_BRUSH = 5;
+constexpr int HOLLOW_BRUSH = NULL_BRUSH;
+constexpr int WHITE_PEN = 6;
+constexpr int BLACK_PEN = 7;
+constexpr int NULL_PEN = 8;
+constexpr int SYSTEM_FONT = 13;
+// Background modes.
+constexpr int TRANSPARENT = 1;
+constexpr int OPAQUE = 2;
+// ExtTextOut options.
+constexpr UINT ETO_OPAQUE = 0x0002;
+constexpr UINT ETO_CLIPPED = 0x0004;
+// Font families and weights.
+constexpr BYTE FF_DONTCARE = 0x00;
+constexpr BYTE FF_ROMAN = 0x10;
+constexpr BYTE FF_SWISS = 0x20;
+constexpr BYTE FF_MODERN = 0x30;
+constexpr LONG FW_NORMAL = 400;
+constexpr LONG FW_BOLD = 700;
+// Raster operations.
+constexpr DWORD SRCCOPY = 0x00CC0020;
+constexpr DWORD PATINVERT = 0x005A0049;
+// Device capabilities and system metrics.
+constexpr int HORZRES = 8;
+constexpr int VERTRES = 10;
+constexpr int BITSPIXEL = 12;
+constexpr int PLANES = 14;
+constexpr int LOGPIXELSX = 88;
+constexpr int LOGPIXELSY = 90;
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
+// Region kinds returned by the clip calls.
+constexpr int ERROR = 0;
+constexpr int NULLREGION = 1;
+constexpr int SIMPLEREGION = 2;
+
+constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+
+// --- Contexts and surfaces ---------------------------------------------------
+// A context over the window's surface (the screen for a null or unknown
+// window); give it back with ReleaseDC.
+HDC GetDC(HWND hwnd);
+int ReleaseDC(HWND hwnd, HDC hdc);
+HWND GetActiveWindow();
+// A memory context of the same pixel depth as `hdc` (the screen's for
+// null); it draws into nothing until a bitmap is selected into it.
+HDC CreateCompatibleDC(HDC hdc);
+BOOL DeleteDC(HDC hdc);
+// A bitmap of the depth of `hdc`'s surface, cleared to black; null for a
+// size below 1 or above 8192 on a side.
+HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
+// A bitmap of 16 or 32 bits per pixel (planes must be 1); `bits` is not
+// supported and must be null. Cleared to black.
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
+int GetDeviceCaps(HDC hdc, int index);
+int GetSystemMetrics(int index);
+
+// --- Objects -----------------------------------------------------------------
+HPEN CreatePen(int style, int width, COLORREF color);
+HBRUSH CreateSolidBrush(COLORREF color);
+HFONT CreateFontIndirectW(const LOGFONTW* lf);
+HGDIOBJ GetStockObject(int index);
+// Selects a pen, brush, font or bitmap (a bitmap only into a memory context,
+// and only into one context at a time) and returns the object it replaces;
+// null for an unknown handle or a bitmap that cannot be selected.
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj);
+// Frees an object. Stock objects stay (TRUE). An object still selected
+// into a context is not freed (FALSE), so no context is left pointing at
+// freed memory.
+BOOL DeleteObject(HGDIOBJ obj);
+
+// --- Attributes ----------------------------------------------------------------
+COLORREF SetTextColor(HDC hdc, COLORREF color);
+COLORREF SetBkColor(HDC hdc, COLORREF color);
+int SetBkMode(HDC hdc, int mode);
+COLORREF GetTextColor(HDC hdc);
+COLORREF GetBkColor(HDC hdc);
+int GetBkMode(HDC hdc);
+
+// --- Clip ----------------------------------------------------------------------
+// Rectangular clip only: IntersectClipRect narrows it, SelectClipRgn with a
+// rectangle region sets it, with null clears it.
+int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
+HRGN CreateRectRgn(int left, int top, int right, int bottom);
+int SelectClipRgn(HDC hdc, HRGN rgn);
+int GetClipBox(HDC hdc, RECT* rect);
+
+// --- Drawing -------------------------------------------------------------------
+BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous);
+BOOL LineTo(HDC hdc, int x, int y);
+BOOL Polyline(HDC hdc, const POINT* points, int count);
+BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
+BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
+// Returns the colour stored (after 5-6-5 narrowing), CLR_INVALID off the
+// surface or outside the clip.
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
+COLORREF GetPixel(HDC hdc, int x, int y);
+// SRCCOPY only. Source pixels outside the source surface are not copied.
+BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop);
+// PATINVERT only: each pixel is XORed with the brush colour (in the
+// surface's own pixel format). A null brush changes nothing.
+BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
+
+// --- Text ----------------------------------------------------------------------
+// `dx` (per-character advances) is not supported: pass null.
+BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, const WCHAR* text, UINT count,
+                 const int* dx);
+BOOL TextOutW(HDC hdc, int x, int y, const WCHAR* text, int count);
+BOOL GetTextExtentPoint32W(HDC hdc, const WCHAR* text, int count, SIZE* size);
+BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* metrics);
+
+// The handheld is a wide-text build: the plain names are the wide calls.
+inline BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, const WCHAR* text, UINT count,
+                       const int* dx) {
+  return ExtTextOutW(hdc, x, y, options, rect, text, count, dx);
+}
+inline BOOL TextOut(HDC hdc, int x, int y, const WCHAR* text, int count) { return TextOutW(hdc, x, y, text, count); }
+inline BOOL GetTextExtentPoint32(HDC hdc, const WCHAR* text, int count, SIZE* size) {
+  return GetTextExtentPoint32W(hdc, text, count, size);
+}
+inline BOOL GetTextMetrics(HDC hdc, TEXTMETRICW* metrics) { return GetTextMetricsW(hdc, metrics); }
+inline HFONT CreateFontIndirect(const LOGFONTW* lf) { return CreateFontIndirectW(lf); }
+using LOGFONT = LOGFONTW;
+using TEXTMETRIC = TEXTMETRICW;
+
+// --- Set-up for tests, the window stand-in and people -------------------------
+namespace platform::gdi {
+
+// Sets the screen's size and depth (16 or 32) and clears it to black. The
+// default screen is 240 x 320 at 16 bits per pixel. Contexts over the old
+// screen must be released first.
+bool ConfigureScreen(int width, int height, int bitsPerPixel);
+// The surface that GetDC(hwnd) draws into; null detaches the window.
+void SetWindowSurface(HWND hwnd, HBITMAP surface);
+// The window that GetActiveWindow reports.
+void SetActiveWindow(HWND hwnd);
+// Writes the bitmap, or the surface a context draws into, as an 8-bit RGB
+// PNG file. False when the handle is unknown or the file cannot be written.
+bool SaveBitmapPng(HBITMAP bitmap, const char* path);
+bool SaveSurfacePng(HDC hdc, const char* path);
+// Size of a bitmap, false for an unknown handle.
+bool GetBitmapSize(HBITMAP bitmap, int* width, int* height);
+
+}  // namespace platform::gdi

@@ -1,0 +1,510 @@
+// Objects, device contexts, the screen and window surfaces.
+#include <algorithm>
+#include <map>
+#include <unordered_set>
+
+#include "internal.h"
+
+namespace platform::gdi {
+
+namespace {
+
+constexpr int kMaxSide = 8192;
+
+struct State {
+  std::unordered_set<Object*> objects;
+  std::unordered_set<DC*> dcs;
+  std::unique_ptr<Bitmap> screen;
+  int screenDCs = 0;
+  std::map<HWND, Bitmap*> windows;
+  HWND active = nullptr;
+  Object* stock[SYSTEM_FONT + 1] = {};
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+std::unique_ptr<Bitmap> MakeSurface(int w, int h, int bpp) {
+  auto b = std::make_unique<Bitmap>();
+  b->width = w;
+  b->height = h;
+  b->bpp = bpp;
+  b->px.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+  return b;
+}
+
+Bitmap* Screen() {
+  State& s = S();
+  if (!s.screen) s.screen = MakeSurface(240, 320, 16);
+  return s.screen.get();
+}
+
+Object* Register(Object* o) {
+  S().objects.insert(o);
+  return o;
+}
+
+Object* MakeStock(int index) {
+  Object* o = nullptr;
+  auto brush = [](bool hollow, COLORREF c) {
+    auto* b = new Brush;
+    b->hollow = hollow;
+    b->color = c;
+    return b;
+  };
+  auto pen = [](int style, COLORREF c) {
+    auto* p = new Pen;
+    p->style = style;
+    p->color = c;
+    return p;
+  };
+  switch (index) {
+    case WHITE_BRUSH: o = brush(false, RGB(255, 255, 255)); break;
+    case LTGRAY_BRUSH: o = brush(false, RGB(192, 192, 192)); break;
+    case GRAY_BRUSH: o = brush(false, RGB(128, 128, 128)); break;
+    case DKGRAY_BRUSH: o = brush(false, RGB(64, 64, 64)); break;
+    case BLACK_BRUSH: o = brush(false, RGB(0, 0, 0)); break;
+    case NULL_BRUSH: o = brush(true, 0); break;
+    case WHITE_PEN: o = pen(PS_SOLID, RGB(255, 255, 255)); break;
+    case BLACK_PEN: o = pen(PS_SOLID, RGB(0, 0, 0)); break;
+    case NULL_PEN: o = pen(PS_NULL, 0); break;
+    case SYSTEM_FONT: {
+      auto* f = new Font;
+      f->lf.lfHeight = 13;
+      f->lf.lfWeight = FW_NORMAL;
+      f->lf.lfPitchAndFamily = FF_SWISS;
+      o = f;
+      break;
+    }
+    default: return nullptr;
+  }
+  o->stock = true;
+  return Register(o);
+}
+
+Object* Stock(int index) {
+  if (index < 0 || index > SYSTEM_FONT) return nullptr;
+  State& s = S();
+  if (!s.stock[index]) s.stock[index] = MakeStock(index);
+  return s.stock[index];
+}
+
+void Use(Object* o) {
+  if (o) ++o->uses;
+}
+void Unuse(Object* o) {
+  if (o) --o->uses;
+}
+
+DC* NewDC(Bitmap* surface, int depth) {
+  auto* dc = new DC;
+  dc->surface = surface;
+  dc->depth = depth;
+  dc->pen = static_cast<Pen*>(Stock(BLACK_PEN));
+  dc->brush = static_cast<Brush*>(Stock(WHITE_BRUSH));
+  dc->font = static_cast<Font*>(Stock(SYSTEM_FONT));
+  Use(dc->pen);
+  Use(dc->brush);
+  Use(dc->font);
+  S().dcs.insert(dc);
+  return dc;
+}
+
+void FreeDC(DC* dc) {
+  Unuse(dc->pen);
+  Unuse(dc->brush);
+  Unuse(dc->font);
+  if (dc->bitmap) {
+    dc->bitmap->selected = false;
+    Unuse(dc->bitmap);
+  }
+  if (dc->defaultBitmap) {
+    S().objects.erase(dc->defaultBitmap);
+    delete dc->defaultBitmap;
+  }
+  if (dc->window && dc->surface != S().screen.get()) Unuse(dc->surface);
+  if (dc->window && dc->surface == S().screen.get()) --S().screenDCs;
+  S().dcs.erase(dc);
+  delete dc;
+}
+
+}  // namespace
+
+std::recursive_mutex& Lock() {
+  static std::recursive_mutex m;
+  return m;
+}
+
+Object* FindObject(HGDIOBJ h) {
+  auto* o = reinterpret_cast<Object*>(h);
+  return S().objects.count(o) ? o : nullptr;
+}
+
+DC* FindDC(HDC h) {
+  auto* dc = reinterpret_cast<DC*>(h);
+  return S().dcs.count(dc) ? dc : nullptr;
+}
+
+std::uint32_t ToNative(int bpp, COLORREF c) {
+  std::uint32_t r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+  if (bpp == 16) return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+  return (r << 16) | (g << 8) | b;
+}
+
+COLORREF FromNative(int bpp, std::uint32_t v) {
+  if (bpp == 16) {
+    std::uint32_t r5 = (v >> 11) & 31, g6 = (v >> 5) & 63, b5 = v & 31;
+    return RGB(static_cast<BYTE>((r5 << 3) | (r5 >> 2)), static_cast<BYTE>((g6 << 2) | (g6 >> 4)),
+               static_cast<BYTE>((b5 << 3) | (b5 >> 2)));
+  }
+  return RGB(static_cast<BYTE>(v >> 16), static_cast<BYTE>(v >> 8), static_cast<BYTE>(v));
+}
+
+Target TargetOf(const DC& dc) {
+  Target t;
+  if (!dc.surface) return t;
+  t.bmp = dc.surface;
+  t.right = dc.surface->width;
+  t.bottom = dc.surface->height;
+  if (dc.hasClip) {
+    t.left = std::max(t.left, static_cast<int>(std::clamp<LONG>(dc.clip.left, 0, t.right)));
+    t.top = std::max(t.top, static_cast<int>(std::clamp<LONG>(dc.clip.top, 0, t.bottom)));
+    t.right = std::min(t.right, static_cast<int>(std::clamp<LONG>(dc.clip.right, 0, t.right)));
+    t.bottom = std::min(t.bottom, static_cast<int>(std::clamp<LONG>(dc.clip.bottom, 0, t.bottom)));
+  }
+  return t;
+}
+
+bool ConfigureScreen(int width, int height, int bitsPerPixel) {
+  GDI_LOCK();
+  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return false;
+  if (bitsPerPixel != 16 && bitsPerPixel != 32) return false;
+  if (S().screenDCs > 0) return false;
+  S().screen = MakeSurface(width, height, bitsPerPixel);
+  return true;
+}
+
+void SetWindowSurface(HWND hwnd, HBITMAP surface) {
+  GDI_LOCK();
+  State& s = S();
+  auto it = s.windows.find(hwnd);
+  if (it != s.windows.end()) {
+    Unuse(it->second);
+    s.windows.erase(it);
+  }
+  Object* o = FindObject(surface);
+  if (hwnd && o && o->kind == Kind::Bitmap && !o->stock) {
+    Use(o);
+    s.windows[hwnd] = static_cast<Bitmap*>(o);
+  }
+}
+
+void SetActiveWindow(HWND hwnd) {
+  GDI_LOCK();
+  S().active = hwnd;
+}
+
+bool GetBitmapSize(HBITMAP bitmap, int* width, int* height) {
+  GDI_LOCK();
+  Object* o = FindObject(bitmap);
+  if (!o || o->kind != Kind::Bitmap) return false;
+  auto* b = static_cast<Bitmap*>(o);
+  if (width) *width = b->width;
+  if (height) *height = b->height;
+  return true;
+}
+
+}  // namespace platform::gdi
+
+using namespace platform::gdi;
+
+HDC GetDC(HWND hwnd) {
+  GDI_LOCK();
+  auto& windows = S().windows;
+  auto it = hwnd ? windows.find(hwnd) : windows.end();
+  Bitmap* surface = it != windows.end() ? it->second : Screen();
+  DC* dc = NewDC(surface, surface->bpp);
+  dc->window = true;
+  dc->hwnd = hwnd;
+  if (surface == S().screen.get()) {
+    ++S().screenDCs;
+  } else {
+    Use(surface);
+  }
+  return reinterpret_cast<HDC>(dc);
+}
+
+int ReleaseDC(HWND, HDC hdc) {
+  GDI_LOCK();
+  DC* dc = FindDC(hdc);
+  if (!dc || !dc->window) return 0;
+  FreeDC(dc);
+  return 1;
+}
+
+HWND GetActiveWindow() {
+  GDI_LOCK();
+  return S().active;
+}
+
+HDC CreateCompatibleDC(HDC hdc) {
+  GDI_LOCK();
+  int depth = Screen()->bpp;
+  if (hdc) {
+    DC* other = FindDC(hdc);
+    if (!other) return nullptr;
+    depth = other->depth;
+  }
+  // A memory context starts with a 1 x 1 bitmap of its own, as on the real
+  // device, so that the first SelectObject of a bitmap hands something back
+  // to select again before the context is deleted. It draws nothing.
+  HBITMAP own = CreateBitmap(1, 1, 1, static_cast<UINT>(depth), nullptr);
+  if (!own) return nullptr;
+  DC* dc = NewDC(nullptr, depth);
+  dc->memory = true;
+  dc->defaultBitmap = static_cast<Bitmap*>(FindObject(own));
+  dc->defaultBitmap->stock = true;
+  dc->defaultBitmap->selected = true;
+  dc->bitmap = dc->defaultBitmap;
+  Use(dc->bitmap);
+  return reinterpret_cast<HDC>(dc);
+}
+
+BOOL DeleteDC(HDC hdc) {
+  GDI_LOCK();
+  DC* dc = FindDC(hdc);
+  if (!dc || dc->window) return FALSE;
+  FreeDC(dc);
+  return TRUE;
+}
+
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
+  GDI_LOCK();
+  if (planes != 1 || (bitsPerPixel != 16 && bitsPerPixel != 32) || bits != nullptr) return nullptr;
+  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return nullptr;
+  return ToHandle(Register(MakeSurface(width, height, static_cast<int>(bitsPerPixel)).release()));
+}
+
+HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
+  GDI_LOCK();
+  int depth = Screen()->bpp;
+  if (hdc) {
+    DC* dc = FindDC(hdc);
+    if (!dc) return nullptr;
+    depth = dc->surface ? dc->surface->bpp : dc->depth;
+  }
+  return CreateBitmap(width, height, 1, static_cast<UINT>(depth), nullptr);
+}
+
+int GetDeviceCaps(HDC hdc, int index) {
+  GDI_LOCK();
+  DC* dc = FindDC(hdc);
+  Bitmap* screen = Screen();
+  switch (index) {
+    case HORZRES: return screen->width;
+    case VERTRES: return screen->height;
+    case BITSPIXEL: return dc ? (dc->surface ? dc->surface->bpp : dc->depth) : screen->bpp;
+    case PLANES: return 1;
+    case LOGPIXELSX:
+    case LOGPIXELSY: return 96;
+    default: return 0;
+  }
+}
+
+int GetSystemMetrics(int index) {
+  GDI_LOCK();
+  if (index == SM_CXSCREEN) return Screen()->width;
+  if (index == SM_CYSCREEN) return Screen()->height;
+  return 0;
+}
+
+HPEN CreatePen(int style, int width, COLORREF color) {
+  GDI_LOCK();
+  if (style != PS_SOLID && style != PS_DASH && style != PS_NULL) return nullptr;
+  auto* p = new Pen;
+  p->style = style;
+  p->width = std::clamp(width, 1, 5);
+  p->color = color & 0xFFFFFF;
+  return ToHandle(Register(p));
+}
+
+HBRUSH CreateSolidBrush(COLORREF color) {
+  GDI_LOCK();
+  auto* b = new Brush;
+  b->color = color & 0xFFFFFF;
+  return ToHandle(Register(b));
+}
+
+HFONT CreateFontIndirectW(const LOGFONTW* lf) {
+  GDI_LOCK();
+  if (!lf) return nullptr;
+  auto* f = new Font;
+  f->lf = *lf;
+  f->lf.lfFaceName[LF_FACESIZE - 1] = 0;
+  if (!FaceOf(f)) {
+    delete f;
+    return nullptr;
+  }
+  return ToHandle(Register(f));
+}
+
+HGDIOBJ GetStockObject(int index) {
+  GDI_LOCK();
+  return ToHandle(Stock(index));
+}
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
+  GDI_LOCK();
+  DC* dc = FindDC(hdc);
+  Object* o = FindObject(h);
+  if (!dc || !o) return nullptr;
+  auto swap = [&](auto*& slot) -> HGDIOBJ {
+    using T = std::remove_reference_t<decltype(*slot)>;
+    Object* old = slot;
+    slot = static_cast<T*>(o);
+    Use(o);
+    Unuse(old);
+    return ToHandle(old);
+  };
+  switch (o->kind) {
+    case Kind::Pen: return swap(dc->pen);
+    case Kind::Brush: return swap(dc->brush);
+    case Kind::Font: return swap(dc->font);
+    case Kind::Bitmap: {
+      auto* b = static_cast<Bitmap*>(o);
+      if (!dc->memory) return nullptr;
+      if (b == dc->bitmap) return h;
+      // A context's own 1 x 1 bitmap goes back only into that context.
+      if (b->selected || (b->stock && b != dc->defaultBitmap)) return nullptr;
+      Bitmap* old = dc->bitmap;
+      old->selected = false;
+      Unuse(old);
+      b->selected = true;
+      Use(b);
+      dc->bitmap = b;
+      dc->surface = b == dc->defaultBitmap ? nullptr : b;
+      return ToHandle(old);
+    }
+    case Kind::Region: return nullptr;
+  }
+  return nullptr;
+}
+
+BOOL DeleteObject(HGDIOBJ h) {
+  GDI_LOCK();
+  Object* o = FindObject(h);
+  if (!o) return FALSE;
+  if (o->stock) return TRUE;
+  if (o->uses > 0) return FALSE;
+  S().objects.erase(o);
+  delete o;
+  return TRUE;
+}
+
+COLORREF SetTextColor(HDC hdc, COLORREF color) {
+  GDI_LOCK();
+  DC* dc = FindDC(hdc);
+  if (!dc) return CLR_INVALID;
+  COLORREF old = dc->textColor;
+  dc->textColor = color & 0xFFFFFF;
+  return old;
+}
+
+COLORREF SetBkColor(HDC hdc, COLORREF color) {
+  GDI_LOCK();
+  DC* dc = FindDC(hdc);
+  if (!dc) return CLR_INVALID;
+  COLORREF old = dc->bkColor;
+  dc->bkColor = color & 0xFFFFFF;
+  return old;
+}
+
+int SetBkMode(HDC hdc, int mode) {
+  GDI_LOCK();
+  DC* dc = FindDC(hdc);
+  if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
+  int old = dc->bkMode;
+  dc->bkMode = mode;
+  return old;
+}
+
+COLORREF GetTextColor(HDC hdc) {
+  GDI_LOCK();
+  DC* dc = FindDC(hdc);
+  return dc ? dc->textColor : CLR_INVALID;
+}
+
+COLORREF GetBkColor(HDC hdc) {
+  GDI_LOCK();
+  DC* dc = FindDC(hdc);
+  return dc ? dc->bkColor : CLR_INVALID;
+}
+
+int GetBkMode(HDC hdc) {
+  GDI_LOCK();
+  DC* dc = FindDC(hdc);
+  return dc ? dc->bkMode : 0;
+}
+
+namespace {
+int ClipKind(const DC& dc) {
+  Target t = TargetOf(dc);
+  if (!dc.surface) return dc.hasClip && dc.clip.left < dc.clip.right && dc.clip.top < dc.clip.bottom
+                              ? SIMPLEREGION
+                              : NULLREGION;
+  return t.Empty() ? NULLREGION : SIMPLEREGION;
+}
+}  // namespace
+
+int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
+  GDI_LOCK();
+  DC* dc = FindDC(hdc);
+  if (!dc) return ERROR;
+  if (!dc->hasClip) {
+    dc->hasClip = true;
+    dc->clip = {left, top, right, bottom};
+  } else {
+    dc->clip.left = std::max<LONG>(dc->clip.left, left);
+    dc->clip.top = std::max<LONG>(dc->clip.top, top);
+    dc->clip.right = std::min<LONG>(dc->clip.right, right);
+    dc->clip.bottom = std::min<LONG>(dc->clip.bottom, bottom);
+  }
+  return ClipKind(*dc);
+}
+
+HRGN CreateRectRgn(int left, int top, int right, int bottom) {
+  GDI_LOCK();
+  auto* r = new Region;
+  r->rect = {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+  return ToHandle(Register(r));
+}
+
+int SelectClipRgn(HDC hdc, HRGN rgn) {
+  GDI_LOCK();
+  DC* dc = FindDC(hdc);
+  if (!dc) return ERROR;
+  if (!rgn) {
+    dc->hasClip = false;
+    return ClipKind(*dc);
+  }
+  Object* o = FindObject(rgn);
+  if (!o || o->kind != Kind::Region) return ERROR;
+  dc->hasClip = true;
+  dc->clip = static_cast<Region*>(o)->rect;
+  return ClipKind(*dc);
+}
+
+int GetClipBox(HDC hdc, RECT* rect) {
+  GDI_LOCK();
+  DC* dc = FindDC(hdc);
+  if (!dc || !rect) return ERROR;
+  Target t = TargetOf(*dc);
+  if (t.Empty()) {
+    *rect = {0, 0, 0, 0};
+    return NULLREGION;
+  }
+  *rect = {t.left, t.top, t.right, t.bottom};
+  return SIMPLEREGION;
+}

@@ -1,0 +1,336 @@
+// Fonts and text through FreeType, rendered in monochrome so that every run
+// gives the same pixels.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "internal.h"
+
+namespace platform::gdi {
+
+struct FontFace {
+  FontFace() = default;
+  FontFace(const FontFace&) = delete;
+  FontFace& operator=(const FontFace&) = delete;
+  ~FontFace() {
+    if (face) FT_Done_Face(face);
+  }
+  FT_Face face = nullptr;
+  int em = 13;
+  int ascent = 0;
+  int descent = 0;
+};
+
+namespace {
+
+FT_Library Library() {
+  static FT_Library lib = [] {
+    FT_Library l = nullptr;
+    if (FT_Init_FreeType(&l) != 0) return static_cast<FT_Library>(nullptr);
+    return l;
+  }();
+  return lib;
+}
+
+bool FaceNameHas(const LOGFONTW& lf, const char* word) {
+  std::string name;
+  for (int i = 0; i < LF_FACESIZE && lf.lfFaceName[i]; ++i) {
+    char16_t c = lf.lfFaceName[i];
+    name.push_back(static_cast<char>(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : (c < 128 ? c : u'?')));
+  }
+  std::string w(word);
+  for (char& c : w) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return name.find(w) != std::string::npos;
+}
+
+std::string FontFile(const LOGFONTW& lf) {
+  const char* dir = std::getenv("QARN_FONT_DIR");
+  std::string path = dir && *dir ? dir : "/usr/share/fonts/truetype/dejavu";
+  const int family = lf.lfPitchAndFamily & 0xF0;
+  std::string base = "DejaVuSans";
+  if (FaceNameHas(lf, "mono") || FaceNameHas(lf, "courier")) {
+    base = "DejaVuSansMono";
+  } else if (FaceNameHas(lf, "serif") || FaceNameHas(lf, "times") || FaceNameHas(lf, "roman")) {
+    base = "DejaVuSerif";
+  } else if (lf.lfFaceName[0] == 0 && family == FF_MODERN) {
+    base = "DejaVuSansMono";
+  } else if (lf.lfFaceName[0] == 0 && family == FF_ROMAN) {
+    base = "DejaVuSerif";
+  }
+  if (lf.lfWeight >= 600) base += "-Bold";
+  return path + "/" + base + ".ttf";
+}
+
+FontFace* MakeFace(const std::string& file, LONG h) {
+  FT_Library lib = Library();
+  if (!lib) return nullptr;
+  FT_Face face = nullptr;
+  if (FT_New_Face(lib, file.c_str(), 0, &face) != 0) return nullptr;
+  const double units = face->units_per_EM, asc = face->ascender, desc = -face->descender;
+  auto* f = new FontFace;
+  f->face = face;
+  if (h < 0) {
+    f->em = static_cast<int>(-h);
+    f->ascent = static_cast<int>(std::lround(f->em * asc / units));
+    f->descent = static_cast<int>(std::lround(f->em * desc / units));
+  } else {
+    // A cell height: the em is scaled so that ascent + descent is exactly h.
+    f->em = std::max(1, static_cast<int>(std::lround(h * units / (asc + desc))));
+    f->ascent = static_cast<int>(std::lround(h * asc / (asc + desc)));
+    f->descent = static_cast<int>(h) - f->ascent;
+  }
+  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(f->em)) != 0) {
+    FT_Done_Face(face);
+    delete f;
+    return nullptr;
+  }
+  return f;
+}
+
+// Faces are kept for the life of the process, one per font file and
+// height: the map library makes a font for every label it measures or
+// draws, and opening a face costs far more than drawing a label.
+FontFace* LoadFace(const LOGFONTW& lf) {
+  static std::map<std::pair<std::string, LONG>, std::unique_ptr<FontFace>> cache;
+  const LONG h = lf.lfHeight == 0 ? 13 : std::clamp<LONG>(lf.lfHeight, -1024, 1024);
+  auto key = std::make_pair(FontFile(lf), h);
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second.get();
+  FontFace* f = MakeFace(key.first, h);
+  if (f) cache.emplace(std::move(key), std::unique_ptr<FontFace>(f));
+  return f;
+}
+
+constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_MONO;
+
+// Whole-pixel advances of the hinted glyphs, as measured and as drawn.
+std::vector<int> Advances(FontFace& f, const WCHAR* text, UINT count) {
+  FT_Set_Transform(f.face, nullptr, nullptr);
+  std::vector<int> adv(count, 0);
+  for (UINT i = 0; i < count; ++i) {
+    FT_UInt g = FT_Get_Char_Index(f.face, text[i]);
+    if (FT_Load_Glyph(f.face, g, kLoadFlags) == 0) adv[i] = static_cast<int>((f.face->glyph->advance.x + 32) >> 6);
+  }
+  return adv;
+}
+
+void DrawGlyphBitmap(const Target& t, const FT_Bitmap& bm, int left, int top, COLORREF color) {
+  if (bm.pixel_mode != FT_PIXEL_MODE_MONO) return;
+  for (unsigned row = 0; row < bm.rows; ++row) {
+    const unsigned char* line = bm.buffer + static_cast<std::ptrdiff_t>(row) * bm.pitch;
+    for (unsigned col = 0; col < bm.width; ++col) {
+      if (line[col >> 3] & (0x80 >> (col & 7))) {
+        t.Put(left + static_cast<int>(col), top + static_cast<int>(row), color);
+      }
+    }
+  }
+}
+
+// Sine and cosine of an escapement in tenths of a degree, exact on the
+// quarter turns.
+void Turn(LONG escapement, double* s, double* c) {
+  LONG e = escapement % 3600;
+  if (e < 0) e += 3600;
+  switch (e) {
+    case 0: *s = 0, *c = 1; return;
+    case 900: *s = 1, *c = 0; return;
+    case 1800: *s = 0, *c = -1; return;
+    case 2700: *s = -1, *c = 0; return;
+    default: {
+      const double a = e * 3.14159265358979323846 / 1800.0;
+      *s = std::sin(a);
+      *c = std::cos(a);
+    }
+  }
+}
+
+Target Narrow(Target t, const RECT& r) {
+  t.left = static_cast<int>(std::max<LONG>(t.left, r.left));
+  t.top = static_cast<int>(std::max<LONG>(t.top, r.top));
+  t.right = static_cast<int>(std::min<LONG>(t.right, r.right));
+  t.bottom = static_cast<int>(std::min<LONG>(t.bottom, r.bottom));
+  return t;
+}
+
+void FillRect(const Target& t, const RECT& r, COLORREF c) {
+  const Target n = Narrow(t, r);
+  for (int y = n.top; y < n.bottom; ++y) {
+    for (int x = n.left; x < n.right; ++x) n.Put(x, y, c);
+  }
+}
+
+// Visits the surface pixels whose centres lie in the box [u0, u0 + w) x
+// [v0, v0 + h) of the text frame turned about (x, y), with the text-frame
+// pixel (u, v) each centre falls in.
+template <class F>
+void ForTurnedCell(const Target& t, int x, int y, int u0, int v0, int w, int h, double s, double c, F f) {
+  const double us[4] = {double(u0), double(u0 + w), double(u0), double(u0 + w)};
+  const double vs[4] = {double(v0), double(v0), double(v0 + h), double(v0 + h)};
+  double px[4], py[4];
+  for (int i = 0; i < 4; ++i) {
+    px[i] = us[i] * c + vs[i] * s;
+    py[i] = -us[i] * s + vs[i] * c;
+  }
+  const double lx = std::max<double>(t.left, std::floor(x + *std::min_element(px, px + 4)));
+  const double hx = std::min<double>(t.right, std::ceil(x + *std::max_element(px, px + 4)) + 1);
+  const double ly = std::max<double>(t.top, std::floor(y + *std::min_element(py, py + 4)));
+  const double hy = std::min<double>(t.bottom, std::ceil(y + *std::max_element(py, py + 4)) + 1);
+  if (lx >= hx || ly >= hy) return;
+  for (int yy = static_cast<int>(ly); yy < static_cast<int>(hy); ++yy) {
+    for (int xx = static_cast<int>(lx); xx < static_cast<int>(hx); ++xx) {
+      const double dx = xx + 0.5 - x, dy = yy + 0.5 - y;
+      const double u = std::floor(dx * c - dy * s), v = std::floor(dx * s + dy * c);
+      if (u >= u0 && u < u0 + w && v >= v0 && v < v0 + h) f(xx, yy, static_cast<int>(u), static_cast<int>(v));
+    }
+  }
+}
+
+}  // namespace
+
+Font::Font() : Object(Kind::Font) {}
+
+Font::~Font() = default;  // faces stay in the cache
+
+FontFace* FaceOf(Font* font) {
+  if (!font) return nullptr;
+  if (!font->tried) {
+    font->tried = true;
+    font->face = LoadFace(font->lf);
+  }
+  return font->face;
+}
+
+}  // namespace platform::gdi
+
+using namespace platform::gdi;
+
+BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, const WCHAR* text, UINT count,
+                 const int* dx) {
+  GDI_LOCK();
+  DC* dc = FindDC(hdc);
+  if (!dc || !dc->surface || dx || (count > 0 && !text)) return FALSE;
+  FontFace* f = FaceOf(dc->font);
+  if (!f) return FALSE;
+  Target t = TargetOf(*dc);
+  if (rect && (options & ETO_OPAQUE)) FillRect(t, *rect, dc->bkColor);
+  if (rect && (options & ETO_CLIPPED)) t = Narrow(t, *rect);
+  if (count == 0) return TRUE;
+  const std::vector<int> adv = Advances(*f, text, count);
+  int width = 0;
+  for (int a : adv) width += a;
+  const int height = f->ascent + f->descent;
+  double s = 0, c = 1;
+  Turn(dc->font->lf.lfEscapement, &s, &c);
+  const bool turned = !(s == 0 && c == 1);
+
+  if (dc->bkMode == OPAQUE) {
+    if (turned) {
+      ForTurnedCell(t, x, y, 0, 0, width, height, s, c,
+                    [&](int px, int py, int, int) { t.Put(px, py, dc->bkColor); });
+    } else {
+      FillRect(t, RECT{x, y, static_cast<LONG>(std::int64_t{x} + width), static_cast<LONG>(std::int64_t{y} + height)},
+               dc->bkColor);
+    }
+  }
+  if (t.Empty()) return TRUE;
+
+  FT_Face face = f->face;
+  if (!turned) {
+    FT_Set_Transform(face, nullptr, nullptr);
+    std::int64_t pen = x;
+    for (UINT i = 0; i < count; ++i) {
+      FT_UInt g = FT_Get_Char_Index(face, text[i]);
+      if (pen > t.right + 64) break;
+      if (FT_Load_Glyph(face, g, kLoadFlags | FT_LOAD_RENDER) == 0) {
+        const FT_GlyphSlot slot = face->glyph;
+        DrawGlyphBitmap(t, slot->bitmap, static_cast<int>(pen + slot->bitmap_left),
+                        static_cast<int>(std::int64_t{y} + f->ascent - slot->bitmap_top), dc->textColor);
+      }
+      pen += adv[i];
+    }
+    return TRUE;
+  }
+
+  // Turned text: the line is rendered unturned into a one-bit cell (with a
+  // margin for glyphs that reach out of it) and every surface pixel whose
+  // centre the turned cell covers takes the cell pixel it falls on. Strokes
+  // stay whole at any angle, and quarter turns are exact.
+  const int margin = f->ascent;
+  const int cw = width + 2 * margin, ch = height + 2 * margin;
+  std::vector<unsigned char> cell(static_cast<std::size_t>(cw) * static_cast<std::size_t>(ch), 0);
+  FT_Set_Transform(face, nullptr, nullptr);
+  int pen = margin;
+  for (UINT i = 0; i < count; ++i) {
+    FT_UInt g = FT_Get_Char_Index(face, text[i]);
+    if (FT_Load_Glyph(face, g, kLoadFlags | FT_LOAD_RENDER) == 0 &&
+        face->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+      const FT_Bitmap& bm = face->glyph->bitmap;
+      const int gx = pen + face->glyph->bitmap_left, gy = margin + f->ascent - face->glyph->bitmap_top;
+      for (unsigned row = 0; row < bm.rows; ++row) {
+        const unsigned char* line = bm.buffer + static_cast<std::ptrdiff_t>(row) * bm.pitch;
+        for (unsigned col = 0; col < bm.width; ++col) {
+          const int cx = gx + static_cast<int>(col), cy = gy + static_cast<int>(row);
+          if ((line[col >> 3] & (0x80 >> (col & 7))) && cx >= 0 && cx < cw && cy >= 0 && cy < ch) {
+            cell[static_cast<std::size_t>(cy) * cw + cx] = 1;
+          }
+        }
+      }
+    }
+    pen += adv[i];
+  }
+  ForTurnedCell(t, x, y, -margin, -margin, cw, ch, s, c, [&](int px, int py, int u, int v) {
+    if (cell[static_cast<std::size_t>(v + margin) * cw + (u + margin)]) t.Put(px, py, dc->textColor);
+  });
+  return TRUE;
+}
+
+BOOL TextOutW(HDC hdc, int x, int y, const WCHAR* text, int count) {
+  GDI_LOCK();
+  if (count < 0) return FALSE;
+  return ExtTextOutW(hdc, x, y, 0, nullptr, text, static_cast<UINT>(count), nullptr);
+}
+
+BOOL GetTextExtentPoint32W(HDC hdc, const WCHAR* text, int count, SIZE* size) {
+  GDI_LOCK();
+  DC* dc = FindDC(hdc);
+  if (!dc || !size || count < 0 || (count > 0 && !text)) return FALSE;
+  FontFace* f = FaceOf(dc->font);
+  if (!f) return FALSE;
+  LONG w = 0;
+  for (int a : Advances(*f, text, static_cast<UINT>(count))) w += a;
+  size->cx = w;
+  size->cy = f->ascent + f->descent;
+  return TRUE;
+}
+
+BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* tm) {
+  GDI_LOCK();
+  DC* dc = FindDC(hdc);
+  if (!dc || !tm) return FALSE;
+  FontFace* f = FaceOf(dc->font);
+  if (!f) return FALSE;
+  *tm = TEXTMETRICW{};
+  const WCHAR x = u'x';
+  tm->tmHeight = f->ascent + f->descent;
+  tm->tmAscent = f->ascent;
+  tm->tmDescent = f->descent;
+  tm->tmInternalLeading = std::max(0, tm->tmHeight - f->em);
+  tm->tmAveCharWidth = Advances(*f, &x, 1)[0];
+  tm->tmMaxCharWidth = static_cast<LONG>((f->face->size->metrics.max_advance + 32) >> 6);
+  tm->tmWeight = dc->font->lf.lfWeight == 0 ? FW_NORMAL : dc->font->lf.lfWeight;
+  tm->tmDigitizedAspectX = 96;
+  tm->tmDigitizedAspectY = 96;
+  tm->tmFirstChar = 0x20;
+  tm->tmLastChar = 0xFFFC;
+  tm->tmDefaultChar = u'?';
+  tm->tmBreakChar = u' ';
+  tm->tmPitchAndFamily = dc->font->lf.lfPitchAndFamily;
+  return TRUE;
+}
