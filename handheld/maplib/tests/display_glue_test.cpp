@@ -182,6 +182,7 @@ TEST(DisplayDraw, TextIsMeasuredInItsOwnFont) {
   d::FontSettingSet(mapFontSmall);
   EXPECT_EQ(d::TextWidth("MAIN ST and more", 7, d::TextFont::Label), 46);
   EXPECT_EQ(d::TextWidth("", 0, d::TextFont::Label), 0);
+  EXPECT_EQ(d::TextWidth("MAIN ST", 100, d::TextFont::Label), 46);  // stops at the terminator
   EXPECT_EQ(d::TextWidth(nullptr, 3, d::TextFont::Label), -1);
   EXPECT_EQ(SelectObject(s.dc, oldFont), bigFont);  // the context's font is untouched
   d::SetDrawDC(nullptr);

@@ -121,13 +121,14 @@ std::vector<int> Advances(FontFace& f, const WCHAR* text, UINT count) {
   return adv;
 }
 
-void DrawGlyphBitmap(const Target& t, const FT_Bitmap& bm, int left, int top, COLORREF color) {
+void DrawGlyphBitmap(const Target& t, const FT_Bitmap& bm, std::int64_t left, std::int64_t top, COLORREF color) {
   if (bm.pixel_mode != FT_PIXEL_MODE_MONO) return;
+  if (left >= t.right || top >= t.bottom || left + bm.width <= t.left || top + bm.rows <= t.top) return;
   for (unsigned row = 0; row < bm.rows; ++row) {
     const unsigned char* line = bm.buffer + static_cast<std::ptrdiff_t>(row) * bm.pitch;
     for (unsigned col = 0; col < bm.width; ++col) {
       if (line[col >> 3] & (0x80 >> (col & 7))) {
-        t.Put(left + static_cast<int>(col), top + static_cast<int>(row), color);
+        t.Put(static_cast<int>(left + col), static_cast<int>(top + row), color);
       }
     }
   }
@@ -250,8 +251,8 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, const WC
       if (pen > t.right + 64) break;
       if (FT_Load_Glyph(face, g, kLoadFlags | FT_LOAD_RENDER) == 0) {
         const FT_GlyphSlot slot = face->glyph;
-        DrawGlyphBitmap(t, slot->bitmap, static_cast<int>(pen + slot->bitmap_left),
-                        static_cast<int>(std::int64_t{y} + f->ascent - slot->bitmap_top), dc->textColor);
+        DrawGlyphBitmap(t, slot->bitmap, pen + slot->bitmap_left, std::int64_t{y} + f->ascent - slot->bitmap_top,
+                        dc->textColor);
       }
       pen += adv[i];
     }

@@ -227,6 +227,8 @@ TEST(GdiText, TextFarOffTheSurfaceDrawsNothing) {
   EXPECT_TRUE(TextOutW(s.dc(), -2000000000, 2000000000, u"MAIN", 4));
   SelectObject(s.dc(), GetStockObject(SYSTEM_FONT));
   EXPECT_TRUE(TextOutW(s.dc(), 2000000000, -5, u"MAIN", 4));
+  EXPECT_TRUE(TextOutW(s.dc(), 0, 2147483640, u"MAIN", 4));
+  EXPECT_TRUE(TextOutW(s.dc(), -2147483600, 0, u"MAIN", 4));
   EXPECT_EQ(LitBox(s, 8, 8, kWhite).count, 64);
   SelectObject(s.dc(), old);
   DeleteObject(f);

@@ -109,7 +109,8 @@ Int16 FontLineHeight(TextFont font) {
 
 Int16 TextWidth(const char* text, Int16 n, TextFont font) {
   if (!text || n < 0) return -1;
-  const std::u16string wide = platform::Widen(std::string_view(text, static_cast<std::size_t>(n)));
+  // Up to n characters, never past the text's terminator.
+  const std::u16string wide = platform::Widen(std::string_view(text, ::strnlen(text, static_cast<std::size_t>(n))));
   SIZE size{};
   if (!WithFont(font, [&](HDC dc) {
         return GetTextExtentPoint32W(dc, wide.data(), static_cast<int>(wide.size()), &size) != FALSE;

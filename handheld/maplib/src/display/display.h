@@ -55,7 +55,7 @@ LONG TextFontHeight(TextFont font);
 // counter-clockwise; the caller deletes it.
 HFONT CreateTextFont(TextFont font, LONG escapement);
 // Height of "Tg" and width of the first n characters of an 8-bit text
-// (widened byte by byte) in that font, on the current draw's context (or a
+// (widened byte by byte; a NUL ends it sooner) in that font, on the current draw's context (or a
 // memory context outside a draw); -1 when the measurement fails.
 Int16 FontLineHeight(TextFont font);
 Int16 TextWidth(const char* text, Int16 n, TextFont font);
