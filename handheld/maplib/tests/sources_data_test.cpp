@@ -125,6 +125,23 @@ TEST_F(DataSources, SeventeenthLoadGrowsTheListToTwentyFour) {
   EXPECT_EQ(MemHandleSize(map->sourceList), 24u * kSourceRefSize);
 }
 
+// When the list cannot grow the source is not left queued (it would be
+// drawn but never searched): 258 and nothing changes.
+TEST_F(DataSources, ListThatCannotGrowRefusesTheLoad) {
+  for (int i = 0; i < 16; ++i) {
+    const std::string name = "Full" + std::to_string(i);
+    ASSERT_EQ(dataLoad(map, Add(name, Town(name).Build()), nullptr), 0);
+  }
+  const DataSourceDBRef extra = Add("Extra", Town("Extra").Build());
+  const MemHandle list = map->sourceList;
+  map->sourceList = 0xFFF0;  // a handle that cannot be resized
+  EXPECT_EQ(dataLoad(map, extra, nullptr), memErrNotEnoughSpace);
+  map->sourceList = list;
+  EXPECT_EQ(Pending(), 16);
+  EXPECT_EQ(Listed().size(), 16u);
+  EXPECT_EQ(LoadedSourceIndex(map, extra), -1);
+}
+
 // A source that is not a map loads into the list (only the version is
 // checked there); the tile iterator refuses it and still takes the others.
 TEST_F(DataSources, NonMapSourceIsSkippedByTheIterator) {
