@@ -472,6 +472,16 @@ int RoutingState::Neighbours(UInt32 id, Neighbour* out, int capacity, bool searc
   return n;
 }
 
+Err RoutingState::StreetTile(UInt32 id, DataSourceDBOpenRef* source, UInt16* tile) {
+  UInt16 s = 0, r = 0;
+  if (Err err = Locate(static_cast<UInt16>(id >> 16), &s, &r)) return err;
+  RoutingRecordView view(sources_[s].open, r);
+  if (!view.ok()) return mapErrBadData;
+  *source = sources_[s].open;
+  *tile = view.tileRecord();
+  return errNone;
+}
+
 // --------------------------------------------------------------- snapping --
 
 UInt32 SegmentDistance(Int32 px, Int32 py, Int32 ax, Int32 ay, Int32 bx, Int32 by) {

@@ -97,6 +97,9 @@ class RoutingState {
   bool InQueue(UInt32 value, UInt32 key);
 
   UInt16 sourceCount() const { return sourceCount_; }
+  // The open source and the index of the map record (tile) whose line
+  // features draw the streets of the node's routing record.
+  Err StreetTile(UInt32 id, DataSourceDBOpenRef* source, UInt16* tile);
 
  private:
   RoutingState() = default;
