@@ -7,6 +7,7 @@
 
 #include "display/display.h"
 #include "map/api.h"
+#include "map/storage.h"
 #include "map/types.h"
 #include "platform/gdi.h"
 
@@ -22,6 +23,10 @@ struct GraphicsContext;
 // The view's tile cache; null when memory is short.
 TileCache* TileCacheCreate();
 void TileCacheDestroy(TileCache* cache);
+// Drops the cached tiles of sources equivalent to `source`.
+void TileCacheRemoveSource(TileCache* cache, DataSourceDBRef source);
+// Whether the cache holds a tile of a source equivalent to `source`.
+bool TileCacheHoldsSource(const TileCache* cache, DataSourceDBRef source);
 
 // A graphics context (the device context it draws into and its draw
 // routine); null when memory is short.

@@ -18,6 +18,8 @@ struct GraphicsContext {
 
 TileCache* TileCacheCreate() { return new (std::nothrow) TileCache; }
 void TileCacheDestroy(TileCache* cache) { delete cache; }
+void TileCacheRemoveSource(TileCache*, DataSourceDBRef) {}
+bool TileCacheHoldsSource(const TileCache*, DataSourceDBRef) { return false; }
 
 GraphicsContext* gfxCreateGC() { return new (std::nothrow) GraphicsContext; }
 void gfxDestroyGC(GraphicsContext* gc) { delete gc; }
@@ -31,8 +33,6 @@ Err MapDrawWithDC(MapViewRecord* map, HDC dc, UInt16, UInt16, UInt8* abort) {
   gfxSetDC(previous);
   return 0;
 }
-
-void UnloadAllSources(MapViewRecord* map) { map->sourceCount = 0; }
 
 void PrimitiveListFree(display::ListNode* list) { display::ListFree(list); }
 
