@@ -212,9 +212,52 @@ TEST_F(RouteBuilder, TwoStopsOnOneSegment) {
   UInt32 type = 0;
   Image img;
   ASSERT_TRUE(ReadImage("Trip.rte", &type, &img));
-  ASSERT_GE(img.shape.size(), 2u);
-  EXPECT_EQ(img.shape.front().x, a.x);
-  EXPECT_EQ(img.shape.back().x, b.x);
+  ASSERT_GE(img.shape.size(), 4u);
+  const std::uint32_t roadY = grid_.points[grid_.Index(2, 3)].y;
+  // The stop, the nearest road point ... the nearest road point, the stop.
+  EXPECT_EQ(img.shape[0].x, a.x);
+  EXPECT_EQ(img.shape[0].y, a.y);
+  EXPECT_NEAR(img.shape[1].x, a.x, 2.0);
+  EXPECT_NEAR(img.shape[1].y, roadY, 2.0);
+  const auto n = img.shape.size();
+  EXPECT_NEAR(img.shape[n - 2].x, b.x, 2.0);
+  EXPECT_NEAR(img.shape[n - 2].y, roadY, 2.0);
+  EXPECT_EQ(img.shape[n - 1].x, b.x);
+  EXPECT_EQ(img.shape[n - 1].y, b.y);
+}
+
+TEST_F(RouteBuilder, LongStreetNamesAreCutToTheirField) {
+  GridSpec spec = Streets();
+  spec.nameSuffix = " and the long boulevard beyond it";  // about 40 characters
+  Load(spec);
+  ASSERT_EQ(Route({Between(1, 1, 400, 10), Between(6, 5, 7, 500)}, "Trip.rte"), 0);
+  UInt32 type = 0;
+  Image img;
+  ASSERT_TRUE(ReadImage("Trip.rte", &type, &img));
+  ASSERT_GE(img.items, 2u);
+  for (const auto& it : img.itemList) {
+    EXPECT_EQ(it.name.size(), 31u) << it.name;
+    EXPECT_TRUE(it.name.rfind("Row ", 0) == 0 || it.name.rfind("Col ", 0) == 0) << it.name;
+  }
+}
+
+TEST_F(RouteBuilder, WithoutStreetTilesEveryInnerNodeBecomesAPointItem) {
+  Load(GridSpec{});
+  // The routing record names a tile record that does not exist.
+  grid_.image.PatchBE16(grid_.image.routingRecords[0], 2, 0xFFF0);
+  ref_ = folder_.Add("NoTile.pdb", grid_.image);
+  ASSERT_EQ(Route({Between(0, 0, 0, 300), Between(6, 0, 0, 300)}, "Trip.rte"), 0);
+  UInt32 type = 0;
+  Image img;
+  ASSERT_TRUE(ReadImage("Trip.rte", &type, &img));
+  ASSERT_GE(img.items, 5u);
+  for (std::size_t i = 0; i < img.itemList.size(); ++i) {
+    const auto& it = img.itemList[i];
+    EXPECT_EQ(it.name, "point " + std::to_string(i + 1));
+    EXPECT_EQ(it.via, i == 0 ? 1u : 0u);
+    EXPECT_EQ(it.code, 5u) << "class 4";
+    EXPECT_EQ(it.dir, "E") << "along row 0";
+  }
 }
 
 TEST_F(RouteBuilder, FailuresGiveTheirCodesAndWriteNothing) {

@@ -121,12 +121,12 @@ RoadGrid BuildRoadGrid(const GridSpec& s) {
     for (int r = 0; r < s.rows; ++r) {
       std::vector<std::pair<int, int>> segs;
       for (int c = 0; c + 1 < s.cols; ++c) segs.push_back({g.Index(c, r), g.Index(c + 1, r)});
-      street(segs, "Row " + std::to_string(r) + " St", 0x11040000, true);
+      street(segs, "Row " + std::to_string(r) + " St" + s.nameSuffix, 0x11040000, true);
     }
     for (int c = 0; c < s.cols; ++c) {
       std::vector<std::pair<int, int>> segs;
       for (int r = 0; r + 1 < s.rows; ++r) segs.push_back({g.Index(c, r), g.Index(c, r + 1)});
-      street(segs, "Col " + std::to_string(c) + " Ave", 0x11050000, false);
+      street(segs, "Col " + std::to_string(c) + " Ave" + s.nameSuffix, 0x11050000, false);
     }
   }
   const std::vector<std::uint16_t> offsets = s.streets ? tile.Offsets() : std::vector<std::uint16_t>{};

@@ -37,6 +37,7 @@ struct GridSpec {
   double slowShare = 0.0;                // share of slow segments
   bool classes = false;                  // rows and columns of varied classes
   bool streets = false;                  // a tile with named line features
+  std::string nameSuffix;                // appended to every street name
 };
 
 struct GridEdge {
