@@ -313,4 +313,28 @@ TEST_F(RouteBuilder, RoadsWithoutFeaturesGivePointItemsOrRoadItems) {
   EXPECT_GT(img.miles, 0.0);
 }
 
+TEST_F(RouteBuilder, AnImageThatWouldNotFitOneRecordIsRefused) {
+  GridSpec spec;
+  spec.cols = 1000;
+  spec.rows = 2;
+  spec.blockCols = 500;
+  spec.blockRows = 2;
+  spec.spacing = 64;
+  spec.jitter = 0;
+  Load(spec);
+  // Without street tiles every inner node is an item: about 1000 items and
+  // 1000 points would need some 68 KB.
+  for (std::uint16_t r : grid_.image.routingRecords) grid_.image.PatchBE16(r, 2, 0xFFF0);
+  ref_ = folder_.Add("Wide.pdb", grid_.image);
+  EXPECT_EQ(Route({Between(0, 0, 0, 10), Between(999, 0, 0, 10)}, "Trip.rte"), mapErrBadData);
+  // Half the way fits.
+  if (LocalID id = DmFindDatabase(0, "Trip.rte")) DmDeleteDatabase(0, id);
+  ASSERT_EQ(Route({Between(0, 0, 0, 10), Between(600, 0, 0, 10)}, "Trip.rte"), 0);
+  UInt32 type = 0;
+  Image img;
+  ASSERT_TRUE(ReadImage("Trip.rte", &type, &img));
+  EXPECT_LE(img.size, 65535u);
+  EXPECT_GT(img.items, 590u);
+}
+
 }  // namespace

@@ -73,6 +73,22 @@ TEST_F(Network, SnapPicksTheNearestSegmentAndItsDirection) {
   EXPECT_EQ(st->Snap(X0 + 10 * S, Y0, &a, &b, &oneWay), mapErrStopOutside);
 }
 
+TEST_F(Network, ALongSegmentIsFoundBesideItsMiddle) {
+  // Two nodes about 100 km apart: the dot products of the snap pass 32 bits.
+  const std::uint32_t far = 7500000;
+  RoutingRecord r;
+  r.box = {X0, Y0 - S, X0 + far, Y0 + S};
+  r.nodes = {{X0, Y0, 0, {{1, 0, 4, 0xFFFFFF}}}, {X0 + far, Y0, 0, {{0, 0, 4, 0xFFFFFF}}}};
+  RoutingState* st = Open({folder_.Add("Long.pdb", Map({r}))});
+  ASSERT_NE(st, nullptr);
+  UInt32 a = 0, b = 0;
+  UInt8 oneWay = 9;
+  ASSERT_EQ(st->Snap(X0 + far / 2, Y0 + 20, &a, &b, &oneWay), errNone);
+  EXPECT_EQ(a, 0x10001u);
+  EXPECT_EQ(b, 0x10000u);
+  EXPECT_EQ(oneWay, 0);
+}
+
 TEST_F(Network, FirstSourceInTheCallersOrderWinsAndLowLevelsAreNotUsed) {
   const DataSourceDBRef low = folder_.Add("Low.pdb", Map({Line()}, 10));
   const DataSourceDBRef first = folder_.Add("First.pdb", Map({Line()}));

@@ -293,10 +293,13 @@ UInt32 Builder::Emit(UInt32 f, UInt32 t, Mode mode, bool last, const geoPoint* s
   geoPoint kept[kKeptMax];
   int keptCount = 0;
   const bool posOk = state_->NodePoint(f, &fp) == errNone && state_->NodePoint(t, &tp) == errNone;
+  // Without a tile to draw from, F's own position stands for PF so that the
+  // shape still follows the nodes.
+  pf = fp;
+  havePf = posOk;
   if (posOk && LockTileFor(t)) {
     UInt32 fgx = 0, fgy = 0, tgx = 0, tgy = 0;
     bool haveF = false;
-    pf = fp;
     if (tile_.Holds(fp)) {
       tile_.Grid(fp, &fgx, &fgy);
       pf = tile_.Decode(fgx, fgy);
@@ -318,7 +321,6 @@ UInt32 Builder::Emit(UInt32 f, UInt32 t, Mode mode, bool last, const geoPoint* s
         DStorageMgrUnlockRecord(src, record);
       }
     }
-    havePf = true;
     tile_.Grid(tp, &tgx, &tgy);
     Neighbour nb[10];
     const int n = state_->Neighbours(t, nb, 10, false);
