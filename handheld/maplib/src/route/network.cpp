@@ -183,6 +183,8 @@ void RoutingState::DropScratch() {
   TempDbDelete(&closedDb_);
   queue_.Destroy();
   pendingPop_ = false;
+  lastGlobal_ = 0;
+  lastDb_ = nullptr;
 }
 
 Err RoutingState::Reset() {
@@ -558,6 +560,11 @@ Err RoutingState::Snap(UInt32 x, UInt32 y, UInt32* first, UInt32* second, UInt8*
 
 bool RoutingState::PerRecord(UInt16 global, DmOpenRef* db, UInt16* nodes) {
   if (!nodeStore_ || global == 0) return false;
+  if (global == lastGlobal_ && lastDb_) {
+    *db = lastDb_;
+    *nodes = lastNodes_;
+    return true;
+  }
   const UInt32 at = UInt32(global) * sizeof(DmOpenRef);
   DmOpenRef per = nullptr;
   if (!EnsureRecordCount(nodeStore_, 1)) return false;
@@ -579,6 +586,9 @@ bool RoutingState::PerRecord(UInt16 global, DmOpenRef* db, UInt16* nodes) {
   }
   *db = per;
   RecordRead(per, 0, 0, 2, nodes);
+  lastGlobal_ = global;
+  lastDb_ = per;
+  lastNodes_ = *nodes;
   return true;
 }
 

@@ -129,6 +129,11 @@ class RoutingState {
   DmOpenRef openDb_ = nullptr, closedDb_ = nullptr, nodeStore_ = nullptr;
   Heap queue_;
   bool pendingPop_ = false;
+  // The per-record database last looked up (its entry in the node store is
+  // the authority; this saves reading it for every node of a run).
+  UInt16 lastGlobal_ = 0;
+  DmOpenRef lastDb_ = nullptr;
+  UInt16 lastNodes_ = 0;
 };
 
 // Squared distance from p to segment a-b in integer units (the snap's

@@ -55,6 +55,9 @@ struct Context {
   };
   Pending list[kPropagationMax];
   UInt32 listCount = 0;
+  // The targets' positions, read once per search.
+  geoPoint targetPoints[8];
+  bool targetKnown[8] = {};
 };
 Context g_context;
 
@@ -87,7 +90,12 @@ UInt32 Estimate(Context& c, UInt32 node, UInt32 preference) {
   UInt32 best = kCostMax;
   for (UInt16 i = 0; i < c.targetCount; ++i) {
     geoPoint t{};
-    if (c.state->NodePoint(c.targets[i], &t) != errNone) continue;
+    if (i < 8) {
+      if (!c.targetKnown[i]) continue;
+      t = c.targetPoints[i];
+    } else if (c.state->NodePoint(c.targets[i], &t) != errNone) {
+      continue;
+    }
     const UInt32 e = EstimateTo(preference, p, t);
     if (e < best) best = e;
   }
@@ -288,6 +296,8 @@ SearchOutcome Search(RoutingState* state, const UInt32* seeds, UInt16 seedCount,
   c.largestKnown = false;
   SearchOutcome out;
   if (!state) return out;
+  for (UInt16 i = 0; i < c.targetCount && i < 8; ++i)
+    c.targetKnown[i] = state->NodePoint(targets[i], &c.targetPoints[i]) == errNone;
 
   for (UInt16 i = 0; i < c.seedCount; ++i) {
     if (state->IsOpen(seeds[i])) continue;  // a seed given twice
