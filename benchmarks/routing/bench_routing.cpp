@@ -1,4 +1,4 @@
-// Routing across a 150 x 140 grid (21,000 nodes, 24 routing records joined
+// Routing across a 150 x 140 grid (21,000 nodes, 25 routing records joined
 // by boundary points and links, jittered lengths, a tenth one-way), corner
 // to corner under "Shortest": the library's search over its scratch
 // databases, the whole RouteBetweenGeopoints call, and a plain in-memory
