@@ -226,6 +226,24 @@ TEST_F(RouteBuilder, TwoStopsOnOneSegment) {
   EXPECT_EQ(img.shape[n - 1].y, b.y);
 }
 
+TEST_F(RouteBuilder, EdgesOfOneStreetFormOneItem) {
+  Load(Streets());
+  // Along Row 1 from between columns 0 and 1 to between columns 6 and 7.
+  ASSERT_EQ(Route({Between(0, 1, 480, 20), Between(6, 1, 480, 20)}, "Trip.rte"), 0);
+  UInt32 type = 0;
+  Image img;
+  ASSERT_TRUE(ReadImage("Trip.rte", &type, &img));
+  ASSERT_EQ(img.items, 1u);
+  EXPECT_EQ(img.itemList[0].name, "Row 1 St");
+  EXPECT_EQ(img.itemList[0].dir, "E");
+  // At least the six segments between the stops' nodes, in feet.
+  std::uint32_t segments = 0;
+  for (const auto& e : grid_.edges)
+    if (e.from == grid_.Index(1, 1) && e.to == grid_.Index(2, 1)) segments = e.length;
+  EXPECT_GE(img.itemList[0].feet, static_cast<std::uint32_t>(segments * 0.328 * 5));
+  EXPECT_GE(img.time, img.itemList[0].time);
+}
+
 TEST_F(RouteBuilder, LongStreetNamesAreCutToTheirField) {
   GridSpec spec = Streets();
   spec.nameSuffix = " and the long boulevard beyond it";  // about 40 characters

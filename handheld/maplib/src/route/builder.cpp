@@ -1,6 +1,8 @@
 // The route builder: stops to a route database.
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <string_view>
 
 #include "core/lock.h"
 #include "geo/geodesy.h"

@@ -45,9 +45,9 @@ struct SearchOutcome {
 SearchOutcome Search(RoutingState* state, const UInt32* seeds, UInt16 seedCount, const UInt32* targets,
                      UInt16 targetCount, UInt32 preference);
 
-// Follows parent links from `node` to the node whose parent is 0, stepping
-// at most `limit` times. False when the walk meets a cycle (any cycle, not
-// only a node that is its own parent) or a missing node.
+// Follows parent links from `node` to the node whose parent is 0; *steps
+// gets the number of links followed. False when the walk meets a cycle (any
+// cycle, not only a node that is its own parent).
 bool WalkToRoot(RoutingState* state, UInt32 node, UInt32* root, UInt32* steps);
 
 }  // namespace maplib::route
