@@ -293,6 +293,7 @@ TEST_F(RouteBuilder, FailuresGiveTheirCodesAndWriteNothing) {
   const Case cases[] = {
       {"stop outside every record", {inside, geoPoint{0x10000000, 0x10000000}}, nullptr, mapErrStopOutside},
       {"cancel", {inside, Between(5, 5, 100, 0)}, CancelAlways, mapErrCancelled},
+      {"one stop", {inside}, nullptr, mapErrBadArgument},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

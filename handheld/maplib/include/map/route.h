@@ -28,7 +28,8 @@ using RouteLegProc = void (*)(UInt16 leg);    // index of the leg about to be se
 // cancelled; 0x8500 a stop snapped to no node (or a damaged network, or a
 // route whose image would not fit one record); 0x8502 a leg has no path;
 // 0x8503 a stop outside every routing record; otherwise the database
-// layer's code (an existing database of that name gives 537). A failure
+// layer's code (an existing database of that name gives 537); 0x8206 for
+// fewer than 2 stops or a missing stop array or name. A failure
 // after the database is created leaves it with the records it got.
 MAP_API UInt16 RouteBetweenGeopoints(UInt16 sourceCount, const DataSourceDBRef* sources, UInt16 pointCount,
                                      const geoPoint* points, const Char* dbName, const Char* startName,
