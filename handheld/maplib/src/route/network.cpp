@@ -464,8 +464,7 @@ int RoutingState::Neighbours(UInt32 id, Neighbour* out, int capacity, bool searc
       } else {
         UInt16 rec = 0, node = 0;
         if (!view.Link(k - view.boundary(), &rec, &node) || (node & kBoundaryBit)) continue;
-        target = GlobalId(s, rec, node);
-        if (!target && NumberSource(s) == errNone) target = GlobalId(s, rec, node);
+        target = GlobalId(s, rec, node);  // 0 for a record outside the source's routing records
         if (!target) continue;
       }
     }
