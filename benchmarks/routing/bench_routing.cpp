@@ -1,0 +1,107 @@
+// Routing across a 150 x 140 grid (21,000 nodes, 25 routing records joined
+// by boundary points and links, jittered lengths, a tenth one-way), corner
+// to corner under "Shortest": the library's search over its scratch
+// databases, the whole RouteBetweenGeopoints call, and a plain in-memory
+// Dijkstra over the same edges in the same run.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <queue>
+#include <vector>
+
+#include "map/dm.h"
+#include "map/route.h"
+#include "route/network.h"
+#include "route/scratch.h"
+#include "route/search.h"
+#include "testing/roadgrid.h"
+
+namespace {
+
+struct Fixture {
+  Fixture() {
+    mapbuilder::GridSpec spec;
+    spec.cols = 150;
+    spec.rows = 140;
+    spec.blockCols = 30;
+    spec.blockRows = 28;
+    spec.oneWayShare = 0.1;
+    spec.classes = true;
+    spec.seed = 11;
+    grid = mapbuilder::BuildRoadGrid(spec);
+    ref = folder.Add("Bench.pdb", grid.image);
+    from = grid.Index(0, 0);
+    to = grid.Index(spec.cols - 1, spec.rows - 1);
+  }
+  mapbuilder::MapFolder folder;
+  mapbuilder::RoadGrid grid;
+  DataSourceDBRef ref{};
+  int from = 0, to = 0;
+};
+
+Fixture& F() {
+  static Fixture f;
+  return f;
+}
+
+void BM_RouteSearch(benchmark::State& st) {
+  using namespace maplib::route;
+  Fixture& f = F();
+  RoutingState* state = RoutingState::Create(1, &f.ref);
+  state->NumberSource(0);
+  const UInt32 seed = f.grid.ids[f.to], target = f.grid.ids[f.from];
+  for (auto _ : st) {
+    state->Reset();
+    const SearchOutcome r = Search(state, &seed, 1, &target, 1, 0);
+    if (!r.found) st.SkipWithError("no path");
+  }
+  st.counters["nodes"] = static_cast<double>(f.grid.points.size());
+  delete state;
+  TempDbDeleteStale();
+}
+BENCHMARK(BM_RouteSearch)->Unit(benchmark::kMillisecond);
+
+void BM_RouteBetweenGeopoints(benchmark::State& st) {
+  Fixture& f = F();
+  const geoPoint stops[2] = {{f.grid.points[f.from].x + 100, f.grid.points[f.from].y},
+                             {f.grid.points[f.to].x - 100, f.grid.points[f.to].y}};
+  for (auto _ : st) {
+    const UInt16 r = RouteBetweenGeopoints(1, &f.ref, 2, stops, "Bench.rte", "a", "b", 0, nullptr, nullptr,
+                                           nullptr, nullptr);
+    if (r) st.SkipWithError("routing failed");
+    if (LocalID id = DmFindDatabase(0, "Bench.rte")) DmDeleteDatabase(0, id);
+  }
+}
+BENCHMARK(BM_RouteBetweenGeopoints)->Unit(benchmark::kMillisecond);
+
+void BM_PlainDijkstra(benchmark::State& st) {
+  Fixture& f = F();
+  const std::size_t n = f.grid.points.size();
+  std::vector<std::vector<std::pair<int, std::uint32_t>>> in(n);
+  for (const auto& e : f.grid.edges) in[e.to].push_back({e.from, e.length});
+  for (auto _ : st) {
+    // Backwards from the destination, as the library searches.
+    std::vector<std::uint64_t> dist(n, ~0ull);
+    using QE = std::pair<std::uint64_t, int>;
+    std::priority_queue<QE, std::vector<QE>, std::greater<QE>> q;
+    dist[f.to] = 0;
+    q.push({0, f.to});
+    while (!q.empty()) {
+      auto [d, u] = q.top();
+      q.pop();
+      if (d != dist[u]) continue;
+      if (u == f.from) break;
+      for (auto [v, c] : in[u])
+        if (d + c < dist[v]) {
+          dist[v] = d + c;
+          q.push({dist[v], v});
+        }
+    }
+    benchmark::DoNotOptimize(dist[f.from]);
+  }
+}
+BENCHMARK(BM_PlainDijkstra)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

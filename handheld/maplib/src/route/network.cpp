@@ -1,0 +1,699 @@
+// Road network reading over routing records, and the per-node bookkeeping.
+#include "route/network.h"
+
+#include <cstring>
+#include <new>
+
+#include "map/mem.h"
+#include "mapdb/mapdb.h"
+#include "platform/bytes.h"
+#include "str/binsearch.h"
+
+namespace maplib::route {
+
+namespace {
+
+constexpr UInt32 kNodeTable = 28;
+constexpr UInt32 kNodeEntry = 10;
+constexpr int kSnapCapacity = 10;
+
+// The foot of a long segment needs products wider than 64 bits.
+__extension__ using Int128 = __int128;
+
+// A routing record locked for the life of the object, with its tables
+// checked against its size.
+class RoutingRecordView {
+ public:
+  RoutingRecordView(DataSourceDBOpenRef src, UInt16 index) : src_(src), index_(index) {
+    const void* p = nullptr;
+    UInt32 size = 0;
+    if (DStorageMgrLockRecord(src, index, &p, &size) != errNone) return;
+    locked_ = true;
+    data_ = static_cast<const UInt8*>(p);
+    size_ = size;
+    if (size_ < kNodeTable) return;
+    nodes_ = platform::GetBE16(data_ + 20);
+    if (kNodeTable + kNodeEntry * UInt32(nodes_) > size_) return;
+    boundaryTable_ = platform::GetBE16(data_ + 22);
+    ok_ = true;
+    if (boundaryTable_ != 0 && UInt32(boundaryTable_) + 4 <= size_) {
+      const UInt32 b = platform::GetBE16(data_ + boundaryTable_);
+      if (UInt32(boundaryTable_) + 4 + 8 * b <= size_) boundary_ = static_cast<UInt16>(b);
+    }
+  }
+  ~RoutingRecordView() {
+    if (locked_) DStorageMgrUnlockRecord(src_, index_);
+  }
+  RoutingRecordView(const RoutingRecordView&) = delete;
+  RoutingRecordView& operator=(const RoutingRecordView&) = delete;
+
+  bool ok() const { return ok_; }
+  UInt16 nodes() const { return nodes_; }
+  UInt16 boundary() const { return boundary_; }
+  UInt16 tileRecord() const { return platform::GetBE16(data_ + 2); }
+  bool Holds(UInt32 x, UInt32 y) const {
+    return platform::GetBE32(data_ + 4) <= x && x <= platform::GetBE32(data_ + 12) &&
+           platform::GetBE32(data_ + 8) <= y && y <= platform::GetBE32(data_ + 16);
+  }
+  geoPoint Node(UInt16 i) const {
+    const UInt8* p = data_ + kNodeTable + kNodeEntry * i;
+    return geoPoint{platform::GetBE32(p), platform::GetBE32(p + 4)};
+  }
+  geoPoint Boundary(UInt16 j) const {
+    const UInt8* p = data_ + boundaryTable_ + 4 + 8 * UInt32(j);
+    return geoPoint{platform::GetBE32(p), platform::GetBE32(p + 4)};
+  }
+  // Link entry k (after the boundary points); false when outside the record.
+  bool Link(UInt32 k, UInt16* record, UInt16* node) const {
+    if (boundaryTable_ == 0) return false;
+    const UInt32 at = UInt32(boundaryTable_) + 4 + 8 * UInt32(boundary_) + 4 * k;
+    if (at + 4 > size_ || UInt32(boundaryTable_) + 4 > size_) return false;
+    *record = platform::GetBE16(data_ + at);
+    *node = platform::GetBE16(data_ + at + 2);
+    return true;
+  }
+  // The node's edge list as a bounded slice (flags, count, edges); false
+  // when it does not fit in the record.
+  bool EdgeList(UInt16 i, platform::ByteReader* out) const {
+    if (i >= nodes_) return false;
+    const UInt32 offset = platform::GetBE16(data_ + kNodeTable + kNodeEntry * i + 8);
+    if (offset + 2 > size_) return false;
+    const UInt32 count = data_[offset + 1];
+    if (offset + 2 + 8 * count > size_) return false;
+    *out = platform::ByteReader(data_ + offset, 2 + 8 * count);
+    return true;
+  }
+
+ private:
+  DataSourceDBOpenRef src_;
+  UInt16 index_;
+  bool locked_ = false;
+  bool ok_ = false;
+  const UInt8* data_ = nullptr;
+  UInt32 size_ = 0;
+  UInt16 nodes_ = 0;
+  UInt16 boundaryTable_ = 0;
+  UInt16 boundary_ = 0;
+};
+
+struct Edge {
+  UInt16 target;
+  UInt16 street;
+  UInt8 classByte;
+  UInt32 length;
+};
+
+bool ReadEdge(platform::ByteReader& r, Edge* e) {
+  UInt8 hi = 0, mid = 0, lo = 0;
+  if (!r.GetBE16(e->target) || !r.GetBE16(e->street) || !r.GetU8(e->classByte) || !r.GetU8(hi) ||
+      !r.GetU8(mid) || !r.GetU8(lo))
+    return false;
+  e->length = (UInt32(hi) << 16) | (UInt32(mid) << 8) | lo;
+  return true;
+}
+
+Int16 CompareNodePoint(const void* key, const void* element, void*) {
+  const auto* k = static_cast<const geoPoint*>(key);
+  const auto* p = static_cast<const UInt8*>(element);
+  const UInt32 x = platform::GetBE32(p);
+  const UInt32 y = platform::GetBE32(p + 4);
+  if (k->x != x) return k->x > x ? 1 : -1;
+  if (k->y != y) return k->y > y ? 1 : -1;
+  return 0;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ lifecycle --
+
+RoutingState* RoutingState::Create(UInt16 sourceCount, const DataSourceDBRef* sources) {
+  auto* s = new (std::nothrow) RoutingState();
+  if (!s) return nullptr;
+  s->sourceCount_ = sources ? sourceCount : 0;
+  if (s->sourceCount_) {
+    s->sources_ = static_cast<Source*>(MemPtrNew(sizeof(Source) * s->sourceCount_));
+    if (!s->sources_) {
+      delete s;
+      return nullptr;
+    }
+    for (UInt16 i = 0; i < s->sourceCount_; ++i) {
+      new (&s->sources_[i]) Source();
+      s->sources_[i].ref = sources[i];
+    }
+  }
+  if (s->MakeScratch() != errNone) {
+    delete s;
+    return nullptr;
+  }
+  return s;
+}
+
+RoutingState::~RoutingState() {
+  DropScratch();
+  if (sources_) {
+    for (UInt16 i = 0; i < sourceCount_; ++i) {
+      if (sources_[i].isOpen) DStorageMgrClose(sources_[i].open);
+    }
+    MemChunkFree(sources_);
+  }
+  if (map_) MemHandleFree(map_);
+}
+
+Err RoutingState::MakeScratch() {
+  if (!TempDbCreate(&openDb_) || !TempDbCreate(&closedDb_) || !TempDbCreate(&nodeStore_) || !queue_.Create()) {
+    DropScratch();
+    return memErrInvalidParam;
+  }
+  pendingPop_ = false;
+  return errNone;
+}
+
+void RoutingState::DropScratch() {
+  if (nodeStore_) {
+    // Every per-record database listed in the node store goes too.
+    const UInt16 size = RecordSize(nodeStore_, 0);
+    for (UInt32 off = 0; off + sizeof(DmOpenRef) <= size; off += sizeof(DmOpenRef)) {
+      DmOpenRef db = nullptr;
+      RecordRead(nodeStore_, 0, off, sizeof db, &db);
+      TempDbDelete(&db);
+    }
+  }
+  TempDbDelete(&nodeStore_);
+  TempDbDelete(&openDb_);
+  TempDbDelete(&closedDb_);
+  queue_.Destroy();
+  pendingPop_ = false;
+  lastGlobal_ = 0;
+  lastDb_ = nullptr;
+}
+
+Err RoutingState::Reset() {
+  DropScratch();
+  return MakeScratch();
+}
+
+// ------------------------------------------------------------ numbering --
+
+Err RoutingState::OpenSource(UInt16 s) {
+  if (s >= sourceCount_) return mapErrBadData;
+  if (sources_[s].isOpen) return errNone;
+  // Sources stay open for the whole call: their records are read once and
+  // kept in memory while open.
+  if (Err err = DStorageMgrOpen(sources_[s].ref, &sources_[s].open)) return err;
+  sources_[s].isOpen = true;
+  return errNone;
+}
+
+namespace {
+
+// The 'CT' section of an open source, locked; null when absent or short.
+class CtSection {
+ public:
+  explicit CtSection(DataSourceDBOpenRef src) : src_(src) {
+    UInt16 offset = 0, length = 0;
+    if (MapFindSection(src, kMapTagCT, &record_, &offset, &length) != errNone || record_ == 0xFFFF) return;
+    const void* p = nullptr;
+    UInt32 size = 0;
+    if (DStorageMgrLockRecord(src, record_, &p, &size) != errNone) return;
+    locked_ = true;
+    if (UInt32(offset) + length > size || length < 8) return;
+    data_ = platform::ByteReader(static_cast<const UInt8*>(p) + offset, length);
+  }
+  ~CtSection() {
+    if (locked_) DStorageMgrUnlockRecord(src_, record_);
+  }
+  CtSection(const CtSection&) = delete;
+  CtSection& operator=(const CtSection&) = delete;
+  bool ok() const { return data_.size() >= 8; }
+  UInt16 U16(UInt32 at) const { return platform::GetBE16(data_.data() + at); }
+  const platform::ByteReader& bytes() const { return data_; }
+
+ private:
+  DataSourceDBOpenRef src_;
+  UInt16 record_ = 0xFFFF;
+  bool locked_ = false;
+  platform::ByteReader data_;
+};
+
+}  // namespace
+
+Err RoutingState::NumberSource(UInt16 s) {
+  if (s >= sourceCount_) return mapErrBadData;
+  Source& src = sources_[s];
+  if (src.base) return errNone;
+  if (Err err = OpenSource(s)) return err;
+  CtSection ct(src.open);
+  if (!ct.ok() || ct.U16(0) != 100) return mapErrBadData;
+  const UInt16 first = ct.U16(2);
+  const UInt16 last = ct.U16(4);
+  if (last < first) return mapErrBadData;
+  const UInt32 count = UInt32(last) - first + 1;
+  if (UInt32(total_) + count > 0xFFFF) return mapErrBadData;
+  const UInt32 newTotal = total_ + count;
+  if (!map_) {
+    map_ = MemHandleNew(newTotal * 2);
+    if (!map_) return memErrNotEnoughSpace;
+  } else if (Err err = MemHandleResize(map_, newTotal * 2)) {
+    return err;
+  }
+  auto* m = static_cast<UInt8*>(MemHandleLock(map_));
+  if (!m) return memErrInvalidParam;
+  for (UInt32 g = total_; g < newTotal; ++g) std::memcpy(m + 2 * g, &s, 2);
+  MemHandleUnlock(map_);
+  src.base = static_cast<UInt16>(total_ + 1);
+  src.first = first;
+  src.count = static_cast<UInt16>(count);
+  total_ = static_cast<UInt16>(newTotal);
+  return errNone;
+}
+
+UInt32 RoutingState::GlobalId(UInt16 s, UInt16 record, UInt16 index) const {
+  if (s >= sourceCount_) return 0;
+  const Source& src = sources_[s];
+  if (!src.base || record < src.first || UInt32(record) >= UInt32(src.first) + src.count) return 0;
+  return (UInt32(src.base + (record - src.first)) << 16) | index;
+}
+
+Err RoutingState::Locate(UInt16 global, UInt16* source, UInt16* record) const {
+  if (global < 1 || global > total_ || !map_) return mapErrBadData;
+  const auto* m = static_cast<const UInt8*>(MemHandleLock(map_));
+  if (!m) return mapErrBadData;
+  UInt16 s = 0;
+  std::memcpy(&s, m + 2 * (global - 1), 2);
+  MemHandleUnlock(map_);
+  if (s >= sourceCount_) return mapErrBadData;
+  *source = s;
+  *record = static_cast<UInt16>(global - sources_[s].base + sources_[s].first);
+  return errNone;
+}
+
+UInt16 RoutingState::RecordHoldingPoint(UInt32 x, UInt32 y) {
+  for (UInt16 s = 0; s < sourceCount_; ++s) {
+    if (OpenSource(s) != errNone) continue;
+    UInt16 first = 0, last = 0;
+    bool picked = false;
+    {
+      CtSection ct(sources_[s].open);
+      if (!ct.ok() || ct.U16(0) != 100) continue;
+      const UInt32 d = ct.U16(6);
+      for (UInt32 e = 0; e < d; ++e) {
+        const UInt32 at = 8 + 22 * e;
+        if (at + 22 > ct.bytes().size()) break;
+        const UInt8* p = ct.bytes().data() + at;
+        const UInt32 xmin = platform::GetBE32(p), ymin = platform::GetBE32(p + 4);
+        const UInt32 xmax = platform::GetBE32(p + 8), ymax = platform::GetBE32(p + 12);
+        const UInt16 level = platform::GetBE16(p + 16);
+        if (level > 10 && xmin <= x && x <= xmax && ymin <= y && y <= ymax) {
+          first = platform::GetBE16(p + 18);
+          last = platform::GetBE16(p + 20);
+          picked = true;
+          break;
+        }
+      }
+    }
+    if (!picked) continue;
+    if (NumberSource(s) != errNone) return 0;
+    for (UInt32 r = first; r <= last; ++r) {
+      RoutingRecordView view(sources_[s].open, static_cast<UInt16>(r));
+      if (view.ok() && view.Holds(x, y)) {
+        const UInt32 id = GlobalId(s, static_cast<UInt16>(r), 0);
+        return static_cast<UInt16>(id >> 16);
+      }
+    }
+    return 0;
+  }
+  return 0;
+}
+
+// ----------------------------------------------------------- nodes, edges --
+
+Err RoutingState::NodePoint(UInt32 id, geoPoint* out) {
+  UInt16 s = 0, r = 0;
+  if (Err err = Locate(static_cast<UInt16>(id >> 16), &s, &r)) return err;
+  RoutingRecordView view(sources_[s].open, r);
+  if (!view.ok()) return mapErrBadData;
+  const UInt16 low = static_cast<UInt16>(id & 0xFFFF);
+  if (low & kBoundaryBit) {
+    const UInt16 j = low & 0x7FFF;
+    if (j >= view.boundary()) return mapErrBadData;
+    *out = view.Boundary(j);
+  } else {
+    if (low >= view.nodes()) return mapErrBadData;
+    *out = view.Node(low);
+  }
+  return errNone;
+}
+
+int RoutingState::EdgeCount(UInt32 id) {
+  UInt16 s = 0, r = 0;
+  if (Locate(static_cast<UInt16>(id >> 16), &s, &r) != errNone) return 0;
+  const UInt16 low = static_cast<UInt16>(id & 0xFFFF);
+  if (low & kBoundaryBit) {
+    Neighbour n[2];
+    return Neighbours(id, n, 2, false);
+  }
+  RoutingRecordView view(sources_[s].open, r);
+  platform::ByteReader list;
+  if (!view.ok() || !view.EdgeList(low, &list)) return 0;
+  return list.data()[1];
+}
+
+bool RoutingState::ParentEdgeClass(UInt32 id, UInt8* classByte) {
+  UInt32 parent = 0, cost = 0;
+  GetNode(id, &parent, &cost);
+  if (!parent || (parent >> 16) != (id >> 16) || (parent & kBoundaryBit)) return false;
+  UInt16 s = 0, r = 0;
+  if (Locate(static_cast<UInt16>(id >> 16), &s, &r) != errNone) return false;
+  RoutingRecordView view(sources_[s].open, r);
+  platform::ByteReader list;
+  if (!view.ok() || !view.EdgeList(static_cast<UInt16>(parent & 0xFFFF), &list)) return false;
+  list.Skip(2);
+  Edge e{};
+  while (ReadEdge(list, &e)) {
+    if (e.target != 0xFFFF && e.target >= kBoundaryBit && (e.target & 0x7FFF) == (id & 0x7FFF)) {
+      *classByte = e.classByte;
+      return true;
+    }
+  }
+  return false;
+}
+
+UInt32 RoutingState::MatchBoundary(UInt32 id, bool wantHighway) {
+  DmOpenRef db = nullptr;
+  UInt16 rec = 0;
+  UInt32 offset = 0, bit = 0;
+  if (!EntryPlace(id, &db, &rec, &offset, &bit)) return 0;
+  UInt32 cached = 0;
+  RecordRead(db, rec, offset + 8, 4, &cached);
+  if (cached) return cached;  // the first match found is kept
+  geoPoint p{};
+  if (NodePoint(id, &p) != errNone) return 0;
+  const UInt16 g = RecordHoldingPoint(p.x, p.y);
+  UInt16 s = 0, r = 0;
+  if (!g || Locate(g, &s, &r) != errNone) return 0;
+  RoutingRecordView view(sources_[s].open, r);
+  if (!view.ok() || view.nodes() == 0) return 0;
+  // The node table lies inside the record (checked by the view).
+  const void* table = nullptr;
+  UInt32 size = 0;
+  if (DStorageMgrLockRecord(sources_[s].open, r, &table, &size) != errNone) return 0;
+  Int32 pos = 0;
+  const bool found = SysBinarySearch(static_cast<const UInt8*>(table) + kNodeTable, static_cast<Int16>(view.nodes() > 0x7FFF ? 0x7FFF : view.nodes()),
+                                     kNodeEntry, CompareNodePoint, &p, nullptr, &pos);
+  DStorageMgrUnlockRecord(sources_[s].open, r);
+  if (!found) return 0;
+  auto highway = [&](Int32 i) {
+    platform::ByteReader list;
+    return view.EdgeList(static_cast<UInt16>(i), &list) && (list.data()[0] & 0x02) != 0;
+  };
+  auto samePoint = [&](Int32 i) {
+    const geoPoint q = view.Node(static_cast<UInt16>(i));
+    return q.x == p.x && q.y == p.y;
+  };
+  Int32 chosen = pos;
+  if (highway(pos) != wantHighway) {
+    if (pos > 0 && samePoint(pos - 1)) {
+      if (highway(pos - 1) == wantHighway) chosen = pos - 1;
+    } else if (pos + 1 < view.nodes() && samePoint(pos + 1) && highway(pos + 1) == wantHighway) {
+      chosen = pos + 1;
+    }
+  }
+  const UInt32 match = GlobalId(s, r, static_cast<UInt16>(chosen));
+  if (match) RecordWrite(db, rec, offset + 8, 4, &match);
+  return match;
+}
+
+int RoutingState::Neighbours(UInt32 id, Neighbour* out, int capacity, bool searchMode) {
+  if (!out || capacity <= 0) return 0;
+  UInt16 s = 0, r = 0;
+  if (Locate(static_cast<UInt16>(id >> 16), &s, &r) != errNone) return 0;
+  const UInt16 low = static_cast<UInt16>(id & 0xFFFF);
+  if (low & kBoundaryBit) {
+    if (searchMode) {
+      UInt8 cls = 0;
+      const bool highway = ParentEdgeClass(id, &cls) && ((cls & 0x0F) == 1 || (cls & 0x0F) == 5);
+      const UInt32 m = MatchBoundary(id, highway);
+      if (!m) return 0;
+      out[0] = Neighbour{m, 0, kConnectorClass, 0};
+      return 1;
+    }
+    int n = 0;
+    const UInt32 a = MatchBoundary(id, true);
+    const UInt32 b = MatchBoundary(id, false);
+    if (a) out[n++] = Neighbour{a, 0, kConnectorClass, 0};
+    if (b && b != a && n < capacity) out[n++] = Neighbour{b, 0, kConnectorClass, 0};
+    return n;
+  }
+  RoutingRecordView view(sources_[s].open, r);
+  platform::ByteReader list;
+  if (!view.ok() || !view.EdgeList(low, &list)) return 0;
+  list.Skip(2);
+  const UInt32 global = id >> 16;
+  int n = 0;
+  Edge e{};
+  while (n < capacity && ReadEdge(list, &e)) {
+    if (e.target == 0xFFFF) continue;
+    UInt32 target = 0;
+    if (e.target < kBoundaryBit) {
+      if (e.target >= view.nodes()) continue;  // damaged: names no node
+      target = (global << 16) | e.target;
+    } else {
+      const UInt32 k = e.target & 0x7FFF;
+      if (k < view.boundary()) {
+        target = (global << 16) | kBoundaryBit | k;
+      } else {
+        UInt16 rec = 0, node = 0;
+        if (!view.Link(k - view.boundary(), &rec, &node) || (node & kBoundaryBit)) continue;
+        target = GlobalId(s, rec, node);  // 0 for a record outside the source's routing records
+        if (!target) continue;
+      }
+    }
+    out[n++] = Neighbour{target, e.street, e.classByte, e.length};
+  }
+  return n;
+}
+
+Err RoutingState::StreetTile(UInt32 id, DataSourceDBOpenRef* source, UInt16* tile) {
+  UInt16 s = 0, r = 0;
+  if (Err err = Locate(static_cast<UInt16>(id >> 16), &s, &r)) return err;
+  RoutingRecordView view(sources_[s].open, r);
+  if (!view.ok()) return mapErrBadData;
+  *source = sources_[s].open;
+  *tile = view.tileRecord();
+  return errNone;
+}
+
+// --------------------------------------------------------------- snapping --
+
+UInt32 SegmentDistance(Int32 px, Int32 py, Int32 ax, Int32 ay, Int32 bx, Int32 by) {
+  const std::int64_t vx = std::int64_t(bx) - ax, vy = std::int64_t(by) - ay;
+  const std::int64_t t = (std::int64_t(px) - ax) * vx + (std::int64_t(py) - ay) * vy;
+  const std::int64_t len2 = vx * vx + vy * vy;
+  std::int64_t cx = 0, cy = 0;
+  if (t <= 0) {
+    cx = ax;
+    cy = ay;
+  } else if (len2 <= t) {
+    cx = bx;
+    cy = by;
+  } else {
+    // len2 and t fit in 63 bits for 31-bit coordinates; the quotient of
+    // each product stays within the segment.
+    cx = ax + static_cast<std::int64_t>((static_cast<Int128>(vx) * t) / len2);
+    cy = ay + static_cast<std::int64_t>((static_cast<Int128>(vy) * t) / len2);
+  }
+  const std::int64_t dx = px - cx, dy = py - cy;
+  if (dx > 32767 || dx < -32767 || dy > 32767 || dy < -32767) return 0x3FFF0001;
+  return static_cast<UInt32>(dx * dx + dy * dy);
+}
+
+Err RoutingState::Snap(UInt32 x, UInt32 y, UInt32* first, UInt32* second, UInt8* oneWay) {
+  *first = *second = 0;
+  *oneWay = 0;
+  const UInt16 g = RecordHoldingPoint(x, y);
+  if (!g) return mapErrStopOutside;
+  UInt16 s = 0, r = 0;
+  if (Locate(g, &s, &r) != errNone) return mapErrBadData;
+  UInt16 nodeCount = 0;
+  {
+    RoutingRecordView view(sources_[s].open, r);
+    if (!view.ok()) return mapErrBadData;
+    nodeCount = view.nodes();
+  }
+  const Int32 px = static_cast<Int32>(x >> 1), py = static_cast<Int32>(y >> 1);
+  UInt32 best = 0x7FFFFFFF;
+  Neighbour list[kSnapCapacity];
+  for (UInt32 i = 0; i < nodeCount && i < kBoundaryBit && best >= 1; ++i) {
+    const UInt32 node = (UInt32(g) << 16) | i;
+    geoPoint a{};
+    if (NodePoint(node, &a) != errNone) continue;
+    const int n = Neighbours(node, list, kSnapCapacity, false);
+    for (int k = 0; k < n; ++k) {
+      geoPoint b{};
+      if (NodePoint(list[k].id, &b) != errNone) continue;
+      const UInt32 d = SegmentDistance(px, py, static_cast<Int32>(a.x >> 1), static_cast<Int32>(a.y >> 1),
+                                       static_cast<Int32>(b.x >> 1), static_cast<Int32>(b.y >> 1));
+      if (d < best) {
+        best = d;
+        *first = list[k].id;
+        *second = node;
+      }
+    }
+  }
+  if (!*first) return errNone;
+  UInt8 flag = 1;
+  const int n = Neighbours(*first, list, kSnapCapacity, false);
+  for (int k = 0; k < n; ++k) {
+    if (list[k].id == *second) flag = 0;
+  }
+  *oneWay = flag;
+  if (flag == 1 && (*first & kBoundaryBit)) {
+    const UInt32 t = *first;
+    *first = *second;
+    *second = t;
+  }
+  return errNone;
+}
+
+// ------------------------------------------------------- node bookkeeping --
+
+bool RoutingState::PerRecord(UInt16 global, DmOpenRef* db, UInt16* nodes) {
+  if (!nodeStore_ || global == 0) return false;
+  if (global == lastGlobal_ && lastDb_) {
+    *db = lastDb_;
+    *nodes = lastNodes_;
+    return true;
+  }
+  const UInt32 at = UInt32(global) * sizeof(DmOpenRef);
+  DmOpenRef per = nullptr;
+  if (!EnsureRecordCount(nodeStore_, 1)) return false;
+  RecordRead(nodeStore_, 0, at, sizeof per, &per);
+  if (!per) {
+    UInt16 s = 0, r = 0;
+    if (Locate(global, &s, &r) != errNone) return false;
+    UInt16 n = 0;
+    {
+      RoutingRecordView view(sources_[s].open, r);
+      if (!view.ok()) return false;
+      n = view.nodes();
+    }
+    if (!TempDbCreate(&per)) return false;
+    if (!RecordWrite(nodeStore_, 0, at, sizeof per, &per) || !RecordWrite(per, 0, 0, 2, &n)) {
+      TempDbDelete(&per);
+      return false;
+    }
+  }
+  *db = per;
+  RecordRead(per, 0, 0, 2, nodes);
+  lastGlobal_ = global;
+  lastDb_ = per;
+  lastNodes_ = *nodes;
+  return true;
+}
+
+bool RoutingState::EntryPlace(UInt32 id, DmOpenRef* db, UInt16* record, UInt32* offset, UInt32* bit) {
+  UInt16 n = 0;
+  if (!PerRecord(static_cast<UInt16>(id >> 16), db, &n)) return false;
+  const UInt32 low = id & 0xFFFF;
+  UInt32 entry = 0;
+  if (low & kBoundaryBit) {
+    const UInt32 j = low & 0x7FFF;
+    entry = n + j;
+    // Boundary entries are 12 bytes: parent, cost and the cached match.
+    // Those sharing the block of the last node follow the nodes' 8-byte
+    // entries there.
+    if (n > 0 && entry / 64 == (UInt32(n) - 1) / 64) {
+      *offset = 8 * (n % 64) + 12 * j;
+    } else {
+      *offset = 12 * (entry % 64);
+    }
+  } else {
+    if (low >= n) return false;
+    entry = low;
+    *offset = 8 * (entry % 64);
+  }
+  *record = static_cast<UInt16>(entry / 64);
+  if (*record == 0) *offset += 2;
+  *bit = entry;
+  return EnsureRecordCount(*db, UInt32(*record) + 1) != 0;
+}
+
+void RoutingState::GetNode(UInt32 id, UInt32* parent, UInt32* cost) {
+  *parent = *cost = 0;
+  DmOpenRef db = nullptr;
+  UInt16 rec = 0;
+  UInt32 offset = 0, bit = 0;
+  if (!EntryPlace(id, &db, &rec, &offset, &bit)) return;
+  UInt32 v[2] = {};
+  RecordRead(db, rec, offset, 8, v);
+  *parent = v[0];
+  *cost = v[1];
+}
+
+int RoutingState::SetNode(UInt32 id, UInt32 parent, UInt32 cost) {
+  DmOpenRef db = nullptr;
+  UInt16 rec = 0;
+  UInt32 offset = 0, bit = 0;
+  if (!EntryPlace(id, &db, &rec, &offset, &bit)) return 0;
+  const UInt32 v[2] = {parent, cost};
+  return RecordWrite(db, rec, offset, 8, v);
+}
+
+bool RoutingState::TestFlag(DmOpenRef flags, UInt32 id) {
+  DmOpenRef db = nullptr;
+  UInt16 rec = 0;
+  UInt32 offset = 0, bit = 0;
+  if (!flags || !EntryPlace(id, &db, &rec, &offset, &bit)) return false;
+  return BitRecordTest(flags, static_cast<UInt16>(id >> 16), bit) != 0;
+}
+
+void RoutingState::SetFlag(DmOpenRef flags, UInt32 id, bool v) {
+  DmOpenRef db = nullptr;
+  UInt16 rec = 0;
+  UInt32 offset = 0, bit = 0;
+  if (!flags || !EntryPlace(id, &db, &rec, &offset, &bit)) return;
+  const UInt16 g = static_cast<UInt16>(id >> 16);
+  if (!EnsureRecordCount(flags, UInt32(g) + 1)) return;
+  BitRecordSet(flags, g, bit, v ? 1 : 0);
+}
+
+// ------------------------------------------------------------------ queue --
+
+void RoutingState::FlushPop() {
+  if (pendingPop_) {
+    pendingPop_ = false;
+    queue_.Pop();
+  }
+}
+
+HeapEntry RoutingState::TakeMin() {
+  FlushPop();
+  const HeapEntry top = queue_.Top();
+  if (queue_.Count()) pendingPop_ = true;
+  return top;
+}
+
+void RoutingState::QueuePush(UInt32 value, UInt32 key) {
+  if (pendingPop_) {
+    pendingPop_ = false;
+    queue_.ReplaceTop(value, key);
+    return;
+  }
+  queue_.Push(value, key);
+}
+
+bool RoutingState::InQueue(UInt32 value, UInt32 key) {
+  FlushPop();
+  return queue_.Find(value, key) != 0 || queue_.FindByValue(value) != 0;
+}
+
+bool RoutingState::QueueChangeKey(UInt32 value, UInt32 oldKey, UInt32 newKey) {
+  FlushPop();
+  UInt32 i = queue_.Find(value, oldKey);
+  if (!i) i = queue_.FindByValue(value);
+  if (!i) return false;
+  queue_.ChangeKey(i, newKey);
+  return true;
+}
+
+}  // namespace maplib::route

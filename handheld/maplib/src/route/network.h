@@ -1,0 +1,144 @@
+// The road network over the routing records of one or more map databases:
+// node numbering across databases, the record that holds a point, a node's
+// position and edges, boundary points joined to the adjacent record, and
+// snapping a point to the nearest road segment. It also keeps the search's
+// per-node bookkeeping (parent, cost, open and closed flags) and its open
+// queue, all in scratch databases.
+//
+// A node identifier is (global record number << 16) | index; an index with
+// bit 15 set names boundary point (index & 0x7FFF) of the record; 0 is no
+// node. Global record numbers (from 1) are given out to each source on its
+// first use, in that order, and stay fixed for the state's life.
+//
+// Every count, offset and index read from a routing record is checked
+// against the record before it is used: a damaged record gives 0x8500 (or
+// no edges), never a read outside it.
+#pragma once
+
+#include <cstdint>
+
+#include "map/geo.h"
+#include "map/storage.h"
+#include "map/types.h"
+#include "route/scratch.h"
+
+namespace maplib::route {
+
+inline constexpr UInt32 kBoundaryBit = 0x8000;
+inline constexpr UInt8 kConnectorClass = 15;
+
+// One entry of a neighbour list: the node at the other end of an edge, the
+// edge's street reference, class byte and length (tenths of a metre).
+struct Neighbour {
+  UInt32 id = 0;
+  UInt16 street = 0;
+  UInt8 classByte = 0;
+  UInt32 length = 0;
+};
+
+class RoutingState {
+ public:
+  // Copies the sources and makes the scratch databases and the queue;
+  // null when any of it cannot be made.
+  static RoutingState* Create(UInt16 sourceCount, const DataSourceDBRef* sources);
+  ~RoutingState();
+  RoutingState(const RoutingState&) = delete;
+  RoutingState& operator=(const RoutingState&) = delete;
+
+  // Between legs: fresh scratch databases and queue; the numbering stays.
+  // 0 on success, 259 when they cannot be made again.
+  Err Reset();
+
+  // Global identifier of (source, record, index); 0 when the source has not
+  // been numbered or the record is not one of its routing records.
+  UInt32 GlobalId(UInt16 source, UInt16 record, UInt16 index) const;
+  // Gives the source its global numbers on first use. 0x8500 for a 'CT'
+  // section that is missing, not of version 100 or names no records.
+  Err NumberSource(UInt16 source);
+  // The source and record index of a global record number; 0x8500 when it
+  // was never given out.
+  Err Locate(UInt16 global, UInt16* source, UInt16* record) const;
+
+  // The global number of the routing record that holds the point; 0 when
+  // none does.
+  UInt16 RecordHoldingPoint(UInt32 x, UInt32 y);
+  // The node's (or boundary point's) position. 0x8500 when there is none.
+  Err NodePoint(UInt32 id, geoPoint* out);
+  // Up to `capacity` neighbours of a node or boundary point; their number.
+  // In search mode a boundary point gives one connector, chosen by the
+  // class of the edge from its parent; otherwise one per highway flag (one
+  // when both give the same node). A damaged or unknown node gives 0.
+  int Neighbours(UInt32 id, Neighbour* out, int capacity, bool searchMode);
+  // The number of entries of a node's whole edge list (entries of 0xFFFF
+  // included); for a boundary point the number of its connectors.
+  int EdgeCount(UInt32 id);
+  // The two identifiers (first: the neighbour end, second: the node end of
+  // the nearest segment) and the one-way flag. 0x8503 when no routing
+  // record holds the point.
+  Err Snap(UInt32 x, UInt32 y, UInt32* first, UInt32* second, UInt8* oneWay);
+
+  // Per-node bookkeeping (zeros for a node never written).
+  void GetNode(UInt32 id, UInt32* parent, UInt32* cost);
+  int SetNode(UInt32 id, UInt32 parent, UInt32 cost);
+  bool IsOpen(UInt32 id) { return TestFlag(openDb_, id); }
+  bool IsClosed(UInt32 id) { return TestFlag(closedDb_, id); }
+  void SetOpen(UInt32 id, bool v) { SetFlag(openDb_, id, v); }
+  void SetClosed(UInt32 id, bool v) { SetFlag(closedDb_, id, v); }
+
+  // The open queue with deferred removal of its top: TakeMin reads entry
+  // 1 and marks it for removal; the next push replaces it, any other
+  // operation first removes it.
+  UInt32 QueueSize() const { return queue_.Count() - (pendingPop_ ? 1 : 0); }
+  HeapEntry TakeMin();
+  void QueuePush(UInt32 value, UInt32 key);
+  // Lowers (or raises) the key of a node still in the queue; false when it
+  // is not there.
+  bool QueueChangeKey(UInt32 value, UInt32 oldKey, UInt32 newKey);
+  bool InQueue(UInt32 value, UInt32 key);
+
+  UInt16 sourceCount() const { return sourceCount_; }
+  // The open source and the index of the map record (tile) whose line
+  // features draw the streets of the node's routing record.
+  Err StreetTile(UInt32 id, DataSourceDBOpenRef* source, UInt16* tile);
+
+ private:
+  RoutingState() = default;
+  struct Source {
+    DataSourceDBRef ref{};
+    DataSourceDBOpenRef open{};
+    bool isOpen = false;
+    UInt16 base = 0, first = 0, count = 0;
+  };
+  Err OpenSource(UInt16 s);
+  Err MakeScratch();
+  void DropScratch();
+  // The per-record database of a global record (made on first need) and
+  // the record's node count; false when it cannot be had.
+  bool PerRecord(UInt16 global, DmOpenRef* db, UInt16* nodes);
+  bool EntryPlace(UInt32 id, DmOpenRef* db, UInt16* record, UInt32* offset, UInt32* bit);
+  bool TestFlag(DmOpenRef db, UInt32 id);
+  void SetFlag(DmOpenRef db, UInt32 id, bool v);
+  void FlushPop();
+  UInt32 MatchBoundary(UInt32 id, bool wantHighway);
+  bool ParentEdgeClass(UInt32 id, UInt8* classByte);
+
+  UInt16 sourceCount_ = 0;
+  Source* sources_ = nullptr;  // MemPtrNew
+  UInt16 total_ = 0;           // global numbers given out
+  MemHandle map_ = 0;          // UInt16 per global number: its source
+  DmOpenRef openDb_ = nullptr, closedDb_ = nullptr, nodeStore_ = nullptr;
+  Heap queue_;
+  bool pendingPop_ = false;
+  // The per-record database last looked up (its entry in the node store is
+  // the authority; this saves reading it for every node of a run).
+  UInt16 lastGlobal_ = 0;
+  DmOpenRef lastDb_ = nullptr;
+  UInt16 lastNodes_ = 0;
+};
+
+// Squared distance from p to segment a-b in integer units (the snap's
+// halved coordinates); 0x3FFF0001 when a coordinate difference exceeds
+// 32767. Products are 64-bit.
+UInt32 SegmentDistance(Int32 px, Int32 py, Int32 ax, Int32 ay, Int32 bx, Int32 by);
+
+}  // namespace maplib::route

@@ -1,0 +1,389 @@
+// The route search and its costs.
+#include "route/search.h"
+
+#include <cmath>
+#include <vector>
+
+#include "geo/geodesy.h"
+
+namespace maplib::route {
+
+namespace {
+
+constexpr int kNeighbourCapacity = 10;
+constexpr UInt32 kPropagationMax = 1000;
+constexpr double kDegToRad = 0.017453292519943295;
+constexpr double kRadToDeg = 57.29577951308232;
+
+// Tenths of a metre per second, by class x 2 + slow flag.
+constexpr double kSpeeds[32] = {
+    -9999999.9, -9999999.9, 268.224, 223.52,  205.6384, 111.76,  187.7568, 111.76,
+    156.464,    98.3488,    268.224, 223.52,  156.464,  98.3488, 67.056,   67.056,
+    178.816,    102.8192,   111.76,  67.056,  223.52,   67.056,  2235.2,   2235.2,
+    2235.2,     2235.2,     2235.2,  2235.2,  15.6464,  15.6464, 0.0,      0.0};
+
+double Latitude(geoPoint p) { return (256.0 - p.y * 1.1920928955078125e-07) * kDegToRad; }
+double Longitude(geoPoint p) { return (p.x * 1.1920928955078125e-07 - 256.0) * kDegToRad; }
+
+double ClampCos(double c) {
+  const double hi = std::nextafter(1.0, 0.0);
+  const double lo = std::nextafter(-1.0, 0.0);
+  return c > hi ? hi : (c < lo ? lo : c);
+}
+
+UInt32 ToCost(double v) {
+  if (!(v > 0.0)) return 0;
+  if (v >= 4294967295.0) return kCostMax;
+  return static_cast<UInt32>(v);
+}
+
+// The module's one search context: one search at a time.
+struct Context {
+  RoutingState* state = nullptr;
+  const UInt32* seeds = nullptr;
+  UInt16 seedCount = 0;
+  const UInt32* targets = nullptr;
+  UInt16 targetCount = 0;
+  UInt32 preference = 0;
+  ProgressCallback progress = nullptr;
+  CancelCallback cancel = nullptr;
+  UInt32 largest = 0;
+  bool largestKnown = false;
+  UInt8 lastProgress = 0;
+  struct Pending {
+    UInt32 node, parent, cost;
+  };
+  Pending list[kPropagationMax];
+  UInt32 listCount = 0;
+  // The targets' positions, read once per search.
+  geoPoint targetPoints[8];
+  bool targetKnown[8] = {};
+};
+Context g_context;
+
+UInt32 EstimateTo(UInt32 preference, geoPoint a, geoPoint b) {
+  switch (preference) {
+    case 0:
+    case 7:
+      return StraightLineDistance(a, b);
+    case 1:
+    case 8: {
+      const geoPoint corner{b.x, a.y};
+      return SatAdd(StraightLineDistance(a, corner), StraightLineDistance(corner, b));
+    }
+    case 2:
+      return static_cast<UInt32>(StraightLineDistance(a, b) * 0.006391246548726864);
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+      return 0;
+    default:
+      return 0xDEADBEEF;
+  }
+}
+
+UInt32 Estimate(Context& c, UInt32 node, UInt32 preference) {
+  if (c.targetCount == 0) return kCostMax;
+  geoPoint p{};
+  if (c.state->NodePoint(node, &p) != errNone) return kCostMax;
+  UInt32 best = kCostMax;
+  for (UInt16 i = 0; i < c.targetCount; ++i) {
+    geoPoint t{};
+    if (i < 8) {
+      if (!c.targetKnown[i]) continue;
+      t = c.targetPoints[i];
+    } else if (c.state->NodePoint(c.targets[i], &t) != errNone) {
+      continue;
+    }
+    const UInt32 e = EstimateTo(preference, p, t);
+    if (e < best) best = e;
+  }
+  return best;
+}
+
+bool IsTarget(const Context& c, UInt32 node) {
+  for (UInt16 i = 0; i < c.targetCount; ++i) {
+    if (c.targets[i] == node) return true;
+  }
+  return false;
+}
+
+void ReportProgress(Context& c, UInt32 node) {
+  if (!c.largestKnown) {
+    c.largestKnown = true;
+    for (UInt16 s = 0; s < c.seedCount; ++s) {
+      geoPoint a{};
+      if (c.state->NodePoint(c.seeds[s], &a) != errNone) continue;
+      for (UInt16 t = 0; t < c.targetCount; ++t) {
+        geoPoint b{};
+        if (c.state->NodePoint(c.targets[t], &b) != errNone) continue;
+        const UInt32 d = StraightLineDistance(a, b);
+        if (d > c.largest) c.largest = d;
+      }
+    }
+  }
+  double p = 100.0;
+  // Seeds and targets at one place: no distance to divide by.
+  if (c.largest > 0) p = 100.0 - 100.0 * static_cast<double>(Estimate(c, node, 0)) / c.largest;
+  if (p < 0.0) return;
+  if (p > 100.0) p = 100.0;
+  const UInt8 v = static_cast<UInt8>(p);
+  if (v > c.lastProgress) {
+    c.lastProgress = v;
+    c.progress(v);
+  }
+}
+
+bool Cancelled(const Context& c) { return c.cancel && c.cancel() != 0; }
+
+// Sets a better (or, for the bearing preferences, re-derived) cost and
+// parent, keeping the queue's key for an open node in step.
+void UpdateNode(Context& c, UInt32 node, UInt32 parent, UInt32 oldCost, UInt32 newCost) {
+  c.state->SetNode(node, parent, newCost);
+  if (c.state->IsOpen(node)) {
+    const UInt32 h = Estimate(c, node, c.preference);
+    c.state->QueueChangeKey(node, SatAdd(oldCost, h), SatAdd(newCost, h));
+  }
+}
+
+// Walks down the parent links from `start`, giving every descendant the
+// cost through its parent, and lists the other neighbours that a lower
+// cost could now improve.
+void Walk(Context& c, UInt32 start) {
+  std::vector<UInt32> stack{start};
+  Neighbour nb[kNeighbourCapacity];
+  // Parent links form a tree while costs are exact; the cap only guards
+  // against a damaged network making it loop.
+  UInt32 steps = 0;
+  while (!stack.empty() && ++steps < 4000000) {
+    const UInt32 w = stack.back();
+    stack.pop_back();
+    UInt32 pw = 0, cw = 0;
+    c.state->GetNode(w, &pw, &cw);
+    const int n = c.state->Neighbours(w, nb, kNeighbourCapacity, true);
+    for (int k = 0; k < n; ++k) {
+      const UInt32 m = nb[k].id;
+      bool seen = false;
+      for (int j = 0; j < k; ++j) seen = seen || nb[j].id == m;
+      if (seen || m == w) continue;
+      UInt32 pm = 0, cm = 0;
+      c.state->GetNode(m, &pm, &cm);
+      const UInt32 edge = EdgeCost(c.state, c.preference, w, nb[k]);
+      const UInt32 through = SatAdd(cw, edge);
+      if (pm == w) {
+        if (through != cm) {
+          UpdateNode(c, m, w, cm, through);
+          stack.push_back(m);
+        }
+      } else if (cw < cm && through < cm && (c.state->IsOpen(m) || c.state->IsClosed(m))) {
+        const bool same = c.listCount > 0 && c.list[c.listCount - 1].node == m &&
+                          c.list[c.listCount - 1].parent == w && c.list[c.listCount - 1].cost == edge;
+        if (c.listCount < kPropagationMax && !same) c.list[c.listCount++] = {m, w, edge};
+      }
+    }
+  }
+}
+
+// Applies an improvement at `node` to its descendants and then to the
+// listed neighbours. False when cancelled.
+bool Propagate(Context& c, UInt32 node) {
+  Walk(c, node);
+  for (UInt32 i = 0; i < c.listCount; ++i) {
+    if (Cancelled(c)) {
+      c.listCount = 0;
+      return false;
+    }
+    const Context::Pending e = c.list[i];
+    UInt32 pm = 0, cm = 0, pp = 0, cp = 0;
+    c.state->GetNode(e.node, &pm, &cm);
+    c.state->GetNode(e.parent, &pp, &cp);
+    const UInt32 through = SatAdd(cp, e.cost);
+    if (through < cm && pp != e.node) {
+      UpdateNode(c, e.node, e.parent, cm, through);
+      Walk(c, e.node);
+    }
+  }
+  c.listCount = 0;
+  return true;
+}
+
+}  // namespace
+
+UInt32 StraightLineDistance(geoPoint a, geoPoint b) {
+  if (a.x == b.x && a.y == b.y) return 0;
+  const double lat1 = Latitude(a), lon1 = Longitude(a), lat2 = Latitude(b), lon2 = Longitude(b);
+  double angle = std::acos(
+      ClampCos(std::sin(lat1) * std::sin(lat2) + std::cos(lat1) * std::cos(lat2) * std::cos(lon2 - lon1)));
+  if (angle * kRadToDeg <= 0.001) angle = GreatCircleAngle(lat1, lon1, lat2, lon2, 0);
+  return ToCost(angle * kEarthRadiusKm * 10000.0 + 0.5);
+}
+
+double SearchBearing(geoPoint a, geoPoint b) {
+  if (a.x == b.x && a.y == b.y) return 0.0;
+  const double lat1 = Latitude(a), lon1 = Longitude(a), lat2 = Latitude(b), lon2 = Longitude(b);
+  const double dlon = lon2 - lon1;
+  const double d = std::acos(
+      ClampCos(std::sin(lat1) * std::sin(lat2) + std::cos(lat1) * std::cos(lat2) * std::cos(dlon)));
+  double course = 0.0;
+  if (d < 1.7453292519943296e-5) {
+    course = std::atan2(dlon * std::cos(lat2), lat2 - lat1) * kRadToDeg;
+  } else {
+    const double c1 = 90.0 * kDegToRad - lat1, c2 = 90.0 * kDegToRad - lat2;
+    course = std::acos(ClampCos((std::cos(c2) - std::cos(c1) * std::cos(d)) / (std::sin(c1) * std::sin(d)))) *
+             kRadToDeg;
+    if (std::sin(dlon) < 0.0) course = 360.0 - course;
+  }
+  while (course < 0.0) course += 360.0;
+  while (course >= 360.0) course -= 360.0;
+  return course;
+}
+
+double ClassSpeed(UInt8 classByte) { return kSpeeds[(classByte & 0x0F) * 2 + ((classByte >> 4) & 1)]; }
+
+UInt32 EdgeCost(RoutingState* state, UInt32 preference, UInt32 node, const Neighbour& edge) {
+  if ((edge.classByte & 0x0F) == kConnectorClass) return 0;
+  switch (preference) {
+    case 0:
+    case 1:
+      return edge.length;
+    case 2:
+      // Class 0's negative speed would give a negative time: it costs 0.
+      return ToCost(edge.length / ClassSpeed(edge.classByte) + 0.5);
+    case 3:
+      return 1;
+    case 4:
+      return state->EdgeCount(edge.id) >= 3 ? 1 : 0;
+    case 5:
+    case 6: {
+      UInt32 parent = 0, cost = 0;
+      state->GetNode(node, &parent, &cost);
+      if (!parent) return 0;
+      geoPoint p{}, n{}, m{};
+      if (state->NodePoint(parent, &p) || state->NodePoint(node, &n) || state->NodePoint(edge.id, &m)) return 0;
+      double change = SearchBearing(n, m) - SearchBearing(p, n);
+      if (change > 180.0) change -= 360.0;
+      if (change < -180.0) change += 360.0;
+      if (preference == 5) return std::fabs(change) >= 40.0 ? 1 : 0;
+      return change <= -40.0 ? 1 : 0;
+    }
+    case 7:
+    case 8:
+    case 9:
+      return 0;
+    default:
+      return 0xDEADBEEF;
+  }
+}
+
+void SetSearchCallbacks(ProgressCallback progress, CancelCallback cancel) {
+  g_context.progress = progress;
+  g_context.cancel = cancel;
+}
+
+SearchOutcome Search(RoutingState* state, const UInt32* seeds, UInt16 seedCount, const UInt32* targets,
+                     UInt16 targetCount, UInt32 preference) {
+  Context& c = g_context;
+  c.state = state;
+  c.seeds = seeds;
+  c.seedCount = seeds ? seedCount : 0;
+  c.targets = targets;
+  c.targetCount = targets ? targetCount : 0;
+  c.preference = preference;
+  c.listCount = 0;
+  c.lastProgress = 0;
+  c.largest = 0;
+  c.largestKnown = false;
+  SearchOutcome out;
+  if (!state) return out;
+  for (UInt16 i = 0; i < c.targetCount && i < 8; ++i)
+    c.targetKnown[i] = state->NodePoint(targets[i], &c.targetPoints[i]) == errNone;
+
+  for (UInt16 i = 0; i < c.seedCount; ++i) {
+    if (state->IsOpen(seeds[i])) continue;  // a seed given twice
+    state->SetNode(seeds[i], 0, 0);
+    state->SetOpen(seeds[i], true);
+    state->SetClosed(seeds[i], false);
+    state->QueuePush(seeds[i], Estimate(c, seeds[i], preference));
+  }
+
+  Neighbour nb[kNeighbourCapacity];
+  UInt32 reached = 0;
+  for (;;) {
+    if (state->QueueSize() == 0) return out;
+    if (Cancelled(c)) {
+      out.cancelled = 1;
+      return out;
+    }
+    const UInt32 node = state->TakeMin().value;
+    state->SetClosed(node, true);
+    state->SetOpen(node, false);
+    if (c.progress) ReportProgress(c, node);
+    if (IsTarget(c, node)) {
+      reached = node;
+      break;
+    }
+    UInt32 parent = 0, cost = 0;
+    state->GetNode(node, &parent, &cost);
+    const int n = state->Neighbours(node, nb, kNeighbourCapacity, true);
+    for (int k = 0; k < n; ++k) {
+      const UInt32 m = nb[k].id;
+      if (m == node) continue;
+      const UInt32 through = SatAdd(cost, EdgeCost(state, preference, node, nb[k]));
+      UInt32 pm = 0, cm = 0;
+      state->GetNode(m, &pm, &cm);
+      if (state->IsClosed(m)) {
+        // A closed node is no longer in the queue: nothing to lower.
+        continue;
+      }
+      if (state->IsOpen(m)) {
+        if (through < cm) {
+          // The better cost moves the node up in the queue too, so that
+          // it is taken in the order of its true cost.
+          UpdateNode(c, m, node, cm, through);
+          if (!Propagate(c, m)) {
+            out.cancelled = 1;
+            return out;
+          }
+        }
+        continue;
+      }
+      state->SetNode(m, node, through);
+      state->SetOpen(m, true);
+      state->QueuePush(m, SatAdd(Estimate(c, m, preference), through));
+    }
+  }
+
+  UInt32 root = 0, steps = 0;
+  if (!WalkToRoot(state, reached, &root, &steps)) return out;
+  out.seedUsed = root;
+  out.targetReached = reached;
+  out.found = 1;
+  return out;
+}
+
+bool WalkToRoot(RoutingState* state, UInt32 node, UInt32* root, UInt32* steps) {
+  // Brent's cycle detection: a saved node is compared with each step, and
+  // re-saved at powers of two.
+  UInt32 saved = node, power = 1, lambda = 0, count = 0;
+  UInt32 cur = node;
+  for (;;) {
+    UInt32 parent = 0, cost = 0;
+    state->GetNode(cur, &parent, &cost);
+    if (parent == 0) {
+      *root = cur;
+      if (steps) *steps = count;
+      return true;
+    }
+    cur = parent;
+    ++count;
+    if (cur == saved) return false;
+    if (++lambda == power) {
+      saved = cur;
+      power *= 2;
+      lambda = 0;
+    }
+  }
+}
+
+}  // namespace maplib::route

@@ -1,0 +1,199 @@
+// Road network reading: numbering, record look-up, snapping, boundary
+// matching and damaged records.
+#include <gtest/gtest.h>
+
+#include "map/dm.h"
+#include "map/route.h"
+#include "route/network.h"
+#include "route/scratch.h"
+#include "testing/mapbuilder.h"
+#include "testing/roadgrid.h"
+
+namespace {
+
+using namespace maplib::route;
+using mapbuilder::Box;
+using mapbuilder::DirEntry;
+using mapbuilder::MapBuilder;
+using mapbuilder::RoutingRecord;
+
+constexpr std::uint32_t X0 = 0x7F000000, Y0 = 0x7F000000, S = 1000;
+
+// Three nodes on an east-west line: 0 - 1 two-way, 1 -> 2 one-way (listed
+// only at 2), all of class 4.
+RoutingRecord Line(std::uint32_t x0 = X0) {
+  RoutingRecord r;
+  r.box = {x0, Y0 - S, x0 + 2 * S, Y0 + S};
+  r.nodes = {{x0, Y0, 0, {{1, 0, 4, 200}}}, {x0 + S, Y0, 0, {{0, 0, 4, 200}}}, {x0 + 2 * S, Y0, 0, {{1, 0, 4, 200}}}};
+  return r;
+}
+
+mapbuilder::MapImage Map(std::vector<RoutingRecord> recs, std::uint16_t level = 12) {
+  MapBuilder b;
+  b.Name("Net");
+  DirEntry d;
+  d.box = {0, 0, 0xFFFFFFFF, 0xFFFFFFFF};
+  d.level = level;
+  d.first = 0;
+  d.last = static_cast<std::uint16_t>(recs.size() - 1);
+  b.Routing(std::move(recs), {d});
+  return b.Build();
+}
+
+class Network : public ::testing::Test {
+ protected:
+  RoutingState* Open(std::vector<DataSourceDBRef> refs) {
+    state_ = RoutingState::Create(static_cast<UInt16>(refs.size()), refs.data());
+    return state_;
+  }
+  void TearDown() override {
+    delete state_;
+    TempDbDeleteStale();
+  }
+  mapbuilder::MapFolder folder_;
+  RoutingState* state_ = nullptr;
+};
+
+TEST_F(Network, SnapPicksTheNearestSegmentAndItsDirection) {
+  RoutingState* st = Open({folder_.Add("Net.pdb", Map({Line()}))});
+  ASSERT_NE(st, nullptr);
+  UInt32 a = 0, b = 0;
+  UInt8 oneWay = 9;
+  // Exactly on the two-way segment 0 - 1.
+  ASSERT_EQ(st->Snap(X0 + S / 2, Y0, &a, &b, &oneWay), errNone);
+  EXPECT_EQ(oneWay, 0);
+  EXPECT_EQ(a, 0x10001u);  // the neighbour end
+  EXPECT_EQ(b, 0x10000u);  // the node end, found first in table order
+  // Beside the one-way segment 1 -> 2, listed only at node 2.
+  ASSERT_EQ(st->Snap(X0 + 3 * S / 2, Y0 + 40, &a, &b, &oneWay), errNone);
+  EXPECT_EQ(oneWay, 1);
+  EXPECT_EQ(a, 0x10001u);
+  EXPECT_EQ(b, 0x10002u);
+  // Outside every record.
+  EXPECT_EQ(st->Snap(X0 + 10 * S, Y0, &a, &b, &oneWay), mapErrStopOutside);
+}
+
+TEST_F(Network, ALongSegmentIsFoundBesideItsMiddle) {
+  // Two nodes about 100 km apart: the dot products of the snap pass 32 bits.
+  const std::uint32_t far = 7500000;
+  RoutingRecord r;
+  r.box = {X0, Y0 - S, X0 + far, Y0 + S};
+  r.nodes = {{X0, Y0, 0, {{1, 0, 4, 0xFFFFFF}}}, {X0 + far, Y0, 0, {{0, 0, 4, 0xFFFFFF}}}};
+  RoutingState* st = Open({folder_.Add("Long.pdb", Map({r}))});
+  ASSERT_NE(st, nullptr);
+  UInt32 a = 0, b = 0;
+  UInt8 oneWay = 9;
+  ASSERT_EQ(st->Snap(X0 + far / 2, Y0 + 20, &a, &b, &oneWay), errNone);
+  EXPECT_EQ(a, 0x10001u);
+  EXPECT_EQ(b, 0x10000u);
+  EXPECT_EQ(oneWay, 0);
+}
+
+TEST_F(Network, FirstSourceInTheCallersOrderWinsAndLowLevelsAreNotUsed) {
+  const DataSourceDBRef low = folder_.Add("Low.pdb", Map({Line()}, 10));
+  const DataSourceDBRef first = folder_.Add("First.pdb", Map({Line()}));
+  const DataSourceDBRef second = folder_.Add("Second.pdb", Map({Line(), Line()}));
+  RoutingState* st = Open({low, second, first});
+  ASSERT_NE(st, nullptr);
+  // 'Second' is the first with a level above 10: it gets numbers 1 and 2.
+  EXPECT_EQ(st->RecordHoldingPoint(X0, Y0), 1);
+  UInt16 source = 9, record = 0;
+  ASSERT_EQ(st->Locate(1, &source, &record), errNone);
+  EXPECT_EQ(source, 1);
+  EXPECT_EQ(st->Locate(3, &source, &record), mapErrBadData);
+  // Numbers stay with the source for the call, in the order first used.
+  ASSERT_EQ(st->NumberSource(2), errNone);
+  EXPECT_EQ(st->GlobalId(2, record, 0) >> 16, 3u);
+  EXPECT_EQ(st->GlobalId(1, record, 0) >> 16, 1u);
+}
+
+TEST_F(Network, BoundaryPointsMatchTheNodeOfTheAdjacentRecordKeepingTheFirstMatch) {
+  // Record A (x0 .. x0 + 2S) with a boundary point at x0 + 3S, where record
+  // B holds two nodes on one point: one on a highway, one not.
+  RoutingRecord a = Line();
+  a.box.xmax = X0 + 3 * S - 1;
+  a.boundary = {{X0 + 3 * S, Y0}};
+  a.nodes[2].edges.push_back({0x8000, 0, 1, 100});
+  RoutingRecord b;
+  b.box = {X0 + 3 * S, Y0 - S, X0 + 5 * S, Y0 + S};
+  b.nodes = {{X0 + 3 * S, Y0, 0x00, {}}, {X0 + 3 * S, Y0, 0x02, {}}, {X0 + 4 * S, Y0, 0, {{0, 0, 4, 10}}}};
+  RoutingState* st = Open({folder_.Add("Net.pdb", Map({a, b}))});
+  ASSERT_NE(st, nullptr);
+  ASSERT_EQ(st->NumberSource(0), errNone);
+  const UInt32 bp = 0x18000;
+  Neighbour nb[10];
+  // Outside search mode: one connector per flag.
+  ASSERT_EQ(st->Neighbours(bp, nb, 10, false), 1) << "the first match found is kept for both flags";
+  EXPECT_EQ(nb[0].classByte, kConnectorClass);
+  EXPECT_EQ(nb[0].length, 0u);
+  ASSERT_EQ(st->Reset(), errNone);
+  // Reached from node 2 over a class-1 edge: the highway node.
+  st->SetNode(bp, 0x10002, 5);
+  ASSERT_EQ(st->Neighbours(bp, nb, 10, true), 1);
+  EXPECT_EQ(nb[0].id, 0x20001u);
+  ASSERT_EQ(st->Reset(), errNone);
+  ASSERT_EQ(st->Neighbours(bp, nb, 10, true), 1);
+  EXPECT_EQ(nb[0].id, 0x20000u);
+}
+
+TEST_F(Network, DamagedRecordsGiveCodesNotCrashes) {
+  struct Case {
+    const char* what;
+    void (*damage)(mapbuilder::MapImage&);
+  };
+  const Case cases[] = {
+      {"node count past the record", [](mapbuilder::MapImage& m) { m.ClaimNodeCount(0, 5000); }},
+      {"edge list offset past the end", [](mapbuilder::MapImage& m) { m.PatchBE16(m.routingRecords[0], 28 + 8, 0xFFF0); }},
+      {"edge count past the end", [](mapbuilder::MapImage& m) { m.PatchU8(m.routingRecords[0], 58 + 1, 200); }},
+      {"target past the nodes", [](mapbuilder::MapImage& m) { m.PatchBE16(m.routingRecords[0], 58 + 2, 0x0100); }},
+      {"link past the table", [](mapbuilder::MapImage& m) { m.PatchBE16(m.routingRecords[0], 58 + 2, 0x8123); }},
+      {"boundary table past the end", [](mapbuilder::MapImage& m) { m.PatchBE16(m.routingRecords[0], 22, 0xFFFE); }},
+      {"short record", [](mapbuilder::MapImage& m) { m.Truncate(m.routingRecords[0], 20); }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mapbuilder::MapImage img = Map({Line()});
+    c.damage(img);
+    const std::string name = "Bad" + std::to_string(n++) + ".pdb";
+    const DataSourceDBRef ref = folder_.Add(name.c_str(), img);
+    const geoPoint stops[2] = {{X0 + 100, Y0 + 10}, {X0 + 2 * S - 100, Y0 + 10}};
+    const UInt16 r = RouteBetweenGeopoints(1, &ref, 2, stops, "Bad.rte", "a", "b", 0, nullptr, nullptr, nullptr,
+                                           nullptr);
+    EXPECT_TRUE(r == mapErrBadData || r == mapErrNoPath || r == mapErrStopOutside || r == 0) << std::hex << r;
+    if (LocalID id = DmFindDatabase(0, "Bad.rte")) DmDeleteDatabase(0, id);
+  }
+}
+
+TEST_F(Network, ARecordWithoutNodesGivesNoCandidate) {
+  mapbuilder::MapImage img = Map({Line()});
+  img.ClaimNodeCount(0, 0);
+  const DataSourceDBRef ref = folder_.Add("Empty.pdb", img);
+  const geoPoint stops[2] = {{X0 + 100, Y0}, {X0 + 1500, Y0}};
+  EXPECT_EQ(RouteBetweenGeopoints(1, &ref, 2, stops, "Empty.rte", "a", "b", 0, nullptr, nullptr, nullptr, nullptr),
+            mapErrBadData);
+  EXPECT_EQ(DmFindDatabase(0, "Empty.rte"), 0u);
+}
+
+TEST_F(Network, ACtSectionOfAnotherVersionIsNotNumbered) {
+  MapBuilder b;
+  RoutingRecord r = Line();
+  DirEntry d;
+  d.box = {0, 0, 0xFFFFFFFF, 0xFFFFFFFF};
+  d.level = 12;
+  b.Routing({r}, {d});
+  mapbuilder::MapImage img = b.Build();
+  // The 'CT' data is the last section of record 0: version at its start.
+  const auto& rec0 = img.records[0];
+  std::size_t at = 0;
+  for (std::size_t i = img.sectionListOffset + 2; i + 4 <= rec0.size(); i += 4 + ((rec0[i + 2] << 8) | rec0[i + 3]))
+    if (((rec0[i] << 8) | rec0[i + 1]) == mapbuilder::kTagCT) at = i + 4;
+  ASSERT_NE(at, 0u);
+  img.PatchBE16(0, at, 101);
+  RoutingState* st = Open({folder_.Add("V101.pdb", img)});
+  ASSERT_NE(st, nullptr);
+  EXPECT_EQ(st->NumberSource(0), mapErrBadData);
+  EXPECT_EQ(st->RecordHoldingPoint(X0, Y0), 0);
+}
+
+}  // namespace
