@@ -1,6 +1,15 @@
 # Compiler flags shared by every target of the build.
 
 add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wno-missing-field-initializers)
+# g++ 12 at -O2 and above reports -Wrestrict, -Wstringop-overflow and
+# -Warray-bounds inside libstdc++'s own string and vector code (false
+# positives of that compiler, its bugs 105329 and 106199). They stay on in
+# the sanitizer builds, which are where the tests run.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  foreach(cfg RELEASE RELWITHDEBINFO)
+    string(APPEND CMAKE_CXX_FLAGS_${cfg} " -Wno-restrict -Wno-stringop-overflow -Wno-array-bounds")
+  endforeach()
+endif()
 if(QARN_WERROR)
   add_compile_options(-Werror)
 endif()

@@ -86,7 +86,7 @@ TEST(GpsPortSettings, SettingsTextFillsThePort) {
     rec.port = SerialPort(1, 1, 'Q', 1);
     rec.port.dataBits = 1;
     rec.start.comPort = 3;
-    std::strncpy(rec.start.settings, c.text, sizeof rec.start.settings);
+    std::snprintf(rec.start.settings, sizeof rec.start.settings, "%s", c.text);
     EXPECT_EQ(PortApplySettingsText(rec), c.result) << c.text;
     EXPECT_EQ(rec.port.number, 3u) << "the port number is always taken";
     EXPECT_EQ(rec.port.baud, c.baud) << c.text;
