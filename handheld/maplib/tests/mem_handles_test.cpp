@@ -69,7 +69,8 @@ TEST(MemHandles, TheTableGrowsByAThousandUpTo32000) {
   std::vector<MemHandle> handles;
   // Fill the table as far as it goes; it grows one step of 1000 at a time.
   int steps = 0;
-  int capacity = maplib::TableCapacity();
+  const int start = maplib::TableCapacity();
+  int capacity = start;
   for (;;) {
     MemHandle h = MemHandleNew(1);
     if (!h) break;
@@ -83,7 +84,7 @@ TEST(MemHandles, TheTableGrowsByAThousandUpTo32000) {
   }
   EXPECT_EQ(DmGetLastErr(), memErrNotEnoughSpace);
   EXPECT_EQ(maplib::TableCapacity(), 32000);
-  EXPECT_GE(steps, 31);
+  EXPECT_EQ(steps, (32000 - start) / 1000);
   // A free entry below the top is taken again even though the table cannot grow.
   MemHandle middle = handles[handles.size() / 2];
   ASSERT_EQ(MemHandleFree(middle), 0);

@@ -101,6 +101,7 @@ MapImage MapBuilder::Build() const {
     for (const auto& s : lists[k]) {
       if (s.tag == kTagXC && k + 1 < lists.size() && &s == &lists[k].back())
         img.xcData.emplace_back(record, w.size() + 4);
+      if (s.tag == kTagGS && !img.placeList) img.placeList.emplace(record, w.size() + 4);
       EncodeSection(w, s);
     }
   };
@@ -158,6 +159,23 @@ MapImage& MapImage::Truncate(std::uint16_t record, std::size_t size) {
 MapImage& MapImage::PointContinuationAt(std::size_t i, std::uint16_t record) {
   const auto& [rec, off] = xcData.at(i);
   return PatchBE16(rec, off, record);
+}
+
+MapImage& MapImage::ClaimFeatureCounts(std::size_t tile, std::uint16_t shapes, std::uint16_t labels,
+                                       std::uint16_t searchable) {
+  const std::uint16_t r = tileRecords.at(tile);
+  PatchBE16(r, 32, shapes);
+  PatchBE16(r, 36, labels);
+  return PatchBE16(r, 34, searchable);
+}
+
+MapImage& MapImage::ClaimPlaceCount(std::uint16_t entries) {
+  assert(placeList);
+  return PatchBE16(placeList->first, placeList->second + 6, entries);
+}
+
+MapImage& MapImage::ClaimNodeCount(std::size_t routing, std::uint16_t nodes) {
+  return PatchBE16(routingRecords.at(routing), 20, nodes);
 }
 
 }  // namespace mapbuilder

@@ -59,6 +59,13 @@ TEST(MapBuilder, SectionsContinueThroughXcRecords) {
   EXPECT_EQ(GetBE16(&r2[2]), mb::kTagGS);
   m.PointContinuationAt(0, 0);
   EXPECT_EQ(GetBE16(&m.records[0][at + 12]), 0);
+  ASSERT_TRUE(m.placeList);
+  EXPECT_EQ(*m.placeList, (std::pair<std::uint16_t, std::size_t>{2, 6}));
+  m.ClaimPlaceCount(900).ClaimFeatureCounts(0, 10, 11, 12);
+  EXPECT_EQ(GetBE16(&r2[6 + 6]), 900);
+  EXPECT_EQ(GetBE16(&m.records[1][32]), 10);
+  EXPECT_EQ(GetBE16(&m.records[1][34]), 12);
+  EXPECT_EQ(GetBE16(&m.records[1][36]), 11);
 }
 
 TEST(MapBuilder, PlaceListStoresStatesFirstAndEachNameOnce) {
@@ -153,6 +160,7 @@ TEST(MapBuilder, RoutingRecordsAndTheirSection) {
   mb::MapImage m = b.Build();
   ASSERT_EQ(m.routingRecords, std::vector<std::uint16_t>{2});
   const auto& r = m.records[2];
+
   EXPECT_EQ(GetBE16(&r[2]), 1);
   EXPECT_EQ(GetBE32(&r[16]), 4u);
   EXPECT_EQ(GetBE16(&r[20]), 2);
@@ -179,6 +187,8 @@ TEST(MapBuilder, RoutingRecordsAndTheirSection) {
   EXPECT_EQ(GetBE16(&h[ct + 10]), 1);
   EXPECT_EQ(GetBE16(&h[ct + 12 + 16]), 12);
   EXPECT_EQ(GetBE16(&h[ct + 12 + 18]), 2);  // moved to the record index
+  m.ClaimNodeCount(0, 70);
+  EXPECT_EQ(GetBE16(&r[20]), 70);
 }
 
 }  // namespace

@@ -111,11 +111,12 @@ HANDLE OpenForRead(const std::u16string& path) {
 }
 
 UInt32 ReadUpTo(HANDLE file, UInt32 offset, void* buffer, UInt32 count) {
-  if (SetFilePointer(file, static_cast<LONG>(offset), nullptr, FILE_BEGIN) != offset) {
-    // Offsets from 2 GiB up need the high word.
-    LONG high = 0;
-    if (SetFilePointer(file, static_cast<LONG>(offset), &high, FILE_BEGIN) != offset) return 0;
-  }
+  // With the high word given, the low word counts as unsigned (offsets from
+  // 2 GiB up).
+  LONG high = 0;
+  SetLastError(ERROR_SUCCESS);
+  if (SetFilePointer(file, static_cast<LONG>(offset), &high, FILE_BEGIN) != offset || GetLastError() != ERROR_SUCCESS)
+    return 0;
   DWORD done = 0;
   if (!ReadFile(file, buffer, count, &done, nullptr)) return 0;
   return done;

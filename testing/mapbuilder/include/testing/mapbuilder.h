@@ -234,6 +234,8 @@ class MapImage {
   std::vector<std::pair<std::uint16_t, std::size_t>> xcData;  // (record, offset of the XC data)
   std::vector<std::uint16_t> routingRecords;
   std::vector<std::vector<std::uint16_t>> tileOffsets;  // feature offsets per AddTile
+  // Where the data of the 'GS' section lies, when there is one.
+  std::optional<std::pair<std::uint16_t, std::size_t>> placeList;
 
   // Generic patches; offsets past the record are a test error (assert).
   MapImage& PatchU8(std::uint16_t record, std::size_t offset, std::uint8_t v);
@@ -248,6 +250,13 @@ class MapImage {
   MapImage& ClaimSectionCount(std::uint16_t n) { return PatchBE16(0, sectionListOffset, n); }
   // Points the i-th 'XC' section at another record.
   MapImage& PointContinuationAt(std::size_t i, std::uint16_t record);
+  // Counts that claim more than is there: the shape, label and searchable
+  // feature counts (bytes 32, 36, 34) of the i-th tile added, the place
+  // entry count of the 'GS' list, the node count of the i-th routing record.
+  MapImage& ClaimFeatureCounts(std::size_t tile, std::uint16_t shapes, std::uint16_t labels,
+                               std::uint16_t searchable);
+  MapImage& ClaimPlaceCount(std::uint16_t entries);
+  MapImage& ClaimNodeCount(std::size_t routing, std::uint16_t nodes);
 
   // Writes the records as a database of the active folder through the
   // database calls (DmCreateDatabase, DmNewRecord, DmWrite, close). The
