@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -13,7 +14,13 @@
 
 namespace {
 
+std::string g_root;
 std::string g_docs;
+
+void RemoveRoot() {
+  std::error_code ec;
+  std::filesystem::remove_all(g_root, ec);
+}
 
 #define Check(ok)                                                        \
   do {                                                                   \
@@ -51,9 +58,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* root = mkdtemp(tmpl);
   if (!root) std::abort();
   setenv("QARN_HANDHELD_ROOT", root, 1);
-  g_docs = std::string(root) + "/My Documents";
-  std::string mk = "mkdir -p '" + g_docs + "'";
-  if (std::system(mk.c_str()) != 0) std::abort();
+  g_root = root;
+  g_docs = g_root + "/My Documents";
+  std::filesystem::create_directories(g_docs);
+  std::atexit(RemoveRoot);
   return 0;
 }
 
