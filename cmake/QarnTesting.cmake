@@ -21,7 +21,10 @@ function(qarn_add_tests target)
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(_labels ${T_LABEL})
   if(T_TSAN)
-    list(APPEND _labels tsan)
+    # gtest_discover_tests passes its properties on as separate words, so a
+    # list of two labels would lose the second. One label names both:
+    # `ctest -L <module>` and `ctest -L tsan` match it as regular expressions.
+    set(_labels "${T_LABEL}-tsan")
     add_dependencies(qarn_tsan_tests ${target})
   endif()
   gtest_discover_tests(${target}
