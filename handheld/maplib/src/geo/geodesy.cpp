@@ -112,14 +112,26 @@ double NearestPointOnPolyline(const geoPoint* p, const geoPoint* points, std::in
   return best;
 }
 
-std::uint16_t OddStepRoot(std::uint32_t n) {
+std::uint16_t OddStepRoot(std::uint32_t n) { return static_cast<std::uint16_t>(OddStepRoot64(n)); }
+
+std::uint64_t OddStepRoot64(std::uint64_t n) {
   if (n == 0) return 0;
-  std::uint64_t v = 0;
-  while (v * v <= n) {
-    v += 2;
-    if (v >= n) return static_cast<std::uint16_t>(v);
+  if (n <= 4) {
+    // Small values end early, when v reaches n.
+    std::uint64_t v = 0;
+    while (v * v <= n) {
+      v += 2;
+      if (v >= n) return v;
+    }
+    return v - 1;
   }
-  return static_cast<std::uint16_t>(v - 1);
+  // From 5 up v never reaches n first: the loop ends at the smallest even v
+  // with v * v > n, and the result is v - 1.
+  std::uint64_t r = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(n)));
+  while (r > 0 && (r > 0xFFFFFFFFull || r * r > n)) --r;
+  while (r + 1 <= 0xFFFFFFFFull && (r + 1) * (r + 1) <= n) ++r;
+  const std::uint64_t v = (r + 1) % 2 == 0 ? r + 1 : r + 2;
+  return v - 1;
 }
 
 }  // namespace maplib::geo

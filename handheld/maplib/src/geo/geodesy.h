@@ -57,5 +57,8 @@ double NearestPointOnPolyline(const geoPoint* p, const geoPoint* points, std::in
 // gives 2, 0 gives 0. Worked in 64 bits, so every 32-bit n ends (within
 // about 33,000 steps) instead of wrapping v * v.
 std::uint16_t OddStepRoot(std::uint32_t n);
+// The same rule over 64 bits (segment lengths of far-off lines), in closed
+// form rather than by stepping.
+std::uint64_t OddStepRoot64(std::uint64_t n);
 
 }  // namespace maplib::geo

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "display/display.h"
+#include "gfx/gfx.h"
 #include "map/api.h"
 #include "map/types.h"
 #include "platform/gdi.h"
@@ -17,19 +18,10 @@ namespace maplib::view {
 struct TileCache;
 struct SourceTable;
 struct CoverNode;
-struct GraphicsContext;
 
 // The view's tile cache; null when memory is short.
 TileCache* TileCacheCreate();
 void TileCacheDestroy(TileCache* cache);
-
-// A graphics context (the device context it draws into and its draw
-// routine); null when memory is short.
-GraphicsContext* gfxCreateGC();
-void gfxDestroyGC(GraphicsContext* gc);
-// The library-wide current device context of a draw; returns the previous.
-// Display glue measures and erases on it (display::SetDrawDC).
-HDC gfxSetDC(HDC dc);
 
 // Draws the view's layers into the context (after mapDraw has painted the
 // display area white); 0 or the draw loop's code.
