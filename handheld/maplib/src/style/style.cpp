@@ -185,7 +185,10 @@ void WalkDecorations(const devPoint* points, std::size_t count, bool ticks, bool
   for (std::size_t i = 0; i + 1 < count; ++i) {
     const devPoint a = points[i], b = points[i + 1];
     const std::int64_t dx = std::int64_t{b.x} - a.x, dy = std::int64_t{b.y} - a.y;
-    const std::uint64_t sq = static_cast<std::uint64_t>(dx * dx) + static_cast<std::uint64_t>(dy * dy);
+    // dx^2 + dy^2 may pass 64 bits; beyond that the length is held at the
+    // root of the largest 64-bit value.
+    const Wide sqWide = Wide{dx} * dx + Wide{dy} * dy;
+    const std::uint64_t sq = sqWide > Wide{UINT64_MAX} ? UINT64_MAX : static_cast<std::uint64_t>(sqWide);
     const std::int64_t L = geo::OddStepRoot64(sq);
     if (L == 0) continue;
     // t * dx can pass 64 bits for segments billions of pixels long.
@@ -207,10 +210,6 @@ void WalkDecorations(const devPoint* points, std::size_t count, bool ticks, bool
     const std::int64_t n = L > s ? (L - s + 7) / 8 : 0;
     devPoint c1 = a, c2 = b;
     if (gfx::ClipSegment(box, &c1, &c2)) {
-      if (p == 0 && s != 0) {
-        tick(s);
-        square(s / 2);
-      }
       // Only the stations along the visible piece (a station or two either
       // side of it) are visited.
       auto offsetOf = [&](devPoint q) {
@@ -219,6 +218,11 @@ void WalkDecorations(const devPoint* points, std::size_t count, bool ticks, bool
       };
       std::int64_t t1 = offsetOf(c1), t2 = offsetOf(c2);
       if (t1 > t2) std::swap(t1, t2);
+      auto near = [&](std::int64_t t) { return t >= t1 - 16 && t <= t2 + 16; };
+      if (p == 0 && s != 0) {
+        if (near(s)) tick(s);
+        if (near(s / 2)) square(s / 2);
+      }
       const std::int64_t kFrom = std::max<std::int64_t>(0, (t1 - s) / 8 - 2);
       const std::int64_t kTo = std::min<std::int64_t>(n - 1, (t2 - s) / 8 + 2);
       for (std::int64_t k = kFrom; k <= kTo; ++k) {
