@@ -8,6 +8,7 @@
 #include "display/display.h"
 #include "gfx/gfx.h"
 #include "map/api.h"
+#include "map/storage.h"
 #include "map/types.h"
 #include "platform/gdi.h"
 
@@ -22,6 +23,10 @@ struct CoverNode;
 // The view's tile cache; null when memory is short.
 TileCache* TileCacheCreate();
 void TileCacheDestroy(TileCache* cache);
+// Drops the cached tiles of sources equivalent to `source`.
+void TileCacheRemoveSource(TileCache* cache, DataSourceDBRef source);
+// Whether the cache holds a tile of a source equivalent to `source`.
+bool TileCacheHoldsSource(const TileCache* cache, DataSourceDBRef source);
 
 // Draws the view's layers into the context (after mapDraw has painted the
 // display area white); 0 or the draw loop's code.

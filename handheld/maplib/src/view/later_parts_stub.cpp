@@ -14,6 +14,8 @@ struct TileCache {
 
 TileCache* TileCacheCreate() { return new (std::nothrow) TileCache; }
 void TileCacheDestroy(TileCache* cache) { delete cache; }
+void TileCacheRemoveSource(TileCache*, DataSourceDBRef) {}
+bool TileCacheHoldsSource(const TileCache*, DataSourceDBRef) { return false; }
 
 Err MapDrawWithDC(MapViewRecord* map, HDC dc, UInt16, UInt16, UInt8* abort) {
   if (abort) *abort = 0;
@@ -22,8 +24,6 @@ Err MapDrawWithDC(MapViewRecord* map, HDC dc, UInt16, UInt16, UInt8* abort) {
   ::gfxSetDC(previous);
   return 0;
 }
-
-void UnloadAllSources(MapViewRecord* map) { map->sourceCount = 0; }
 
 void PrimitiveListFree(display::ListNode* list) { display::ListFree(list); }
 
