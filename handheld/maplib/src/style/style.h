@@ -130,11 +130,6 @@ void RestoreLabelFont(HDC dc, const LabelFontState& state);
 // Black text (white when `white` is set) at (x, y), the text's top-left.
 void DrawLabelText(HDC dc, const char* text, Int32 length, Int32 x, Int32 y, UInt8 white);
 
-// Unrotated label text on the current draw: with the shadow flag first in
-// grey 0xC0C0C0 one pixel right and down, then in black.
-void TextDrawPlain(const char* text, Int32 length, Int32 x, Int32 y, bool shadow);
-// Text turned along the line from start to end, written from start.
-void TextDrawRotated(const char* text, Int32 length, devPoint start, devPoint end);
 // A street name along its street's longest run (kind 130 labels); true when
 // placed, and the name is then counted as labelled.
 bool LabelPlaceRareveName(GraphicsContext* gc, tiles::TileRecord tile, FeatureRef label,
