@@ -8,15 +8,6 @@
 
 namespace maplib::view {
 
-struct TileCache {
-  int unused = 0;
-};
-
-TileCache* TileCacheCreate() { return new (std::nothrow) TileCache; }
-void TileCacheDestroy(TileCache* cache) { delete cache; }
-void TileCacheRemoveSource(TileCache*, DataSourceDBRef) {}
-bool TileCacheHoldsSource(const TileCache*, DataSourceDBRef) { return false; }
-
 Err MapDrawWithDC(MapViewRecord* map, HDC dc, UInt16, UInt16, UInt8* abort) {
   if (abort) *abort = 0;
   HDC previous = ::gfxSetDC(dc);
