@@ -99,18 +99,6 @@ bool LabelRefs(FeatureRef label, std::vector<UInt16>* refs) {
   return true;
 }
 
-// Makes the label font's draw target current for the length of a label.
-class DrawTargetScope {
- public:
-  DrawTargetScope() : old_(display::DrawTargetSet(display::FontSettingGet())) {}
-  ~DrawTargetScope() { display::DrawTargetSet(old_); }
-  DrawTargetScope(const DrawTargetScope&) = delete;
-  DrawTargetScope& operator=(const DrawTargetScope&) = delete;
-
- private:
-  UInt32 old_;
-};
-
 }  // namespace
 
 // --- Labelled names ---------------------------------------------------------------
@@ -246,16 +234,17 @@ Int32 ClipSegmentToScreen(devPoint* p1, devPoint* p2) {
     const devPoint& q = ca ? b : a;
     const int c = ca ? ca : cb;
     const std::int64_t dx = std::int64_t{q.x} - p.x, dy = std::int64_t{q.y} - p.y;
-    // 16.16 slopes of 64 bits, their products taken in 128.
+    // The crossing is worked exactly in 128-bit integers: a 16.16 slope
+    // loses up to a pixel per 65536 pixels of distance, which for ends
+    // billions of pixels away puts the crossing far off its pixel (or, in
+    // 32 bits, overflows).
     if (c & (kTop | kBottom)) {
       const std::int64_t edge = (c & kTop) ? 0 : yMax;
-      const Wide slope = (Wide{dx} << 16) / dy;  // x per y
-      p.x = static_cast<Int32>(p.x + static_cast<std::int64_t>((Wide{edge - p.y} * slope) >> 16));
+      p.x = static_cast<Int32>(p.x + static_cast<std::int64_t>(Wide{edge - p.y} * dx / dy));
       p.y = static_cast<Int32>(edge);
     } else {
       const std::int64_t edge = (c & kLeft) ? 0 : xMax;
-      const Wide slope = (Wide{dy} << 16) / dx;  // y per x
-      p.y = static_cast<Int32>(p.y + static_cast<std::int64_t>((Wide{edge - p.x} * slope) >> 16));
+      p.y = static_cast<Int32>(p.y + static_cast<std::int64_t>(Wide{edge - p.x} * dy / dx));
       p.x = static_cast<Int32>(edge);
     }
   }

@@ -104,9 +104,10 @@ std::string FeatureName(FeatureRef feature);
 // --- Placement on the screen ------------------------------------------------------
 
 // Clips a segment to the screen (0 .. width - 1, 0 .. height - 1), moving an
-// outside end onto the first or last row or column (16.16 slopes, worked in
-// 64 bits and wider). 1 when some of it is on screen, else 0; a segment with
-// both ends on screen is left as it is.
+// outside end onto the first or last row or column where the segment
+// crosses it (worked exactly in 128-bit integers, truncating toward zero).
+// 1 when some of it is on screen, else 0; a segment with both ends on screen
+// is left as it is.
 Int32 ClipSegmentToScreen(devPoint* p1, devPoint* p2);
 // A free place of width x height on the roads a label references: the
 // middle of the longest visible segment whose centred rectangle does not
