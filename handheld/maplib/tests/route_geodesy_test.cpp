@@ -5,7 +5,7 @@
 
 namespace {
 
-using namespace maplib;
+using namespace maplib::geo;
 
 constexpr std::uint32_t kDeg = 1u << 23;
 geoPoint At(double latDeg, double lonDeg) {

@@ -17,6 +17,10 @@
 #include "route/search.h"
 
 namespace maplib::route {
+
+using geo::GeoDistanceKm;
+using geo::GeoBearing;
+using geo::NearestPointOnPolyline;
 namespace {
 
 constexpr UInt32 kWorkBytes = 10000;

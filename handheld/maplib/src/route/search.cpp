@@ -8,6 +8,9 @@
 
 namespace maplib::route {
 
+using geo::GreatCircleAngle;
+using geo::kEarthRadiusKm;
+
 namespace {
 
 constexpr int kNeighbourCapacity = 10;

@@ -8,29 +8,11 @@
 
 namespace maplib::view {
 
-struct TileCache {
-  int unused = 0;
-};
-
-struct GraphicsContext {
-  HDC dc = nullptr;
-};
-
-TileCache* TileCacheCreate() { return new (std::nothrow) TileCache; }
-void TileCacheDestroy(TileCache* cache) { delete cache; }
-void TileCacheRemoveSource(TileCache*, DataSourceDBRef) {}
-bool TileCacheHoldsSource(const TileCache*, DataSourceDBRef) { return false; }
-
-GraphicsContext* gfxCreateGC() { return new (std::nothrow) GraphicsContext; }
-void gfxDestroyGC(GraphicsContext* gc) { delete gc; }
-
-HDC gfxSetDC(HDC dc) { return display::SetDrawDC(dc); }
-
 Err MapDrawWithDC(MapViewRecord* map, HDC dc, UInt16, UInt16, UInt8* abort) {
   if (abort) *abort = 0;
-  HDC previous = gfxSetDC(dc);
+  HDC previous = ::gfxSetDC(dc);
   if (map->gc) map->gc->dc = dc;
-  gfxSetDC(previous);
+  ::gfxSetDC(previous);
   return 0;
 }
 

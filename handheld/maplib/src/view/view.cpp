@@ -27,7 +27,7 @@ void FreeView(MapViewRecord* map) {
   proj::ProjectionDestroy(map->projection);
   proj::RotationDestroy(map->rotation);
   gfxDestroyGC(map->gc);
-  TileCacheDestroy(map->tileCache);
+  TileCacheDestroy(map);
   delete map;
 }
 
