@@ -6,7 +6,9 @@
 #pragma once
 
 #include "display/display.h"
+#include "gfx/gfx.h"
 #include "map/api.h"
+#include "map/storage.h"
 #include "map/types.h"
 #include "platform/gdi.h"
 
@@ -17,19 +19,14 @@ namespace maplib::view {
 struct TileCache;
 struct SourceTable;
 struct CoverNode;
-struct GraphicsContext;
 
 // The view's tile cache; null when memory is short.
 TileCache* TileCacheCreate();
 void TileCacheDestroy(TileCache* cache);
-
-// A graphics context (the device context it draws into and its draw
-// routine); null when memory is short.
-GraphicsContext* gfxCreateGC();
-void gfxDestroyGC(GraphicsContext* gc);
-// The library-wide current device context of a draw; returns the previous.
-// Display glue measures and erases on it (display::SetDrawDC).
-HDC gfxSetDC(HDC dc);
+// Drops the cached tiles of sources equivalent to `source`.
+void TileCacheRemoveSource(TileCache* cache, DataSourceDBRef source);
+// Whether the cache holds a tile of a source equivalent to `source`.
+bool TileCacheHoldsSource(const TileCache* cache, DataSourceDBRef source);
 
 // Draws the view's layers into the context (after mapDraw has painted the
 // display area white); 0 or the draw loop's code.

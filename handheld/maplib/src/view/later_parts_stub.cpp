@@ -12,27 +12,18 @@ struct TileCache {
   int unused = 0;
 };
 
-struct GraphicsContext {
-  HDC dc = nullptr;
-};
-
 TileCache* TileCacheCreate() { return new (std::nothrow) TileCache; }
 void TileCacheDestroy(TileCache* cache) { delete cache; }
-
-GraphicsContext* gfxCreateGC() { return new (std::nothrow) GraphicsContext; }
-void gfxDestroyGC(GraphicsContext* gc) { delete gc; }
-
-HDC gfxSetDC(HDC dc) { return display::SetDrawDC(dc); }
+void TileCacheRemoveSource(TileCache*, DataSourceDBRef) {}
+bool TileCacheHoldsSource(const TileCache*, DataSourceDBRef) { return false; }
 
 Err MapDrawWithDC(MapViewRecord* map, HDC dc, UInt16, UInt16, UInt8* abort) {
   if (abort) *abort = 0;
-  HDC previous = gfxSetDC(dc);
+  HDC previous = ::gfxSetDC(dc);
   if (map->gc) map->gc->dc = dc;
-  gfxSetDC(previous);
+  ::gfxSetDC(previous);
   return 0;
 }
-
-void UnloadAllSources(MapViewRecord* map) { map->sourceCount = 0; }
 
 void PrimitiveListFree(display::ListNode* list) { display::ListFree(list); }
 

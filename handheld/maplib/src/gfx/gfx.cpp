@@ -1,0 +1,185 @@
+// The graphics layer's globals, graphics contexts, primitive dispatch and
+// rectangle, ellipse and line helpers.
+#include <new>
+
+#include "core/lock.h"
+#include "display/display.h"
+#include "gfx/gfx.h"
+#include "map/declutter.h"
+#include "style/style.h"
+
+namespace maplib::gfx {
+
+HDC TargetDC(const view::GraphicsContext* gc) { return gc && gc->dc ? gc->dc : display::DrawDC(); }
+
+COLORREF PaletteColor(UInt8 index) {
+  UInt8 r = 0, g = 0, b = 0;
+  PaletteRGBFromIndex(index, &r, &g, &b);
+  return RGB(r, g, b);
+}
+
+namespace {
+
+// Selects a pen and a solid brush of one colour for the life of the scope.
+class PenAndBrush {
+ public:
+  PenAndBrush(HDC dc, COLORREF colour) : dc_(dc) {
+    pen_ = CreatePen(PS_SOLID, 1, colour);
+    brush_ = CreateSolidBrush(colour);
+    if (pen_) oldPen_ = SelectObject(dc_, pen_);
+    if (brush_) oldBrush_ = SelectObject(dc_, brush_);
+  }
+  ~PenAndBrush() {
+    if (oldPen_) SelectObject(dc_, oldPen_);
+    if (oldBrush_) SelectObject(dc_, oldBrush_);
+    if (pen_) DeleteObject(pen_);
+    if (brush_) DeleteObject(brush_);
+  }
+  PenAndBrush(const PenAndBrush&) = delete;
+  PenAndBrush& operator=(const PenAndBrush&) = delete;
+  bool ok() const { return oldPen_ && oldBrush_; }
+
+ private:
+  HDC dc_;
+  HPEN pen_ = nullptr;
+  HBRUSH brush_ = nullptr;
+  HGDIOBJ oldPen_ = nullptr;
+  HGDIOBJ oldBrush_ = nullptr;
+};
+
+void DrawNothing(view::GraphicsContext*, view::FeatureRef, const view::DrawRequest&) {}
+
+}  // namespace
+
+void FillRectOn(HDC dc, Int32 left, Int32 top, Int32 right, Int32 bottom, UInt8 colour) {
+  if (!dc) return;
+  PenAndBrush pb(dc, PaletteColor(colour));
+  if (!pb.ok()) return;
+  // The GDI leaves out the right and bottom edges; this rectangle holds them.
+  const std::int64_t r = std::int64_t{right} + 1, b = std::int64_t{bottom} + 1;
+  Rectangle(dc, left, top, static_cast<int>(r > INT32_MAX ? INT32_MAX : r),
+            static_cast<int>(b > INT32_MAX ? INT32_MAX : b));
+}
+
+void FillEllipseOn(HDC dc, Int32 left, Int32 top, Int32 right, Int32 bottom, UInt8 colour) {
+  if (!dc) return;
+  PenAndBrush pb(dc, PaletteColor(colour));
+  if (pb.ok()) Ellipse(dc, left, top, right, bottom);
+}
+
+}  // namespace maplib::gfx
+
+namespace maplib::view {
+
+void GfxDraw(GraphicsContext* gc, FeatureRef feature, const DrawRequest& request) {
+  if (gc && gc->draw) gc->draw(gc, feature, request);
+}
+
+}  // namespace maplib::view
+
+using namespace maplib;
+
+MAP_API Err gfxInit() {
+  MAP_LOCK();
+  display::SetDefaultColors();
+  style::BuildSymbolShapes();
+  SetDeclutterCellSize(8, 8);
+  InitDeclutterBuffer(static_cast<UInt16>(GetSystemMetrics(SM_CXSCREEN)),
+                      static_cast<UInt16>(GetSystemMetrics(SM_CYSCREEN)));
+  style::LabelTableCreate();
+  return errNone;
+}
+
+MAP_API void gfxDeInit() {
+  MAP_LOCK();
+  style::LabelTableFree();
+  DeInitDeclutterBuffer();
+}
+
+MAP_API GfxContext* gfxCreateGC() {
+  MAP_LOCK();
+  return new (std::nothrow) view::GraphicsContext;
+}
+
+MAP_API void gfxDestroyGC(GfxContext* gc) {
+  MAP_LOCK();
+  delete gc;
+}
+
+MAP_API HDC gfxSetDC(HDC dc) {
+  MAP_LOCK();
+  return display::SetDrawDC(dc);
+}
+
+MAP_API Int32 gfxGetBitmapSize() {
+  MAP_LOCK();
+  return 8;
+}
+
+MAP_API void gfxInitPrimitive(GfxContext* gc, const UInt8* feature) {
+  MAP_LOCK();
+  if (!gc) return;
+  if (!feature) {
+    gc->draw = nullptr;
+    return;
+  }
+  switch (feature[0]) {
+    case 3:
+    case 10:
+      gc->draw = style::DrawLineFeature;
+      break;
+    case 4:
+      gc->draw = style::DrawAreaFeature;
+      break;
+    case 128:
+    case 129:
+    case 130:
+    case 131:
+      gc->draw = style::DrawPointFeature;
+      break;
+    default:
+      gc->draw = gfx::DrawNothing;
+      break;
+  }
+}
+
+MAP_API void BeginDrawResources() {
+  MAP_LOCK();
+  // The draw-time bitmap of the handheld is drawn into by nothing; none is
+  // made.
+}
+
+MAP_API void EndDrawResources() {
+  MAP_LOCK();
+  ClearDeclutterBuffer();
+  style::LabelTableEmpty();
+}
+
+MAP_API void FillRectangle(GfxContext* gc, Int32 left, Int32 top, Int32 right, Int32 bottom, UInt8 colour) {
+  MAP_LOCK();
+  gfx::FillRectOn(gfx::TargetDC(gc), left, top, right, bottom, colour);
+}
+
+MAP_API void FillEllipse(GfxContext* gc, Int32 left, Int32 top, Int32 right, Int32 bottom, UInt8 colour) {
+  MAP_LOCK();
+  gfx::FillEllipseOn(gfx::TargetDC(gc), left, top, right, bottom, colour);
+}
+
+MAP_API void FillWindowRectangle(Int32 left, Int32 top, Int32 right, Int32 bottom, UInt8 colour) {
+  MAP_LOCK();
+  gfx::FillRectOn(display::DrawDC(), left, top, right, bottom, colour);
+}
+
+MAP_API void DrawLineSegment(HDC dc, Int32 x1, Int32 y1, Int32 x2, Int32 y2, UInt8 colour) {
+  MAP_LOCK();
+  if (!dc) return;
+  HPEN pen = CreatePen(PS_SOLID, 1, gfx::PaletteColor(colour));
+  if (!pen) return;
+  HGDIOBJ old = SelectObject(dc, pen);
+  if (old) {
+    MoveToEx(dc, x1, y1, nullptr);
+    LineTo(dc, x2, y2);
+    SelectObject(dc, old);
+  }
+  DeleteObject(pen);
+}

@@ -1,0 +1,80 @@
+// Internals of the graphics layer shared with feature styling and the draw
+// loop: the graphics context, the draw request, the tile transform and the
+// colour helpers.
+#pragma once
+
+#include <cstdint>
+
+#include "map/gfx.h"
+#include "map/types.h"
+#include "map/view.h"
+#include "platform/gdi.h"
+#include "tiles/tile.h"
+
+struct MapViewRecord;
+
+namespace maplib::view {
+
+// How a tile's byte coordinates become device pixels: a point (bx, by) lies
+// at (origin x + ((bx * x step) >> 16), origin y + ((by * y step) >> 16)),
+// then turned about `center` when the view is rotated.
+struct TileTransform {
+  UInt8 valid = 0;
+  UInt32 ystep = 0;
+  UInt32 xstep = 0;
+  Int32 originX = 0;
+  Int32 originY = 0;
+  UInt8 rotated = 0;
+  double sine = 0;
+  double cosine = 1;
+  devPoint center{0, 0};
+  Int8 mag = 0;
+};
+
+// What a draw routine is asked to draw. Either the feature's own points are
+// projected through `transform` (a tile feature), or `points` carries them
+// already projected (marks and records the draw loop builds), with the line
+// width to use.
+struct DrawRequest {
+  MapViewRecord* map = nullptr;         // the view (street and badge placement)
+  tiles::TileRecord tile{};             // the record the feature lies in
+  const TileTransform* transform = nullptr;  // set: project the feature's points
+  const devPoint* points = nullptr;     // otherwise: these points
+  UInt16 count = 0;
+  Int32 width = 1;
+};
+
+// A feature record: its bytes up to the end of the record that holds it
+// (the draw loop's own records: their size).
+using FeatureRef = tiles::Feature;
+
+using DrawRoutine = void (*)(GraphicsContext* gc, FeatureRef feature, const DrawRequest& request);
+
+struct GraphicsContext {
+  HDC dc = nullptr;              // set by the map draw before each draw
+  DrawRoutine draw = nullptr;    // chosen by gfxInitPrimitive
+};
+
+// Chooses the routine for a feature of known size (gfxInitPrimitive takes
+// the kind byte only) and runs it; nothing when none is installed.
+void GfxDraw(GraphicsContext* gc, FeatureRef feature, const DrawRequest& request);
+
+}  // namespace maplib::view
+
+namespace maplib::gfx {
+
+// The device context drawing goes to: the context's when it has one, else
+// the current draw's.
+HDC TargetDC(const view::GraphicsContext* gc);
+// The Windows colour of a palette index (red in the low byte).
+COLORREF PaletteColor(UInt8 index);
+// FillRectangle and FillEllipse on a device context.
+void FillRectOn(HDC dc, Int32 left, Int32 top, Int32 right, Int32 bottom, UInt8 colour);
+void FillEllipseOn(HDC dc, Int32 left, Int32 top, Int32 right, Int32 bottom, UInt8 colour);
+// The polygon filler on a device context (gfxPolygonDraw without the lock).
+void PolygonFill(HDC dc, Int32 count, const devPoint* points, UInt8 foreground, Int8 solid, const UInt8* pattern,
+                 const RectangleType* clip);
+// Liang-Barsky, without the lock.
+Int32 ClipSegment(const RectangleType& clip, devPoint* p1, devPoint* p2);
+
+}  // namespace maplib::gfx

@@ -1,0 +1,251 @@
+// The scan-line polygon filler and segment clipping.
+//
+// Edges keep their ends in 32 bits and their x on a scan line is worked out
+// in 128-bit integers, so vertices anywhere in the 32-bit plane (large areas
+// at magnifications 13 and 14, polygons partly or far off the screen) fill
+// exactly the pixels they cover; only the scan lines inside the clip are
+// visited, whatever the polygon's height.
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "core/lock.h"
+#include "display/display.h"
+#include "gfx/gfx.h"
+
+namespace maplib::gfx {
+namespace {
+
+__extension__ using Wide = __int128;
+
+// One non-horizontal edge from its upper end (yTop) to its lower end.
+struct Edge {
+  Int32 xTop = 0, yTop = 0;
+  Int32 xBottom = 0, yBottom = 0;
+  bool downward = false;  // the polygon walks it from top to bottom
+  Int32 x = 0;            // on the current scan line
+};
+
+// x of the edge on scan line y (yTop <= y <= yBottom): the nearest pixel to
+// the exact crossing, halves toward +x, in integers only.
+Int32 EdgeX(const Edge& e, Int32 y) {
+  const Wide dx = Wide{e.xBottom} - e.xTop;
+  const Wide dy = Wide{e.yBottom} - e.yTop;
+  const Wide t = Wide{y} - e.yTop;
+  const Wide num = 2 * dx * t + dy;
+  const Wide den = 2 * dy;
+  Wide q = num / den;
+  if ((num % den != 0) && ((num < 0) != (den < 0))) --q;  // floor
+  return static_cast<Int32>(Wide{e.xTop} + q);
+}
+
+// A filled run of one scan line, both ends included.
+struct Span {
+  Int32 xStart, xEnd, y;
+};
+constexpr std::size_t kSpanBatch = 511;
+
+class SpanPainter {
+ public:
+  SpanPainter(HDC dc, UInt8 colour, bool solid, const UInt8* pattern, const RectangleType& clip)
+      : dc_(dc), solid_(solid), clip_(clip) {
+    std::copy(pattern, pattern + 8, pattern_);
+    pen_ = CreatePen(PS_SOLID, 1, PaletteColor(colour));
+    if (pen_) oldPen_ = SelectObject(dc_, pen_);
+  }
+  ~SpanPainter() {
+    Flush();
+    if (oldPen_) SelectObject(dc_, oldPen_);
+    if (pen_) DeleteObject(pen_);
+  }
+  SpanPainter(const SpanPainter&) = delete;
+  SpanPainter& operator=(const SpanPainter&) = delete;
+
+  void Add(Int32 xStart, Int32 xEnd, Int32 y) {
+    spans_[count_++] = Span{xStart, xEnd, y};
+    if (count_ == kSpanBatch) Flush();
+  }
+
+  void Flush() {
+    if (pen_) {
+      for (std::size_t i = 0; i < count_; ++i) Paint(spans_[i]);
+    }
+    count_ = 0;
+  }
+
+ private:
+  void Paint(const Span& s) {
+    const std::int64_t left = clip_.left, right = std::int64_t{clip_.left} + clip_.width;
+    const std::int64_t top = clip_.top, bottom = std::int64_t{clip_.top} + clip_.height;
+    if (s.y < top || s.y > bottom) return;
+    // The span covers xStart .. xEnd, so it ends (exclusive) at xEnd + 1.
+    const std::int64_t from = std::max<std::int64_t>(s.xStart, left);
+    const std::int64_t to = std::min<std::int64_t>(std::int64_t{s.xEnd} + 1, right);
+    if (from >= to) return;
+    if (solid_) {
+      MoveToEx(dc_, static_cast<int>(from), s.y, nullptr);
+      LineTo(dc_, static_cast<int>(to), s.y);
+      return;
+    }
+    const UInt8 row = pattern_[((s.y % 8) + 8) % 8];
+    if (row == 0) return;
+    for (std::int64_t x = from; x < to; ++x) {
+      if (row & (0x80 >> (((x % 8) + 8) % 8))) {
+        MoveToEx(dc_, static_cast<int>(x), s.y, nullptr);
+        LineTo(dc_, static_cast<int>(x + 1), s.y);
+      }
+    }
+  }
+
+  HDC dc_;
+  bool solid_;
+  RectangleType clip_;
+  UInt8 pattern_[8];
+  HPEN pen_ = nullptr;
+  HGDIOBJ oldPen_ = nullptr;
+  Span spans_[kSpanBatch];
+  std::size_t count_ = 0;
+};
+
+}  // namespace
+
+void PolygonFill(HDC dc, Int32 count, const devPoint* points, UInt8 foreground, Int8 solid, const UInt8* pattern,
+                 const RectangleType* clip) {
+  if (count < 3 || !points || !dc) return;
+  RectangleType area;
+  if (clip) {
+    area = *clip;
+  } else {
+    display::DisplayExtent(&area);
+  }
+  static constexpr UInt8 kSolid[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  UInt8 saved[8];
+  display::PatternGet(saved);
+  display::PatternSet(pattern ? pattern : kSolid);
+  UInt8 current[8];
+  display::PatternGet(current);
+
+  std::vector<Edge> edges;
+  try {
+    edges.reserve(static_cast<std::size_t>(count));
+  } catch (const std::bad_alloc&) {
+    display::PatternSet(saved);
+    return;
+  }
+  Int32 yMin = points[0].y, yMax = points[0].y;
+  const devPoint* prev = &points[count - 1];
+  for (Int32 i = 0; i < count; ++i) {
+    const devPoint* cur = &points[i];
+    yMin = std::min(yMin, cur->y);
+    yMax = std::max(yMax, cur->y);
+    if (prev->y != cur->y) {
+      Edge e;
+      e.downward = prev->y < cur->y;
+      const devPoint* top = e.downward ? prev : cur;
+      const devPoint* bottom = e.downward ? cur : prev;
+      e.xTop = top->x;
+      e.yTop = top->y;
+      e.xBottom = bottom->x;
+      e.yBottom = bottom->y;
+      edges.push_back(e);
+    }
+    prev = cur;
+  }
+
+  {
+    SpanPainter painter(dc, foreground, solid != 0, current, area);
+    // Scan lines from the top vertex up to the bottom one, both included,
+    // and only those inside the clip's rows. An edge covers the lines from
+    // its upper end up to the one before its lower end, except on the
+    // polygon's last line, where the edges that end there fill it too.
+    const std::int64_t clipTop = area.top, clipBottom = std::int64_t{area.top} + area.height;
+    const std::int64_t first = std::max<std::int64_t>(yMin, clipTop);
+    const std::int64_t last = std::min<std::int64_t>(yMax, clipBottom);
+    std::vector<Edge*> active;
+    try {
+      active.reserve(edges.size());
+    } catch (const std::bad_alloc&) {
+      edges.clear();
+    }
+    for (std::int64_t yy = first; yy <= last && !edges.empty(); ++yy) {
+      const Int32 y = static_cast<Int32>(yy);
+      const bool lastLine = y == yMax;
+      active.clear();
+      for (Edge& e : edges) {
+        const bool covers = lastLine ? (e.yTop < y && e.yBottom == y) : (e.yTop <= y && y < e.yBottom);
+        if (!covers) continue;
+        e.x = EdgeX(e, y);
+        active.push_back(&e);
+      }
+      // Insertion sort by x: the list is short and nearly sorted.
+      for (std::size_t i = 1; i < active.size(); ++i) {
+        Edge* e = active[i];
+        std::size_t j = i;
+        while (j > 0 && active[j - 1]->x > e->x) {
+          active[j] = active[j - 1];
+          --j;
+        }
+        active[j] = e;
+      }
+      // Non-zero winding: a span runs from where the count leaves 0 to
+      // where it comes back.
+      int winding = 0;
+      Int32 start = 0;
+      for (Edge* e : active) {
+        const int before = winding;
+        winding += e->downward ? 1 : -1;
+        if (before == 0 && winding != 0) start = e->x;
+        if (before != 0 && winding == 0) painter.Add(start, e->x, y);
+      }
+    }
+  }
+  display::PatternSet(saved);
+}
+
+Int32 ClipSegment(const RectangleType& clip, devPoint* p1, devPoint* p2) {
+  const double x1 = p1->x, y1 = p1->y;
+  const double dx = static_cast<double>(std::int64_t{p2->x} - p1->x);
+  const double dy = static_cast<double>(std::int64_t{p2->y} - p1->y);
+  double t0 = 0, t1 = 1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x1 - clip.left, double(clip.left) + clip.width - x1, y1 - clip.top,
+                       double(clip.top) + clip.height - y1};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] < 0) {
+      const double r = q[i] / p[i];
+      if (r > t1) return 0;
+      if (r > t0) t0 = r;
+    } else if (p[i] > 0) {
+      const double r = q[i] / p[i];
+      if (r < t0) return 0;
+      if (r < t1) t1 = r;
+    } else if (q[i] < 0) {
+      return 0;
+    }
+  }
+  const devPoint start = *p1;
+  if (t0 > 0) {
+    p1->x = static_cast<Int32>(start.x + static_cast<std::int64_t>(dx * t0 + 0.5));
+    p1->y = static_cast<Int32>(start.y + static_cast<std::int64_t>(dy * t0 + 0.5));
+  }
+  if (t1 < 1) {
+    p2->x = static_cast<Int32>(start.x + static_cast<std::int64_t>(dx * t1 + 0.5));
+    p2->y = static_cast<Int32>(start.y + static_cast<std::int64_t>(dy * t1 + 0.5));
+  }
+  return 1;
+}
+
+}  // namespace maplib::gfx
+
+MAP_API void gfxPolygonDraw(Int32 count, const devPoint* points, UInt8 foreground, UInt8 /*background*/, Int8 solid,
+                            const UInt8* pattern, const RectangleType* clip, GfxContext* gc) {
+  MAP_LOCK();
+  maplib::gfx::PolygonFill(maplib::gfx::TargetDC(gc), count, points, foreground, solid, pattern, clip);
+}
+
+MAP_API Int32 ClipSegmentToRect(const RectangleType* clip, devPoint* p1, devPoint* p2) {
+  MAP_LOCK();
+  if (!clip || !p1 || !p2) return 0;
+  return maplib::gfx::ClipSegment(*clip, p1, p2);
+}

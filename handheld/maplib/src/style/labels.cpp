@@ -1,0 +1,459 @@
+// The labelled-name table, point labels, road-number badges, placement on
+// the screen and the label text writers.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "display/display.h"
+#include "map/declutter.h"
+#include "map/mem.h"
+#include "platform/wtext.h"
+#include "style/style.h"
+#include "view/view.h"
+
+namespace maplib::style {
+namespace {
+
+__extension__ using Wide = __int128;
+
+// --- The labelled-name table: one memory handle holding u16 capacity, u16
+// count, then 8-byte entries (times labelled, kind key, name length,
+// checksum, four characters). ---
+constexpr UInt16 kTableStep = 256;
+constexpr UInt32 kEntrySize = 8;
+MemHandle g_table = 0;
+
+UInt32 TableBytes(UInt32 capacity) { return 4 + capacity * kEntrySize; }
+
+bool KeyMatches(const UInt8* entry, const LabelKey& key) {
+  return entry[1] == key.kindKey && entry[2] == key.length && entry[3] == key.checksum &&
+         std::memcmp(entry + 4, key.start, 4) == 0;
+}
+
+// The locked table, unlocked when the scope ends.
+class LockedTable {
+ public:
+  LockedTable() : p_(g_table ? static_cast<UInt8*>(MemHandleLock(g_table)) : nullptr) {}
+  ~LockedTable() {
+    if (p_) MemHandleUnlock(g_table);
+  }
+  LockedTable(const LockedTable&) = delete;
+  LockedTable& operator=(const LockedTable&) = delete;
+  UInt8* get() const { return p_; }
+  UInt16 capacity() const { return platform::GetBE16(p_); }
+  UInt16 count() const { return platform::GetBE16(p_ + 2); }
+  UInt8* entry(UInt16 i) const { return p_ + 4 + UInt32{i} * kEntrySize; }
+  // The entry of a key, or null.
+  UInt8* Find(const LabelKey& key) const {
+    for (UInt16 i = 0; i < count(); ++i)
+      if (KeyMatches(entry(i), key)) return entry(i);
+    return nullptr;
+  }
+
+ private:
+  UInt8* p_;
+};
+
+// Writes the key's 8 bytes of a new entry.
+void PutEntry(UInt8* e, const LabelKey& key) {
+  e[0] = 1;
+  e[1] = key.kindKey;
+  e[2] = key.length;
+  e[3] = key.checksum;
+  std::memcpy(e + 4, key.start, 4);
+}
+
+// --- Text ---
+
+std::u16string Wide16(const char* text, Int32 length) {
+  if (!text || length <= 0) return {};
+  return platform::Widen(std::string_view(text, ::strnlen(text, static_cast<std::size_t>(length))));
+}
+
+// Writes text in a font of the library on the current draw: the context's
+// font and background mode are restored and the font deleted afterwards.
+void WriteText(HDC dc, display::TextFont kind, LONG escapement, const std::u16string& text, Int32 x, Int32 y,
+               const COLORREF* shadow) {
+  if (!dc || text.empty()) return;
+  HFONT font = display::CreateTextFont(kind, escapement);
+  if (!font) return;
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  if (oldFont) {
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    const COLORREF oldColour = GetTextColor(dc);
+    if (shadow) {
+      SetTextColor(dc, *shadow);
+      ExtTextOutW(dc, x + 1, y + 1, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
+    }
+    SetTextColor(dc, RGB(0, 0, 0));
+    ExtTextOutW(dc, x, y, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
+    SetTextColor(dc, oldColour);
+    SetBkMode(dc, oldMode);
+    SelectObject(dc, oldFont);
+  }
+  DeleteObject(font);
+}
+
+Int32 RoundHalfUp(double v) { return static_cast<Int32>(std::trunc(v + 0.5)); }
+
+RectangleType DrawRect() {
+  RectangleType r{};
+  mapGetDrawRect(&r);
+  return r;
+}
+
+// The shape feature a label references at `offset` in the tile, when it is
+// a line (kind 3 or 10); none otherwise. TilePointer and the shape header
+// check that it lies in the record.
+tiles::Feature ReferencedLine(tiles::TileRecord tile, UInt16 offset) {
+  const tiles::Feature f = tiles::TilePointer(tile, offset);
+  tiles::ShapeHeader h;
+  if (!f || !tiles::ShapeReadHeader(f, &h) || (h.kind != 3 && h.kind != 10)) return {};
+  return f;
+}
+
+// The references of a label (bounds-checked): false when the label cannot
+// be read.
+bool LabelRefs(FeatureRef label, std::vector<UInt16>* refs) {
+  tiles::LabelHeader h;
+  if (!tiles::LabelReadHeader(label, &h)) return false;
+  refs->clear();
+  for (UInt8 i = 0; i < h.refs; ++i) refs->push_back(platform::GetBE16(label.data + 12 + 2 * i));
+  return true;
+}
+
+// Makes the label font's draw target current for the length of a label.
+class DrawTargetScope {
+ public:
+  DrawTargetScope() : old_(display::DrawTargetSet(display::FontSettingGet())) {}
+  ~DrawTargetScope() { display::DrawTargetSet(old_); }
+  DrawTargetScope(const DrawTargetScope&) = delete;
+  DrawTargetScope& operator=(const DrawTargetScope&) = delete;
+
+ private:
+  UInt32 old_;
+};
+
+}  // namespace
+
+// --- Labelled names ---------------------------------------------------------------
+
+void LabelTableCreate() {
+  if (g_table) return;
+  g_table = MemHandleNew(TableBytes(kTableStep));
+  if (!g_table) return;
+  LockedTable t;
+  if (!t.get()) return;
+  platform::PutBE16(t.get(), kTableStep);
+  platform::PutBE16(t.get() + 2, 0);
+}
+
+void LabelTableEmpty() {
+  LockedTable t;
+  if (t.get()) platform::PutBE16(t.get() + 2, 0);
+}
+
+void LabelTableFree() {
+  if (g_table) MemHandleFree(g_table);
+  g_table = 0;
+}
+
+UInt16 LabelTableCount() {
+  LockedTable t;
+  return t.get() ? t.count() : 0;
+}
+
+UInt16 LabelTableCapacity() {
+  LockedTable t;
+  return t.get() ? t.capacity() : 0;
+}
+
+std::string FeatureName(FeatureRef feature) {
+  const tiles::NameArea names = tiles::LabelGetNames(feature);
+  if (!names) return {};
+  char buffer[256];
+  const UInt16 n = tiles::LabelJoinNames(names, buffer, sizeof buffer);
+  return std::string(buffer, n);
+}
+
+bool LabelKeyOf(FeatureRef feature, LabelKey* key) {
+  if (!feature || feature.size < 4 || !key) return false;
+  const std::string name = FeatureName(feature);
+  if (name.empty()) return false;
+  const UInt8 kind = feature.data[0], flags = feature.data[3];
+  *key = LabelKey{};
+  key->kindKey = kind == 130 ? kind : static_cast<UInt8>(kind ^ (((flags << 4) | (flags >> 4)) & 0xFF));
+  key->length = static_cast<UInt8>(name.size());
+  UInt32 sum = 0;
+  for (unsigned char c : name) sum += c;
+  key->checksum = static_cast<UInt8>(sum);
+  std::memcpy(key->start, name.data(), std::min<std::size_t>(4, name.size()));
+  return true;
+}
+
+UInt8 LabelCount(FeatureRef feature) {
+  LockedTable t;
+  if (!t.get()) return 255;
+  LabelKey key;
+  if (!LabelKeyOf(feature, &key)) return 0;
+  const UInt8* e = t.Find(key);
+  return e ? e[0] : 0;
+}
+
+bool LabelRecord(FeatureRef feature) {
+  LabelKey key;
+  if (!g_table || !LabelKeyOf(feature, &key)) return false;
+  {
+    LockedTable t;
+    if (!t.get()) return false;
+    if (UInt8* e = t.Find(key)) {
+      if (e[0] < 255) ++e[0];
+      return true;
+    }
+    if (t.count() < t.capacity()) {
+      PutEntry(t.entry(t.count()), key);
+      platform::PutBE16(t.get() + 2, static_cast<UInt16>(t.count() + 1));
+      return true;
+    }
+  }
+  // Full: grow by 256 entries (the capacity is 16 bits and must not wrap).
+  UInt16 capacity = 0;
+  {
+    LockedTable t;
+    capacity = t.capacity();
+  }
+  if (capacity > 0xFFFF - kTableStep) return false;
+  const UInt16 grown = static_cast<UInt16>(capacity + kTableStep);
+  if (MemHandleResize(g_table, TableBytes(grown)) != errNone) return false;
+  LockedTable t;
+  if (!t.get()) return false;
+  platform::PutBE16(t.get(), grown);
+  PutEntry(t.entry(t.count()), key);
+  platform::PutBE16(t.get() + 2, static_cast<UInt16>(t.count() + 1));
+  return true;
+}
+
+// --- Placement ----------------------------------------------------------------------
+
+Int32 ClipSegmentToScreen(devPoint* p1, devPoint* p2) {
+  if (!p1 || !p2) return 0;
+  RectangleType screen;
+  display::DisplayExtent(&screen);
+  const std::int64_t xMax = std::int64_t{screen.width} - 1, yMax = std::int64_t{screen.height} - 1;
+  if (xMax < 0 || yMax < 0) return 0;
+  enum { kLeft = 1, kRight = 2, kTop = 4, kBottom = 8 };
+  auto code = [&](const devPoint& p) {
+    int c = 0;
+    if (p.x < 0) c |= kLeft;
+    if (p.x > xMax) c |= kRight;
+    if (p.y < 0) c |= kTop;
+    if (p.y > yMax) c |= kBottom;
+    return c;
+  };
+  devPoint a = *p1, b = *p2;
+  for (int round = 0; round < 8; ++round) {
+    const int ca = code(a), cb = code(b);
+    if ((ca | cb) == 0) {
+      *p1 = a;
+      *p2 = b;
+      return 1;
+    }
+    if (ca & cb) return 0;
+    devPoint& p = ca ? a : b;
+    const devPoint& q = ca ? b : a;
+    const int c = ca ? ca : cb;
+    const std::int64_t dx = std::int64_t{q.x} - p.x, dy = std::int64_t{q.y} - p.y;
+    // 16.16 slopes of 64 bits, their products taken in 128.
+    if (c & (kTop | kBottom)) {
+      const std::int64_t edge = (c & kTop) ? 0 : yMax;
+      const Wide slope = (Wide{dx} << 16) / dy;  // x per y
+      p.x = static_cast<Int32>(p.x + static_cast<std::int64_t>((Wide{edge - p.y} * slope) >> 16));
+      p.y = static_cast<Int32>(edge);
+    } else {
+      const std::int64_t edge = (c & kLeft) ? 0 : xMax;
+      const Wide slope = (Wide{dy} << 16) / dx;  // y per x
+      p.y = static_cast<Int32>(p.y + static_cast<std::int64_t>((Wide{edge - p.x} * slope) >> 16));
+      p.x = static_cast<Int32>(edge);
+    }
+  }
+  return 0;
+}
+
+bool PlaceLabelOnLines(MapViewRecord* map, FeatureRef label, const DrawRequest& request, Int16 width, UInt16 height,
+                       Int16* x, Int16* y) {
+  if (!map || !label || !x || !y || !request.transform) return false;
+  std::vector<UInt16> refs;
+  if (!LabelRefs(label, &refs) || refs.empty()) return false;
+  for (UInt16 r : refs)
+    if (r & 1) return false;
+  for (UInt16 r : refs) {
+    const tiles::Feature line = ReferencedLine(request.tile, r);
+    if (!line) return false;
+    DrawRequest projected = request;
+    std::vector<devPoint> pts;
+    if (!FeatureDevicePoints(line, projected, &pts)) continue;
+    bool found = false;
+    std::int64_t bestLength = 0;
+    devPoint best{0, 0};
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+      devPoint a = pts[i], b = pts[i + 1];
+      if (!ClipSegmentToScreen(&a, &b)) continue;
+      const std::int64_t dx = std::int64_t{b.x} - a.x, dy = std::int64_t{b.y} - a.y;
+      const std::int64_t length = dx * dx + dy * dy;
+      const devPoint mid{static_cast<Int32>((std::int64_t{a.x} + b.x) / 2),
+                         static_cast<Int32>((std::int64_t{a.y} + b.y) / 2)};
+      const RectangleType rect{static_cast<Int16>(mid.x - width / 2), static_cast<Int16>(mid.y - height / 2), width,
+                               static_cast<Int16>(height)};
+      if (DeclutterRectCollides(&rect)) continue;
+      if (!found || length > bestLength) {
+        found = true;
+        bestLength = length;
+        best = mid;
+      }
+    }
+    if (found) {
+      *x = static_cast<Int16>(best.x);
+      *y = static_cast<Int16>(best.y);
+      return true;
+    }
+  }
+  return false;
+}
+
+// --- Text ---------------------------------------------------------------------------
+
+LabelFontState SelectLabelFont(HDC dc) {
+  LabelFontState s;
+  if (!dc) return s;
+  s.font = display::CreateTextFont(display::TextFont::Label, 0);
+  if (s.font) s.oldFont = SelectObject(dc, s.font);
+  s.oldMode = SetBkMode(dc, TRANSPARENT);
+  return s;
+}
+
+void RestoreLabelFont(HDC dc, const LabelFontState& s) {
+  if (!dc) return;
+  if (s.oldMode) SetBkMode(dc, s.oldMode);
+  if (s.oldFont) SelectObject(dc, s.oldFont);
+  if (s.font) DeleteObject(s.font);
+}
+
+void DrawLabelText(HDC dc, const char* text, Int32 length, Int32 x, Int32 y, UInt8 white) {
+  const std::u16string w = Wide16(text, length);
+  if (!dc || w.empty()) return;
+  const COLORREF old = SetTextColor(dc, white ? RGB(255, 255, 255) : RGB(0, 0, 0));
+  ExtTextOutW(dc, x, y, 0, nullptr, w.data(), static_cast<UINT>(w.size()), nullptr);
+  SetTextColor(dc, old);
+}
+
+void TextDrawPlain(const char* text, Int32 length, Int32 x, Int32 y, bool shadow) {
+  static constexpr COLORREF kGrey = 0xC0C0C0;
+  WriteText(display::DrawDC(), display::TextFont::Plain, 0, Wide16(text, length), x, y, shadow ? &kGrey : nullptr);
+}
+
+void TextDrawRotated(const char* text, Int32 length, devPoint start, devPoint end) {
+  const double angle = std::atan2(static_cast<double>(std::int64_t{start.y} - end.y),
+                                  static_cast<double>(std::int64_t{end.x} - start.x));
+  LONG tenths = static_cast<LONG>(angle * 57.29577951308232 * 10);
+  if (tenths < 0) tenths += 3600;
+  WriteText(display::DrawDC(), display::TextFont::Turned, tenths, Wide16(text, length), start.x, start.y, nullptr);
+}
+
+bool PlaceTextAlongSegment(devPoint a, devPoint b, Int32 w, Int32 h, devPoint* start, devPoint* end) {
+  const std::int64_t dx = std::int64_t{b.x} - a.x, dy = std::int64_t{b.y} - a.y;
+  const std::int64_t sq = dx * dx + dy * dy;
+  if (sq < 100 || 4 * sq < std::int64_t{w} * w) return false;
+  if (b.x < a.x) std::swap(a, b);
+  const double angle = std::atan2(static_cast<double>(std::int64_t{a.y} - b.y), static_cast<double>(std::int64_t{b.x} - a.x));
+  const double c = std::cos(angle), s = std::sin(angle);
+  const double mx = (double(a.x) + b.x) / 2, my = (double(a.y) + b.y) / 2;
+  const double half = w / 2.0;
+  devPoint p1{RoundHalfUp(mx - half * c), RoundHalfUp(my + half * s)};
+  devPoint p2{RoundHalfUp(mx + half * c), RoundHalfUp(my - half * s)};
+  // Along the perpendicular (cos(a + pi/2), -sin(a + pi/2)): away from the
+  // street, by the text's height.
+  const double px = std::cos(angle + 1.5707963267948966), py = -std::sin(angle + 1.5707963267948966);
+  auto moved = [&](devPoint p, double by) { return devPoint{RoundHalfUp(p.x + by * px), RoundHalfUp(p.y + by * py)}; };
+  const devPoint s1 = moved(p1, h), e1 = moved(p2, h);
+  const devPoint s2 = moved(s1, -h / 2.0), e2 = moved(e1, -h / 2.0);
+  const devPoint s3 = moved(s1, -h), e3 = moved(e1, -h);
+  auto i16 = [](Int32 v) { return static_cast<Int16>(std::clamp<Int32>(v, INT16_MIN, INT16_MAX)); };
+  auto collides = [&](devPoint from, devPoint to) {
+    return DeclutterLineCollides(i16(from.x), i16(from.y), i16(to.x), i16(to.y)) != 0;
+  };
+  if (collides(s1, e1) || collides(s2, e2)) return false;
+  const RectangleType draw = DrawRect();
+  auto inside = [&](devPoint p) {
+    return p.x >= draw.left && p.x < draw.left + draw.width && p.y >= draw.top && p.y < draw.top + draw.height;
+  };
+  if (!inside(s2) || !inside(e2) || collides(s3, e3)) return false;
+  AddLineToDeclutter(i16(s1.x), i16(s1.y), i16(e1.x), i16(e1.y));
+  AddLineToDeclutter(i16(s2.x), i16(s2.y), i16(e2.x), i16(e2.y));
+  AddLineToDeclutter(i16(s3.x), i16(s3.y), i16(e3.x), i16(e3.y));
+  if (start) *start = s1;
+  if (end) *end = e1;
+  return true;
+}
+
+bool LabelPlaceRareveName(GraphicsContext* /*gc*/, tiles::TileRecord tile, FeatureRef label,
+                          const view::TileTransform& transform) {
+  if (LabelCount(label) > 0) return false;
+  const tiles::NameArea names = tiles::LabelGetNames(label);
+  const UInt8* part = nullptr;
+  UInt8 length = 0;
+  if (!names || !tiles::LabelGetNamePart(names, 0, &part, &length)) return false;
+  std::string text(reinterpret_cast<const char*>(part), length);
+  if (!text.empty() && text[0] == '!') text.erase(0, 1);
+  for (char& ch : text)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  if (text.empty()) return false;
+  // The run with the largest sum of squared segment lengths (in tile units);
+  // ties keep the earlier.
+  std::vector<UInt16> refs;
+  if (!LabelRefs(label, &refs) || refs.empty()) return false;
+  tiles::Feature chosen;
+  std::uint64_t bestScore = 0;
+  for (std::size_t i = 0; i < refs.size(); ++i) {
+    const tiles::Feature f = tiles::TilePointer(tile, refs[i]);
+    tiles::ShapeHeader h;
+    std::uint64_t score = 0;
+    if (f && tiles::ShapeReadHeader(f, &h)) {
+      for (UInt16 k = 1; k < h.points; ++k) {
+        const UInt8* p = f.data + 16 + 2 * (k - 1);
+        const std::int64_t dx = std::int64_t{p[2]} - p[0], dy = std::int64_t{p[3]} - p[1];
+        score += static_cast<std::uint64_t>(dx * dx + dy * dy);
+      }
+    }
+    if (i == 0 || score > bestScore) {
+      chosen = f;
+      bestScore = score;
+    }
+  }
+  tiles::ShapeHeader h;
+  if (!chosen || !tiles::ShapeReadHeader(chosen, &h) || (h.kind != 3 && h.kind != 10) || h.points < 2) return false;
+  DrawRequest request;
+  request.tile = tile;
+  request.transform = &transform;
+  std::vector<devPoint> pts;
+  if (!FeatureDevicePoints(chosen, request, &pts) || pts.size() < 2) return false;
+  std::size_t longest = 0;
+  std::int64_t longestSq = -1;
+  for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+    const std::int64_t dx = std::int64_t{pts[i + 1].x} - pts[i].x, dy = std::int64_t{pts[i + 1].y} - pts[i].y;
+    if (dx * dx + dy * dy > longestSq) {
+      longestSq = dx * dx + dy * dy;
+      longest = i;
+    }
+  }
+  const Int16 w = display::TextWidth(text.c_str(), static_cast<Int16>(text.size()), display::TextFont::Turned);
+  const Int16 hgt = display::FontLineHeight(display::TextFont::Turned);
+  if (w < 0 || hgt < 0) return false;
+  devPoint start{}, end{};
+  if (!PlaceTextAlongSegment(pts[longest], pts[longest + 1], w, hgt, &start, &end)) return false;
+  TextDrawRotated(text.c_str(), static_cast<Int32>(text.size()), start, end);
+  LabelRecord(label);
+  return true;
+}
+
+}  // namespace maplib::style

@@ -1,0 +1,398 @@
+// Tile record and feature accessors. Everything is read in place from the
+// locked record through bounded readers; see tile.h for the contract.
+#include "tiles/tile.h"
+
+#include <cstring>
+
+namespace maplib::tiles {
+namespace {
+
+using platform::ByteReader;
+
+ByteReader Reader(TileRecord t) { return ByteReader(t.data, t.data ? t.size : 0); }
+ByteReader Reader(Feature f) { return ByteReader(f.data, f.data ? f.size : 0); }
+
+UInt16 U16At(ByteReader r, std::size_t at, bool* ok) {
+  UInt16 v = 0;
+  *ok = r.Seek(at) && r.GetBE16(v);
+  return v;
+}
+
+// Offset-table entry i, when the entry itself lies inside the record.
+Feature TableEntry(TileRecord tile, std::size_t entry) {
+  ByteReader r = Reader(tile);
+  UInt16 offset = 0;
+  if (!r.Seek(kTileHeaderSize + 2 * entry) || !r.GetBE16(offset)) return {};
+  return TilePointer(tile, offset);
+}
+
+bool IsLabelKind(UInt8 kind) { return kind >= kKindLabelPoint && kind <= kKindLabelBadge; }
+
+// Where the bytes after a shape's points begin; false when the shape's fixed
+// part and points do not fit.
+bool AfterPoints(Feature f, ShapeHeader* h, std::size_t* at) {
+  if (!ShapeReadHeader(f, h)) return false;
+  *at = 16 + 2 * std::size_t{h->points};
+  return true;
+}
+
+bool HasName(const ShapeHeader& h) {
+  return (h.kind == kKindLine || h.kind == kKindLineRuns) && (h.flags & kShapeHasName);
+}
+
+// Bytes of a range table of that kind, width and count (after the count
+// word for kind 10).
+std::size_t RangeEntrySize(UInt8 kind, UInt8 width) { return kind == kKindLineRuns ? 4u * width + 2 : 4u * width; }
+
+}  // namespace
+
+// --- Tile --------------------------------------------------------------------
+
+bool TileReadHeader(TileRecord tile, TileHeader* out) {
+  ByteReader r = Reader(tile);
+  if (!out || r.size() < kTileHeaderSize) return false;
+  TileHeader h;
+  r.Seek(2);
+  r.GetBE32(h.box.xmin);
+  r.GetBE32(h.box.ymin);
+  r.GetBE32(h.box.xmax);
+  r.GetBE32(h.box.ymax);
+  r.GetBE32(h.xstep);
+  r.GetBE32(h.ystep);
+  r.GetBE16(h.shift);
+  r.Skip(1);
+  r.GetU8(h.background);
+  r.Skip(1);
+  r.GetU8(h.flags);
+  r.GetBE16(h.shapes);
+  r.GetBE16(h.searchable);
+  r.GetBE16(h.labels);
+  r.GetBE16(h.groups);
+  r.GetBE16(h.groupOffset);
+  *out = h;
+  return true;
+}
+
+Feature TilePointer(TileRecord tile, UInt16 offset) {
+  if (!tile.data || offset == 0 || (offset & 1) || offset >= tile.size) return {};
+  return Feature{tile.data + offset, tile.size - offset};
+}
+
+Feature TileGetFeature(TileRecord tile, UInt16 index) {
+  TileHeader h;
+  if (!TileReadHeader(tile, &h)) return {};
+  if (std::size_t{index} >= std::size_t{h.shapes} + h.labels) return {};
+  return TableEntry(tile, index);
+}
+
+Feature TileGetLabel(TileRecord tile, UInt16 index) {
+  TileHeader h;
+  if (!TileReadHeader(tile, &h) || index >= h.labels) return {};
+  Feature f = TableEntry(tile, std::size_t{h.shapes} + index);
+  return f && IsLabelKind(f.kind()) ? f : Feature{};
+}
+
+Feature TileGetSearchable(TileRecord tile, UInt16 index) {
+  TileHeader h;
+  if (!TileReadHeader(tile, &h) || index >= h.searchable) return {};
+  Feature f = TableEntry(tile, std::size_t{h.shapes} + h.labels + index);
+  return f && IsLabelKind(f.kind()) ? f : Feature{};
+}
+
+bool TileGetGroup(TileRecord tile, UInt16 index, TileGroup* out) {
+  TileHeader h;
+  if (!out || !TileReadHeader(tile, &h) || index >= h.groups) return false;
+  ByteReader r = Reader(tile);
+  TileGroup g;
+  if (!r.Seek(std::size_t{h.groupOffset} + kGroupEntrySize * index) || r.remaining() < kGroupEntrySize)
+    return false;
+  r.Skip(2);
+  r.GetBE16(g.place);
+  r.GetBE16(g.firstShape);
+  r.GetBE16(g.lastShape);
+  r.GetBE16(g.firstLabel);
+  r.GetBE16(g.lastLabel);
+  *out = g;
+  return true;
+}
+
+UInt16 TileGroupOfOffset(TileRecord tile, UInt16 offset, bool labels) {
+  TileHeader h;
+  if (!TileReadHeader(tile, &h)) return kNoPlace;
+  for (UInt16 i = 0; i < h.groups; ++i) {
+    TileGroup g;
+    if (!TileGetGroup(tile, i, &g)) break;  // the rest of the table lies outside the record
+    const UInt16 first = labels ? g.firstLabel : g.firstShape;
+    const UInt16 last = labels ? g.lastLabel : g.lastShape;
+    if (first <= offset && offset <= last) return g.place;
+  }
+  return kNoPlace;
+}
+
+// --- Features ----------------------------------------------------------------
+
+bool FeatureIsLabel(Feature f) { return f && f.kind() >= kKindLabelPoint; }
+
+bool ShapeReadHeader(Feature f, ShapeHeader* out) {
+  if (!out || !f || FeatureIsLabel(f)) return false;
+  ByteReader r = Reader(f);
+  ShapeHeader h;
+  if (!r.GetU8(h.kind) || !r.GetU8(h.colour1) || !r.GetU8(h.colour2) || !r.GetU8(h.flags) ||
+      !r.GetBE16(h.label) || !r.GetBE32(h.classCode) || !r.GetBytes(h.box, 4) || !r.GetBE16(h.points))
+    return false;
+  if (r.remaining() < 2 * std::size_t{h.points}) return false;
+  if (h.kind == kKindLink65) h.colour2 = h.flags = 0;  // bytes 2-3 are its link
+  *out = h;
+  return true;
+}
+
+bool LabelReadHeader(Feature f, LabelHeader* out) {
+  if (!out || !FeatureIsLabel(f)) return false;
+  ByteReader r = Reader(f);
+  LabelHeader h;
+  UInt8 byte8 = 0;
+  if (!r.GetU8(h.kind) || !r.Skip(2) || !r.GetU8(h.badge) || !r.GetBE32(h.classCode) || !r.GetU8(byte8) ||
+      !r.GetU8(h.parts) || !r.GetU8(h.x) || !r.GetU8(h.y))
+    return false;
+  h.levelClass = static_cast<UInt8>(byte8 >> 6);
+  h.refs = static_cast<UInt8>(byte8 & 0x1F);
+  if (r.remaining() < 2 * std::size_t{h.refs}) return false;
+  *out = h;
+  return true;
+}
+
+UInt16 LabelGetShapeRef(Feature label, UInt8 index) {
+  LabelHeader h;
+  if (!LabelReadHeader(label, &h) || index >= h.refs) return 0;
+  bool ok = false;
+  const UInt16 v = U16At(Reader(label), 12 + 2 * std::size_t{index}, &ok);
+  return ok ? v : 0;
+}
+
+UInt16 FeaturePointCount(Feature f) {
+  if (FeatureIsLabel(f)) {
+    LabelHeader h;
+    if (!LabelReadHeader(f, &h)) return 0;
+    return (h.kind == kKindLabelPoint || h.kind == kKindLabelPoint2) ? 1 : 0;
+  }
+  ShapeHeader h;
+  return ShapeReadHeader(f, &h) ? h.points : 0;
+}
+
+namespace {
+
+// Calls put(i, bx, by) for each stored point; false on damage.
+template <typename Put>
+bool ForEachPoint(Feature f, UInt16* count, UInt16 capacity, Put put) {
+  if (count) *count = 0;
+  if (!f) return false;
+  const UInt16 n = FeaturePointCount(f);
+  if (FeatureIsLabel(f)) {
+    LabelHeader h;
+    if (!LabelReadHeader(f, &h)) return false;
+    if (n > capacity) return false;
+    if (n == 1) put(0, h.x, h.y);
+  } else {
+    ShapeHeader h;
+    if (!ShapeReadHeader(f, &h) || n > capacity) return false;
+    for (UInt16 i = 0; i < n; ++i) put(i, f.data[16 + 2 * i], f.data[17 + 2 * i]);
+  }
+  if (count) *count = n;
+  return true;
+}
+
+}  // namespace
+
+bool FeatureGetPoints(Feature f, UInt16* count, devPoint* out, UInt16 capacity, UInt32 xstep, UInt32 ystep,
+                      devPoint origin, const PointRotation* rotation) {
+  UInt16 n = 0;
+  const bool ok = ForEachPoint(f, &n, out ? capacity : 0, [&](UInt16 i, UInt8 bx, UInt8 by) {
+    const std::uint64_t dx = (std::uint64_t{bx} * xstep) >> 16;
+    const std::uint64_t dy = (std::uint64_t{by} * ystep) >> 16;
+    out[i].x = static_cast<Int32>(static_cast<UInt32>(origin.x) + static_cast<UInt32>(dx));
+    out[i].y = static_cast<Int32>(static_cast<UInt32>(origin.y) + static_cast<UInt32>(dy));
+  });
+  if (count) *count = n;
+  if (!ok) return false;
+  if (rotation && n) RotatePoints(out, n, rotation->sine, rotation->cosine, &rotation->center, 0);
+  return true;
+}
+
+bool FeatureGetTilePoints(Feature f, UInt16* count, geoPoint* out, UInt16 capacity, const TileHeader& tile) {
+  auto scale = [&](UInt32 step, UInt8 b) -> UInt32 {
+    if (tile.shift >= 64) return 0;
+    return static_cast<UInt32>((std::uint64_t{step} * b) >> tile.shift);
+  };
+  return ForEachPoint(f, count, out ? capacity : 0, [&](UInt16 i, UInt8 bx, UInt8 by) {
+    out[i].x = tile.box.xmin + scale(tile.xstep, bx);
+    out[i].y = tile.box.ymin + scale(tile.ystep, by);
+  });
+}
+
+NameArea LabelGetNames(Feature label) {
+  LabelHeader h;
+  if (!LabelReadHeader(label, &h)) return {};
+  const std::size_t at = 12 + 2 * std::size_t{h.refs};
+  return NameArea{label.data + at, static_cast<UInt32>(label.size - at), h.parts};
+}
+
+bool LabelGetNamePart(NameArea names, UInt8 index, const UInt8** text, UInt8* length) {
+  if (!names || index >= names.parts) return false;
+  ByteReader r(names.data, names.size);
+  for (UInt8 i = 0;; ++i) {
+    UInt8 n = 0;
+    if (!r.GetU8(n) || r.remaining() < n) return false;
+    if (i == index) {
+      if (text) *text = r.here();
+      if (length) *length = n;
+      return true;
+    }
+    r.Skip(n);
+  }
+}
+
+UInt16 LabelJoinNames(NameArea names, char* out, UInt16 capacity) {
+  if (!out || capacity == 0) return 0;
+  std::size_t len = 0;
+  auto append = [&](const void* p, std::size_t n) {
+    const std::size_t room = capacity - 1 - len;
+    if (n > room) n = room;
+    std::memcpy(out + len, p, n);
+    len += n;
+  };
+  for (UInt8 i = 0; i < names.parts; ++i) {
+    const UInt8* text = nullptr;
+    UInt8 n = 0;
+    if (!LabelGetNamePart(names, i, &text, &n)) break;
+    if (i > 0) append(" | ", 3);
+    append(text, n);
+  }
+  out[len] = '\0';
+  return static_cast<UInt16>(len);
+}
+
+Feature LineGetName(TileRecord tile, Feature shape) {
+  ShapeHeader h;
+  std::size_t at = 0;
+  if (!AfterPoints(shape, &h, &at) || !HasName(h)) return {};
+  ByteReader r = Reader(shape);
+  UInt16 offset = 0;
+  if (!r.Seek(at) || !r.GetLE16(offset)) return {};  // the one little-endian field
+  return TilePointer(tile, offset);
+}
+
+bool LineGetRangeTable(Feature shape, RangeTable* out) {
+  ShapeHeader h;
+  std::size_t at = 0;
+  if (!out || !AfterPoints(shape, &h, &at)) return false;
+  if (h.kind != kKindLine && h.kind != kKindLineRuns) return false;
+  if (!(h.flags & (kShapeRanges16 | kShapeRanges32))) return false;
+  if (h.flags & kShapeHasName) at += 2;
+  RangeTable t;
+  t.kind = h.kind;
+  t.width = (h.flags & kShapeRanges16) ? 2 : 4;
+  ByteReader r = Reader(shape);
+  if (!r.Seek(at)) return false;
+  if (h.kind == kKindLineRuns) {
+    if (!r.GetBE16(t.count)) return false;
+  } else {
+    t.count = 1;
+  }
+  if (r.remaining() < RangeEntrySize(t.kind, t.width) * t.count) return false;
+  t.data = r.here();
+  *out = t;
+  return true;
+}
+
+bool LineGetRangeEntry(Feature shape, UInt16 entry, UInt32* from1, UInt32* to1, UInt32* from2, UInt32* to2) {
+  UInt32 v[4] = {0, 0, 0, 0};
+  RangeTable t;
+  const bool ok = LineGetRangeTable(shape, &t) && entry < t.count;
+  if (ok) {
+    const UInt8* p = t.data + RangeEntrySize(t.kind, t.width) * entry;
+    for (int i = 0; i < 4; ++i) v[i] = t.width == 2 ? platform::GetBE16(p + 2 * i) : platform::GetBE32(p + 4 * i);
+  }
+  if (from1) *from1 = v[0];
+  if (to1) *to1 = v[1];
+  if (from2) *from2 = v[2];
+  if (to2) *to2 = v[3];
+  return ok;
+}
+
+bool LineGetRangeStart(Feature shape, UInt16 entry, UInt16* start) {
+  RangeTable t;
+  const bool ok = LineGetRangeTable(shape, &t) && t.kind == kKindLineRuns && entry < t.count;
+  UInt16 v = 0;
+  if (ok) v = platform::GetBE16(t.data + RangeEntrySize(t.kind, t.width) * entry + 4u * t.width);
+  if (start) *start = v;
+  return ok;
+}
+
+void MergeAddressPair(UInt32 f, UInt32 t, UInt32* F, UInt32* T) {
+  if (t < f) {
+    if (f < *T && *T < *F) *T = t;
+    else if (t > *F && *F > *T) *F = f;
+  } else if (t > f) {
+    if (f > *T && *T > *F) *T = t;
+    else if (t < *F && *F < *T) *F = f;
+  }
+}
+
+bool LineGetAddressRange(Feature shape, UInt16 entry, UInt32 range[4]) {
+  range[0] = range[1] = range[2] = range[3] = 0;
+  if (entry != kAllRanges) return LineGetRangeEntry(shape, entry, &range[0], &range[1], &range[2], &range[3]);
+  RangeTable t;
+  if (!LineGetRangeTable(shape, &t) || t.count == 0) return false;
+  LineGetRangeEntry(shape, 0, &range[0], &range[1], &range[2], &range[3]);
+  for (UInt16 i = 1; i < t.count; ++i) {
+    UInt32 v[4];
+    LineGetRangeEntry(shape, i, &v[0], &v[1], &v[2], &v[3]);
+    MergeAddressPair(v[0], v[1], &range[0], &range[1]);
+    MergeAddressPair(v[2], v[3], &range[2], &range[3]);
+  }
+  return true;
+}
+
+bool ShapeGetLink(Feature shape, UInt16* link) {
+  ShapeHeader h;
+  std::size_t at = 0;
+  if (!link || !AfterPoints(shape, &h, &at)) return false;
+  ByteReader r = Reader(shape);
+  if (h.kind == kKindLink65) {
+    r.Seek(2);
+    return r.GetBE16(*link);
+  }
+  if (!(h.flags & kShapeHasLink)) return false;
+  if (HasName(h)) at += 2;
+  if (h.flags & (kShapeRanges16 | kShapeRanges32)) {
+    RangeTable t;
+    if (!LineGetRangeTable(shape, &t)) return false;  // no table form for this kind, or damaged
+    at = static_cast<std::size_t>(t.data - shape.data) + RangeEntrySize(t.kind, t.width) * t.count;
+  }
+  return r.Seek(at) && r.GetBE16(*link);
+}
+
+// --- Line widths ---------------------------------------------------------------
+
+Int32 LineWidthForClass(Int8 mag, UInt32 code) {
+  struct Widths {
+    Int32 w[4];
+  };
+  const int col = mag < 9 ? 0 : mag <= 11 ? 1 : mag <= 13 ? 2 : 3;
+  const UInt32 h = code >> 4;
+  auto pick = [&](Widths w) { return w.w[col]; };
+  if (code == 0x110610D0u) return pick({{2, 2, 5, 5}});
+  if (code >= 0x11070400u && code <= 0x110707FFu)
+    return (h >= 0x1107043u && h <= 0x1107049u) ? pick({{2, 2, 3, 4}}) : pick({{2, 2, 2, 4}});
+  if (code >= 0x11070800u && code <= 0x11070BFFu) {
+    if (h == 0x1107082u || h == 0x1107087u || h == 0x1107088u) return pick({{2, 3, 3, 4}});
+    if (h >= 0x1107084u && h <= 0x1107086u) return pick({{1, 2, 3, 4}});
+    return pick({{1, 1, 2, 4}});
+  }
+  if (code >= 0x11070C00u && code <= 0x110713FFu)
+    return h == 0x11070C1u ? pick({{1, 2, 3, 4}}) : pick({{1, 1, 1, 2}});
+  if (code >= 0x11072000u && code <= 0x110727FFu) return pick({{1, 1, 2, 4}});
+  return 1;
+}
+
+}  // namespace maplib::tiles
