@@ -55,6 +55,13 @@ class GfxSurface : public ::testing::Test {
       for (int x = 0; x < width_; ++x) n += Painted(x, y);
     return n;
   }
+  // Black pixels (text ink) in [left, right) x [top, bottom).
+  int Ink(int left, int top, int right, int bottom) const {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) n += At(x, y) == RGB(0, 0, 0);
+    return n;
+  }
   static COLORREF Colour(UInt8 index) {
     UInt8 r, g, b;
     PaletteRGBFromIndex(index, &r, &g, &b);

@@ -179,8 +179,14 @@ std::string FeatureName(FeatureRef feature) {
 
 bool LabelKeyOf(FeatureRef feature, LabelKey* key) {
   if (!feature || feature.size < 4 || !key) return false;
-  const std::string name = FeatureName(feature);
-  if (name.empty()) return false;
+  // The key is made of the first name part as stored (its length byte and
+  // characters): the part a street name is drawn from, and what point labels
+  // and badges of the same place share.
+  const tiles::NameArea names = tiles::LabelGetNames(feature);
+  const UInt8* part = nullptr;
+  UInt8 length = 0;
+  if (!names || !tiles::LabelGetNamePart(names, 0, &part, &length) || length == 0) return false;
+  const std::string name(reinterpret_cast<const char*>(part), length);
   const UInt8 kind = feature.data[0], flags = feature.data[3];
   *key = LabelKey{};
   key->kindKey = kind == 130 ? kind : static_cast<UInt8>(kind ^ (((flags << 4) | (flags >> 4)) & 0xFF));

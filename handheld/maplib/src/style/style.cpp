@@ -265,12 +265,13 @@ void DrawLineFeature(GraphicsContext* gc, FeatureRef feature, const DrawRequest&
   const UInt32 code = ReadBE32(feature, 6);
   UInt8 lineColour = s.foreground, centreColour = s.background;
   bool centre = (flags & 0x01) != 0;
-  bool dashed = false;
+  bool dashed = false;        // the line itself
+  bool centreDashed = false;  // the centre line
   if (code == 0x110610D0) {
     lineColour = 215;
     centreColour = Index(255, 255, 0);
     centre = true;
-    dashed = true;
+    centreDashed = true;
   }
   const Int32 width = request.transform ? tiles::LineWidthForClass(request.transform->mag, code) : request.width;
   if (code == 0x110610D0 && width < 3) centre = false;
@@ -280,6 +281,7 @@ void DrawLineFeature(GraphicsContext* gc, FeatureRef feature, const DrawRequest&
     dashed = true;
     centre = false;
   }
+  if (dashed) centreDashed = true;
   const bool ticks = (code >> 16) == 0x1108;
 
   std::vector<devPoint> pts;
@@ -309,7 +311,7 @@ void DrawLineFeature(GraphicsContext* gc, FeatureRef feature, const DrawRequest&
     Polyline(dc, line.data(), static_cast<int>(line.size()));
   }
   if (centre) {
-    Selected pen(dc, CreatePen(dashed ? PS_DASH : PS_SOLID, 1, gfx::PaletteColor(centreColour)));
+    Selected pen(dc, CreatePen(centreDashed ? PS_DASH : PS_SOLID, 1, gfx::PaletteColor(centreColour)));
     const COLORREF oldBk = SetBkColor(dc, colour);
     if (pen.ok()) Polyline(dc, line.data(), static_cast<int>(line.size()));
     SetBkColor(dc, oldBk);
