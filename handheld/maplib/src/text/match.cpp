@@ -21,8 +21,13 @@ MAP_API const Char* InsertCommas(UInt32 n) {
     std::snprintf(t_commas, sizeof t_commas, "%lu", v);
   } else if (v < 1000000) {
     std::snprintf(t_commas, sizeof t_commas, "%lu,%03lu", v / 1000, v % 1000);
-  } else {
+  } else if (v < 1000000000) {
     std::snprintf(t_commas, sizeof t_commas, "%lu,%03lu,%03lu", v / 1000000, (v / 1000) % 1000, v % 1000);
+  } else {
+    // Three groups alone would leave "4294,967,295": the billions get their
+    // own separator too.
+    std::snprintf(t_commas, sizeof t_commas, "%lu,%03lu,%03lu,%03lu", v / 1000000000, (v / 1000000) % 1000,
+                  (v / 1000) % 1000, v % 1000);
   }
   return t_commas;
 }
