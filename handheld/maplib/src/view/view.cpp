@@ -7,6 +7,7 @@
 
 #include "core/lock.h"
 #include "map/mem.h"
+#include "tiles/cover.h"
 
 using maplib::display::RectangleTypeFrom;
 
@@ -28,6 +29,7 @@ void FreeView(MapViewRecord* map) {
   proj::RotationDestroy(map->rotation);
   gfxDestroyGC(map->gc);
   TileCacheDestroy(map->tileCache);
+  CoverTreeFree(&map->coverRoot);
   delete map;
 }
 
