@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tiles/street_name.h"
 #include "tiles/tile.h"
 
 using namespace maplib::tiles;
@@ -28,6 +29,18 @@ void Walk(TileRecord tile, Feature f) {
       for (UInt8 i = 0; i <= lh.refs; ++i) TilePointer(tile, LabelGetShapeRef(f, i));
     char text[256];
     LabelJoinNames(LabelGetNames(f), text, sizeof text);
+    StreetNameText(f, text, sizeof text);
+    const Feature run = LabelChooseStreetRun(tile, f);
+    if (run) {
+      std::vector<devPoint> pts(FeaturePointCount(run));
+      UInt16 k = 0;
+      UInt16 longest = 0;
+      if (FeatureGetPoints(run, &k, pts.data(), static_cast<UInt16>(pts.size()), 0x30000, 0x28000, {0, 0}, nullptr) &&
+          LongestSegment(pts.data(), k, &longest)) {
+        NamePlacement p;
+        PlaceNameAlongSegment(pts[longest], pts[longest + 1], 40, 12, 0, &p);
+      }
+    }
     return;
   }
   ShapeHeader sh;

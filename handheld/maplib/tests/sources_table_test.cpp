@@ -246,6 +246,34 @@ TEST_F(SourceTableTest, SourcesThatAreNotMapsAreRefusedWhileOthersLoad) {
   EXPECT_EQ(Walk(table.t, 12, {0, 0, 0xFFFFFFFF, 0xFFFFFFFF}, true).size(), 1u);
 }
 
+// Directory entries that name tiles beyond the database or run backward:
+// the iterator stops at the last record and never wraps; a backward entry
+// counts no tiles.
+TEST_F(SourceTableTest, DirectoryEntriesBeyondTheDatabase) {
+  mb::MapBuilder b;
+  b.Name("Damaged").Flags(0x11);
+  const mb::Box box{0x40000000, 0x50000000, 0x40001000, 0x50001000};
+  b.AddTiles(12, {mb::Tile::Spanning(box), mb::Tile::Spanning(box)});
+  b.AddDirectoryEntry({box, 12, 2, 65535});
+  b.AddDirectoryEntry({box, 12, 9, 3});
+  b.AddDirectoryEntry({box, 13, 1, 65535});
+  b.AddDirectoryEntry({box, 13, 1, 65535});
+  b.EndRecord(false);
+  const DataSourceDBRef ref = folder.Add("Damaged.pdb", b.Build());
+  TableHolder table;
+  ASSERT_EQ(SourceTableAddPending(table.t, ref), 0);
+  ASSERT_EQ(SourceTableBuild(table.t), 0);
+  ASSERT_EQ(table.t->levels[10].count, 1);
+  EXPECT_EQ(table.t->levels[10].entries[0].tiles, 65535);  // 2 + 65534, saturated
+  ASSERT_EQ(table.t->levels[11].count, 1);
+  EXPECT_EQ(table.t->levels[11].entries[0].tiles, 65535);
+  const geoRect all{0, 0, 0xFFFFFFFF, 0xFFFFFFFF};
+  std::vector<std::uint16_t> records;
+  for (const auto& [id, record] : Walk(table.t, 12, all, false)) records.push_back(record);
+  EXPECT_EQ(records, (std::vector<std::uint16_t>{1, 2, 2}));
+  EXPECT_EQ(Walk(table.t, 13, all, false).size(), 4u);  // records 1 and 2, twice
+}
+
 TEST_F(SourceTableTest, PendingListGrowsEightAtATime) {
   TableHolder table;
   for (UInt32 i = 1; i <= 9; ++i) ASSERT_EQ(SourceTableAddPending(table.t, DataSourceMakeSourceRef(0, i)), 0);

@@ -227,6 +227,10 @@ TEST(StyleClip, ClipSegmentToScreenTable) {
       {{300, 10}, {400, 300}, 0, {300, 10}, {400, 300}},
       {{-2000000000, 100}, {2000000000, 100}, 1, {0, 100}, {239, 100}},
       {{-2000000000, -2000000000}, {2000000000, 2000000000}, 1, {0, 0}, {239, 239}},
+      // A shallow slope from far away: the crossing lands on its own row
+      // (within the pixel that truncation toward the moved end gives).
+      {{-2000000000, 0}, {2000000000, 300}, 1, {0, 150}, {239, 151}},
+      {{100, -2000000000}, {140, 2000000000}, 1, {120, 0}, {121, 319}},
   };
   for (const auto& c : cases) {
     devPoint a = c.a, b = c.b;

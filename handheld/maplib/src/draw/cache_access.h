@@ -1,26 +1,23 @@
-// What drawing, picking and the refresh need of the view's tile cache: the
-// cached tiles in cache order (each stays locked while cached), the view's
-// geographic bounds and the refresh itself.
+// The cached tiles as drawing and picking read them: the locked record, its
+// source and its box, in cache order.
 #pragma once
 
+#include "cache/tile_cache.h"
 #include "map/geo.h"
 #include "map/storage.h"
-#include "map/types.h"
 #include "tiles/tile.h"
-
-struct MapViewRecord;
 
 namespace maplib::view {
 
-// The number of cached tiles (0 when the cache is not valid).
-UInt16 TileCacheCount(const MapViewRecord* map);
-// Cached tile i: its locked record, its source and its bounding box. False
-// past the end or when the entry holds no record.
-bool TileCacheEntryAt(const MapViewRecord* map, UInt16 index, tiles::TileRecord* record, DataSourceDBRef* source,
-                      geoRect* box);
-// The view's geographic bounds.
-void MapGetViewBounds(MapViewRecord* map, geoRect* out);
-// Empties the added data (counter 0, not dirty) and refills the cache.
-Err MapRefreshTiles(MapViewRecord* map);
+// Cached tile i; false past the end or when the entry holds no record.
+inline bool CachedTile(const MapViewRecord* map, UInt16 index, tiles::TileRecord* record, DataSourceDBRef* source,
+                       geoRect* box) {
+  const TileCacheEntry* e = TileCacheEntryAt(map, index);
+  if (!e || !e->record) return false;
+  *record = tiles::TileRecord{e->record, e->size};
+  *source = e->tile.source;
+  *box = e->tile.rect;
+  return true;
+}
 
 }  // namespace maplib::view

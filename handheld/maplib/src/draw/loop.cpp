@@ -176,7 +176,7 @@ void TilePass(MapViewRecord* map, UInt8* abort, DrawTile drawTile) {
     tiles::TileRecord rec;
     DataSourceDBRef src{};
     geoRect box{};
-    if (!view::TileCacheEntryAt(map, static_cast<UInt16>(i), &rec, &src, &box)) continue;
+    if (!view::CachedTile(map, static_cast<UInt16>(i), &rec, &src, &box)) continue;
     drawTile(map, rec, abort);
   }
 }

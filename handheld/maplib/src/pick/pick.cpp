@@ -225,7 +225,7 @@ bool PickTiles(MapViewRecord* map, const devRect& rect) {
     tiles::TileRecord tile;
     DataSourceDBRef source{};
     geoRect tileBox{};
-    if (!view::TileCacheEntryAt(map, i, &tile, &source, &tileBox)) continue;
+    if (!view::CachedTile(map, i, &tile, &source, &tileBox)) continue;
     const Int32 index = view::LoadedSourceIndex(map, source);
     const UInt16 sourceIndex = index < 0 ? 65535 : static_cast<UInt16>(index);
     tiles::TileHeader h;

@@ -155,7 +155,8 @@ MAP_API Err dataQuery(MapHandle map, HDC, const devRect* rect, UInt16* total, In
     proj::ProjectionSetDeviceCenter(map->projection, view::RectMiddle(*rect));
     proj::ProjectionRecompute(map->projection);
   }
-  const Err result = view::MapRefreshTiles(map);
+  view::MapRefreshTiles(map);
+  const Err result = errNone;
   UInt16 lineCount = 0, pointCount = 0;
   if (map->marks && (flags & 0x4)) {
     geoRect bounds{};

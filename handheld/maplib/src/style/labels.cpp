@@ -10,6 +10,8 @@
 #include "map/mem.h"
 #include "platform/wtext.h"
 #include "style/style.h"
+#include "tiles/street_name.h"
+#include "tiles/text.h"
 #include "view/view.h"
 
 namespace maplib::style {
@@ -71,32 +73,6 @@ std::u16string Wide16(const char* text, Int32 length) {
   return platform::Widen(std::string_view(text, ::strnlen(text, static_cast<std::size_t>(length))));
 }
 
-// Writes text in a font of the library on the current draw: the context's
-// font and background mode are restored and the font deleted afterwards.
-void WriteText(HDC dc, display::TextFont kind, LONG escapement, const std::u16string& text, Int32 x, Int32 y,
-               const COLORREF* shadow) {
-  if (!dc || text.empty()) return;
-  HFONT font = display::CreateTextFont(kind, escapement);
-  if (!font) return;
-  HGDIOBJ oldFont = SelectObject(dc, font);
-  if (oldFont) {
-    const int oldMode = SetBkMode(dc, TRANSPARENT);
-    const COLORREF oldColour = GetTextColor(dc);
-    if (shadow) {
-      SetTextColor(dc, *shadow);
-      ExtTextOutW(dc, x + 1, y + 1, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
-    }
-    SetTextColor(dc, RGB(0, 0, 0));
-    ExtTextOutW(dc, x, y, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
-    SetTextColor(dc, oldColour);
-    SetBkMode(dc, oldMode);
-    SelectObject(dc, oldFont);
-  }
-  DeleteObject(font);
-}
-
-Int32 RoundHalfUp(double v) { return static_cast<Int32>(std::trunc(v + 0.5)); }
-
 RectangleType DrawRect() {
   RectangleType r{};
   mapGetDrawRect(&r);
@@ -122,18 +98,6 @@ bool LabelRefs(FeatureRef label, std::vector<UInt16>* refs) {
   for (UInt8 i = 0; i < h.refs; ++i) refs->push_back(platform::GetBE16(label.data + 12 + 2 * i));
   return true;
 }
-
-// Makes the label font's draw target current for the length of a label.
-class DrawTargetScope {
- public:
-  DrawTargetScope() : old_(display::DrawTargetSet(display::FontSettingGet())) {}
-  ~DrawTargetScope() { display::DrawTargetSet(old_); }
-  DrawTargetScope(const DrawTargetScope&) = delete;
-  DrawTargetScope& operator=(const DrawTargetScope&) = delete;
-
- private:
-  UInt32 old_;
-};
 
 }  // namespace
 
@@ -270,16 +234,17 @@ Int32 ClipSegmentToScreen(devPoint* p1, devPoint* p2) {
     const devPoint& q = ca ? b : a;
     const int c = ca ? ca : cb;
     const std::int64_t dx = std::int64_t{q.x} - p.x, dy = std::int64_t{q.y} - p.y;
-    // 16.16 slopes of 64 bits, their products taken in 128.
+    // The crossing is worked exactly in 128-bit integers: a 16.16 slope
+    // loses up to a pixel per 65536 pixels of distance, which for ends
+    // billions of pixels away puts the crossing far off its pixel (or, in
+    // 32 bits, overflows).
     if (c & (kTop | kBottom)) {
       const std::int64_t edge = (c & kTop) ? 0 : yMax;
-      const Wide slope = (Wide{dx} << 16) / dy;  // x per y
-      p.x = static_cast<Int32>(p.x + static_cast<std::int64_t>((Wide{edge - p.y} * slope) >> 16));
+      p.x = static_cast<Int32>(p.x + static_cast<std::int64_t>(Wide{edge - p.y} * dx / dy));
       p.y = static_cast<Int32>(edge);
     } else {
       const std::int64_t edge = (c & kLeft) ? 0 : xMax;
-      const Wide slope = (Wide{dy} << 16) / dx;  // y per x
-      p.y = static_cast<Int32>(p.y + static_cast<std::int64_t>((Wide{edge - p.x} * slope) >> 16));
+      p.y = static_cast<Int32>(p.y + static_cast<std::int64_t>(Wide{edge - p.x} * dy / dx));
       p.x = static_cast<Int32>(edge);
     }
   }
@@ -353,111 +318,48 @@ void DrawLabelText(HDC dc, const char* text, Int32 length, Int32 x, Int32 y, UIn
   SetTextColor(dc, old);
 }
 
-void TextDrawPlain(const char* text, Int32 length, Int32 x, Int32 y, bool shadow) {
-  static constexpr COLORREF kGrey = 0xC0C0C0;
-  WriteText(display::DrawDC(), display::TextFont::Plain, 0, Wide16(text, length), x, y, shadow ? &kGrey : nullptr);
-}
-
-void TextDrawRotated(const char* text, Int32 length, devPoint start, devPoint end) {
-  const double angle = std::atan2(static_cast<double>(std::int64_t{start.y} - end.y),
-                                  static_cast<double>(std::int64_t{end.x} - start.x));
-  LONG tenths = static_cast<LONG>(angle * 57.29577951308232 * 10);
-  if (tenths < 0) tenths += 3600;
-  WriteText(display::DrawDC(), display::TextFont::Turned, tenths, Wide16(text, length), start.x, start.y, nullptr);
-}
-
 bool PlaceTextAlongSegment(devPoint a, devPoint b, Int32 w, Int32 h, devPoint* start, devPoint* end) {
-  const std::int64_t dx = std::int64_t{b.x} - a.x, dy = std::int64_t{b.y} - a.y;
-  const std::int64_t sq = dx * dx + dy * dy;
-  if (sq < 100 || 4 * sq < std::int64_t{w} * w) return false;
-  if (b.x < a.x) std::swap(a, b);
-  const double angle = std::atan2(static_cast<double>(std::int64_t{a.y} - b.y), static_cast<double>(std::int64_t{b.x} - a.x));
-  const double c = std::cos(angle), s = std::sin(angle);
-  const double mx = (double(a.x) + b.x) / 2, my = (double(a.y) + b.y) / 2;
-  const double half = w / 2.0;
-  devPoint p1{RoundHalfUp(mx - half * c), RoundHalfUp(my + half * s)};
-  devPoint p2{RoundHalfUp(mx + half * c), RoundHalfUp(my - half * s)};
-  // Along the perpendicular (cos(a + pi/2), -sin(a + pi/2)): away from the
-  // street, by the text's height.
-  const double px = std::cos(angle + 1.5707963267948966), py = -std::sin(angle + 1.5707963267948966);
-  auto moved = [&](devPoint p, double by) { return devPoint{RoundHalfUp(p.x + by * px), RoundHalfUp(p.y + by * py)}; };
-  const devPoint s1 = moved(p1, h), e1 = moved(p2, h);
-  const devPoint s2 = moved(s1, -h / 2.0), e2 = moved(e1, -h / 2.0);
-  const devPoint s3 = moved(s1, -h), e3 = moved(e1, -h);
+  tiles::NamePlacement p;
+  if (!tiles::PlaceNameAlongSegment(a, b, w, h, 0, &p)) return false;
   auto i16 = [](Int32 v) { return static_cast<Int16>(std::clamp<Int32>(v, INT16_MIN, INT16_MAX)); };
   auto collides = [&](devPoint from, devPoint to) {
     return DeclutterLineCollides(i16(from.x), i16(from.y), i16(to.x), i16(to.y)) != 0;
   };
-  if (collides(s1, e1) || collides(s2, e2)) return false;
+  if (collides(p.start, p.end) || collides(p.midStart, p.midEnd)) return false;
   const RectangleType draw = DrawRect();
-  auto inside = [&](devPoint p) {
-    return p.x >= draw.left && p.x < draw.left + draw.width && p.y >= draw.top && p.y < draw.top + draw.height;
+  auto inside = [&](devPoint q) {
+    return q.x >= draw.left && q.x < draw.left + draw.width && q.y >= draw.top && q.y < draw.top + draw.height;
   };
-  if (!inside(s2) || !inside(e2) || collides(s3, e3)) return false;
-  AddLineToDeclutter(i16(s1.x), i16(s1.y), i16(e1.x), i16(e1.y));
-  AddLineToDeclutter(i16(s2.x), i16(s2.y), i16(e2.x), i16(e2.y));
-  AddLineToDeclutter(i16(s3.x), i16(s3.y), i16(e3.x), i16(e3.y));
-  if (start) *start = s1;
-  if (end) *end = e1;
+  if (!inside(p.midStart) || !inside(p.midEnd) || collides(p.lowStart, p.lowEnd)) return false;
+  AddLineToDeclutter(i16(p.start.x), i16(p.start.y), i16(p.end.x), i16(p.end.y));
+  AddLineToDeclutter(i16(p.midStart.x), i16(p.midStart.y), i16(p.midEnd.x), i16(p.midEnd.y));
+  AddLineToDeclutter(i16(p.lowStart.x), i16(p.lowStart.y), i16(p.lowEnd.x), i16(p.lowEnd.y));
+  if (start) *start = p.start;
+  if (end) *end = p.end;
   return true;
 }
 
 bool LabelPlaceRareveName(GraphicsContext* /*gc*/, tiles::TileRecord tile, FeatureRef label,
                           const view::TileTransform& transform) {
   if (LabelCount(label) > 0) return false;
-  const tiles::NameArea names = tiles::LabelGetNames(label);
-  const UInt8* part = nullptr;
-  UInt8 length = 0;
-  if (!names || !tiles::LabelGetNamePart(names, 0, &part, &length)) return false;
-  std::string text(reinterpret_cast<const char*>(part), length);
-  if (!text.empty() && text[0] == '!') text.erase(0, 1);
-  for (char& ch : text)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  if (text.empty()) return false;
-  // The run with the largest sum of squared segment lengths (in tile units);
-  // ties keep the earlier.
-  std::vector<UInt16> refs;
-  if (!LabelRefs(label, &refs) || refs.empty()) return false;
-  tiles::Feature chosen;
-  std::uint64_t bestScore = 0;
-  for (std::size_t i = 0; i < refs.size(); ++i) {
-    const tiles::Feature f = tiles::TilePointer(tile, refs[i]);
-    tiles::ShapeHeader h;
-    std::uint64_t score = 0;
-    if (f && tiles::ShapeReadHeader(f, &h)) {
-      for (UInt16 k = 1; k < h.points; ++k) {
-        const UInt8* p = f.data + 16 + 2 * (k - 1);
-        const std::int64_t dx = std::int64_t{p[2]} - p[0], dy = std::int64_t{p[3]} - p[1];
-        score += static_cast<std::uint64_t>(dx * dx + dy * dy);
-      }
-    }
-    if (i == 0 || score > bestScore) {
-      chosen = f;
-      bestScore = score;
-    }
-  }
-  tiles::ShapeHeader h;
-  if (!chosen || !tiles::ShapeReadHeader(chosen, &h) || (h.kind != 3 && h.kind != 10) || h.points < 2) return false;
+  char text[256];
+  const UInt16 length = tiles::StreetNameText(label, text, sizeof text);
+  if (length == 0) return false;
+  const tiles::Feature run = tiles::LabelChooseStreetRun(tile, label);
+  if (!run) return false;
   DrawRequest request;
   request.tile = tile;
   request.transform = &transform;
   std::vector<devPoint> pts;
-  if (!FeatureDevicePoints(chosen, request, &pts) || pts.size() < 2) return false;
-  std::size_t longest = 0;
-  std::int64_t longestSq = -1;
-  for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
-    const std::int64_t dx = std::int64_t{pts[i + 1].x} - pts[i].x, dy = std::int64_t{pts[i + 1].y} - pts[i].y;
-    if (dx * dx + dy * dy > longestSq) {
-      longestSq = dx * dx + dy * dy;
-      longest = i;
-    }
-  }
-  const Int16 w = display::TextWidth(text.c_str(), static_cast<Int16>(text.size()), display::TextFont::Turned);
-  const Int16 hgt = display::FontLineHeight(display::TextFont::Turned);
-  if (w < 0 || hgt < 0) return false;
+  if (!FeatureDevicePoints(run, request, &pts) || pts.size() < 2) return false;
+  UInt16 longest = 0;
+  if (!tiles::LongestSegment(pts.data(), static_cast<UInt16>(pts.size()), &longest)) return false;
+  const Int16 w = display::TextWidth(text, static_cast<Int16>(length), display::TextFont::Turned);
+  const Int16 h = display::FontLineHeight(display::TextFont::Turned);
+  if (w < 0 || h < 0) return false;
   devPoint start{}, end{};
-  if (!PlaceTextAlongSegment(pts[longest], pts[longest + 1], w, hgt, &start, &end)) return false;
-  TextDrawRotated(text.c_str(), static_cast<Int32>(text.size()), start, end);
+  if (!PlaceTextAlongSegment(pts[longest], pts[longest + 1], w, h, &start, &end)) return false;
+  tiles::TextDrawRotated(text, static_cast<Int16>(length), start, end);
   LabelRecord(label);
   return true;
 }

@@ -7,6 +7,7 @@
 #include "map/declutter.h"
 #include "platform/wtext.h"
 #include "style/style.h"
+#include "tiles/text.h"
 #include "view/view.h"
 
 namespace maplib::style {
@@ -54,7 +55,7 @@ void DrawPointLabel(GraphicsContext* gc, FeatureRef feature, const DrawRequest& 
         taken = left >= draw.left && !DeclutterRectCollides(&place);
       }
       if (taken) {
-        TextDrawPlain(name.c_str(), static_cast<Int32>(name.size()), place.left, place.top, true);
+        tiles::TextDrawPlain(name.c_str(), static_cast<Int16>(name.size()), place.left, place.top, true);
         AddRectToDeclutter(&place);
         LabelRecord(feature);
       }

@@ -104,9 +104,10 @@ std::string FeatureName(FeatureRef feature);
 // --- Placement on the screen ------------------------------------------------------
 
 // Clips a segment to the screen (0 .. width - 1, 0 .. height - 1), moving an
-// outside end onto the first or last row or column (16.16 slopes, worked in
-// 64 bits and wider). 1 when some of it is on screen, else 0; a segment with
-// both ends on screen is left as it is.
+// outside end onto the first or last row or column where the segment
+// crosses it (worked exactly in 128-bit integers, truncating toward zero).
+// 1 when some of it is on screen, else 0; a segment with both ends on screen
+// is left as it is.
 Int32 ClipSegmentToScreen(devPoint* p1, devPoint* p2);
 // A free place of width x height on the roads a label references: the
 // middle of the longest visible segment whose centred rectangle does not
@@ -130,11 +131,6 @@ void RestoreLabelFont(HDC dc, const LabelFontState& state);
 // Black text (white when `white` is set) at (x, y), the text's top-left.
 void DrawLabelText(HDC dc, const char* text, Int32 length, Int32 x, Int32 y, UInt8 white);
 
-// Unrotated label text on the current draw: with the shadow flag first in
-// grey 0xC0C0C0 one pixel right and down, then in black.
-void TextDrawPlain(const char* text, Int32 length, Int32 x, Int32 y, bool shadow);
-// Text turned along the line from start to end, written from start.
-void TextDrawRotated(const char* text, Int32 length, devPoint start, devPoint end);
 // A street name along its street's longest run (kind 130 labels); true when
 // placed, and the name is then counted as labelled.
 bool LabelPlaceRareveName(GraphicsContext* gc, tiles::TileRecord tile, FeatureRef label,

@@ -5,6 +5,7 @@
 // replaces its stubs with the real thing when it lands.
 #pragma once
 
+#include "cache/tile_cache.h"
 #include "display/display.h"
 #include "gfx/gfx.h"
 #include "map/api.h"
@@ -16,17 +17,8 @@ struct MapViewRecord;
 
 namespace maplib::view {
 
-struct TileCache;
 struct SourceTable;
 struct CoverNode;
-
-// The view's tile cache; null when memory is short.
-TileCache* TileCacheCreate();
-void TileCacheDestroy(TileCache* cache);
-// Drops the cached tiles of sources equivalent to `source`.
-void TileCacheRemoveSource(TileCache* cache, DataSourceDBRef source);
-// Whether the cache holds a tile of a source equivalent to `source`.
-bool TileCacheHoldsSource(const TileCache* cache, DataSourceDBRef source);
 
 // Draws the view's layers into the context (after mapDraw has painted the
 // display area white); 0 or the draw loop's code.

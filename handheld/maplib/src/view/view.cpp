@@ -7,7 +7,6 @@
 
 #include "core/lock.h"
 #include "map/mem.h"
-#include "tiles/cover.h"
 
 using maplib::display::RectangleTypeFrom;
 
@@ -28,8 +27,7 @@ void FreeView(MapViewRecord* map) {
   proj::ProjectionDestroy(map->projection);
   proj::RotationDestroy(map->rotation);
   gfxDestroyGC(map->gc);
-  TileCacheDestroy(map->tileCache);
-  CoverTreeFree(&map->coverRoot);
+  TileCacheDestroy(map);
   delete map;
 }
 

@@ -1,0 +1,109 @@
+// Street-name geometry (see street_name.h).
+#include "tiles/street_name.h"
+
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+namespace maplib::tiles {
+namespace {
+
+Int32 Round(double v) { return static_cast<Int32>(v + 0.5); }
+
+std::int64_t SquaredLength(devPoint a, devPoint b) {
+  const std::int64_t dx = std::int64_t{b.x} - a.x, dy = std::int64_t{b.y} - a.y;
+  return dx * dx + dy * dy;
+}
+
+devPoint Offset(devPoint p, double dx, double dy) { return devPoint{Round(p.x + dx), Round(p.y + dy)}; }
+
+}  // namespace
+
+UInt16 StreetNameText(Feature label, char* out, UInt16 capacity) {
+  if (!out || capacity == 0) return 0;
+  out[0] = '\0';
+  const UInt8* text = nullptr;
+  UInt8 n = 0;
+  if (!LabelGetNamePart(LabelGetNames(label), 0, &text, &n)) return 0;
+  if (n > 0 && text[0] == '!') {
+    ++text;
+    --n;
+  }
+  UInt16 len = 0;
+  for (; len < n && len + 1 < capacity; ++len) {
+    const char c = static_cast<char>(text[len]);
+    out[len] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  out[len] = '\0';
+  return len;
+}
+
+std::uint64_t ShapeRunScore(Feature shape) {
+  ShapeHeader h;
+  if (!ShapeReadHeader(shape, &h) || h.points < 2) return 0;
+  std::uint64_t sum = 0;
+  for (UInt16 i = 0; i + 1 < h.points; ++i) {
+    const std::int64_t dx = std::int64_t{shape.data[18 + 2 * i]} - shape.data[16 + 2 * i];
+    const std::int64_t dy = std::int64_t{shape.data[19 + 2 * i]} - shape.data[17 + 2 * i];
+    sum += static_cast<std::uint64_t>(dx * dx + dy * dy);
+  }
+  return sum;
+}
+
+Feature LabelChooseStreetRun(TileRecord tile, Feature label) {
+  LabelHeader h;
+  if (!LabelReadHeader(label, &h) || h.refs == 0) return {};
+  Feature best = TilePointer(tile, LabelGetShapeRef(label, 0));
+  std::uint64_t bestScore = ShapeRunScore(best);
+  for (UInt8 i = 1; i < h.refs; ++i) {
+    const Feature f = TilePointer(tile, LabelGetShapeRef(label, i));
+    const std::uint64_t score = ShapeRunScore(f);
+    if (score > bestScore) {
+      best = f;
+      bestScore = score;
+    }
+  }
+  ShapeHeader s;
+  if (!ShapeReadHeader(best, &s) || (s.kind != kKindLine && s.kind != kKindLineRuns) || s.points < 2) return {};
+  return best;
+}
+
+bool LongestSegment(const devPoint* points, UInt16 count, UInt16* index) {
+  if (!points || count < 2) return false;
+  UInt16 best = 0;
+  std::int64_t bestLength = SquaredLength(points[0], points[1]);
+  for (UInt16 i = 1; i + 1 < count; ++i) {
+    const std::int64_t l = SquaredLength(points[i], points[i + 1]);
+    if (l > bestLength) {
+      best = i;
+      bestLength = l;
+    }
+  }
+  if (index) *index = best;
+  return true;
+}
+
+bool PlaceNameAlongSegment(devPoint a, devPoint b, Int32 w, Int32 h, Int32 s, NamePlacement* out) {
+  const std::int64_t sq = SquaredLength(a, b);
+  if (sq < 100 || 4 * sq < std::int64_t{w} * w) return false;
+  if (b.x < a.x) std::swap(a, b);
+  const double angle = std::atan2(static_cast<double>(a.y) - b.y, static_cast<double>(b.x) - a.x);
+  const double cx = std::cos(angle), cy = -std::sin(angle);  // along the text
+  const double px = std::cos(angle + std::numbers::pi / 2), py = -std::sin(angle + std::numbers::pi / 2);  // away from the street
+  const double mx = (static_cast<double>(a.x) + b.x) / 2, my = (static_cast<double>(a.y) + b.y) / 2;
+  const double half = w / 2.0;
+  const devPoint start{Round(mx - half * cx), Round(my - half * cy)};
+  const devPoint end{Round(mx + half * cx), Round(my + half * cy)};
+  const double lift = static_cast<double>(h) + s;
+  NamePlacement p;
+  p.start = Offset(start, lift * px, lift * py);
+  p.end = Offset(end, lift * px, lift * py);
+  p.midStart = Offset(p.start, -(h / 2.0) * px, -(h / 2.0) * py);
+  p.midEnd = Offset(p.end, -(h / 2.0) * px, -(h / 2.0) * py);
+  p.lowStart = Offset(p.start, -h * px, -h * py);
+  p.lowEnd = Offset(p.end, -h * px, -h * py);
+  if (out) *out = p;
+  return true;
+}
+
+}  // namespace maplib::tiles

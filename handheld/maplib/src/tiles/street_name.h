@@ -1,0 +1,46 @@
+// The geometry of placing a street's name along its longest run: which run,
+// which segment, and where the text and its declutter lines go. Drawing the
+// name and testing it against the declutter lines is done by the caller.
+#pragma once
+
+#include <cstdint>
+
+#include "map/types.h"
+#include "map/view.h"
+#include "tiles/tile.h"
+
+namespace maplib::tiles {
+
+// The text drawn along a street: the first name part without a leading "!",
+// a-z turned into A-Z, cut to capacity - 1 characters and NUL-terminated.
+// Returns its length (0 for a label without names).
+UInt16 StreetNameText(Feature label, char* out, UInt16 capacity);
+// Sum of the squared segment lengths of a shape in tile units (0 for fewer
+// than 2 points or damage).
+std::uint64_t ShapeRunScore(Feature shape);
+// The label's run to carry its name: the first referenced shape, replaced
+// by any later one that scores strictly more. None when it has no
+// references or the one chosen is not a line (kinds 3 and 10) with at least
+// 2 points.
+Feature LabelChooseStreetRun(TileRecord tile, Feature label);
+// The index i of the longest segment (points i, i + 1) by squared length;
+// ties keep the earlier one. False for fewer than 2 points.
+bool LongestSegment(const devPoint* points, UInt16 count, UInt16* index);
+
+// Where a name goes along a segment: the text line (from start to end,
+// lifted h + s off the street) and the two lines behind it that also go
+// into the declutter set, h / 2 and h back toward the street.
+struct NamePlacement {
+  devPoint start, end;          // the text line; the text starts at `start`
+  devPoint midStart, midEnd;    // h / 2 back toward the street
+  devPoint lowStart, lowEnd;    // h back
+};
+// False (nothing placed) when the squared length is below 100 or four times
+// it is below w^2. Otherwise the ends are ordered by x, the angle is
+// atan2(y1 - y2, x2 - x1), start and end are the midpoint -/+ (w / 2)(cos a,
+// -sin a) and the lifts go along (cos(a + pi/2), -sin(a + pi/2)); every
+// coordinate is rounded by adding 0.5 and truncating.
+bool PlaceNameAlongSegment(devPoint a, devPoint b, Int32 textWidth, Int32 textHeight, Int32 spacing,
+                           NamePlacement* out);
+
+}  // namespace maplib::tiles

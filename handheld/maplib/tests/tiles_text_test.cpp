@@ -1,0 +1,173 @@
+// Label text writers and the geometry of street names along their runs.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "display/display.h"
+#include "testing/mapbuilder.h"
+#include "tiles/street_name.h"
+#include "tiles/text.h"
+
+namespace {
+
+using namespace maplib::tiles;
+namespace d = maplib::display;
+
+// A white 64 x 40 surface that is the current draw's context.
+struct Surface {
+  Surface() {
+    dc = CreateCompatibleDC(nullptr);
+    bmp = CreateCompatibleBitmap(dc, 64, 40);
+    old = SelectObject(dc, bmp);
+    HGDIOBJ pen = SelectObject(dc, GetStockObject(WHITE_PEN));
+    Rectangle(dc, 0, 0, 64, 40);  // the context starts with a white brush
+    SelectObject(dc, pen);
+    previous = d::SetDrawDC(dc);
+  }
+  ~Surface() {
+    d::SetDrawDC(previous);
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+  }
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+  // Pixels of that colour, within what a 16-bit surface keeps of it.
+  bool Is(int x, int y, COLORREF c) const {
+    const COLORREF p = GetPixel(dc, x, y);
+    auto near = [](int a, int b) { return a - b <= 8 && b - a <= 8; };
+    return near(GetRValue(p), GetRValue(c)) && near(GetGValue(p), GetGValue(c)) && near(GetBValue(p), GetBValue(c));
+  }
+  int Count(COLORREF c) const {
+    int n = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 64; ++x) n += Is(x, y, c);
+    return n;
+  }
+  HDC dc, previous;
+  HBITMAP bmp;
+  HGDIOBJ old;
+};
+
+TEST(TextWriters, PlainTextWithGreyShadowBelowRight) {
+  Surface s;
+  LOGFONTW lf{};
+  lf.lfHeight = 20;
+  HFONT mine = CreateFontIndirectW(&lf);
+  HGDIOBJ before = SelectObject(s.dc, mine);
+  SetBkMode(s.dc, OPAQUE);
+  TextDrawPlain("IIII", 4, 4, 4, true);
+  EXPECT_GT(s.Count(RGB(0, 0, 0)), 0);
+  EXPECT_GT(s.Count(kTextShadow), 0);
+  // The shadow lies one pixel right and down of the black text: the pixel
+  // to the right of a black pixel's column end is grey somewhere.
+  bool shadowRight = false;
+  for (int y = 0; y + 1 < 40; ++y)
+    for (int x = 0; x + 1 < 64; ++x)
+      if (s.Is(x, y, RGB(0, 0, 0)) && s.Is(x + 1, y + 1, kTextShadow)) shadowRight = true;
+  EXPECT_TRUE(shadowRight);
+  // Font and background mode are the context's own again.
+  EXPECT_EQ(SelectObject(s.dc, before), mine);
+  EXPECT_EQ(SetBkMode(s.dc, OPAQUE), OPAQUE);
+  DeleteObject(mine);
+}
+
+TEST(TextWriters, PlainTextWithoutShadowAndOutsideADraw) {
+  {
+    Surface s;
+    SetTextColor(s.dc, RGB(255, 0, 0));
+    TextDrawPlain("IIII", 4, 4, 4, false);
+    EXPECT_EQ(s.Count(kTextShadow), 0);
+    EXPECT_GT(s.Count(RGB(255, 0, 0)), 0);
+    // Transparent: the white around the strokes stays.
+    EXPECT_GT(s.Count(RGB(255, 255, 255)), 64 * 40 / 2);
+  }
+  TextDrawPlain("IIII", 4, 4, 4, true);  // no draw: nothing happens
+  TextDrawRotated("IIII", 4, devPoint{0, 0}, devPoint{10, 0});
+}
+
+TEST(TextWriters, RotatedTextAngle) {
+  struct Case {
+    devPoint end;
+    LONG tenths;
+  } cases[] = {{{10, 0}, 0}, {{0, -10}, 900}, {{-10, 0}, 1800}, {{0, 10}, 2700}, {{10, -10}, 450}, {{10, 10}, 3150}};
+  for (const Case& c : cases) EXPECT_EQ(TextAngleTenths(devPoint{0, 0}, c.end), c.tenths) << c.end.x << "," << c.end.y;
+
+  Surface s;
+  TextDrawRotated("IIII", 4, devPoint{10, 30}, devPoint{50, 5});
+  EXPECT_GT(s.Count(RGB(0, 0, 0)), 0);
+}
+
+// A street of two runs, named "!main st".
+struct Street {
+  mapbuilder::Tile t = mapbuilder::Tile::Spanning({0x40000000, 0x50000000, 0x40010000, 0x50010000});
+  mapbuilder::Bytes bytes;
+  std::vector<std::uint16_t> off;
+  int a, b, label;
+  Street(std::vector<mapbuilder::Pt> first, std::vector<mapbuilder::Pt> second, std::uint8_t secondKind = 3) {
+    a = t.AddShape({.kind = 3, .points = std::move(first)});
+    b = t.AddShape({.kind = secondKind, .points = std::move(second)});
+    label = t.AddLabel({.kind = 130, .shapes = {a, b}, .names = {"!main st", "HWY 9"}});
+    bytes = t.Encode(&off);
+  }
+  TileRecord rec() const { return {bytes.data(), static_cast<UInt32>(bytes.size())}; }
+  Feature at(int id) const { return TilePointer(rec(), off.at(id)); }
+};
+
+TEST(StreetNames, TextAndChosenRun) {
+  Street equal({{0, 0}, {10, 0}}, {{5, 5}, {5, 15}});
+  char text[32];
+  EXPECT_EQ(StreetNameText(equal.at(equal.label), text, sizeof text), 7);
+  EXPECT_STREQ(text, "MAIN ST");
+  char small[5];
+  StreetNameText(equal.at(equal.label), small, sizeof small);
+  EXPECT_STREQ(small, "MAIN");
+  // Equal squared lengths keep the first run.
+  EXPECT_EQ(LabelChooseStreetRun(equal.rec(), equal.at(equal.label)).data, equal.at(equal.a).data);
+  // A longer later run wins; the score is over all segments.
+  Street longer({{0, 0}, {10, 0}}, {{0, 0}, {6, 0}, {6, 6}, {0, 6}});  // 100 against 108
+  EXPECT_EQ(ShapeRunScore(longer.at(longer.b)), 108u);
+  EXPECT_EQ(LabelChooseStreetRun(longer.rec(), longer.at(longer.label)).data, longer.at(longer.b).data);
+  // The chosen run must be a line with at least two points.
+  Street area({{0, 0}, {1, 0}}, {{0, 0}, {50, 0}, {50, 50}}, 4);
+  EXPECT_FALSE(LabelChooseStreetRun(area.rec(), area.at(area.label)));
+  Street single({{0, 0}}, {{3, 3}});
+  EXPECT_FALSE(LabelChooseStreetRun(single.rec(), single.at(single.label)));
+}
+
+TEST(StreetNames, LongestSegmentKeepsTheEarlierOnTies) {
+  const devPoint pts[] = {{0, 0}, {3, 4}, {6, 8}, {6, 0}, {0, 0}};  // 25, 25, 64, 36
+  UInt16 i = 9;
+  ASSERT_TRUE(LongestSegment(pts, 5, &i));
+  EXPECT_EQ(i, 2);
+  ASSERT_TRUE(LongestSegment(pts, 3, &i));
+  EXPECT_EQ(i, 0);
+  EXPECT_FALSE(LongestSegment(pts, 1, &i));
+}
+
+TEST(StreetNames, PlacementAlongASegment) {
+  // A 9 x 9 segment (squared length 162) holds a name up to 25 pixels wide.
+  NamePlacement p;
+  EXPECT_TRUE(PlaceNameAlongSegment({0, 0}, {9, 9}, 25, 12, 0, &p));
+  EXPECT_FALSE(PlaceNameAlongSegment({0, 0}, {9, 9}, 26, 12, 0, &p));
+  EXPECT_FALSE(PlaceNameAlongSegment({0, 0}, {9, 4}, 1, 12, 0, &p));  // 97 < 100
+
+  // A level street from right to left: the text runs left to right, lifted
+  // h above it (screen y grows downward), the declutter lines h / 2 and h
+  // back toward the street.
+  ASSERT_TRUE(PlaceNameAlongSegment({100, 50}, {20, 50}, 40, 12, 0, &p));
+  EXPECT_EQ(p.start.x, 40);
+  EXPECT_EQ(p.end.x, 80);
+  EXPECT_EQ(p.start.y, 38);
+  EXPECT_EQ(p.end.y, 38);
+  EXPECT_EQ(p.midStart.y, 44);
+  EXPECT_EQ(p.lowStart.y, 50);
+  EXPECT_EQ(p.lowEnd.x, 80);
+
+  // Rising to the right at 45 degrees: the text goes up to the right.
+  ASSERT_TRUE(PlaceNameAlongSegment({0, 100}, {100, 0}, 20, 10, 0, &p));
+  EXPECT_LT(p.end.y, p.start.y);
+  EXPECT_GT(p.end.x, p.start.x);
+}
+
+}  // namespace
