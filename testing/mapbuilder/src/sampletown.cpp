@@ -101,9 +101,10 @@ Town LayOut(const TownOptions& o) {
   for (int j = 0; j < o.streets; ++j) {
     const double y = 100.0 + 100 * j;
     const bool arterial = o.extras && j == mainStreet;
-    const std::string name = arterial ? "Main St"
-                                      : std::string(kStreetNames[j % 20]) +
-                                            (j >= 20 ? " " + std::to_string(j / 20 + 1) : "") + " St";
+    std::string name = kStreetNames[j % 20];
+    if (j >= 20) name.append(" ").append(std::to_string(j / 20 + 1));
+    name.append(" St");
+    if (arterial) name = "Main St";
     std::vector<XY> run;
     for (double x = 50; x <= t.width - 50; x += 50) {
       if (inPark(x, y)) {
