@@ -112,6 +112,8 @@ TEST(TileWindow, EdgesRoundAndZeroWidthBoxesDoNotDivide) {
   EXPECT_TRUE(same(draw::TileWindowFor({0, 0, 5000, 5000}, tile), {0, 0, 255, 255}));
   EXPECT_TRUE(same(draw::TileWindowFor({0, 0, 1500, 5000}, tile), {0, 0, 128, 255}));  // 127.5 rounds up
   EXPECT_TRUE(same(draw::TileWindowFor({1500, 1250, 5000, 5000}, tile), {128, 64, 255, 255}));
+  // A view that starts beyond the tile: the low edge would pass 255; clamped.
+  EXPECT_TRUE(same(draw::TileWindowFor({2600, 0, 5000, 5000}, tile), {255, 0, 255, 255}));
   // A tile box of no width: no division by zero, the whole axis.
   const draw::TileWindow w = draw::TileWindowFor({1500, 1500, 1500, 1500}, geoRect{1500, 1000, 1500, 2000});
   EXPECT_EQ(w.xlow, 0);

@@ -87,6 +87,24 @@ TEST_F(NameLists, ASourceThatIsNotAMapIsSkippedInWholeListMode) {
   EXPECT_EQ(Names(list, count), (std::vector<std::string>{"all", "WA", "OR"}));
 }
 
+TEST_F(NameLists, WholeListModeStopsCleanlyAtTheBufferLimit) {
+  for (char letter : {'a', 'b'}) {
+    std::vector<mb::Place> places;
+    for (int i = 0; i < 200; ++i) places.push_back({"WA", std::string(240, letter) + std::to_string(i), "98101"});
+    Load(std::string(1, letter).append(".pdb").c_str(), PlacesMap(places));
+  }
+  CDExtMem list;
+  Int16 count = 0;
+  EXPECT_EQ(dataTownNames(map, count, list, nullptr, nullptr), 1);
+  EXPECT_GT(count, 200);
+  EXPECT_LT(count, 401);  // not all of them fit
+  const auto names = Names(list, count);
+  std::size_t used = 0;
+  for (const auto& n : names) used += n.size() + 1;
+  EXPECT_LE(used, 65535u);
+  EXPECT_EQ(names.back().substr(0, 3), "bbb");
+}
+
 TEST_F(NameLists, NoSourcesGivesAllAndZero) {
   CDExtMem list;
   Int16 count = 7;
