@@ -171,6 +171,17 @@ TEST_F(Drawing, LineMarkVertexDotsFromMagnificationNine) {
   }
 }
 
+TEST_F(Drawing, LineMarksInTheCornersOfATurnedViewAreDrawn) {
+  mapSetRotation(map, 45, 90, 0, nullptr);
+  std::vector<geoPoint> pts = {Geo(4, 6), Geo(40, 6)};
+  ASSERT_TRUE(dataAddLineMark(map, pts.data(), 2, 7, 1));
+  Query();
+  ASSERT_EQ(mapDraw(map, dc, 0, 65535), 0);
+  int painted = 0;
+  for (int y = 2; y <= 10; ++y) painted += !White(22, y);
+  EXPECT_GT(painted, 0);
+}
+
 TEST_F(Drawing, FirstAndCountChooseTheAddedItems) {
   Query();
   PrimPoint pts[5][4];

@@ -202,16 +202,20 @@ Err MapDrawLayers(MapViewRecord* map, UInt16 first, UInt16 count, UInt8* abort) 
   geoPoint b1{0, 0}, b2{0, 0};
   proj::DeprojectRect(map->projection, &b1, &b2, devPoint{map->area.left, map->area.top},
                       devPoint{map->area.right, map->area.bottom});
-  const geoRect bounds{b1.x, b1.y, b2.x, b2.y};
+  geoRect bounds{b1.x, b1.y, b2.x, b2.y};
+  // A turned view shows more than its unturned rectangle: line-mark segments
+  // are tested against the bounds that hold the whole turned display, or
+  // those in its corners would be skipped.
+  if (map->rotated) view::MapGetViewBounds(map, &bounds);
   if (!map->gc) return mapErrNothingPicked;
   BeginDrawResources();
   TilePass(map, abort, TileDrawShapes);
   Int32 end = static_cast<Int16>(map->itemCounter);
   if (Int32{first} + count <= end) end = Int32{first} + count;
-  for (Int32 i = first; i < end && !*abort; ++i) {
+  display::ListNode* node = display::ListNodeAt(map->addedData, first);
+  for (Int32 i = first; i < end && !*abort; ++i, node = node ? node->next : nullptr) {
     MapPollAbort(map, abort);
-    if (*abort) break;
-    const pick::PrimItem* item = pick::PrimitiveListGet(map->addedData, static_cast<UInt16>(i));
+    const auto* item = node ? reinterpret_cast<const pick::PrimItem*>(node->value) : nullptr;
     if (!item) continue;
     switch (item->prim.kind) {
       case 3: DrawLineMark(map, item->prim, bounds, screen); break;
