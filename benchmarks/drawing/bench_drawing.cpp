@@ -9,6 +9,7 @@
 #include "map/data.h"
 #include "map/gfx.h"
 #include "map/search.h"
+#include "map/storage.h"
 #include "map/view.h"
 #include "platform/gdi.h"
 #include "testing/mapbuilder.h"
@@ -35,9 +36,15 @@ struct Scene {
   MapHandle map = nullptr;
   HDC dc = nullptr;
   HBITMAP bitmap = nullptr;
+  DataSourceDBOpenRef held{};
 
   Scene() {
     const DataSourceDBRef town = folder.Add("dense.pdb", mb::BuildTown(Dense()));
+    // A database made by this process is written back at every last close
+    // (the database layer never forgets that it changed it). A map on a
+    // device was made elsewhere; holding it open keeps that write-back out of
+    // the figures.
+    DStorageMgrOpen(town, &held);
     gfxInit();
     mapCreate(&map, devRect{0, 0, 240, 320});
     dataLoad(map, town, nullptr);
