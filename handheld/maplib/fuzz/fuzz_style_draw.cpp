@@ -14,17 +14,13 @@
 
 namespace {
 
+// The drawing surface lives for the whole run; the view and the drawing
+// globals are made and freed for each input.
 struct Surface {
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP bitmap = CreateBitmap(240, 320, 1, 32, nullptr);
-  MapHandle map = nullptr;
-  GfxContext* gc = nullptr;
   Surface() {
     SelectObject(dc, bitmap);
-    gfxInit();
-    mapCreate(&map, devRect{0, 0, 240, 320});
-    gc = gfxCreateGC();
-    gc->dc = dc;
     gfxSetDC(dc);
   }
 };
@@ -37,6 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const maplib::tiles::TileRecord tile{data, static_cast<UInt32>(size)};
   maplib::tiles::TileHeader h;
   if (!maplib::tiles::TileReadHeader(tile, &h)) return 0;
+  gfxInit();
+  MapHandle map = nullptr;
+  if (mapCreate(&map, devRect{0, 0, 240, 320}) != 0) return 0;
+  GfxContext* gc = gfxCreateGC();
+  gc->dc = s.dc;
   maplib::view::TileTransform t;
   t.valid = 1;
   t.xstep = (239u << 16) / 255 * (1 + size % 3);
@@ -48,20 +49,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   t.cosine = 0.8660254037844386;
   t.center = devPoint{120, 160};
   maplib::view::DrawRequest request;
-  request.map = s.map;
+  request.map = map;
   request.tile = tile;
   request.transform = &t;
   BeginDrawResources();
   for (UInt16 i = 0; i < h.shapes && i < 256; ++i) {
     const auto f = maplib::tiles::TileGetFeature(tile, i);
-    gfxInitPrimitive(s.gc, f.data);
-    maplib::view::GfxDraw(s.gc, f, request);
+    gfxInitPrimitive(gc, f.data);
+    maplib::view::GfxDraw(gc, f, request);
   }
   for (UInt16 i = 0; i < h.labels && i < 256; ++i) {
     const auto f = maplib::tiles::TileGetLabel(tile, i);
-    gfxInitPrimitive(s.gc, f.data);
-    maplib::view::GfxDraw(s.gc, f, request);
+    gfxInitPrimitive(gc, f.data);
+    maplib::view::GfxDraw(gc, f, request);
   }
   EndDrawResources();
+  gfxDestroyGC(gc);
+  mapDestroy(map);
+  gfxDeInit();
   return 0;
 }
