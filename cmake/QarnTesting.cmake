@@ -30,6 +30,17 @@ function(qarn_add_tests target)
   gtest_discover_tests(${target}
     PROPERTIES LABELS "${_labels}"
     DISCOVERY_TIMEOUT 60)
+  # A list of labels does not survive gtest_discover_tests' argument passing
+  # (only the first arrives), so the discovered tests get their labels again
+  # from a script that CTest reads after the discovered list.
+  if(T_TSAN)
+    set(_label_script ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
+    file(WRITE ${_label_script}
+      "foreach(_t IN LISTS ${target}_TESTS)\n"
+      "  set_tests_properties(\"\${_t}\" PROPERTIES LABELS \"${_labels}\")\n"
+      "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_label_script})
+  endif()
 endfunction()
 
 # qarn_add_fuzzer(<target> SOURCES <files...> LIBS <libs...>)

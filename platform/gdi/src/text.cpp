@@ -26,6 +26,9 @@ struct FontFace {
   int em = 13;
   int ascent = 0;
   int descent = 0;
+  // Measured advances by character: measuring a label loads every glyph
+  // through the hinter, which dominates a map redraw without this.
+  std::map<WCHAR, int> advances;
 };
 
 namespace {
@@ -115,8 +118,16 @@ std::vector<int> Advances(FontFace& f, const WCHAR* text, UINT count) {
   FT_Set_Transform(f.face, nullptr, nullptr);
   std::vector<int> adv(count, 0);
   for (UINT i = 0; i < count; ++i) {
+    const auto known = f.advances.find(text[i]);
+    if (known != f.advances.end()) {
+      adv[i] = known->second;
+      continue;
+    }
     FT_UInt g = FT_Get_Char_Index(f.face, text[i]);
-    if (FT_Load_Glyph(f.face, g, kLoadFlags) == 0) adv[i] = static_cast<int>((f.face->glyph->advance.x + 32) >> 6);
+    if (FT_Load_Glyph(f.face, g, kLoadFlags) == 0) {
+      adv[i] = static_cast<int>((f.face->glyph->advance.x + 32) >> 6);
+      f.advances.emplace(text[i], adv[i]);
+    }
   }
   return adv;
 }

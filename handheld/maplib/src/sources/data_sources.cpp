@@ -157,6 +157,7 @@ MAP_API Err dataUnload(MapHandle map) {
   if (!map) return mapErrNoView;
   SourceTableClear(map->sources);
   map->sourceCount = 0;
+  ReleaseNamePoolCaches();
   map->dirty = 1;
   return errNone;
 }
@@ -166,6 +167,7 @@ MAP_API Err dataUnloadSingleSource(MapHandle map, DataSourceDBRef source) {
   if (!map) return mapErrNoView;
   SourceTableRemove(map->sources, source);
   TileCacheRemoveSource(map->tileCache, source);
+  ReleaseNamePoolCachesOf(source);
   const Int32 index = LoadedSourceIndex(map, source);
   if (index >= 0) RemoveLoaded(map, static_cast<UInt16>(index));
   map->stateNames.SetData(kAll, sizeof kAll);

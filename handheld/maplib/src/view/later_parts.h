@@ -32,5 +32,8 @@ void PrimitiveListFree(display::ListNode* list);
 
 // Releases the library-wide name-pool caches of place search.
 void ReleaseNamePoolCaches();
+// Releases the pool caches that hold a source's place list (it is being
+// unloaded).
+void ReleaseNamePoolCachesOf(DataSourceDBRef source);
 
 }  // namespace maplib::view

@@ -1,0 +1,46 @@
+// Internals of map drawing shared with picking and the view refresh: the
+// tile transform and window, the visibility rules by class, and the draw
+// loop's passes.
+#pragma once
+
+#include "gfx/gfx.h"
+#include "map/geo.h"
+#include "map/types.h"
+#include "tiles/tile.h"
+#include "view/view.h"
+
+namespace maplib::draw {
+
+// The part of a tile inside a geographic rectangle, in tile units (0-255).
+struct TileWindow {
+  UInt8 xlow = 0, ylow = 0, xhigh = 255, yhigh = 255;
+};
+
+// The transform of a tile for the view: origin at the tile's (x min, y min),
+// 16.16 steps so that 255 lands on its (x max, y max); the view's rotation.
+void TileMakeTransform(MapViewRecord* map, view::TileTransform* out, tiles::TileRecord tile);
+// The window of the tile box for the rectangle, each edge rounded by adding
+// 0.5 and clamped to 0-255; a zero-width box axis gives the whole axis.
+TileWindow TileWindowFor(const geoRect& bounds, const geoRect& tileBox);
+// The rules of what is drawn at a magnification under the query flags.
+bool FeatureIsShown(UInt16 flags, tiles::TileRecord tile, tiles::Feature feature, Int8 mag);
+bool FeatureInWindow(tiles::TileRecord tile, tiles::Feature feature, const TileWindow& w);
+// Class code at bytes 6-9 (shapes) or 4-7 (labels); 0xFFFFFFFF otherwise.
+UInt32 FeatureClassCode(tiles::Feature feature);
+// The lowest magnification of a point label's dot and of its symbol.
+Int8 LabelDotLevel(tiles::Feature label);
+Int8 LabelSymbolLevel(tiles::Feature label);
+
+// The two passes over one locked tile.
+void TileDrawShapes(MapViewRecord* map, tiles::TileRecord tile, UInt8* abort);
+void TileDrawLabels(MapViewRecord* map, tiles::TileRecord tile, UInt8* abort);
+
+// Polls the view's abort callback when more than 10 ticks have passed since
+// the last poll (of any view).
+void MapPollAbort(MapViewRecord* map, UInt8* abort);
+// Forgets the last poll's tick count (tests).
+void ResetPollClock();
+
+Err MapDrawLayers(MapViewRecord* map, UInt16 first, UInt16 count, UInt8* abort);
+
+}  // namespace maplib::draw

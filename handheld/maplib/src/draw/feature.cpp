@@ -1,0 +1,156 @@
+// Which features of a tile are drawn, and where a tile lands on the screen.
+#include <cmath>
+
+#include "draw/draw.h"
+#include "draw/cache_access.h"
+#include "proj/projection.h"
+
+namespace maplib::draw {
+namespace {
+
+UInt32 BE32(const UInt8* p) {
+  return (UInt32(p[0]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | UInt32(p[3]);
+}
+UInt16 BE16(const UInt8* p) { return static_cast<UInt16>((p[0] << 8) | p[1]); }
+
+bool InRange(UInt32 code, UInt32 lo, UInt32 hi) { return code >= lo && code <= hi; }
+
+bool IsLine(UInt8 kind) { return kind == tiles::kKindLine || kind == tiles::kKindLineRuns; }
+bool IsArea(UInt8 kind) { return kind == 4 || kind == 11 || kind == 12; }
+
+// One window edge: (v - lo) * 255 / (hi - lo) + 0.5, clamped to 0-255. A
+// zero-width box gives `empty` instead of dividing by zero.
+UInt8 Edge(UInt32 v, UInt32 lo, UInt32 hi, UInt8 empty) {
+  if (hi <= lo) return empty;
+  const double r = double(v - lo) * 255.0 / double(hi - lo) + 0.5;
+  if (!(r < 255.0)) return 255;
+  return r <= 0 ? 0 : static_cast<UInt8>(r);
+}
+
+bool ShapeShown(UInt16 flags, UInt8 kind, UInt32 code, Int8 mag) {
+  if (InRange(code, 0x11851400, 0x118517FF)) return false;
+  const UInt32 cls = code >> 16;
+  auto bit = [&](int b) { return (flags >> b) & 1; };
+  if (IsLine(kind)) {
+    switch (cls) {
+      case 0x1104: return bit(4) && mag >= 11;
+      case 0x1105: return InRange(code, 0x11050C00, 0x11050FFF) ? bit(6) : true;
+      case 0x1107:
+        if (!bit(1)) return false;
+        if (InRange(code, 0x11070400, 0x11070BFF)) return mag >= 2;
+        if (InRange(code, 0x11070C00, 0x11070FFF)) return mag >= 9;
+        if (InRange(code, 0x11071000, 0x110717FF)) return bit(3) && mag >= 11;
+        return true;
+      case 0x1108: return bit(1);
+      case 0x110E:
+        if (!bit(7)) return false;
+        return InRange(code, 0x110E0410, 0x110E041F) ? mag >= 9 : mag >= 11;
+      default: return true;
+    }
+  }
+  if (IsArea(kind)) {
+    switch (cls) {
+      case 0x1184: return bit(4);
+      case 0x1185: case 0x118B: case 0x118C: case 0x118F: return false;
+      case 0x1186: case 0x118D: return bit(8);
+      case 0x118A:
+        if (InRange(code, 0x118A1000, 0x118A13FF) || InRange(code, 0x118A1C00, 0x118A1FFF)) return true;
+        return bit(8);
+      default: return true;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void TileMakeTransform(MapViewRecord* map, view::TileTransform* out, tiles::TileRecord tile) {
+  *out = view::TileTransform{};
+  tiles::TileHeader h;
+  if (!tiles::TileReadHeader(tile, &h)) return;
+  devPoint o{0, 0}, f{0, 0};
+  proj::ProjectPoint(map->projection, &o, geoPoint{h.box.xmin, h.box.ymin});
+  proj::ProjectPoint(map->projection, &f, geoPoint{h.box.xmax, h.box.ymax});
+  out->valid = 1;
+  out->xstep = (static_cast<UInt32>(f.x - o.x) << 16) / 255u;
+  out->ystep = (static_cast<UInt32>(f.y - o.y) << 16) / 255u;
+  out->originX = o.x;
+  out->originY = o.y;
+  out->rotated = map->rotated;
+  if (map->rotated && map->rotation) {
+    out->sine = map->rotation->headingSin;
+    out->cosine = map->rotation->headingCos;
+    out->center = view::RectMiddle(map->area);
+  }
+  out->mag = map->mag;
+}
+
+TileWindow TileWindowFor(const geoRect& b, const geoRect& t) {
+  TileWindow w;
+  w.xlow = b.xmin < t.xmin ? 0 : Edge(b.xmin, t.xmin, t.xmax, 0);
+  w.ylow = b.ymin < t.ymin ? 0 : Edge(b.ymin, t.ymin, t.ymax, 0);
+  w.xhigh = t.xmax < b.xmax ? 255 : Edge(b.xmax, t.xmin, t.xmax, 255);
+  w.yhigh = t.ymax < b.ymax ? 255 : Edge(b.ymax, t.ymin, t.ymax, 255);
+  return w;
+}
+
+UInt32 FeatureClassCode(tiles::Feature f) {
+  if (!f) return 0xFFFFFFFF;
+  const UInt8 kind = f.kind();
+  if (kind == 3 || kind == 4 || kind == 10 || kind == 11 || kind == 12 || kind == 65) {
+    return f.size >= 10 ? BE32(f.data + 6) : 0xFFFFFFFF;
+  }
+  if (kind >= 128 && kind <= 131) return f.size >= 8 ? BE32(f.data + 4) : 0xFFFFFFFF;
+  return 0xFFFFFFFF;
+}
+
+namespace {
+constexpr Int8 kDotLevel[4] = {12, 13, 10, 8};
+constexpr Int8 kSymbolLevel[4] = {13, 14, 11, 9};
+UInt8 LevelClass(tiles::Feature label) { return label.size >= 9 ? (label.data[8] >> 6) & 3 : 0; }
+}  // namespace
+
+Int8 LabelDotLevel(tiles::Feature label) { return kDotLevel[LevelClass(label)]; }
+Int8 LabelSymbolLevel(tiles::Feature label) { return kSymbolLevel[LevelClass(label)]; }
+
+bool FeatureIsShown(UInt16 flags, tiles::TileRecord tile, tiles::Feature f, Int8 mag) {
+  // A label's answer is its line's; one step of indirection, never more.
+  for (int depth = 0; depth < 2; ++depth) {
+    const UInt32 code = FeatureClassCode(f);
+    if (!f || code >= 0x80000000u) return false;
+    const UInt8 kind = f.kind();
+    if (kind < 128) return ShapeShown(flags, kind, code, mag);
+    if (kind == 128 || kind == 129) return (flags & 1) != 0;
+    if (f.size < 14 || (f.data[8] & 0x1F) == 0) return false;
+    const tiles::Feature line = tiles::TilePointer(tile, BE16(f.data + 12));
+    if (!line || !IsLine(line.kind()) || line.size < 16) return false;
+    if (kind == 130) {
+      if ((FeatureClassCode(line) >> 16) == 0x1107 && !(flags & 0x20)) return false;
+      if (line.data[3] & tiles::kShapeHasName) return false;
+    }
+    f = line;
+  }
+  return false;
+}
+
+bool FeatureInWindow(tiles::TileRecord tile, tiles::Feature f, const TileWindow& w) {
+  if (!f) return false;
+  const UInt8 kind = f.kind();
+  if (kind == 128 || kind == 129) {
+    if (f.size < 12) return false;
+    const UInt8 x = f.data[10], y = f.data[11];
+    return x >= w.xlow && x <= w.xhigh && y >= w.ylow && y <= w.yhigh;
+  }
+  if (kind >= 128) {
+    if (f.size < 14 || (f.data[8] & 0x1F) == 0) return false;
+    f = tiles::TilePointer(tile, BE16(f.data + 12));
+    if (!f || f.kind() >= 128) return false;
+  }
+  if (f.size < 14) return false;
+  const UInt8* box = f.data + 10;
+  if (box[0] > w.xhigh || box[1] > w.yhigh || box[2] < w.xlow || box[3] < w.ylow) return false;
+  if (IsArea(f.kind())) return (f.data[3] & tiles::kShapeDrawableArea) != 0;
+  return true;
+}
+
+}  // namespace maplib::draw

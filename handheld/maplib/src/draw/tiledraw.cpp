@@ -1,0 +1,114 @@
+// The two passes over one cached tile: background, shapes and point dots;
+// then labels and symbols.
+#include "display/display.h"
+#include "draw/cache_access.h"
+#include "draw/draw.h"
+#include "style/style.h"
+
+namespace maplib::draw {
+namespace {
+
+void PutBE16(UInt8* p, UInt16 v) {
+  p[0] = static_cast<UInt8>(v >> 8);
+  p[1] = static_cast<UInt8>(v);
+}
+
+void DrawFeature(MapViewRecord* map, tiles::TileRecord tile, tiles::Feature f, const view::TileTransform& t) {
+  gfxInitPrimitive(map->gc, f.data);
+  view::DrawRequest req;
+  req.map = map;
+  req.tile = tile;
+  req.transform = &t;
+  view::GfxDraw(map->gc, f, req);
+}
+
+void DrawBackground(MapViewRecord* map, const tiles::TileHeader& h, const geoRect& bounds,
+                    const view::TileTransform& t) {
+  const UInt8 colour = h.background;
+  if (!map->rotated) {
+    const Int32 left = bounds.xmin < h.box.xmin ? t.originX : map->area.left;
+    const Int32 top = bounds.ymin < h.box.ymin ? t.originY : map->area.top;
+    const Int32 right = h.box.xmax < bounds.xmax
+                            ? t.originX + static_cast<Int32>((std::uint64_t{255} * t.xstep) >> 16)
+                            : map->area.right;
+    const Int32 bottom = h.box.ymax < bounds.ymax
+                             ? t.originY + static_cast<Int32>((std::uint64_t{255} * t.ystep) >> 16)
+                             : map->area.bottom;
+    FillRectangle(map->gc, left, top, right, bottom, colour);
+    return;
+  }
+  UInt8 rec[24] = {};
+  rec[0] = 4;
+  rec[1] = rec[2] = colour;
+  PutBE16(rec + 14, 4);
+  const UInt8 pts[8] = {0, 0, 0, 255, 255, 255, 255, 0};
+  for (int i = 0; i < 8; ++i) rec[16 + i] = pts[i];
+  const tiles::Feature f{rec, sizeof rec};
+  gfxInitPrimitive(map->gc, rec);
+  view::DrawRequest req;
+  req.map = map;
+  req.transform = &t;
+  view::GfxDraw(map->gc, f, req);
+}
+
+}  // namespace
+
+void TileDrawShapes(MapViewRecord* map, tiles::TileRecord tile, UInt8* abort) {
+  tiles::TileHeader h;
+  if (!tiles::TileReadHeader(tile, &h)) return;
+  geoRect bounds{};
+  view::MapGetViewBounds(map, &bounds);
+  view::TileTransform t;
+  TileMakeTransform(map, &t, tile);
+  const TileWindow computed = TileWindowFor(bounds, h.box);
+  const TileWindow w = map->rotated ? TileWindow{} : computed;
+  if (h.flags & 1) DrawBackground(map, h, bounds, t);
+  const Int8 mag = map->mag;
+  for (UInt16 i = 0; i < h.shapes; ++i) {
+    if (*abort) return;
+    MapPollAbort(map, abort);
+    const tiles::Feature f = tiles::TileGetFeature(tile, i);
+    if (f && FeatureIsShown(map->queryFlags, tile, f, mag) && FeatureInWindow(tile, f, w)) DrawFeature(map, tile, f, t);
+  }
+  const tiles::PointRotation rot{t.sine, t.cosine, t.center};
+  for (UInt16 j = 0; j < h.labels; ++j) {
+    if (*abort) return;
+    const tiles::Feature f = tiles::TileGetLabel(tile, j);
+    if (!f || f.size < 12 || FeatureClassCode(f) >= 0x40000000u) continue;
+    if (f.kind() != 128 && f.kind() != 129) continue;
+    if (LabelDotLevel(f) > mag) continue;
+    const UInt8 x = f.data[10], y = f.data[11];
+    if (x < w.xlow || x > w.xhigh || y < w.ylow || y > w.yhigh) continue;
+    devPoint p{0, 0};
+    UInt16 n = 0;
+    if (!tiles::FeatureGetPoints(f, &n, &p, 1, t.xstep, t.ystep, devPoint{t.originX, t.originY},
+                                 t.rotated ? &rot : nullptr) ||
+        n != 1) {
+      continue;
+    }
+    UInt8 fg = 0, bg = 0;
+    if (!style::StyleFeature(f, &fg, &bg, nullptr, nullptr)) continue;
+    FillRectangle(map->gc, p.x - 3, p.y - 3, p.x + 2, p.y + 2, fg);
+  }
+}
+
+void TileDrawLabels(MapViewRecord* map, tiles::TileRecord tile, UInt8* abort) {
+  tiles::TileHeader h;
+  if (!tiles::TileReadHeader(tile, &h)) return;
+  geoRect bounds{};
+  view::MapGetViewBounds(map, &bounds);
+  view::TileTransform t;
+  TileMakeTransform(map, &t, tile);
+  const TileWindow w = TileWindowFor(bounds, h.box);
+  const Int8 mag = map->mag;
+  for (UInt16 j = 0; j < h.labels; ++j) {
+    if (*abort) return;
+    MapPollAbort(map, abort);
+    const tiles::Feature f = tiles::TileGetLabel(tile, j);
+    if (!f || !FeatureIsShown(map->queryFlags, tile, f, mag) || !FeatureInWindow(tile, f, w)) continue;
+    if ((f.kind() == 128 || f.kind() == 129) && LabelSymbolLevel(f) > mag) continue;
+    DrawFeature(map, tile, f, t);
+  }
+}
+
+}  // namespace maplib::draw
