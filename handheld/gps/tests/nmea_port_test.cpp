@@ -154,7 +154,7 @@ class CaptureReplay : public PassFixture, public ::testing::WithParamInterface<E
 TEST_P(CaptureReplay, AccessorsMatchTheSentences) {
   const Expected& e = GetParam();
   const std::vector<std::uint8_t> bytes = WireBytes(e.capture);
-  if (bytes.empty()) GTEST_SKIP() << "capture " << e.capture << " not found";
+  ASSERT_FALSE(bytes.empty()) << "capture " << e.capture << " not found";
   StartNmea(e.refLat, e.refLon);
   api_->SetGPSUnits(0);
   sim_.StartReplay(bytes, testing_support::Pace::Fast());

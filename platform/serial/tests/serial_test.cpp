@@ -229,7 +229,7 @@ TEST_F(SerialPty, MissingPortsAndBadHandlesFailCleanly) {
 
 TEST_F(SerialPty, ReplaysACaptureAtItsPace) {
   const auto capture = SimReceiver::LoadCapture("magellan315.log");
-  if (capture.empty()) GTEST_SKIP() << "receiver captures not found";
+  ASSERT_FALSE(capture.empty()) << "receiver captures not found";
   ASSERT_NE(capture.front(), '#') << "the comment lines are skipped";
   HANDLE h = Open(u"COM1:");
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
@@ -255,7 +255,7 @@ TEST_F(SerialPty, ReplaysACaptureAtItsPace) {
 }
 
 TEST(SimReceiverCaptures, OnlyTheCommentHeadIsSkipped) {
-  if (SimReceiver::CaptureDir().empty()) GTEST_SKIP() << "receiver captures not found";
+  ASSERT_FALSE(SimReceiver::CaptureDir().empty()) << "receiver captures not found";
   // A binary capture starts with its frame's sync word after the comments.
   const auto zodiac = SimReceiver::LoadCapture("zodiac.log");
   ASSERT_GE(zodiac.size(), 2u);
