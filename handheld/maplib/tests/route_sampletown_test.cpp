@@ -2,6 +2,7 @@
 // give routes that run along the streets it draws, as the demo shows them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -120,12 +121,14 @@ TEST_F(SampleTownRoute, RoutesRunAlongTheStreets) {
     Town from, to;
     double east, south;  // the shortest walk along the streets, town units
     const char* what;
+    const char* via = nullptr;  // a road the route must take
   };
   const Case cases[] = {
       {{150, 100}, {1450, 1000}, 1300, 900, "north-west to south-east across the grid"},
       {{500, 250}, {550, 600}, 250, 350, "around Lincoln Park"},
       {{1300, 1150}, {200, 150}, 1100, 1000, "south-east to north-west"},
       {{900, 450}, {1100, 700}, 200, 250, "Broadway to Main St"},
+      {{100, 150}, {63, 420}, 40, 270, "onto the highway", "Pacific Hwy"},
   };
   // Metres per town unit east and south (the town spans 0.040 by 0.030
   // degrees over 1700 by 1440 units at 47.6 degrees north).
@@ -138,11 +141,13 @@ TEST_F(SampleTownRoute, RoutesRunAlongTheStreets) {
       ASSERT_GE(r.shape.size(), 3u);
       ASSERT_FALSE(r.names.empty());
       // Every shape point and the pieces between them lie on a street.
+      double drawn = 0;  // metres along the shape
       for (std::size_t i = 0; i < r.shape.size(); ++i) {
         const Town p = ToTown(r.shape[i]);
         EXPECT_TRUE(OnStreet(p, 7)) << "point " << i << " at " << p.x << ", " << p.y;
         if (i == 0) continue;
         const Town q = ToTown(r.shape[i - 1]);
+        drawn += std::hypot((p.x - q.x) * kEast, (p.y - q.y) * kSouth);
         for (double t : {0.25, 0.5, 0.75}) {
           const Town m{q.x + (p.x - q.x) * t, q.y + (p.y - q.y) * t};
           EXPECT_TRUE(OnStreet(m, 7)) << "between points " << i - 1 << " and " << i << " at " << m.x << ", " << m.y;
@@ -155,6 +160,9 @@ TEST_F(SampleTownRoute, RoutesRunAlongTheStreets) {
       const double dx = std::fabs(c.to.x - c.from.x) * kEast, dy = std::fabs(c.to.y - c.from.y) * kSouth;
       const double walk = c.east * kEast + c.south * kSouth;
       EXPECT_GE(metres, 0.99 * std::hypot(dx, dy));
+      // The shape goes the way the route goes: no street run back and forth.
+      EXPECT_GE(drawn, 0.97 * walk);
+      EXPECT_LE(drawn, metres * 1.03 + 20);
       if (pref == 0) {
         EXPECT_GE(metres, 0.97 * walk);
         EXPECT_LE(metres, 1.03 * walk + 2 * 100 * kSouth);
@@ -162,6 +170,9 @@ TEST_F(SampleTownRoute, RoutesRunAlongTheStreets) {
         EXPECT_LE(metres, 1.6 * walk + 2 * 100 * kSouth);
       }
       EXPECT_GT(r.time, 0u);
+      if (c.via) {
+        EXPECT_NE(std::find(r.names.begin(), r.names.end(), c.via), r.names.end());
+      }
       for (std::size_t i = 0; i < r.names.size(); ++i) {
         const std::string& n = r.names[i];
         EXPECT_TRUE(n.ends_with(" St") || n.ends_with(" Ave") || n == "Broadway" || n == "Pacific Hwy") << n;
@@ -171,10 +182,11 @@ TEST_F(SampleTownRoute, RoutesRunAlongTheStreets) {
   }
 }
 
-TEST_F(SampleTownRoute, QuickestIsNoSlowerAndShortestNoLonger) {
+TEST_F(SampleTownRoute, QuickestTakesTheArterial) {
   const Route shortest = Find({150, 100}, {1450, 1000}, 0), quickest = Find({150, 100}, {1450, 1000}, 2);
   EXPECT_LE(shortest.miles, quickest.miles * 1.001);
-  EXPECT_LE(quickest.time, shortest.time + 1);
+  EXPECT_LT(quickest.time, shortest.time);
+  EXPECT_NE(std::find(quickest.names.begin(), quickest.names.end(), "Broadway"), quickest.names.end());
 }
 
 }  // namespace
