@@ -486,7 +486,10 @@ bool TownRouting(const Town& t, const Geo& g, const std::vector<FeatureId>& feat
   }
   rec.tileRecord = tileRecord;
   rec.box = {g.X(0), g.Y(0), g.X(t.width), g.Y(t.height)};
-  if (EncodeRoutingRecord(rec).size() > 65535) return false;
+  // Header, node table, edge lists and an empty boundary table.
+  std::size_t size = 28 + 10 * rec.nodes.size() + 4;
+  for (const Node& node : rec.nodes) size += 2 + 8 * node.edges.size();
+  if (size > 65535) return false;
   *out = std::move(rec);
   return true;
 }
