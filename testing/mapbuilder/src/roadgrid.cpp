@@ -8,11 +8,7 @@
 
 namespace mapbuilder {
 
-namespace {
-
-// The router's straight-line distance in tenths of a metre (law of
-// cosines on the sphere of radius 6372.56392139949 km), rounded up.
-std::uint32_t Distance(geoPoint a, geoPoint b) {
+std::uint32_t RoutingDistance(geoPoint a, geoPoint b) {
   auto lat = [](geoPoint p) { return (256.0 - p.y * 1.1920928955078125e-07) * 0.017453292519943295; };
   auto lon = [](geoPoint p) { return (p.x * 1.1920928955078125e-07 - 256.0) * 0.017453292519943295; };
   const double h = std::sin((lat(b) - lat(a)) / 2) * std::sin((lat(b) - lat(a)) / 2) +
@@ -20,8 +16,6 @@ std::uint32_t Distance(geoPoint a, geoPoint b) {
                        std::sin((lon(b) - lon(a)) / 2);
   return static_cast<std::uint32_t>(std::ceil(2 * std::asin(std::sqrt(h)) * 6372.56392139949 * 10000.0)) + 1;
 }
-
-}  // namespace
 
 int RoadGrid::IndexAt(geoPoint p) const {
   if (p.x < spec.x0 || p.y < spec.y0) return -1;
@@ -170,7 +164,7 @@ RoadGrid BuildRoadGrid(const GridSpec& s) {
     if ((cls & 0x0F) == 1 || (cls & 0x0F) == 5) rec.nodes[localOf(to)].flags |= 0x02;
   };
   auto segment = [&](int a, int b) {
-    std::uint32_t length = Distance(g.points[a], g.points[b]) + 2;
+    std::uint32_t length = RoutingDistance(g.points[a], g.points[b]) + 2;
     length = static_cast<std::uint32_t>(length * (1.0 + s.jitter * unit(rng)));
     std::uint8_t cls = classFor(a, b);
     if (unit(rng) < s.slowShare) cls |= 0x10;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "map/view.h"
+#include "testing/roadgrid.h"
 
 namespace mapbuilder {
 namespace {
@@ -137,6 +138,25 @@ Town LayOut(const TownOptions& o) {
       r.points.push_back({45 + 18 * std::sin(y / 260.0), y});
     }
     t.roads.push_back(r);
+  }
+  // Where a street crosses the highway both lines get a point, so that the
+  // crossing is a junction of the road network.
+  {
+    Road& hwy = t.roads.back();
+    for (Road& r : t.roads) {
+      if (!r.numbersAlongX || r.classCode == 0x11070820u || r.points.size() < 2) continue;
+      const double y = r.points.front().y;
+      for (std::size_t k = 0; k + 1 < hwy.points.size(); ++k) {
+        const XY a = hwy.points[k], b = hwy.points[k + 1];
+        if (y <= a.y || y >= b.y) continue;
+        const XY at{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y};
+        if (at.x <= r.points.front().x || at.x >= r.points.back().x) break;
+        hwy.points.insert(hwy.points.begin() + static_cast<std::ptrdiff_t>(k + 1), at);
+        const auto pos = std::find_if(r.points.begin(), r.points.end(), [&](const XY& p) { return p.x > at.x; });
+        r.points.insert(pos, at);
+        break;
+      }
+    }
   }
   // The bay along the south, its shore gently waved.
   {
@@ -291,7 +311,8 @@ class TileMaker {
     Note(tile_.AddShape(s), true);
   }
 
-  void AddRoad(const Road& r) {
+  // Returns the road's line feature when the tile holds it in one run.
+  FeatureId AddRoad(const Road& r) {
     std::vector<FeatureId> runs;
     for (const auto& run : ClipPolyline(r.points, b_)) {
       const std::vector<Pt> pts = ToTile(run);
@@ -309,8 +330,9 @@ class TileMaker {
       Note(id, true);
       if (runs.size() < 31) runs.push_back(id);
     }
-    if (runs.empty()) return;
+    if (runs.empty()) return kNone;
     pendingLabels_.push_back({r, runs});
+    return runs.size() == 1 ? runs[0] : kNone;
   }
 
   void AddPoi(const Poi& p) {
@@ -363,15 +385,23 @@ class TileMaker {
   FeatureId firstShape_ = kNone, lastShape_ = kNone, firstLabel_ = kNone, lastLabel_ = kNone;
 };
 
-std::vector<Tile> MakeTiles(const Town& t, const Geo& g, int nx, int ny, bool overview, bool everything) {
+// `roadFeatures`, when given, gets the line feature of every road in the
+// last tile made (kNone for a road it does not hold in one run).
+std::vector<Tile> MakeTiles(const Town& t, const Geo& g, int nx, int ny, bool overview, bool everything,
+                            std::vector<FeatureId>* roadFeatures = nullptr) {
   std::vector<Tile> tiles;
   for (int j = 0; j < ny; ++j) {
     for (int i = 0; i < nx; ++i) {
       const BoxD b{t.width * i / nx, t.height * j / ny, t.width * (i + 1) / nx, t.height * (j + 1) / ny};
       TileMaker m(g, b, overview);
       for (const Area& a : t.areas) m.AddArea(a);
-      for (const Road& r : t.roads) {
-        if (!overview || r.overview || everything) m.AddRoad(r);
+      if (roadFeatures) roadFeatures->assign(t.roads.size(), kNone);
+      for (std::size_t k = 0; k < t.roads.size(); ++k) {
+        const Road& r = t.roads[k];
+        if (!overview || r.overview || everything) {
+          const FeatureId id = m.AddRoad(r);
+          if (roadFeatures) (*roadFeatures)[k] = id;
+        }
       }
       for (const Poi& p : t.pois) {
         if (overview ? (p.overviewOnly || p.levelClass == 3) : !p.overviewOnly) m.AddPoi(p);
@@ -380,6 +410,88 @@ std::vector<Tile> MakeTiles(const Town& t, const Geo& g, int nx, int ny, bool ov
     }
   }
   return tiles;
+}
+
+// The road class a road has in the routing records: the highway is the
+// fast road, Broadway and Main St arterials, the grid local streets. Lake
+// Shore Dr is drawn only (it crosses the grid between its junctions).
+std::uint8_t RoutingClass(const Road& r) {
+  switch (r.classCode) {
+    case 0x110610D0u: return 1;
+    case 0x11070440u: return 2;
+    case 0x11070C10u: return 4;
+    default: return 0;
+  }
+}
+
+// The routing record of the town: one record whose streets are the line
+// features of the overview tile `tileRecord` (that tile holds every road in
+// one run). Nodes are the points that two routed roads share and the ends
+// of every routed road; each road's run between two nodes is an edge both
+// ways, as long as the sum of the router's distances along its points plus
+// 2. False when the town does not fit one record.
+bool TownRouting(const Town& t, const Geo& g, const std::vector<FeatureId>& features,
+                 const std::vector<std::uint16_t>& offsets, std::uint16_t tileRecord, RoutingRecord* out) {
+  auto geo = [&](XY p) { return geoPoint{g.X(p.x), g.Y(p.y)}; };
+  auto key = [&](XY p) { return std::pair<std::uint32_t, std::uint32_t>(g.X(p.x), g.Y(p.y)); };
+  std::map<std::pair<std::uint32_t, std::uint32_t>, int> uses;
+  for (std::size_t k = 0; k < t.roads.size(); ++k) {
+    const Road& r = t.roads[k];
+    if (!RoutingClass(r) || features[k] == kNone) continue;
+    for (std::size_t i = 0; i < r.points.size(); ++i) {
+      const bool end = i == 0 || i + 1 == r.points.size();
+      uses[key(r.points[i])] += end ? 2 : 1;
+    }
+  }
+  RoutingRecord rec;
+  std::map<std::pair<std::uint32_t, std::uint32_t>, int> index;  // sorted by x, then y
+  for (const auto& [at, n] : uses)
+    if (n >= 2) index.emplace(at, 0);
+  if (index.size() >= 0x8000) return false;
+  for (auto& [at, i] : index) {
+    i = static_cast<int>(rec.nodes.size());
+    Node node;
+    node.x = at.first;
+    node.y = at.second;
+    rec.nodes.push_back(node);
+  }
+  // Traffic runs from -> to: the edge is listed at `to`.
+  auto add = [&](int from, int to, std::uint16_t feature, bool forward, std::uint8_t cls, std::uint32_t length) {
+    Edge e;
+    e.target = static_cast<std::uint16_t>(from);
+    e.street = static_cast<std::uint16_t>(feature | (forward ? 0 : 1));
+    e.classByte = cls;
+    e.length = length;
+    rec.nodes[to].edges.push_back(e);
+    if (cls == 1 || cls == 5) rec.nodes[to].flags |= 0x02;
+  };
+  for (std::size_t k = 0; k < t.roads.size(); ++k) {
+    const Road& r = t.roads[k];
+    const std::uint8_t cls = RoutingClass(r);
+    if (!cls || features[k] == kNone) continue;
+    const std::uint16_t feature = offsets[features[k]];
+    int last = index.at(key(r.points.front()));
+    std::uint32_t length = 0;
+    for (std::size_t i = 1; i < r.points.size(); ++i) {
+      length += RoutingDistance(geo(r.points[i - 1]), geo(r.points[i]));
+      const auto node = index.find(key(r.points[i]));
+      if (node == index.end()) continue;
+      if (node->second != last) {
+        add(last, node->second, feature, true, cls, length + 2);
+        add(node->second, last, feature, false, cls, length + 2);
+      }
+      last = node->second;
+      length = 0;
+    }
+  }
+  rec.tileRecord = tileRecord;
+  rec.box = {g.X(0), g.Y(0), g.X(t.width), g.Y(t.height)};
+  // Header, node table, edge lists and an empty boundary table.
+  std::size_t size = 28 + 10 * rec.nodes.size() + 4;
+  for (const Node& node : rec.nodes) size += 2 + 8 * node.edges.size();
+  if (size > 65535) return false;
+  *out = std::move(rec);
+  return true;
 }
 
 }  // namespace
@@ -404,7 +516,23 @@ MapImage BuildTown(const TownOptions& o) {
   b.Name("Harbor Falls").Center(TownCenterX(o), TownCenterY(o)).Mag(13);
   b.AddTiles(13, MakeTiles(town, g, o.tilesX, o.tilesY, false, true));
   const int ox = std::max(1, o.tilesX / 4), oy = std::max(1, o.tilesY / 4);
-  b.AddTiles(11, MakeTiles(town, g, ox, oy, true, true));
+  std::vector<FeatureId> features;
+  std::vector<Tile> overview = MakeTiles(town, g, ox, oy, true, true, &features);
+  // The routing record draws its streets from the overview tile, so it is
+  // made only when that is a single tile.
+  RoutingRecord routing;
+  const bool routable =
+      o.routing && overview.size() == 1 &&
+      TownRouting(town, g, features, overview[0].Offsets(),
+                  static_cast<std::uint16_t>(1 + o.tilesX * o.tilesY), &routing);
+  b.AddTiles(11, std::move(overview));
+  if (routable) {
+    DirEntry dir;
+    dir.box = routing.box;
+    dir.level = 13;
+    dir.first = dir.last = 0;
+    b.Routing({std::move(routing)}, {dir});
+  }
   b.Places({{"WA", "Harbor Falls", "98101"},
             {"WA", "Harbor Falls", "98102"},
             {"WA", "Cedar Point", "98110"},

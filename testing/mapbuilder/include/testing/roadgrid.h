@@ -60,4 +60,9 @@ struct RoadGrid {
 
 RoadGrid BuildRoadGrid(const GridSpec& spec);
 
+// The router's great-circle distance between two points in tenths of a
+// metre, rounded up, plus 1: an edge at least this long never makes the
+// straight-line estimate overshoot.
+std::uint32_t RoutingDistance(geoPoint a, geoPoint b);
+
 }  // namespace mapbuilder

@@ -1,7 +1,8 @@
 // A believable small town as a map database, for the demo, the drawing and
 // search tests and the benchmarks: a street grid with names and address
 // ranges, two arterials, a highway with a route badge, a bay, a lake, a
-// park, points of interest and a place list of states, towns and ZIP codes.
+// park, points of interest and a place list of states, towns and ZIP codes,
+// and routing records for its streets (a 'CT' section and one record).
 //
 // The town is laid out in town units (x east, y south) and cut into tiles:
 // a level-13 grid with every feature and a level-11 overview with the main
@@ -23,6 +24,9 @@ struct TownOptions {
   double spanLat = 0.030;  // degrees north-south
   double west = -122.36, north = 47.62;
   bool extras = true;     // highway, arterials, water, park, points of interest
+  // Routing records for the streets, the highway and the arterials (made
+  // when the overview is one tile and the network fits one record).
+  bool routing = true;
 };
 
 // The sample town (default options), or a denser grid for benchmarks.
