@@ -169,6 +169,7 @@ Err RoutingState::MakeScratch() {
 }
 
 void RoutingState::DropScratch() {
+  held_.ReleaseAll();
   if (nodeStore_) {
     // Every per-record database listed in the node store goes too.
     const UInt16 size = RecordSize(nodeStore_, 0);
@@ -384,7 +385,7 @@ UInt32 RoutingState::MatchBoundary(UInt32 id, bool wantHighway) {
   UInt32 offset = 0, bit = 0;
   if (!EntryPlace(id, &db, &rec, &offset, &bit)) return 0;
   UInt32 cached = 0;
-  RecordRead(db, rec, offset + 8, 4, &cached);
+  held_.Read(db, rec, offset + 8, 4, &cached);
   if (cached) return cached;  // the first match found is kept
   geoPoint p{};
   if (NodePoint(id, &p) != errNone) return 0;
@@ -419,7 +420,7 @@ UInt32 RoutingState::MatchBoundary(UInt32 id, bool wantHighway) {
     }
   }
   const UInt32 match = GlobalId(s, r, static_cast<UInt16>(chosen));
-  if (match) RecordWrite(db, rec, offset + 8, 4, &match);
+  if (match) held_.Write(db, rec, offset + 8, 4, &match);
   return match;
 }
 
@@ -566,8 +567,8 @@ bool RoutingState::PerRecord(UInt16 global, DmOpenRef* db, UInt16* nodes) {
   }
   const UInt32 at = UInt32(global) * sizeof(DmOpenRef);
   DmOpenRef per = nullptr;
-  if (!EnsureRecordCount(nodeStore_, 1)) return false;
-  RecordRead(nodeStore_, 0, at, sizeof per, &per);
+  if (!held_.Has(nodeStore_, 0) && !EnsureRecordCount(nodeStore_, 1)) return false;
+  held_.Read(nodeStore_, 0, at, sizeof per, &per);
   if (!per) {
     UInt16 s = 0, r = 0;
     if (Locate(global, &s, &r) != errNone) return false;
@@ -578,13 +579,13 @@ bool RoutingState::PerRecord(UInt16 global, DmOpenRef* db, UInt16* nodes) {
       n = view.nodes();
     }
     if (!TempDbCreate(&per)) return false;
-    if (!RecordWrite(nodeStore_, 0, at, sizeof per, &per) || !RecordWrite(per, 0, 0, 2, &n)) {
+    if (!held_.Write(nodeStore_, 0, at, sizeof per, &per) || !held_.Write(per, 0, 0, 2, &n)) {
       TempDbDelete(&per);
       return false;
     }
   }
   *db = per;
-  RecordRead(per, 0, 0, 2, nodes);
+  held_.Read(per, 0, 0, 2, nodes);
   lastGlobal_ = global;
   lastDb_ = per;
   lastNodes_ = *nodes;
@@ -615,7 +616,7 @@ bool RoutingState::EntryPlace(UInt32 id, DmOpenRef* db, UInt16* record, UInt32* 
   *record = static_cast<UInt16>(entry / 64);
   if (*record == 0) *offset += 2;
   *bit = entry;
-  return EnsureRecordCount(*db, UInt32(*record) + 1) != 0;
+  return held_.Has(*db, *record) || EnsureRecordCount(*db, UInt32(*record) + 1) != 0;
 }
 
 void RoutingState::GetNode(UInt32 id, UInt32* parent, UInt32* cost) {
@@ -625,7 +626,7 @@ void RoutingState::GetNode(UInt32 id, UInt32* parent, UInt32* cost) {
   UInt32 offset = 0, bit = 0;
   if (!EntryPlace(id, &db, &rec, &offset, &bit)) return;
   UInt32 v[2] = {};
-  RecordRead(db, rec, offset, 8, v);
+  held_.Read(db, rec, offset, 8, v);
   *parent = v[0];
   *cost = v[1];
 }
@@ -636,7 +637,7 @@ int RoutingState::SetNode(UInt32 id, UInt32 parent, UInt32 cost) {
   UInt32 offset = 0, bit = 0;
   if (!EntryPlace(id, &db, &rec, &offset, &bit)) return 0;
   const UInt32 v[2] = {parent, cost};
-  return RecordWrite(db, rec, offset, 8, v);
+  return held_.Write(db, rec, offset, 8, v);
 }
 
 bool RoutingState::TestFlag(DmOpenRef flags, UInt32 id) {
@@ -644,7 +645,7 @@ bool RoutingState::TestFlag(DmOpenRef flags, UInt32 id) {
   UInt16 rec = 0;
   UInt32 offset = 0, bit = 0;
   if (!flags || !EntryPlace(id, &db, &rec, &offset, &bit)) return false;
-  return BitRecordTest(flags, static_cast<UInt16>(id >> 16), bit) != 0;
+  return held_.TestBit(flags, static_cast<UInt16>(id >> 16), bit) != 0;
 }
 
 void RoutingState::SetFlag(DmOpenRef flags, UInt32 id, bool v) {
@@ -653,8 +654,8 @@ void RoutingState::SetFlag(DmOpenRef flags, UInt32 id, bool v) {
   UInt32 offset = 0, bit = 0;
   if (!flags || !EntryPlace(id, &db, &rec, &offset, &bit)) return;
   const UInt16 g = static_cast<UInt16>(id >> 16);
-  if (!EnsureRecordCount(flags, UInt32(g) + 1)) return;
-  BitRecordSet(flags, g, bit, v ? 1 : 0);
+  if (!held_.Has(flags, g) && !EnsureRecordCount(flags, UInt32(g) + 1)) return;
+  held_.SetBit(flags, g, bit, v);
 }
 
 // ------------------------------------------------------------------ queue --

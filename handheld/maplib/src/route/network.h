@@ -128,6 +128,9 @@ class RoutingState {
   MemHandle map_ = 0;          // UInt16 per global number: its source
   DmOpenRef openDb_ = nullptr, closedDb_ = nullptr, nodeStore_ = nullptr;
   Heap queue_;
+  // The records of openDb_, closedDb_, nodeStore_ and the per-record
+  // databases that the search has touched, held locked until DropScratch.
+  HeldRecords held_;
   bool pendingPop_ = false;
   // The per-record database last looked up (its entry in the node store is
   // the authority; this saves reading it for every node of a run).
