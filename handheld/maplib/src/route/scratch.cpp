@@ -136,12 +136,21 @@ UInt16 RecordSize(DmOpenRef db, UInt16 record) {
 
 // ---------------------------------------------------------- held records --
 
-bool HeldRecords::Has(DmOpenRef db, UInt16 record) const { return held_.count(Key{db, record}) != 0; }
+const HeldRecords::Held* HeldRecords::Find(DmOpenRef db, UInt16 record) const {
+  const Key k{db, record};
+  Memo& m = memo_[MemoSlot(k)];
+  if (m.held && m.key == k) return m.held;
+  const auto it = held_.find(k);
+  if (it == held_.end()) return nullptr;
+  m = Memo{k, &it->second};
+  return m.held;
+}
+
+bool HeldRecords::Has(DmOpenRef db, UInt16 record) const { return Find(db, record) != nullptr; }
 
 const HeldRecords::Held* HeldRecords::Get(DmOpenRef db, UInt16 record) {
+  if (const Held* found = Find(db, record)) return found;
   const Key k{db, record};
-  const auto it = held_.find(k);
-  if (it != held_.end()) return &it->second;
   const MemHandle h = PresentRecord(db, record);
   if (!h) return nullptr;
   const UInt32 size = MemHandleSize(h);
@@ -156,13 +165,17 @@ const HeldRecords::Held* HeldRecords::Get(DmOpenRef db, UInt16 record) {
 }
 
 void HeldRecords::Forget(DmOpenRef db, UInt16 record) {
-  const auto it = held_.find(Key{db, record});
+  const Key k{db, record};
+  const auto it = held_.find(k);
   if (it == held_.end()) return;
+  Memo& m = memo_[MemoSlot(k)];
+  if (m.key == k) m = Memo{};
   MemHandleUnlock(it->second.handle);
   held_.erase(it);
 }
 
 void HeldRecords::ReleaseAll() {
+  for (Memo& m : memo_) m = Memo{};
   for (const auto& [key, held] : held_) MemHandleUnlock(held.handle);
   held_.clear();
 }

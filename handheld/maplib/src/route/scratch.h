@@ -81,9 +81,22 @@ class HeldRecords {
   // The held record (locked on first use); null when it is missing or
   // cannot be held, and the caller takes the plain call.
   const Held* Get(DmOpenRef db, UInt16 record);
+  const Held* Find(DmOpenRef db, UInt16 record) const;
   void Forget(DmOpenRef db, UInt16 record);
 
   std::unordered_map<Key, Held, KeyHash> held_;
+  // The last few look-ups, by a cheap hash of the key: a search touches
+  // the same handful of records over and over. Elements of held_ stay put
+  // until erased, and Forget and ReleaseAll clear their memo entries.
+  struct Memo {
+    Key key{nullptr, 0};
+    const Held* held = nullptr;
+  };
+  static constexpr std::size_t kMemoSize = 16;
+  static std::size_t MemoSlot(const Key& k) {
+    return (reinterpret_cast<std::uintptr_t>(k.db) / 8 + k.record * 7u) % kMemoSize;
+  }
+  mutable Memo memo_[kMemoSize];
 };
 
 // A binary min-heap of (value, key) pairs, numbered from 1. Entries 0..511
