@@ -167,10 +167,9 @@ HeldBytes RoutingState::SourceRecord(UInt16 s, UInt16 r) {
   try {
     heldSource_.emplace(key, bytes);
   } catch (const std::bad_alloc&) {
-    // Not held: these bytes are good for this use only, so they are
-    // copied nowhere; the lock goes at once as a view's lock did.
+    // Not held: the lock goes at once, as a view's lock used to after its
+    // one use. The record stays loaded while its source is open.
     DStorageMgrUnlockRecord(sources_[s].open, r);
-    return HeldBytes{};
   }
   return bytes;
 }
