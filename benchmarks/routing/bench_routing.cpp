@@ -1,7 +1,8 @@
 // Routing across a 150 x 140 grid (21,000 nodes, 25 routing records joined
 // by boundary points and links, jittered lengths, a tenth one-way), corner
 // to corner under "Shortest": the library's search over its scratch
-// databases, the whole RouteBetweenGeopoints call, and a plain in-memory
+// databases (with and without making them afresh), the whole
+// RouteBetweenGeopoints call, and a plain in-memory
 // Dijkstra over the same edges in the same run.
 #include <benchmark/benchmark.h>
 
@@ -60,6 +61,26 @@ void BM_RouteSearch(benchmark::State& st) {
   TempDbDeleteStale();
 }
 BENCHMARK(BM_RouteSearch)->Unit(benchmark::kMillisecond);
+
+// The search alone: the fresh scratch databases of each run (made and
+// deleted through files) are left out of the time.
+void BM_RouteSearchWithoutReset(benchmark::State& st) {
+  using namespace maplib::route;
+  Fixture& f = F();
+  RoutingState* state = RoutingState::Create(1, &f.ref);
+  state->NumberSource(0);
+  const UInt32 seed = f.grid.ids[f.to], target = f.grid.ids[f.from];
+  for (auto _ : st) {
+    st.PauseTiming();
+    state->Reset();
+    st.ResumeTiming();
+    const SearchOutcome r = Search(state, &seed, 1, &target, 1, 0);
+    if (!r.found) st.SkipWithError("no path");
+  }
+  delete state;
+  TempDbDeleteStale();
+}
+BENCHMARK(BM_RouteSearchWithoutReset)->Unit(benchmark::kMillisecond);
 
 void BM_RouteBetweenGeopoints(benchmark::State& st) {
   Fixture& f = F();

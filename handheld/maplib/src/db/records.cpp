@@ -129,8 +129,7 @@ Err Attach(DbSlot* s, UInt16* at, MemHandle newH) {
       !(e->owner == kNoDatabase || (e->owner == owner && e->index == kUnattachedIndex)))
     return dmErrInvalidParam;
   if (s->numRecords == 0xFFFF) return dmErrMemError;
-  e->owner = owner;
-  e->index = s->numRecords;
+  SetEntryOwner(newH, owner, s->numRecords);
   ++s->numRecords;
   s->filePosition.push_back(-1);
   MarkEntryChanged(*e);
@@ -184,8 +183,7 @@ MAP_API Err DmRemoveRecord(DmOpenRef db, UInt16 index) {
     HandleEntry* e = EntryAt(h);
     if (e->lockCount > 0) {
       // Its holder keeps the memory, as a chunk that belongs to no record.
-      e->owner = kNoDatabase;
-      e->index = 0;
+      SetEntryOwner(h, kNoDatabase, 0);
       e->busy = false;
     } else {
       ReleaseEntry(h);
@@ -194,7 +192,8 @@ MAP_API Err DmRemoveRecord(DmOpenRef db, UInt16 index) {
   // Later records move down by one and keep their place in the file.
   for (int i = 1; i <= HighestEntry(); ++i) {
     HandleEntry* e = EntryAt(static_cast<MemHandle>(i));
-    if (e && e->inUse && e->owner == owner && e->index > index && e->index < s->numRecords) --e->index;
+    if (e && e->inUse && e->owner == owner && e->index > index && e->index < s->numRecords)
+      SetEntryOwner(static_cast<MemHandle>(i), owner, static_cast<UInt16>(e->index - 1));
   }
   if (index < s->filePosition.size())
     s->filePosition.erase(s->filePosition.begin() + index);

@@ -1,6 +1,7 @@
 // The handle table behind memory handles and records. Callers hold the
 // library lock. Entry pointers are good only until the next allocation (the
-// table may move when it grows); keep handles, not entry pointers.
+// table may move when it grows); keep handles, not entry pointers. An
+// entry's data, owner and index change only through the functions here.
 #pragma once
 
 #include <cstddef>
@@ -49,6 +50,11 @@ MemHandle FindHandleByData(const void* p);
 // The highest entry number in use (-1 before the first allocation).
 int HighestEntry();
 int TableCapacity();
+
+// Gives an in-use entry a new owner and record index. Every change of an
+// entry's owner or index goes through here, so that FindRecordHandle's
+// index stays in step with the table.
+void SetEntryOwner(MemHandle h, int owner, UInt16 index);
 
 // Marks an entry changed and, for a record, its database.
 void MarkEntryChanged(HandleEntry& e);

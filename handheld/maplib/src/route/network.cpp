@@ -20,17 +20,14 @@ constexpr int kSnapCapacity = 10;
 // The foot of a long segment needs products wider than 64 bits.
 __extension__ using Int128 = __int128;
 
-// A routing record locked for the life of the object, with its tables
-// checked against its size.
+// A routing record's bytes (held locked by the routing state), with its
+// tables checked against its size. No bytes: not ok.
 class RoutingRecordView {
  public:
-  RoutingRecordView(DataSourceDBOpenRef src, UInt16 index) : src_(src), index_(index) {
-    const void* p = nullptr;
-    UInt32 size = 0;
-    if (DStorageMgrLockRecord(src, index, &p, &size) != errNone) return;
-    locked_ = true;
-    data_ = static_cast<const UInt8*>(p);
-    size_ = size;
+  explicit RoutingRecordView(const HeldBytes& bytes) {
+    if (!bytes.data) return;
+    data_ = bytes.data;
+    size_ = bytes.size;
     if (size_ < kNodeTable) return;
     nodes_ = platform::GetBE16(data_ + 20);
     if (kNodeTable + kNodeEntry * UInt32(nodes_) > size_) return;
@@ -41,13 +38,11 @@ class RoutingRecordView {
       if (UInt32(boundaryTable_) + 4 + 8 * b <= size_) boundary_ = static_cast<UInt16>(b);
     }
   }
-  ~RoutingRecordView() {
-    if (locked_) DStorageMgrUnlockRecord(src_, index_);
-  }
   RoutingRecordView(const RoutingRecordView&) = delete;
   RoutingRecordView& operator=(const RoutingRecordView&) = delete;
 
   bool ok() const { return ok_; }
+  const UInt8* data() const { return data_; }
   UInt16 nodes() const { return nodes_; }
   UInt16 boundary() const { return boundary_; }
   UInt16 tileRecord() const { return platform::GetBE16(data_ + 2); }
@@ -85,9 +80,6 @@ class RoutingRecordView {
   }
 
  private:
-  DataSourceDBOpenRef src_;
-  UInt16 index_;
-  bool locked_ = false;
   bool ok_ = false;
   const UInt8* data_ = nullptr;
   UInt32 size_ = 0;
@@ -150,13 +142,42 @@ RoutingState* RoutingState::Create(UInt16 sourceCount, const DataSourceDBRef* so
 
 RoutingState::~RoutingState() {
   DropScratch();
+  ReleaseSourceRecords();
   if (sources_) {
     for (UInt16 i = 0; i < sourceCount_; ++i) {
       if (sources_[i].isOpen) DStorageMgrClose(sources_[i].open);
     }
     MemChunkFree(sources_);
   }
-  if (map_) MemHandleFree(map_);
+  if (map_) {
+    if (mapData_) MemHandleUnlock(map_);
+    MemHandleFree(map_);
+  }
+}
+
+HeldBytes RoutingState::SourceRecord(UInt16 s, UInt16 r) {
+  const UInt32 key = (UInt32(s) << 16) | r;
+  const auto it = heldSource_.find(key);
+  if (it != heldSource_.end()) return it->second;
+  if (s >= sourceCount_) return HeldBytes{};
+  const void* p = nullptr;
+  UInt32 size = 0;
+  if (DStorageMgrLockRecord(sources_[s].open, r, &p, &size) != errNone) return HeldBytes{};
+  const HeldBytes bytes{static_cast<const UInt8*>(p), size};
+  try {
+    heldSource_.emplace(key, bytes);
+  } catch (const std::bad_alloc&) {
+    // Not held: the lock goes at once, as a view's lock used to after its
+    // one use. The record stays loaded while its source is open.
+    DStorageMgrUnlockRecord(sources_[s].open, r);
+  }
+  return bytes;
+}
+
+void RoutingState::ReleaseSourceRecords() {
+  for (const auto& [key, bytes] : heldSource_)
+    DStorageMgrUnlockRecord(sources_[key >> 16].open, static_cast<UInt16>(key & 0xFFFF));
+  heldSource_.clear();
 }
 
 Err RoutingState::MakeScratch() {
@@ -169,6 +190,7 @@ Err RoutingState::MakeScratch() {
 }
 
 void RoutingState::DropScratch() {
+  held_.ReleaseAll();
   if (nodeStore_) {
     // Every per-record database listed in the node store goes too.
     const UInt16 size = RecordSize(nodeStore_, 0);
@@ -256,10 +278,13 @@ Err RoutingState::NumberSource(UInt16 s) {
   } else if (Err err = MemHandleResize(map_, newTotal * 2)) {
     return err;
   }
+  // map_ stays locked from here on; a resize may have moved its bytes.
   auto* m = static_cast<UInt8*>(MemHandleLock(map_));
+  if (mapData_) MemHandleUnlock(map_);
+  mapData_ = nullptr;
   if (!m) return memErrInvalidParam;
+  mapData_ = m;
   for (UInt32 g = total_; g < newTotal; ++g) std::memcpy(m + 2 * g, &s, 2);
-  MemHandleUnlock(map_);
   src.base = static_cast<UInt16>(total_ + 1);
   src.first = first;
   src.count = static_cast<UInt16>(count);
@@ -275,12 +300,9 @@ UInt32 RoutingState::GlobalId(UInt16 s, UInt16 record, UInt16 index) const {
 }
 
 Err RoutingState::Locate(UInt16 global, UInt16* source, UInt16* record) const {
-  if (global < 1 || global > total_ || !map_) return mapErrBadData;
-  const auto* m = static_cast<const UInt8*>(MemHandleLock(map_));
-  if (!m) return mapErrBadData;
+  if (global < 1 || global > total_ || !map_ || !mapData_) return mapErrBadData;
   UInt16 s = 0;
-  std::memcpy(&s, m + 2 * (global - 1), 2);
-  MemHandleUnlock(map_);
+  std::memcpy(&s, mapData_ + 2 * (global - 1), 2);
   if (s >= sourceCount_) return mapErrBadData;
   *source = s;
   *record = static_cast<UInt16>(global - sources_[s].base + sources_[s].first);
@@ -314,7 +336,7 @@ UInt16 RoutingState::RecordHoldingPoint(UInt32 x, UInt32 y) {
     if (!picked) continue;
     if (NumberSource(s) != errNone) return 0;
     for (UInt32 r = first; r <= last; ++r) {
-      RoutingRecordView view(sources_[s].open, static_cast<UInt16>(r));
+      RoutingRecordView view(SourceRecord(s, static_cast<UInt16>(r)));
       if (view.ok() && view.Holds(x, y)) {
         const UInt32 id = GlobalId(s, static_cast<UInt16>(r), 0);
         return static_cast<UInt16>(id >> 16);
@@ -330,7 +352,7 @@ UInt16 RoutingState::RecordHoldingPoint(UInt32 x, UInt32 y) {
 Err RoutingState::NodePoint(UInt32 id, geoPoint* out) {
   UInt16 s = 0, r = 0;
   if (Err err = Locate(static_cast<UInt16>(id >> 16), &s, &r)) return err;
-  RoutingRecordView view(sources_[s].open, r);
+  RoutingRecordView view(SourceRecord(s, r));
   if (!view.ok()) return mapErrBadData;
   const UInt16 low = static_cast<UInt16>(id & 0xFFFF);
   if (low & kBoundaryBit) {
@@ -352,7 +374,7 @@ int RoutingState::EdgeCount(UInt32 id) {
     Neighbour n[2];
     return Neighbours(id, n, 2, false);
   }
-  RoutingRecordView view(sources_[s].open, r);
+  RoutingRecordView view(SourceRecord(s, r));
   platform::ByteReader list;
   if (!view.ok() || !view.EdgeList(low, &list)) return 0;
   return list.data()[1];
@@ -364,7 +386,7 @@ bool RoutingState::ParentEdgeClass(UInt32 id, UInt8* classByte) {
   if (!parent || (parent >> 16) != (id >> 16) || (parent & kBoundaryBit)) return false;
   UInt16 s = 0, r = 0;
   if (Locate(static_cast<UInt16>(id >> 16), &s, &r) != errNone) return false;
-  RoutingRecordView view(sources_[s].open, r);
+  RoutingRecordView view(SourceRecord(s, r));
   platform::ByteReader list;
   if (!view.ok() || !view.EdgeList(static_cast<UInt16>(parent & 0xFFFF), &list)) return false;
   list.Skip(2);
@@ -384,23 +406,19 @@ UInt32 RoutingState::MatchBoundary(UInt32 id, bool wantHighway) {
   UInt32 offset = 0, bit = 0;
   if (!EntryPlace(id, &db, &rec, &offset, &bit)) return 0;
   UInt32 cached = 0;
-  RecordRead(db, rec, offset + 8, 4, &cached);
+  held_.Read(db, rec, offset + 8, 4, &cached);
   if (cached) return cached;  // the first match found is kept
   geoPoint p{};
   if (NodePoint(id, &p) != errNone) return 0;
   const UInt16 g = RecordHoldingPoint(p.x, p.y);
   UInt16 s = 0, r = 0;
   if (!g || Locate(g, &s, &r) != errNone) return 0;
-  RoutingRecordView view(sources_[s].open, r);
+  RoutingRecordView view(SourceRecord(s, r));
   if (!view.ok() || view.nodes() == 0) return 0;
   // The node table lies inside the record (checked by the view).
-  const void* table = nullptr;
-  UInt32 size = 0;
-  if (DStorageMgrLockRecord(sources_[s].open, r, &table, &size) != errNone) return 0;
   Int32 pos = 0;
-  const bool found = SysBinarySearch(static_cast<const UInt8*>(table) + kNodeTable, static_cast<Int16>(view.nodes() > 0x7FFF ? 0x7FFF : view.nodes()),
+  const bool found = SysBinarySearch(view.data() + kNodeTable, static_cast<Int16>(view.nodes() > 0x7FFF ? 0x7FFF : view.nodes()),
                                      kNodeEntry, CompareNodePoint, &p, nullptr, &pos);
-  DStorageMgrUnlockRecord(sources_[s].open, r);
   if (!found) return 0;
   auto highway = [&](Int32 i) {
     platform::ByteReader list;
@@ -419,7 +437,7 @@ UInt32 RoutingState::MatchBoundary(UInt32 id, bool wantHighway) {
     }
   }
   const UInt32 match = GlobalId(s, r, static_cast<UInt16>(chosen));
-  if (match) RecordWrite(db, rec, offset + 8, 4, &match);
+  if (match) held_.Write(db, rec, offset + 8, 4, &match);
   return match;
 }
 
@@ -444,7 +462,7 @@ int RoutingState::Neighbours(UInt32 id, Neighbour* out, int capacity, bool searc
     if (b && b != a && n < capacity) out[n++] = Neighbour{b, 0, kConnectorClass, 0};
     return n;
   }
-  RoutingRecordView view(sources_[s].open, r);
+  RoutingRecordView view(SourceRecord(s, r));
   platform::ByteReader list;
   if (!view.ok() || !view.EdgeList(low, &list)) return 0;
   list.Skip(2);
@@ -476,7 +494,7 @@ int RoutingState::Neighbours(UInt32 id, Neighbour* out, int capacity, bool searc
 Err RoutingState::StreetTile(UInt32 id, DataSourceDBOpenRef* source, UInt16* tile) {
   UInt16 s = 0, r = 0;
   if (Err err = Locate(static_cast<UInt16>(id >> 16), &s, &r)) return err;
-  RoutingRecordView view(sources_[s].open, r);
+  RoutingRecordView view(SourceRecord(s, r));
   if (!view.ok()) return mapErrBadData;
   *source = sources_[s].open;
   *tile = view.tileRecord();
@@ -516,7 +534,7 @@ Err RoutingState::Snap(UInt32 x, UInt32 y, UInt32* first, UInt32* second, UInt8*
   if (Locate(g, &s, &r) != errNone) return mapErrBadData;
   UInt16 nodeCount = 0;
   {
-    RoutingRecordView view(sources_[s].open, r);
+    RoutingRecordView view(SourceRecord(s, r));
     if (!view.ok()) return mapErrBadData;
     nodeCount = view.nodes();
   }
@@ -566,25 +584,25 @@ bool RoutingState::PerRecord(UInt16 global, DmOpenRef* db, UInt16* nodes) {
   }
   const UInt32 at = UInt32(global) * sizeof(DmOpenRef);
   DmOpenRef per = nullptr;
-  if (!EnsureRecordCount(nodeStore_, 1)) return false;
-  RecordRead(nodeStore_, 0, at, sizeof per, &per);
+  if (!held_.Has(nodeStore_, 0) && !EnsureRecordCount(nodeStore_, 1)) return false;
+  held_.Read(nodeStore_, 0, at, sizeof per, &per);
   if (!per) {
     UInt16 s = 0, r = 0;
     if (Locate(global, &s, &r) != errNone) return false;
     UInt16 n = 0;
     {
-      RoutingRecordView view(sources_[s].open, r);
+      RoutingRecordView view(SourceRecord(s, r));
       if (!view.ok()) return false;
       n = view.nodes();
     }
     if (!TempDbCreate(&per)) return false;
-    if (!RecordWrite(nodeStore_, 0, at, sizeof per, &per) || !RecordWrite(per, 0, 0, 2, &n)) {
+    if (!held_.Write(nodeStore_, 0, at, sizeof per, &per) || !held_.Write(per, 0, 0, 2, &n)) {
       TempDbDelete(&per);
       return false;
     }
   }
   *db = per;
-  RecordRead(per, 0, 0, 2, nodes);
+  held_.Read(per, 0, 0, 2, nodes);
   lastGlobal_ = global;
   lastDb_ = per;
   lastNodes_ = *nodes;
@@ -615,7 +633,7 @@ bool RoutingState::EntryPlace(UInt32 id, DmOpenRef* db, UInt16* record, UInt32* 
   *record = static_cast<UInt16>(entry / 64);
   if (*record == 0) *offset += 2;
   *bit = entry;
-  return EnsureRecordCount(*db, UInt32(*record) + 1) != 0;
+  return held_.Has(*db, *record) || EnsureRecordCount(*db, UInt32(*record) + 1) != 0;
 }
 
 void RoutingState::GetNode(UInt32 id, UInt32* parent, UInt32* cost) {
@@ -625,7 +643,7 @@ void RoutingState::GetNode(UInt32 id, UInt32* parent, UInt32* cost) {
   UInt32 offset = 0, bit = 0;
   if (!EntryPlace(id, &db, &rec, &offset, &bit)) return;
   UInt32 v[2] = {};
-  RecordRead(db, rec, offset, 8, v);
+  held_.Read(db, rec, offset, 8, v);
   *parent = v[0];
   *cost = v[1];
 }
@@ -636,7 +654,7 @@ int RoutingState::SetNode(UInt32 id, UInt32 parent, UInt32 cost) {
   UInt32 offset = 0, bit = 0;
   if (!EntryPlace(id, &db, &rec, &offset, &bit)) return 0;
   const UInt32 v[2] = {parent, cost};
-  return RecordWrite(db, rec, offset, 8, v);
+  return held_.Write(db, rec, offset, 8, v);
 }
 
 bool RoutingState::TestFlag(DmOpenRef flags, UInt32 id) {
@@ -644,7 +662,7 @@ bool RoutingState::TestFlag(DmOpenRef flags, UInt32 id) {
   UInt16 rec = 0;
   UInt32 offset = 0, bit = 0;
   if (!flags || !EntryPlace(id, &db, &rec, &offset, &bit)) return false;
-  return BitRecordTest(flags, static_cast<UInt16>(id >> 16), bit) != 0;
+  return held_.TestBit(flags, static_cast<UInt16>(id >> 16), bit) != 0;
 }
 
 void RoutingState::SetFlag(DmOpenRef flags, UInt32 id, bool v) {
@@ -653,8 +671,8 @@ void RoutingState::SetFlag(DmOpenRef flags, UInt32 id, bool v) {
   UInt32 offset = 0, bit = 0;
   if (!flags || !EntryPlace(id, &db, &rec, &offset, &bit)) return;
   const UInt16 g = static_cast<UInt16>(id >> 16);
-  if (!EnsureRecordCount(flags, UInt32(g) + 1)) return;
-  BitRecordSet(flags, g, bit, v ? 1 : 0);
+  if (!held_.Has(flags, g) && !EnsureRecordCount(flags, UInt32(g) + 1)) return;
+  held_.SetBit(flags, g, bit, v);
 }
 
 // ------------------------------------------------------------------ queue --

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "map/geo.h"
 #include "map/storage.h"
@@ -34,6 +35,12 @@ struct Neighbour {
   UInt16 street = 0;
   UInt8 classByte = 0;
   UInt32 length = 0;
+};
+
+// A record's bytes and size; no data when it could not be had.
+struct HeldBytes {
+  const UInt8* data = nullptr;
+  UInt32 size = 0;
 };
 
 class RoutingState {
@@ -110,6 +117,11 @@ class RoutingState {
     UInt16 base = 0, first = 0, count = 0;
   };
   Err OpenSource(UInt16 s);
+  // Routing record r of source s, locked on first use and held until the
+  // state goes (map records do not change while a route is made), so that
+  // each node read does not lock and unlock it again.
+  HeldBytes SourceRecord(UInt16 s, UInt16 r);
+  void ReleaseSourceRecords();
   Err MakeScratch();
   void DropScratch();
   // The per-record database of a global record (made on first need) and
@@ -126,8 +138,13 @@ class RoutingState {
   Source* sources_ = nullptr;  // MemPtrNew
   UInt16 total_ = 0;           // global numbers given out
   MemHandle map_ = 0;          // UInt16 per global number: its source
+  const UInt8* mapData_ = nullptr;  // map_'s bytes, held locked
+  std::unordered_map<UInt32, HeldBytes> heldSource_;  // by (source << 16) | record
   DmOpenRef openDb_ = nullptr, closedDb_ = nullptr, nodeStore_ = nullptr;
   Heap queue_;
+  // The records of openDb_, closedDb_, nodeStore_ and the per-record
+  // databases that the search has touched, held locked until DropScratch.
+  HeldRecords held_;
   bool pendingPop_ = false;
   // The per-record database last looked up (its entry in the node store is
   // the authority; this saves reading it for every node of a run).

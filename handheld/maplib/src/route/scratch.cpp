@@ -2,7 +2,9 @@
 #include "route/scratch.h"
 
 #include <cstring>
+#include <new>
 
+#include "mapdb/mapdb.h"
 #include "map/mem.h"
 #include "map/str.h"
 
@@ -132,6 +134,91 @@ UInt16 RecordSize(DmOpenRef db, UInt16 record) {
   return size > 0xFFFF ? 0xFFFF : static_cast<UInt16>(size);
 }
 
+// ---------------------------------------------------------- held records --
+
+const HeldRecords::Held* HeldRecords::Find(DmOpenRef db, UInt16 record) const {
+  const Key k{db, record};
+  Memo& m = memo_[MemoSlot(k)];
+  if (m.held && m.key == k) return m.held;
+  const auto it = held_.find(k);
+  if (it == held_.end()) return nullptr;
+  m = Memo{k, &it->second};
+  return m.held;
+}
+
+bool HeldRecords::Has(DmOpenRef db, UInt16 record) const { return Find(db, record) != nullptr; }
+
+const HeldRecords::Held* HeldRecords::Get(DmOpenRef db, UInt16 record) {
+  if (const Held* found = Find(db, record)) return found;
+  const Key k{db, record};
+  const MemHandle h = PresentRecord(db, record);
+  if (!h) return nullptr;
+  const UInt32 size = MemHandleSize(h);
+  auto* p = static_cast<UInt8*>(MemHandleLock(h));
+  if (!p) return nullptr;
+  try {
+    return &held_.emplace(k, Held{h, p, size}).first->second;
+  } catch (const std::bad_alloc&) {
+    MemHandleUnlock(h);
+    return nullptr;
+  }
+}
+
+void HeldRecords::Forget(DmOpenRef db, UInt16 record) {
+  const Key k{db, record};
+  const auto it = held_.find(k);
+  if (it == held_.end()) return;
+  Memo& m = memo_[MemoSlot(k)];
+  if (m.key == k) m = Memo{};
+  MemHandleUnlock(it->second.handle);
+  held_.erase(it);
+}
+
+void HeldRecords::ReleaseAll() {
+  for (Memo& m : memo_) m = Memo{};
+  for (const auto& [key, held] : held_) MemHandleUnlock(held.handle);
+  held_.clear();
+}
+
+int HeldRecords::Read(DmOpenRef db, UInt16 record, UInt32 offset, UInt32 length, void* out) {
+  const Held* r = Get(db, record);
+  if (!r) return RecordRead(db, record, offset, length, out);
+  std::memset(out, 0, length);
+  if (offset >= r->size) return 1;
+  const UInt32 n = r->size - offset < length ? r->size - offset : length;
+  std::memcpy(out, r->data + offset, n);
+  return 1;
+}
+
+int HeldRecords::Write(DmOpenRef db, UInt16 record, UInt32 offset, UInt32 length, const void* data) {
+  const Held* r = Get(db, record);
+  // RecordWrite grows a record that is not longer than offset + length.
+  if (r && r->size > std::uint64_t(offset) + length)
+    return length ? DmWrite(r->data, offset, data, length) == errNone : 1;
+  Forget(db, record);
+  return RecordWrite(db, record, offset, length, data);
+}
+
+UInt8 HeldRecords::TestBit(DmOpenRef db, UInt16 record, UInt32 bit) {
+  const Held* r = Get(db, record);
+  if (!r) return BitRecordTest(db, record, bit);
+  if (bit / 8 >= r->size) return 0;
+  return (r->data[bit / 8] >> (7 - bit % 8)) & 1;
+}
+
+void HeldRecords::SetBit(DmOpenRef db, UInt16 record, UInt32 bit, bool value) {
+  const Held* r = Get(db, record);
+  if (r && bit / 8 < r->size) {
+    const UInt8 mask = static_cast<UInt8>(0x80 >> (bit % 8));
+    const UInt8 b = static_cast<UInt8>(value ? (r->data[bit / 8] | mask) : (r->data[bit / 8] & ~mask));
+    DmWrite(r->data, bit / 8, &b, 1);
+    return;
+  }
+  // Beyond the record: BitRecordSet may resize it.
+  Forget(db, record);
+  BitRecordSet(db, record, bit, value ? 1 : 0);
+}
+
 // ------------------------------------------------------------------ heap --
 
 int Heap::Create() {
@@ -143,11 +230,30 @@ int Heap::Create() {
     block_ = 0;
     return 0;
   }
+  KeepLocked(block_);
   count_ = 0;
   return 1;
 }
 
+void Heap::KeepLocked(MemHandle h) {
+  // Only while every earlier block is held: a block's number is its place.
+  if (blocks_.size() != held_.size()) return;
+  auto* p = static_cast<UInt8*>(MemHandleLock(h));
+  if (!p) return;
+  try {
+    held_.push_back(h);
+    blocks_.push_back(p);
+  } catch (const std::bad_alloc&) {
+    // Not kept: that block and the later ones take the record calls.
+    if (held_.size() > blocks_.size()) held_.pop_back();
+    MemHandleUnlock(h);
+  }
+}
+
 void Heap::Destroy() {
+  for (const MemHandle h : held_) MemHandleUnlock(h);
+  held_.clear();
+  blocks_.clear();
   if (block_) MemHandleFree(block_);
   block_ = 0;
   TempDbDelete(&db_);
@@ -159,7 +265,9 @@ HeapEntry Heap::Read(UInt32 index) const {
   UInt8 b[8] = {};
   const UInt32 block = index / kHeapBlockEntries;
   const UInt32 offset = (index % kHeapBlockEntries) * 8;
-  if (block == 0) {
+  if (const UInt8* held = Block(block)) {
+    std::memcpy(b, held + offset, 8);
+  } else if (block == 0) {
     const auto* p = static_cast<const UInt8*>(MemHandleLock(block_));
     if (!p) return e;
     std::memcpy(b, p + offset, 8);
@@ -178,6 +286,15 @@ void Heap::Write(UInt32 index, HeapEntry e) {
   std::memcpy(b + 4, &e.key, 4);
   const UInt32 block = index / kHeapBlockEntries;
   const UInt32 offset = (index % kHeapBlockEntries) * 8;
+  if (UInt8* held = Block(block)) {
+    // A record goes through DmWrite, as any record write does.
+    if (block == 0) {
+      std::memcpy(held + offset, b, 8);
+    } else {
+      DmWrite(held, offset, b, 8);
+    }
+    return;
+  }
   if (block == 0) {
     auto* p = static_cast<UInt8*>(MemHandleLock(block_));
     if (!p) return;
@@ -206,6 +323,7 @@ int Heap::Push(UInt32 value, UInt32 key) {
     const MemHandle h = DmNewRecord(db_, &at, kHeapBlockBytes);
     if (!h) return 0;
     DmReleaseRecord(db_, at, true);
+    if (UInt32(at) + 1 == blocks_.size()) KeepLocked(h);
   }
   count_ = next;
   SiftUp(next, HeapEntry{value, key});

@@ -61,6 +61,9 @@ struct Context {
   // The targets' positions, read once per search.
   geoPoint targetPoints[8];
   bool targetKnown[8] = {};
+  // The walk's stack, kept between walks so that each walk does not
+  // allocate it again.
+  std::vector<UInt32> walkStack;
 };
 Context g_context;
 
@@ -154,7 +157,8 @@ void UpdateNode(Context& c, UInt32 node, UInt32 parent, UInt32 oldCost, UInt32 n
 // cost through its parent, and lists the other neighbours that a lower
 // cost could now improve.
 void Walk(Context& c, UInt32 start) {
-  std::vector<UInt32> stack{start};
+  std::vector<UInt32>& stack = c.walkStack;
+  stack.assign(1, start);
   Neighbour nb[kNeighbourCapacity];
   // Parent links form a tree while costs are exact; the cap only guards
   // against a damaged network making it loop.
