@@ -22,22 +22,6 @@ constexpr UInt16 kListGrowth = 8;
 constexpr char kAll[] = "all";
 constexpr char kUnknown[] = "Unknown";
 
-class OpenSource {
- public:
-  explicit OpenSource(DataSourceDBRef ref) { err_ = DStorageMgrOpen(ref, &opened_); }
-  ~OpenSource() {
-    if (err_ == 0) DStorageMgrClose(opened_);
-  }
-  OpenSource(const OpenSource&) = delete;
-  OpenSource& operator=(const OpenSource&) = delete;
-  Err error() const { return err_; }
-  DataSourceDBOpenRef& ref() { return opened_; }
-
- private:
-  DataSourceDBOpenRef opened_{};
-  Err err_ = 0;
-};
-
 // Appends to the loaded-source list, growing its handle by 8 entries when
 // it is full; false when it cannot grow.
 bool AppendLoaded(MapViewRecord* map, DataSourceDBRef source) {

@@ -13,23 +13,6 @@ namespace {
 
 constexpr UInt16 kPendingGrowth = 8;
 
-// An open source, closed when it goes.
-class OpenSource {
- public:
-  explicit OpenSource(DataSourceDBRef ref) { err_ = DStorageMgrOpen(ref, &opened_); }
-  ~OpenSource() {
-    if (err_ == 0) DStorageMgrClose(opened_);
-  }
-  OpenSource(const OpenSource&) = delete;
-  OpenSource& operator=(const OpenSource&) = delete;
-  Err error() const { return err_; }
-  DataSourceDBOpenRef& ref() { return opened_; }
-
- private:
-  DataSourceDBOpenRef opened_{};
-  Err err_ = 0;
-};
-
 int Rank(UInt32 type) { return type == kMapLayerCVec ? 0 : type == kMapLayerFVec ? 1 : 2; }
 
 template <typename T>

@@ -14,6 +14,25 @@
 
 namespace maplib::view {
 
+// A source opened through the storage manager for the length of a scope,
+// closed when it goes.
+class OpenSource {
+ public:
+  explicit OpenSource(DataSourceDBRef ref) { err_ = DStorageMgrOpen(ref, &opened_); }
+  ~OpenSource() {
+    if (err_ == 0) DStorageMgrClose(opened_);
+  }
+  OpenSource(const OpenSource&) = delete;
+  OpenSource& operator=(const OpenSource&) = delete;
+  Err error() const { return err_; }
+  DataSourceDBOpenRef& ref() { return opened_; }
+
+ private:
+  DataSourceDBOpenRef opened_{};
+  Err err_ = 0;
+};
+
+
 inline constexpr Int8 kFirstTileLevel = 2;
 inline constexpr Int8 kLastTileLevel = 13;
 inline constexpr int kTileLevels = kLastTileLevel - kFirstTileLevel + 1;
