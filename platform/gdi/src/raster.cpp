@@ -1,5 +1,6 @@
 // Lines, filled shapes, pixels and blits.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "internal.h"
@@ -10,12 +11,52 @@ namespace {
 // Line walks reach 2^32 steps, and their products 2^66: wider than 64 bits.
 __extension__ using i128 = __int128;
 
-i128 FloorDiv(i128 a, i128 b) {  // b > 0
-  i128 q = a / b;
+template <class I>
+I FloorDiv(I a, I b) {  // b > 0
+  I q = a / b;
   if (a % b != 0 && a < 0) --q;
   return q;
 }
-i128 CeilDiv(i128 a, i128 b) { return -FloorDiv(-a, b); }
+template <class I>
+I CeilDiv(I a, I b) {
+  return -FloorDiv<I>(-a, b);
+}
+
+// The steps [*lo, *hi] of a walk whose pixels fall in the grown box, and
+// the minor offset *k and error term *rem of step *lo; false for none. `I`
+// must hold 2 * aMaj * (box reach): 64 bits do for walks under 2^29 steps.
+template <class I>
+bool VisibleSteps(std::int64_t aMaj, std::int64_t aMin, int sMaj, int sMin, std::int64_t a0, std::int64_t b0,
+                  std::int64_t majLo, std::int64_t majHi, std::int64_t minLo, std::int64_t minHi, std::int64_t* first,
+                  std::int64_t* last, std::int64_t* k, std::int64_t* rem) {
+  I lo = 0, hi = aMaj - 1;
+  if (sMaj > 0) {
+    lo = std::max<I>(lo, I{majLo} - a0);
+    hi = std::min<I>(hi, I{majHi} - a0);
+  } else {
+    lo = std::max<I>(lo, I{a0} - majHi);
+    hi = std::min<I>(hi, I{a0} - majLo);
+  }
+  // Minor offset of step i: k(i) = floor((2 i aMin + aMaj) / (2 aMaj)),
+  // which is monotonic, so the steps whose minor coordinate is visible
+  // form one range too.
+  const I kLo = sMin > 0 ? I{minLo} - b0 : I{b0} - minHi;
+  const I kHi = sMin > 0 ? I{minHi} - b0 : I{b0} - minLo;
+  if (aMin == 0) {
+    if (kLo > 0 || kHi < 0) return false;
+  } else {
+    lo = std::max<I>(lo, CeilDiv<I>(2 * I{aMaj} * kLo - aMaj, 2 * I{aMin}));
+    hi = std::min<I>(hi, CeilDiv<I>(2 * I{aMaj} * (kHi + 1) - aMaj, 2 * I{aMin}) - 1);
+  }
+  if (lo > hi) return false;
+  const I num0 = 2 * lo * aMin + aMaj, den = 2 * I{aMaj};
+  const I k0 = FloorDiv<I>(num0, den);
+  *first = static_cast<std::int64_t>(lo);
+  *last = static_cast<std::int64_t>(hi);
+  *k = static_cast<std::int64_t>(k0);
+  *rem = static_cast<std::int64_t>(num0 - k0 * den);  // in [0, 2 aMaj)
+  return true;
+}
 
 constexpr int kDashOn = 6;
 constexpr int kDashPeriod = 10;
@@ -36,34 +77,44 @@ std::int64_t Walk(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
   if (t.Empty()) return aMaj;
   const int sMaj = (xMajor ? dx : dy) < 0 ? -1 : 1;
   const int sMin = (xMajor ? dy : dx) < 0 ? -1 : 1;
-  const i128 a0 = xMajor ? x0 : y0, b0 = xMajor ? y0 : x0;
-  const i128 majLo = (xMajor ? t.left : t.top) - margin, majHi = (xMajor ? t.right : t.bottom) - 1 + margin;
-  const i128 minLo = (xMajor ? t.top : t.left) - margin, minHi = (xMajor ? t.bottom : t.right) - 1 + margin;
-
-  i128 lo = 0, hi = aMaj - 1;
-  if (sMaj > 0) {
-    lo = std::max(lo, majLo - a0);
-    hi = std::min(hi, majHi - a0);
-  } else {
-    lo = std::max(lo, a0 - majHi);
-    hi = std::min(hi, a0 - majLo);
+  const std::int64_t a0 = xMajor ? x0 : y0, b0 = xMajor ? y0 : x0;
+  const std::int64_t majLo = std::int64_t{xMajor ? t.left : t.top} - margin;
+  const std::int64_t majHi = std::int64_t{xMajor ? t.right : t.bottom} - 1 + margin;
+  const std::int64_t minLo = std::int64_t{xMajor ? t.top : t.left} - margin;
+  const std::int64_t minHi = std::int64_t{xMajor ? t.bottom : t.right} - 1 + margin;
+  // Most segments of a map lie wholly outside the view: their box says so.
+  const std::int64_t b1 = xMajor ? y1 : x1, a1 = xMajor ? x1 : y1;
+  if (std::max(a0, a1) < majLo || std::min(a0, a1) > majHi || std::max(b0, b1) < minLo ||
+      std::min(b0, b1) > minHi) {
+    return aMaj;
   }
-  // Minor offset of step i: k(i) = floor((2 i aMin + aMaj) / (2 aMaj)),
-  // which is monotonic, so the steps whose minor coordinate is visible
-  // form one range too.
-  const i128 kLo = sMin > 0 ? minLo - b0 : b0 - minHi;
-  const i128 kHi = sMin > 0 ? minHi - b0 : b0 - minLo;
-  if (aMin == 0) {
-    if (kLo > 0 || kHi < 0) return aMaj;
-  } else {
-    lo = std::max(lo, CeilDiv(2 * i128{aMaj} * kLo - aMaj, 2 * i128{aMin}));
-    hi = std::min(hi, CeilDiv(2 * i128{aMaj} * (kHi + 1) - aMaj, 2 * i128{aMin}) - 1);
-  }
-  for (i128 i = lo; i <= hi; ++i) {
-    const i128 k = FloorDiv(2 * i * aMin + aMaj, 2 * i128{aMaj});
-    const i128 maj = a0 + sMaj * i, mnr = b0 + sMin * k;
-    const int x = static_cast<int>(xMajor ? maj : mnr), y = static_cast<int>(xMajor ? mnr : maj);
-    plot(static_cast<std::int64_t>(i), x, y);
+  std::int64_t lo = 0, hi = 0, k0 = 0, rem = 0;
+  const bool any = aMaj < (std::int64_t{1} << 29)
+                       ? VisibleSteps<std::int64_t>(aMaj, aMin, sMaj, sMin, a0, b0, majLo, majHi, minLo, minHi, &lo,
+                                                    &hi, &k0, &rem)
+                       : VisibleSteps<i128>(aMaj, aMin, sMaj, sMin, a0, b0, majLo, majHi, minLo, minHi, &lo, &hi,
+                                            &k0, &rem);
+  if (!any) return aMaj;
+  // From the first visible step on, the minor offset advances by
+  // Bresenham's error term, which stays below 2 aMaj (< 2^34): the same
+  // k(i) as the division, without it.
+  const std::int64_t den64 = 2 * aMaj, step = 2 * aMin;
+  // Every plotted pixel lies in the grown box, so its coordinates fit int.
+  int maj = static_cast<int>(a0 + sMaj * lo), mnr = static_cast<int>(b0 + sMin * k0);
+  const std::int64_t last = hi;
+  for (std::int64_t i = lo;; ++i) {
+    if (xMajor) {
+      plot(i, maj, mnr);
+    } else {
+      plot(i, mnr, maj);
+    }
+    if (i == last) break;
+    maj += sMaj;
+    rem += step;
+    if (rem >= den64) {
+      rem -= den64;
+      mnr += sMin;
+    }
   }
   return aMaj;
 }
@@ -80,11 +131,98 @@ void ForDot(int width, F f) {
   }
 }
 
+// Rows of the round dot: row dy covers columns [lo, hi] around the centre.
+// Every row holds the centre column, which is what lets a wide line be
+// drawn as one span per row (see StrokeWide).
+struct DotRows {
+  int first = 0, count = 0;  // dy of the first row, number of rows
+  int lo[5] = {}, hi[5] = {};
+};
+const DotRows& DotOf(int width) {
+  static const std::array<DotRows, 6> rows = [] {
+    std::array<DotRows, 6> r{};
+    for (int w = 1; w <= 5; ++w) {
+      DotRows& d = r[static_cast<std::size_t>(w)];
+      d.first = -(w - 1) / 2;
+      d.count = w;
+      for (int i = 0; i < 5; ++i) {
+        d.lo[i] = 1 << 20;
+        d.hi[i] = -(1 << 20);
+      }
+      ForDot(w, [&](int dx, int dy) {
+        const int i = dy - d.first;
+        d.lo[i] = std::min(d.lo[i], dx);
+        d.hi[i] = std::max(d.hi[i], dx);
+      });
+    }
+    return r;
+  }();
+  return rows[static_cast<std::size_t>(std::clamp(width, 1, 5))];
+}
+
+// Per-row extent of a wide line, rows [first, last] of the target.
+struct RowSpans {
+  std::vector<int> lo, hi;
+  int first = 0, last = -1;
+};
+
 void StampPen(const Target& t, const Pen& pen, int x, int y) {
   if (pen.style == PS_SOLID && pen.width > 1) {
     ForDot(pen.width, [&](int dx, int dy) { t.Put(x + dx, y + dy, pen.color); });
   } else {
     t.Put(x, y, pen.color);
+  }
+}
+
+// A solid wide pen stamps its round dot on every pixel of the walk. Each
+// dot row holds the dot's centre column and consecutive walk pixels differ
+// by at most one in each axis, so the stamps that reach a row join into one
+// unbroken span there: the line is drawn as the union of those spans, one
+// fill per row, which lights exactly the pixels the stamps would.
+void StrokeWide(const Target& t, const Pen& pen, std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                std::int64_t y1) {
+  const DotRows& dot = DotOf(pen.width);
+  static RowSpans spans;  // every drawing call holds the library lock
+  const int rows = t.bottom - t.top;
+  if (static_cast<int>(spans.lo.size()) < rows) {
+    spans.lo.resize(static_cast<std::size_t>(rows));
+    spans.hi.resize(static_cast<std::size_t>(rows));
+  }
+  int* lo = spans.lo.data();
+  int* hi = spans.hi.data();
+  int first = 0, last = -1;  // rows (relative to t.top) holding a span
+  Walk(x0, y0, x1, y1, t, 3, [&](std::int64_t, int x, int y) {
+    for (int r = 0; r < dot.count; ++r) {
+      const int row = y + dot.first + r - t.top;
+      if (row < 0 || row >= rows) continue;
+      if (first > last) {
+        first = last = row;
+        lo[row] = x + dot.lo[r];
+        hi[row] = x + dot.hi[r];
+        continue;
+      }
+      while (row < first) {
+        --first;
+        lo[first] = 1 << 30;
+        hi[first] = -(1 << 30);
+      }
+      while (row > last) {
+        ++last;
+        lo[last] = 1 << 30;
+        hi[last] = -(1 << 30);
+      }
+      lo[row] = std::min(lo[row], x + dot.lo[r]);
+      hi[row] = std::max(hi[row], x + dot.hi[r]);
+    }
+  });
+  const std::uint32_t v = ToNative(t.bmp->bpp, pen.color);
+  std::uint32_t* px = t.bmp->px.data();
+  const std::size_t stride = static_cast<std::size_t>(t.bmp->width);
+  for (int row = first; row <= last; ++row) {
+    const int a = std::max(lo[row], t.left), b = std::min(hi[row], t.right - 1);
+    if (a > b) continue;
+    std::uint32_t* p = px + static_cast<std::size_t>(row + t.top) * stride;
+    std::fill(p + a, p + b + 1, v);
   }
 }
 
@@ -97,18 +235,35 @@ void Stroke(const DC& dc, const Target& t, std::int64_t x0, std::int64_t y0, std
   if (pen.style == PS_DASH) {
     const int start = phase;
     const bool opaque = dc.bkMode == OPAQUE;
+    if (t.Empty()) {
+      phase = static_cast<int>((start + Walk(x0, y0, x1, y1, t, 0, [](std::int64_t, int, int) {})) % kDashPeriod);
+      return;
+    }
+    // The walk keeps to the visible box, so pixels go straight to the surface.
+    std::uint32_t* px = t.bmp->px.data();
+    const std::size_t stride = static_cast<std::size_t>(t.bmp->width);
+    const std::uint32_t on = ToNative(t.bmp->bpp, pen.color), off = ToNative(t.bmp->bpp, dc.bkColor);
     std::int64_t n = Walk(x0, y0, x1, y1, t, 0, [&](std::int64_t i, int x, int y) {
       if ((start + i) % kDashPeriod < kDashOn) {
-        t.Put(x, y, pen.color);
+        px[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] = on;
       } else if (opaque) {
-        t.Put(x, y, dc.bkColor);
+        px[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] = off;
       }
     });
     phase = static_cast<int>((start + n) % kDashPeriod);
     return;
   }
-  const int margin = pen.width > 1 ? 3 : 0;
-  Walk(x0, y0, x1, y1, t, margin, [&](std::int64_t, int x, int y) { StampPen(t, pen, x, y); });
+  if (t.Empty()) return;
+  if (pen.width > 1) {
+    StrokeWide(t, pen, x0, y0, x1, y1);
+    return;
+  }
+  std::uint32_t* px = t.bmp->px.data();
+  const std::size_t stride = static_cast<std::size_t>(t.bmp->width);
+  const std::uint32_t v = ToNative(t.bmp->bpp, pen.color);
+  Walk(x0, y0, x1, y1, t, 0, [&](std::int64_t, int x, int y) {
+    px[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] = v;
+  });
 }
 
 void FillBox(const Target& t, std::int64_t l, std::int64_t tp, std::int64_t r, std::int64_t b, COLORREF c) {
@@ -116,8 +271,12 @@ void FillBox(const Target& t, std::int64_t l, std::int64_t tp, std::int64_t r, s
   const int x1 = static_cast<int>(std::min<std::int64_t>(r, t.right));
   const int y0 = static_cast<int>(std::max<std::int64_t>(tp, t.top));
   const int y1 = static_cast<int>(std::min<std::int64_t>(b, t.bottom));
+  if (x0 >= x1 || y0 >= y1) return;
+  const std::uint32_t v = ToNative(t.bmp->bpp, c);
+  const std::size_t stride = static_cast<std::size_t>(t.bmp->width);
   for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) t.Put(x, y, c);
+    std::uint32_t* p = t.bmp->px.data() + static_cast<std::size_t>(y) * stride;
+    std::fill(p + x0, p + x1, v);
   }
 }
 

@@ -1,0 +1,141 @@
+// Wide pens are drawn as one span per row and lines walk with an
+// incremental error term; both must light exactly the pixels of the
+// straightforward drawing: the Bresenham walk with the rounding of
+// round(i * d_minor / d_major), and the pen's round dot stamped pixel by
+// pixel on every step. That reference is kept here and drawn with SetPixel.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+
+#include "surface.h"
+
+using gdi_test::Selected;
+using gdi_test::Surface;
+
+namespace {
+
+constexpr int kW = 61, kH = 47;
+
+// Calls plot(i, x, y) for every pixel of the walk from a toward b, end excluded.
+template <class F>
+std::int64_t ReferenceWalk(POINT a, POINT b, F plot) {
+  const std::int64_t dx = std::int64_t{b.x} - a.x, dy = std::int64_t{b.y} - a.y;
+  const std::int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  const bool xMajor = adx >= ady;
+  const std::int64_t aMaj = xMajor ? adx : ady, aMin = xMajor ? ady : adx;
+  const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+  for (std::int64_t i = 0; i < aMaj; ++i) {
+    const std::int64_t k = (2 * i * aMin + aMaj) / (2 * aMaj);
+    const std::int64_t x = a.x + sx * (xMajor ? i : k), y = a.y + sy * (xMajor ? k : i);
+    plot(i, static_cast<int>(x), static_cast<int>(y));
+  }
+  return aMaj;
+}
+
+// The round dot: (2dx - c)^2 + (2dy - c)^2 <= w^2, c 1 for even widths.
+void ReferenceStamp(HDC dc, int width, int x, int y, COLORREF color) {
+  const int c = width % 2 == 0 ? 1 : 0;
+  for (int dy = -(width - 1) / 2; dy <= width / 2; ++dy) {
+    for (int dx = -(width - 1) / 2; dx <= width / 2; ++dx) {
+      if ((2 * dx - c) * (2 * dx - c) + (2 * dy - c) * (2 * dy - c) <= width * width) {
+        SetPixel(dc, x + dx, y + dy, color);
+      }
+    }
+  }
+}
+
+struct Stroke {
+  int style, width;
+  COLORREF color, background;
+  bool opaque;
+  std::vector<POINT> points;
+};
+
+void DrawReference(HDC dc, const Stroke& s) {
+  int phase = 0;
+  for (std::size_t i = 1; i < s.points.size(); ++i) {
+    const int start = phase;
+    const std::int64_t n = ReferenceWalk(s.points[i - 1], s.points[i], [&](std::int64_t step, int x, int y) {
+      if (s.style == PS_DASH) {
+        if ((start + step) % 10 < 6) {
+          SetPixel(dc, x, y, s.color);
+        } else if (s.opaque) {
+          SetPixel(dc, x, y, s.background);
+        }
+      } else {
+        ReferenceStamp(dc, s.width, x, y, s.color);
+      }
+    });
+    phase = static_cast<int>((start + n) % 10);
+  }
+}
+
+void Draw(HDC dc, const Stroke& s) {
+  Selected pen(dc, CreatePen(s.style, s.width, s.color));
+  SetBkColor(dc, s.background);
+  SetBkMode(dc, s.opaque ? OPAQUE : TRANSPARENT);
+  ASSERT_TRUE(Polyline(dc, s.points.data(), static_cast<int>(s.points.size())));
+}
+
+POINT RandomPoint(std::mt19937& rng) {
+  // Mostly near the surface; now and then far out, so clipping cuts long walks.
+  std::uniform_int_distribution<int> near(-8, kW + 8), nearY(-8, kH + 8), far(-3000, 3000), pick(0, 9);
+  if (pick(rng) == 0) return {far(rng), far(rng)};
+  return {near(rng), nearY(rng)};
+}
+
+TEST(GdiWidePen, RandomLinesMatchThePixelByPixelStamping) {
+  struct Case {
+    UINT bpp;
+    bool clipped;
+  };
+  const Case cases[] = {{16, false}, {16, true}, {32, false}, {32, true}};
+  std::mt19937 rng(20261212);
+  for (const Case& c : cases) {
+    Surface got(kW, kH, c.bpp), want(kW, kH, c.bpp);
+    if (c.clipped) {
+      IntersectClipRect(got.dc(), 7, 5, 50, 38);
+      IntersectClipRect(want.dc(), 7, 5, 50, 38);
+    }
+    std::uniform_int_distribution<int> width(1, 5), channel(0, 255), count(2, 6), pick(0, 7);
+    for (int n = 0; n < 600; ++n) {
+      Stroke s;
+      s.style = pick(rng) == 0 ? PS_DASH : PS_SOLID;
+      s.width = width(rng);
+      s.color = RGB(channel(rng), channel(rng), channel(rng));
+      s.background = RGB(channel(rng), channel(rng), channel(rng));
+      s.opaque = pick(rng) % 2 == 0;
+      const int points = count(rng);
+      for (int i = 0; i < points; ++i) s.points.push_back(RandomPoint(rng));
+      Draw(got.dc(), s);
+      DrawReference(want.dc(), s);
+    }
+    int differ = 0;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        if (GetPixel(got.dc(), x, y) != GetPixel(want.dc(), x, y)) ++differ;
+      }
+    }
+    EXPECT_EQ(differ, 0) << c.bpp << " bpp" << (c.clipped ? ", clipped" : "");
+  }
+}
+
+// Every width, every octant, short and long, one line at a time: a single
+// wrong pixel shows which line it was.
+TEST(GdiWidePen, EachWidthAndDirection) {
+  for (UINT bpp : {16u, 32u}) {
+    for (int width = 1; width <= 5; ++width) {
+      for (POINT d : {POINT{9, 0}, POINT{9, 4}, POINT{9, 9}, POINT{4, 9}, POINT{0, 9}, POINT{-4, 9}, POINT{-9, 4},
+                      POINT{-9, 0}, POINT{-9, -4}, POINT{-4, -9}, POINT{0, -9}, POINT{9, -1}, POINT{1, 1}}) {
+        Surface got(24, 24, bpp), want(24, 24, bpp);
+        const Stroke s{PS_SOLID, width, gdi_test::kBlack, gdi_test::kWhite, true, {{12, 12}, {12 + d.x, 12 + d.y}}};
+        Draw(got.dc(), s);
+        DrawReference(want.dc(), s);
+        EXPECT_EQ(got.Rows(), want.Rows()) << "width " << width << " to (" << d.x << ", " << d.y << ") " << bpp;
+      }
+    }
+  }
+}
+
+}  // namespace
