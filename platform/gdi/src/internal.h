@@ -87,7 +87,12 @@ DC* FindDC(HDC h);
 inline HGDIOBJ ToHandle(Object* o) { return reinterpret_cast<HGDIOBJ>(o); }
 
 // Native pixel values and back.
-std::uint32_t ToNative(int bpp, COLORREF c);
+// Inline: every pixel a context puts goes through it.
+inline std::uint32_t ToNative(int bpp, COLORREF c) {
+  std::uint32_t r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+  if (bpp == 16) return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+  return (r << 16) | (g << 8) | b;
+}
 COLORREF FromNative(int bpp, std::uint32_t v);
 
 // Where a context's drawing lands: its surface and the visible box

@@ -147,12 +147,6 @@ DC* FindDC(HDC h) {
   return S().dcs.count(dc) ? dc : nullptr;
 }
 
-std::uint32_t ToNative(int bpp, COLORREF c) {
-  std::uint32_t r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
-  if (bpp == 16) return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
-  return (r << 16) | (g << 8) | b;
-}
-
 COLORREF FromNative(int bpp, std::uint32_t v) {
   if (bpp == 16) {
     std::uint32_t r5 = (v >> 11) & 31, g6 = (v >> 5) & 63, b5 = v & 31;

@@ -191,14 +191,17 @@ void StrokeWide(const Target& t, const Pen& pen, std::int64_t x0, std::int64_t y
   int* lo = spans.lo.data();
   int* hi = spans.hi.data();
   int first = 0, last = -1;  // rows (relative to t.top) holding a span
-  Walk(x0, y0, x1, y1, t, 3, [&](std::int64_t, int x, int y) {
+  // Stamps on a run of walk pixels in one row [xa, xb] at row y reach
+  // [xa + lo, xb + hi] in each dot row: added once per run.
+  auto addRun = [&](int y, int xa, int xb) {
     for (int r = 0; r < dot.count; ++r) {
       const int row = y + dot.first + r - t.top;
       if (row < 0 || row >= rows) continue;
+      const int a = xa + dot.lo[r], b = xb + dot.hi[r];
       if (first > last) {
         first = last = row;
-        lo[row] = x + dot.lo[r];
-        hi[row] = x + dot.hi[r];
+        lo[row] = a;
+        hi[row] = b;
         continue;
       }
       while (row < first) {
@@ -211,10 +214,24 @@ void StrokeWide(const Target& t, const Pen& pen, std::int64_t x0, std::int64_t y
         lo[last] = 1 << 30;
         hi[last] = -(1 << 30);
       }
-      lo[row] = std::min(lo[row], x + dot.lo[r]);
-      hi[row] = std::max(hi[row], x + dot.hi[r]);
+      lo[row] = std::min(lo[row], a);
+      hi[row] = std::max(hi[row], b);
     }
+  };
+  bool open = false;
+  int runY = 0, runA = 0, runB = 0;
+  Walk(x0, y0, x1, y1, t, 3, [&](std::int64_t, int x, int y) {
+    if (open && y == runY) {
+      runA = std::min(runA, x);
+      runB = std::max(runB, x);
+      return;
+    }
+    if (open) addRun(runY, runA, runB);
+    open = true;
+    runY = y;
+    runA = runB = x;
   });
+  if (open) addRun(runY, runA, runB);
   const std::uint32_t v = ToNative(t.bmp->bpp, pen.color);
   std::uint32_t* px = t.bmp->px.data();
   const std::size_t stride = static_cast<std::size_t>(t.bmp->width);
