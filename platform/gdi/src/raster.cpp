@@ -88,8 +88,10 @@ std::int64_t Walk(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
       std::min(b0, b1) > minHi) {
     return aMaj;
   }
-  std::int64_t lo = 0, hi = 0, k0 = 0, rem = 0;
-  const bool any = aMaj < (std::int64_t{1} << 29)
+  std::int64_t lo = 0, hi = aMaj - 1, k0 = 0, rem = aMaj;  // step 0: k 0, error aMaj
+  const bool inside = std::min(a0, a1) >= majLo && std::max(a0, a1) <= majHi && std::min(b0, b1) >= minLo &&
+                      std::max(b0, b1) <= minHi;
+  const bool any = inside || aMaj < (std::int64_t{1} << 29)
                        ? VisibleSteps<std::int64_t>(aMaj, aMin, sMaj, sMin, a0, b0, majLo, majHi, minLo, minHi, &lo,
                                                     &hi, &k0, &rem)
                        : VisibleSteps<i128>(aMaj, aMin, sMaj, sMin, a0, b0, majLo, majHi, minLo, minHi, &lo, &hi,
@@ -182,6 +184,22 @@ void StampPen(const Target& t, const Pen& pen, int x, int y) {
 void StrokeWide(const Target& t, const Pen& pen, std::int64_t x0, std::int64_t y0, std::int64_t x1,
                 std::int64_t y1) {
   const DotRows& dot = DotOf(pen.width);
+  const std::uint32_t v = ToNative(t.bmp->bpp, pen.color);
+  std::uint32_t* px = t.bmp->px.data();
+  const std::size_t stride = static_cast<std::size_t>(t.bmp->width);
+  // A short segment wholly inside the view (most of a zoomed-out map) is
+  // cheaper stamped dot row by dot row than gathered into spans.
+  const std::int64_t reach = 2;  // of the widest dot from its centre
+  if (std::max(x0 < x1 ? x1 - x0 : x0 - x1, y0 < y1 ? y1 - y0 : y0 - y1) <= 4 && std::min(x0, x1) - reach >= t.left &&
+      std::max(x0, x1) + reach < t.right && std::min(y0, y1) - reach >= t.top && std::max(y0, y1) + reach < t.bottom) {
+    Walk(x0, y0, x1, y1, t, 3, [&](std::int64_t, int x, int y) {
+      for (int r = 0; r < dot.count; ++r) {
+        std::uint32_t* p = px + static_cast<std::size_t>(y + dot.first + r) * stride + x;
+        for (int dx = dot.lo[r]; dx <= dot.hi[r]; ++dx) p[dx] = v;
+      }
+    });
+    return;
+  }
   static RowSpans spans;  // every drawing call holds the library lock
   const int rows = t.bottom - t.top;
   if (static_cast<int>(spans.lo.size()) < rows) {
@@ -232,9 +250,6 @@ void StrokeWide(const Target& t, const Pen& pen, std::int64_t x0, std::int64_t y
     runA = runB = x;
   });
   if (open) addRun(runY, runA, runB);
-  const std::uint32_t v = ToNative(t.bmp->bpp, pen.color);
-  std::uint32_t* px = t.bmp->px.data();
-  const std::size_t stride = static_cast<std::size_t>(t.bmp->width);
   for (int row = first; row <= last; ++row) {
     const int a = std::max(lo[row], t.left), b = std::min(hi[row], t.right - 1);
     if (a > b) continue;

@@ -106,8 +106,17 @@ TEST(GdiWidePen, RandomLinesMatchThePixelByPixelStamping) {
       s.color = RGB(channel(rng), channel(rng), channel(rng));
       s.background = RGB(channel(rng), channel(rng), channel(rng));
       s.opaque = pick(rng) % 2 == 0;
-      const int points = count(rng);
-      for (int i = 0; i < points; ++i) s.points.push_back(RandomPoint(rng));
+      // Half the strokes wander in short steps, as a zoomed-out map's roads do.
+      const bool shortSteps = pick(rng) % 2 == 0;
+      std::uniform_int_distribution<int> step(-4, 4);
+      const int points = count(rng) * (shortSteps ? 3 : 1);
+      for (int i = 0; i < points; ++i) {
+        if (shortSteps && i > 0) {
+          s.points.push_back({s.points.back().x + step(rng), s.points.back().y + step(rng)});
+        } else {
+          s.points.push_back(RandomPoint(rng));
+        }
+      }
       Draw(got.dc(), s);
       DrawReference(want.dc(), s);
     }
