@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "internal.h"
@@ -42,15 +43,16 @@ FT_Library Library() {
   return lib;
 }
 
-bool FaceNameHas(const LOGFONTW& lf, const char* word) {
-  std::string name;
+// Case-insensitive search of an ASCII word (lower case) in the face name;
+// built on the stack, as the map makes a font for every label.
+bool FaceNameHas(const LOGFONTW& lf, std::string_view word) {
+  char buf[LF_FACESIZE];
+  std::size_t n = 0;
   for (int i = 0; i < LF_FACESIZE && lf.lfFaceName[i]; ++i) {
     char16_t c = lf.lfFaceName[i];
-    name.push_back(static_cast<char>(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : (c < 128 ? c : u'?')));
+    buf[n++] = static_cast<char>(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : (c < 128 ? c : u'?'));
   }
-  std::string w(word);
-  for (char& c : w) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return name.find(w) != std::string::npos;
+  return std::string_view(buf, n).find(word) != std::string_view::npos;
 }
 
 std::string FontFile(const LOGFONTW& lf) {
