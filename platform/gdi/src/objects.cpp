@@ -14,6 +14,10 @@ constexpr int kMaxSide = 8192;
 struct State {
   std::unordered_set<Object*> objects;
   std::unordered_set<DC*> dcs;
+  // The last context and object found: drawing calls look up the same few
+  // handles again and again. Cleared when that one is removed.
+  DC* lastDC = nullptr;
+  Object* lastObject = nullptr;
   std::unique_ptr<Bitmap> screen;
   int screenDCs = 0;
   std::map<HWND, Bitmap*> windows;
@@ -39,6 +43,11 @@ Bitmap* Screen() {
   State& s = S();
   if (!s.screen) s.screen = MakeSurface(240, 320, 16);
   return s.screen.get();
+}
+
+void Forget(Object* o) {
+  if (S().lastObject == o) S().lastObject = nullptr;
+  S().objects.erase(o);
 }
 
 Object* Register(Object* o) {
@@ -121,11 +130,12 @@ void FreeDC(DC* dc) {
     Unuse(dc->bitmap);
   }
   if (dc->defaultBitmap) {
-    S().objects.erase(dc->defaultBitmap);
+    Forget(dc->defaultBitmap);
     delete dc->defaultBitmap;
   }
   if (dc->window && dc->surface != S().screen.get()) Unuse(dc->surface);
   if (dc->window && dc->surface == S().screen.get()) --S().screenDCs;
+  if (S().lastDC == dc) S().lastDC = nullptr;
   S().dcs.erase(dc);
   delete dc;
 }
@@ -139,12 +149,20 @@ std::recursive_mutex& Lock() {
 
 Object* FindObject(HGDIOBJ h) {
   auto* o = reinterpret_cast<Object*>(h);
-  return S().objects.count(o) ? o : nullptr;
+  State& s = S();
+  if (o != nullptr && o == s.lastObject) return o;
+  if (!s.objects.count(o)) return nullptr;
+  s.lastObject = o;
+  return o;
 }
 
 DC* FindDC(HDC h) {
   auto* dc = reinterpret_cast<DC*>(h);
-  return S().dcs.count(dc) ? dc : nullptr;
+  State& s = S();
+  if (dc != nullptr && dc == s.lastDC) return dc;
+  if (!s.dcs.count(dc)) return nullptr;
+  s.lastDC = dc;
+  return dc;
 }
 
 COLORREF FromNative(int bpp, std::uint32_t v) {
@@ -392,7 +410,7 @@ BOOL DeleteObject(HGDIOBJ h) {
   if (!o) return FALSE;
   if (o->stock) return TRUE;
   if (o->uses > 0) return FALSE;
-  S().objects.erase(o);
+  Forget(o);
   delete o;
   return TRUE;
 }
