@@ -14,6 +14,7 @@
 #include "map/mem.h"
 #include "map/storage.h"
 #include "mapdb/mapdb.h"
+#include "map_file.h"
 #include "platform/bytes.h"
 
 namespace {
@@ -52,25 +53,7 @@ std::vector<std::vector<std::uint8_t>> SplitRecords(const std::uint8_t* data, st
 // from the desktop (a database created through the calls in this run would
 // be written back at every close).
 bool WriteDatabase(const std::vector<std::vector<std::uint8_t>>& records, LocalID& id) {
-  platform::ByteWriter w;
-  w.FixedText("fuzz.pdb", 32);
-  w.Zeros(28);
-  w.BE32(kTypeMap);
-  w.BE32(kCreatorQarn);
-  w.Zeros(8);
-  w.BE16(static_cast<std::uint16_t>(records.size()));
-  std::uint32_t at = static_cast<std::uint32_t>(78 + 8 * records.size());
-  for (const auto& rec : records) {
-    w.BE32(at);
-    w.BE32(0);
-    at += static_cast<std::uint32_t>(rec.size());
-  }
-  for (const auto& rec : records) w.Bytes(rec.data(), rec.size());
-  {
-    std::ofstream f(g_folder + "/fuzz.pdb", std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(w.bytes().data()), static_cast<std::streamsize>(w.size()));
-    if (!f) return false;
-  }
+  if (!fuzz_support::WriteMapFile(g_folder + "/fuzz.pdb", records)) return false;
   id = DmFindDatabase(0, "fuzz.pdb");
   return id != 0;
 }

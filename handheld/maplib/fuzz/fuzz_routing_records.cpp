@@ -14,6 +14,7 @@
 #include "map/dm.h"
 #include "map/route.h"
 #include "map/storage.h"
+#include "map_file.h"
 #include "platform/bytes.h"
 #include "route/network.h"
 #include "route/scratch.h"
@@ -75,23 +76,7 @@ std::vector<std::uint8_t> Header(std::uint16_t routingCount) {
 }
 
 bool Write(const std::vector<std::vector<std::uint8_t>>& records) {
-  platform::ByteWriter w;
-  w.FixedText("fuzz.pdb", 32);
-  w.Zeros(28);
-  w.BE32(kTypeMap);
-  w.BE32(kCreatorQarn);
-  w.Zeros(8);
-  w.BE16(static_cast<std::uint16_t>(records.size()));
-  std::uint32_t at = static_cast<std::uint32_t>(78 + 8 * records.size());
-  for (const auto& rec : records) {
-    w.BE32(at);
-    w.BE32(0);
-    at += static_cast<std::uint32_t>(rec.size());
-  }
-  for (const auto& rec : records) w.Bytes(rec.data(), rec.size());
-  std::ofstream f(g_folder + "/fuzz.pdb", std::ios::binary | std::ios::trunc);
-  f.write(reinterpret_cast<const char*>(w.bytes().data()), static_cast<std::streamsize>(w.size()));
-  return static_cast<bool>(f);
+  return fuzz_support::WriteMapFile(g_folder + "/fuzz.pdb", records);
 }
 
 UInt8 g_polls = 0;
