@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <map>
 #include <memory>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -21,6 +22,8 @@ struct Waiter {
   std::mutex m;
   std::condition_variable cv;
   std::uint64_t wakes = 0;
+  bool blocked = false;      // inside cv.wait
+  std::uint64_t blockedAt = 0;  // `wakes` when it blocked
 };
 
 std::mutex g_waitersMutex;
@@ -102,6 +105,15 @@ void WakeAll() {
   for (auto& [id, w] : Waiters()) Wake(*w);
 }
 
+bool IsThreadBlocked(DWORD threadId) {
+  std::lock_guard<std::mutex> lock(g_waitersMutex);
+  auto it = Waiters().find(threadId);
+  if (it == Waiters().end()) return false;
+  Waiter& w = *it->second;
+  std::lock_guard<std::mutex> wl(w.m);
+  return w.blocked && w.wakes == w.blockedAt;
+}
+
 void SetServeHook(ServeHook hook) { g_serveHook.store(hook); }
 
 std::uint64_t DeadlineAfter(DWORD milliseconds) {
@@ -123,11 +135,14 @@ bool WaitUntil(const std::function<bool()>& ready, std::uint64_t deadlineTicks) 
     std::uint64_t now = clock.Ticks();
     if (deadlineTicks != kNoDeadline && now >= deadlineTicks) return false;
     std::unique_lock<std::mutex> lock(w.m);
+    w.blocked = true;
+    w.blockedAt = seen;
     if (deadlineTicks == kNoDeadline || clock.Manual()) {
       w.cv.wait(lock, [&] { return w.wakes != seen; });
     } else {
       w.cv.wait_for(lock, std::chrono::milliseconds(deadlineTicks - now), [&] { return w.wakes != seen; });
     }
+    w.blocked = false;
   }
 }
 
@@ -165,18 +180,13 @@ HANDLE CreateThread(void*, DWORD, LPTHREAD_START_ROUTINE start, void* parameter,
   }
   auto w = std::make_shared<Waitable>();
   w->thread = true;
-  std::mutex started;
-  std::condition_variable startedCv;
-  DWORD id = 0;
+  auto started = std::make_shared<std::promise<DWORD>>();
+  std::future<DWORD> startedId = started->get_future();
   std::weak_ptr<Waitable> weak = w;
   {
     std::lock_guard<std::mutex> lock(g_objectsMutex);
-    w->worker = std::thread([start, parameter, weak, &started, &startedCv, &id] {
-      {
-        std::lock_guard<std::mutex> lk(started);
-        id = GetCurrentThreadId();
-      }
-      startedCv.notify_all();
+    w->worker = std::thread([start, parameter, weak, started] {
+      started->set_value(GetCurrentThreadId());  // the creator returns only after this
       DWORD code = start(parameter);
       if (auto self = weak.lock()) {
         std::lock_guard<std::mutex> lk(g_objectsMutex);
@@ -186,10 +196,7 @@ HANDLE CreateThread(void*, DWORD, LPTHREAD_START_ROUTINE start, void* parameter,
       WakeAll();
     });
   }
-  {
-    std::unique_lock<std::mutex> lk(started);
-    startedCv.wait(lk, [&] { return id != 0; });
-  }
+  DWORD id = startedId.get();
   if (threadId) *threadId = id;
   return AddObject(std::move(w));
 }

@@ -62,6 +62,11 @@ std::uint64_t DeadlineAfter(DWORD milliseconds);
 void WakeThread(DWORD threadId);
 void WakeAll();
 
+// True while the thread is blocked in WaitUntil and nothing has woken it
+// since it blocked: it has nothing to do until another thread or the clock
+// gives it something. Test drivers read it to know a thread went idle.
+bool IsThreadBlocked(DWORD threadId);
+
 // Called on the waiting thread before each look at `ready`. One hook for
 // the process (the window stand-in's); null removes it.
 using ServeHook = void (*)();
