@@ -30,8 +30,13 @@ UINT IconOf(UINT type) { return type & 0xF0; }
 void DrawIconArt(HDC hdc, UINT icon, int x, int y, HFONT bold) {
   HPEN outline = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
   HGDIOBJ oldPen = SelectObject(hdc, outline);
+  (void)bold;
+  LOGFONTW lf{};
+  lf.lfHeight = -20;
+  lf.lfWeight = FW_BOLD;
+  HFONT big = CreateFontIndirectW(&lf);
   auto symbol = [&](const char16_t* s, COLORREF ink, int dy) {
-    HGDIOBJ oldFont = SelectObject(hdc, bold);
+    HGDIOBJ oldFont = SelectObject(hdc, big);
     SetBkMode(hdc, TRANSPARENT);
     SetTextColor(hdc, ink);
     RECT r{x, y + dy, x + kIconSize, y + kIconSize};
@@ -51,7 +56,7 @@ void DrawIconArt(HDC hdc, UINT icon, int x, int y, HFONT bold) {
     POINT tri[4] = {{x + 16, y + 1}, {x + 31, y + kIconSize - 2}, {x + 1, y + kIconSize - 2}, {x + 16, y + 1}};
     Polyline(hdc, tri, 4);
     DeleteObject(fill);
-    symbol(u"!", RGB(0, 0, 0), 3);
+    symbol(u"!", RGB(0, 0, 0), 4);
   } else {
     COLORREF disc = icon == MB_ICONHAND ? RGB(208, 0, 0) : RGB(0, 64, 192);
     HBRUSH b = CreateSolidBrush(disc);
@@ -74,6 +79,7 @@ void DrawIconArt(HDC hdc, UINT icon, int x, int y, HFONT bold) {
   }
   SelectObject(hdc, oldPen);
   DeleteObject(outline);
+  DeleteObject(big);
 }
 
 BOOL BoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -119,7 +119,7 @@ TEST(CrossThreadSends, TwoThreadsSendingToEachOtherDoNotDeadlock) {
         return DefWindowProcW(h, m, w, l);
       }
     };
-    static HWND peer = nullptr;
+    static std::atomic<HWND> peer{nullptr};
     HANDLE worker = CreateThread(
         nullptr, 0,
         [](void* main) -> DWORD {
@@ -130,7 +130,7 @@ TEST(CrossThreadSends, TwoThreadsSendingToEachOtherDoNotDeadlock) {
           peer = CreateWindowExW(0, u"Peer", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
           MSG m;
           while (GetMessageW(&m, nullptr, 0, 0)) DispatchMessageW(&m);
-          DestroyWindow(peer);
+          DestroyWindow(peer.load());
           (void)main;
           return 0;
         },
