@@ -188,7 +188,7 @@ void gfxSetClipRgn(gfxContext* c, datRect* r) {
   if (rgn == nullptr) return;
   c->clipRegion = rgn;
   SelectClipRgn(c->dc, rgn);
-  c->clipRect = *r;
+  c->clipRect = devRect{r->left, r->top, r->right, r->bottom};
 }
 
 void gfxRemoveClipRgn(gfxContext* c) {

@@ -58,7 +58,9 @@ void gfxSymbolSetMBR(gfxContext*, symDataSymbol*, datRect*) {}
 
 // The box of the four device corners.
 void gfxRasterSetMBR(gfxContext*, symDataRaster* item, datRect* r) {
-  utlPointsSetMBR(item->corner, 4, r);
+  devRect box;
+  utlPointsSetMBR(item->corner, 4, &box);
+  *r = datRect{box.left, box.top, box.right, box.bottom};
 }
 
 void gfxTextSetMBR(gfxContext*, symDataText*, datRect*, datPoint*) {}

@@ -29,8 +29,17 @@ struct devRect {
   std::int32_t right;
   std::int32_t bottom;
 };
-using datPoint = devPoint;
-using datRect = devRect;
+// The same geometry for data items (the symbolizer's side).
+struct datPoint {
+  std::int32_t x;
+  std::int32_t y;
+};
+struct datRect {
+  std::int32_t left;
+  std::int32_t top;
+  std::int32_t right;
+  std::int32_t bottom;
+};
 
 // An object identifier, passed by value.
 struct OBJID {
