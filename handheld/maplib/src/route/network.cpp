@@ -207,6 +207,7 @@ void RoutingState::DropScratch() {
   pendingPop_ = false;
   lastGlobal_ = 0;
   lastDb_ = nullptr;
+  lastPlace_ = Place{};
 }
 
 Err RoutingState::Reset() {
@@ -610,6 +611,13 @@ bool RoutingState::PerRecord(UInt16 global, DmOpenRef* db, UInt16* nodes) {
 }
 
 bool RoutingState::EntryPlace(UInt32 id, DmOpenRef* db, UInt16* record, UInt32* offset, UInt32* bit) {
+  if (id != 0 && id == lastPlace_.id) {
+    *db = lastPlace_.db;
+    *record = lastPlace_.record;
+    *offset = lastPlace_.offset;
+    *bit = lastPlace_.bit;
+    return true;
+  }
   UInt16 n = 0;
   if (!PerRecord(static_cast<UInt16>(id >> 16), db, &n)) return false;
   const UInt32 low = id & 0xFFFF;
@@ -633,7 +641,9 @@ bool RoutingState::EntryPlace(UInt32 id, DmOpenRef* db, UInt16* record, UInt32* 
   *record = static_cast<UInt16>(entry / 64);
   if (*record == 0) *offset += 2;
   *bit = entry;
-  return held_.Has(*db, *record) || EnsureRecordCount(*db, UInt32(*record) + 1) != 0;
+  if (!held_.Has(*db, *record) && !EnsureRecordCount(*db, UInt32(*record) + 1)) return false;
+  lastPlace_ = Place{id, *db, *record, *offset, *bit};
+  return true;
 }
 
 void RoutingState::GetNode(UInt32 id, UInt32* parent, UInt32* cost) {

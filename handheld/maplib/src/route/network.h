@@ -21,6 +21,7 @@
 #include "map/geo.h"
 #include "map/storage.h"
 #include "map/types.h"
+#include "route/held_records.h"
 #include "route/scratch.h"
 
 namespace maplib::route {
@@ -151,6 +152,16 @@ class RoutingState {
   UInt16 lastGlobal_ = 0;
   DmOpenRef lastDb_ = nullptr;
   UInt16 lastNodes_ = 0;
+  // EntryPlace's last answer: a search asks for the same node's entry and
+  // flags several times in a row. A node's place, once found, holds until
+  // the scratch databases go (DropScratch forgets it).
+  struct Place {
+    UInt32 id = 0;  // 0: none
+    DmOpenRef db = nullptr;
+    UInt16 record = 0;
+    UInt32 offset = 0, bit = 0;
+  };
+  Place lastPlace_;
 };
 
 // Squared distance from p to segment a-b in integer units (the snap's
