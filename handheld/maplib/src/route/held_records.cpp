@@ -97,7 +97,7 @@ UInt8 HeldRecords::TestBitSlow(DmOpenRef db, UInt16 record, UInt32 bit) {
   return (r->data[bit / 8] >> (7 - bit % 8)) & 1;
 }
 
-void HeldRecords::SetBit(DmOpenRef db, UInt16 record, UInt32 bit, bool value) {
+void HeldRecords::SetBitSlow(DmOpenRef db, UInt16 record, UInt32 bit, bool value) {
   Held* r = Get(db, record);
   if (r && bit / 8 < r->size) {
     const UInt8 mask = static_cast<UInt8>(0x80 >> (bit % 8));

@@ -49,7 +49,16 @@ class HeldRecords {
     if (r && bit / 8 < r->size) return (r->data[bit / 8] >> (7 - bit % 8)) & 1;
     return TestBitSlow(db, record, bit);
   }
-  void SetBit(DmOpenRef db, UInt16 record, UInt32 bit, bool value);  // BitRecordSet
+  // BitRecordSet
+  void SetBit(DmOpenRef db, UInt16 record, UInt32 bit, bool value) {
+    Held* r = Find(db, record);
+    if (r && r->written && bit / 8 < r->size) {
+      const UInt8 mask = static_cast<UInt8>(0x80 >> (bit % 8));
+      r->data[bit / 8] = static_cast<UInt8>(value ? (r->data[bit / 8] | mask) : (r->data[bit / 8] & ~mask));
+      return;
+    }
+    SetBitSlow(db, record, bit, value);
+  }
   void ReleaseAll();
 
  private:
@@ -78,6 +87,7 @@ class HeldRecords {
   }
   int ReadSlow(DmOpenRef db, UInt16 record, UInt32 offset, UInt32 length, void* out);
   UInt8 TestBitSlow(DmOpenRef db, UInt16 record, UInt32 bit);
+  void SetBitSlow(DmOpenRef db, UInt16 record, UInt32 bit, bool value);
   void Forget(DmOpenRef db, UInt16 record);
   // Stores into a held record that holds the bytes.
   static bool Store(Held& r, UInt32 offset, const void* data, UInt32 length);

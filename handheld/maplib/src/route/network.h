@@ -17,10 +17,12 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "map/geo.h"
 #include "map/storage.h"
 #include "map/types.h"
+#include "platform/bytes.h"
 #include "route/held_records.h"
 #include "route/scratch.h"
 
@@ -116,12 +118,19 @@ class RoutingState {
     DataSourceDBOpenRef open{};
     bool isOpen = false;
     UInt16 base = 0, first = 0, count = 0;
+    // The 'CT' section inside its held record, once found.
+    const UInt8* ctData = nullptr;
+    UInt32 ctSize = 0;
   };
   Err OpenSource(UInt16 s);
   // Routing record r of source s, locked on first use and held until the
   // state goes (map records do not change while a route is made), so that
   // each node read does not lock and unlock it again.
   HeldBytes SourceRecord(UInt16 s, UInt16 r);
+  // The 'CT' section of open source s; fewer than 8 bytes when it is
+  // missing or short. Found once and then read from its held record, which
+  // stays until the state goes, like every routing record.
+  platform::ByteReader CtSection(UInt16 s);
   void ReleaseSourceRecords();
   Err MakeScratch();
   void DropScratch();
@@ -141,17 +150,28 @@ class RoutingState {
   MemHandle map_ = 0;          // UInt16 per global number: its source
   const UInt8* mapData_ = nullptr;  // map_'s bytes, held locked
   std::unordered_map<UInt32, HeldBytes> heldSource_;  // by (source << 16) | record
+  // The held record found last: most reads of a run stay in one record.
+  // Held records stay until ReleaseSourceRecords, which forgets it.
+  struct LastSource {
+    UInt32 key = 0;
+    HeldBytes bytes;
+  };
+  LastSource lastSource_;
   DmOpenRef openDb_ = nullptr, closedDb_ = nullptr, nodeStore_ = nullptr;
   Heap queue_;
   // The records of openDb_, closedDb_, nodeStore_ and the per-record
   // databases that the search has touched, held locked until DropScratch.
   HeldRecords held_;
   bool pendingPop_ = false;
-  // The per-record database last looked up (its entry in the node store is
-  // the authority; this saves reading it for every node of a run).
-  UInt16 lastGlobal_ = 0;
-  DmOpenRef lastDb_ = nullptr;
-  UInt16 lastNodes_ = 0;
+  // The per-record databases looked up so far, by global record number,
+  // with their node counts. Their entries in the node store are the
+  // authority; this saves reading them for every node. An entry, once made,
+  // holds until the scratch databases go (DropScratch clears them).
+  struct KnownRecord {
+    DmOpenRef db = nullptr;
+    UInt16 nodes = 0;
+  };
+  std::vector<KnownRecord> perRecord_;
   // EntryPlace's last answer: a search asks for the same node's entry and
   // flags several times in a row. A node's place, once found, holds until
   // the scratch databases go (DropScratch forgets it).

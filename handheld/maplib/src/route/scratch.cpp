@@ -162,10 +162,12 @@ void Heap::KeepLocked(MemHandle h) {
   if (!p) return;
   try {
     held_.push_back(h);
+    marked_.push_back(false);
     blocks_.push_back(p);
   } catch (const std::bad_alloc&) {
     // Not kept: that block and the later ones take the record calls.
     if (held_.size() > blocks_.size()) held_.pop_back();
+    if (marked_.size() > blocks_.size()) marked_.pop_back();
     MemHandleUnlock(h);
   }
 }
@@ -174,6 +176,7 @@ void Heap::Destroy() {
   for (const MemHandle h : held_) MemHandleUnlock(h);
   held_.clear();
   blocks_.clear();
+  marked_.clear();
   if (block_) MemHandleFree(block_);
   block_ = 0;
   TempDbDelete(&db_);
@@ -181,14 +184,12 @@ void Heap::Destroy() {
   places_.Clear();
 }
 
-HeapEntry Heap::Read(UInt32 index) const {
+HeapEntry Heap::ReadUnheld(UInt32 index) const {
   HeapEntry e;
   UInt8 b[8] = {};
   const UInt32 block = index / kHeapBlockEntries;
   const UInt32 offset = (index % kHeapBlockEntries) * 8;
-  if (const UInt8* held = Block(block)) {
-    std::memcpy(b, held + offset, 8);
-  } else if (block == 0) {
+  if (block == 0) {
     const auto* p = static_cast<const UInt8*>(MemHandleLock(block_));
     if (!p) return e;
     std::memcpy(b, p + offset, 8);
@@ -209,10 +210,10 @@ void Heap::Put(UInt32 index, HeapEntry e) {
   const UInt32 offset = (index % kHeapBlockEntries) * 8;
   if (UInt8* held = Block(block)) {
     // A record goes through DmWrite, as any record write does.
-    if (block == 0) {
+    if (block == 0 || marked_[block]) {
       std::memcpy(held + offset, b, 8);
-    } else {
-      DmWrite(held, offset, b, 8);
+    } else if (DmWrite(held, offset, b, 8) == errNone) {
+      marked_[block] = true;
     }
     places_.Note(e.value, index);
     return;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "map/dm.h"
@@ -77,7 +78,17 @@ class Heap {
   // Linear scan from entry 1; 0 when absent.
   UInt32 FindByValue(UInt32 value) const;
   void ChangeKey(UInt32 index, UInt32 key);
-  HeapEntry Read(UInt32 index) const;
+  HeapEntry Read(UInt32 index) const {
+    const UInt32 block = index / kBlockEntries;
+    if (block < blocks_.size()) {
+      const UInt8* p = blocks_[block] + (index % kBlockEntries) * 8;
+      HeapEntry e;
+      std::memcpy(&e.value, p, 4);
+      std::memcpy(&e.key, p + 4, 4);
+      return e;
+    }
+    return ReadUnheld(index);
+  }
   // Stores an entry; a value stored where the heap already holds it
   // elsewhere makes the finds walk the heap from then on.
   void Write(UInt32 index, HeapEntry e);
@@ -85,6 +96,8 @@ class Heap {
   void Rebuild();
 
  private:
+  static constexpr UInt32 kBlockEntries = 512;
+  HeapEntry ReadUnheld(UInt32 index) const;
   void SiftUp(UInt32 index, HeapEntry e);
   void SiftDown(UInt32 index, HeapEntry e);
   // Stores an entry and notes its place.
@@ -109,6 +122,10 @@ class Heap {
   // live only in the blocks. Unlocked before the blocks are freed.
   std::vector<MemHandle> held_;
   std::vector<UInt8*> blocks_;
+  // Per held block: a record block that DmWrite has marked changed. The
+  // mark lasts until the database's last close, so later writes to the
+  // block store directly.
+  std::vector<bool> marked_;
   // Where each value sits, while every value is in the heap at most once.
   HeapPlaces places_;
 };
