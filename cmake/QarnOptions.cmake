@@ -19,6 +19,12 @@ if(QARN_SANITIZE)
   foreach(s IN LISTS QARN_SANITIZE)
     list(APPEND _san ${s})
   endforeach()
+  # g++ leaves float-to-integer overflow out of "undefined" (clang has it):
+  # ask for it, so a negative or huge double cast to an unsigned field is
+  # reported in the tests as it is in the fuzz build.
+  if("undefined" IN_LIST _san AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND _san float-cast-overflow)
+  endif()
   list(JOIN _san "," _san_list)
   # Any report is a failure: UBSan must not carry on after reporting.
   add_compile_options(-fsanitize=${_san_list} -fno-sanitize-recover=all -fno-omit-frame-pointer)
@@ -30,6 +36,9 @@ if(QARN_FUZZ)
     message(FATAL_ERROR "QARN_FUZZ needs clang (CXX=clang++)")
   endif()
   # Instrument everything for coverage; only the fuzz targets link the driver.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # Every sanitizer report stops the run, so libFuzzer keeps it as a finding
+  # instead of printing it and carrying on.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()

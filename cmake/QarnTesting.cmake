@@ -46,9 +46,19 @@ endfunction()
 # qarn_add_fuzzer(<target> SOURCES <files...> LIBS <libs...>)
 # A libFuzzer target, built only with -DQARN_FUZZ=ON (clang). scripts/fuzz
 # finds them by the "fuzz_" prefix of their name.
+# In every other build the same entry point becomes <target>_replay, and the
+# test "fuzz_replay.<target>" calls it on each file of fuzz/seeds/<target>/
+# (the kept corpus) and fuzz/findings/<target>/ (inputs that once failed)
+# beside the module's CMakeLists.txt, so a mended finding stays mended.
 function(qarn_add_fuzzer target)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT QARN_FUZZ)
+    add_executable(${target}_replay ${F_SOURCES})
+    target_link_libraries(${target}_replay PRIVATE ${F_LIBS} qarn_fuzz_replay)
+    add_test(NAME fuzz_replay.${target}
+             COMMAND ${target}_replay ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds/${target}
+                     ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/findings/${target})
+    set_tests_properties(fuzz_replay.${target} PROPERTIES LABELS fuzz)
     return()
   endif()
   add_executable(${target} ${F_SOURCES})

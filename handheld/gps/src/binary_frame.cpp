@@ -12,7 +12,6 @@ namespace {
 
 // The reader gives the pass back after this many bytes without a packet, so
 // a receiver that streams noise cannot hold the polling thread.
-constexpr int kMaxBytesPerRead = 1024;
 
 constexpr std::size_t kWakeBytes = 8;
 
@@ -234,17 +233,7 @@ int FrameInto(_NAVIGATE& rec, std::uint8_t byte) {
   return n;
 }
 
-int ReadPacket(CGPSapi& api, _NAVIGATE& rec) {
-  for (int i = 0; i < kMaxBytesPerRead; ++i) {
-    const int b = PortRead(rec.port);
-    if (b == kPortNoData) return -1;
-    if (b < 0) return -2;
-    std::lock_guard<std::recursive_mutex> hold(ObjectAccess::Lock(api));
-    const int n = FrameInto(rec, static_cast<std::uint8_t>(b));
-    if (n > 0) return n;
-  }
-  return -1;
-}
+int ReadPacket(CGPSapi& api, _NAVIGATE& rec) { return PortReadPacket(api, rec, FrameInto); }
 
 bool Send(_NAVIGATE& rec, const std::vector<std::uint8_t>& bytes) {
   return PortWrite(rec.port, bytes.data(), static_cast<std::int16_t>(bytes.size())) == 0;

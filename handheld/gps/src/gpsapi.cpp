@@ -29,6 +29,15 @@ thread_local char t_dateText[20];
 thread_local char t_timeText[24];
 thread_local char t_packet[GPS_PACKET_SIZE];
 
+// Reads what `read` takes from the receiver `id` under the object's lock,
+// or gives `none` when no receiver has that id: the shape of every getter.
+template <typename T, typename Read>
+T ReadField(CGPSapi& api, std::uint32_t id, T none, Read read) {
+  Guard hold(ObjectAccess::Lock(api));
+  const _NAVIGATE* rec = ObjectAccess::Find(api, id);
+  return rec ? static_cast<T>(read(*rec)) : none;
+}
+
 }  // namespace
 
 CGPSapi::CGPSapi()
@@ -174,9 +183,7 @@ void CGPSapi::Reset(std::uint32_t id) {
 }
 
 int CGPSapi::GetLastError(std::uint32_t id) {
-  Guard lock(m_lock);
-  const _NAVIGATE* rec = ztgps::RegistryFind(m_buckets, id);
-  return rec ? rec->lastError : -1;
+  return ReadField(*this, id, -1, [](const _NAVIGATE& r) { return r.lastError; });
 }
 
 _NAVIGATE* CGPSapi::GetNavLock(std::uint32_t id) {
@@ -189,15 +196,11 @@ _NAVIGATE* CGPSapi::GetNavLock(std::uint32_t id) {
 void CGPSapi::GetNavUnLock() { m_lock.unlock(); }
 
 int CGPSapi::GPSType(std::uint32_t id) {
-  Guard lock(m_lock);
-  const _NAVIGATE* rec = ztgps::RegistryFind(m_buckets, id);
-  return rec ? rec->type : -1;
+  return ReadField(*this, id, -1, [](const _NAVIGATE& r) { return r.type; });
 }
 
 int CGPSapi::GPSMake(std::uint32_t id) {
-  Guard lock(m_lock);
-  const _NAVIGATE* rec = ztgps::RegistryFind(m_buckets, id);
-  return rec ? rec->make : -1;
+  return ReadField(*this, id, -1, [](const _NAVIGATE& r) { return r.make; });
 }
 
 char* CGPSapi::Packet(std::uint32_t id) {
@@ -219,31 +222,25 @@ short CGPSapi::GetGPSUnits() {
 }
 
 double CGPSapi::Latitude(std::uint32_t id) {
-  Guard lock(m_lock);
-  const _NAVIGATE* rec = ztgps::RegistryFind(m_buckets, id);
-  return rec ? rec->loc.latitude : -1.0;
+  return ReadField(*this, id, -1.0, [](const _NAVIGATE& r) { return r.loc.latitude; });
 }
 
 double CGPSapi::Longitude(std::uint32_t id) {
-  Guard lock(m_lock);
-  const _NAVIGATE* rec = ztgps::RegistryFind(m_buckets, id);
-  return rec ? rec->loc.longitude : -1.0;
+  return ReadField(*this, id, -1.0, [](const _NAVIGATE& r) { return r.loc.longitude; });
 }
 
 double CGPSapi::Elevation(std::uint32_t id) {
-  Guard lock(m_lock);
-  const _NAVIGATE* rec = ztgps::RegistryFind(m_buckets, id);
-  if (!rec) return -1.0;
-  return m_units == 0 ? rec->loc.altitude : rec->loc.altitude * kFeetPerMetre;
+  return ReadField(*this, id, -1.0, [this](const _NAVIGATE& r) {
+    return m_units == 0 ? r.loc.altitude : r.loc.altitude * kFeetPerMetre;
+  });
 }
 
 double CGPSapi::Speed(std::uint32_t id) {
-  Guard lock(m_lock);
-  const _NAVIGATE* rec = ztgps::RegistryFind(m_buckets, id);
-  if (!rec) return -1.0;
-  if (m_units == 0) return rec->loc.speed;
-  if (m_units == 1) return rec->loc.speed * kMphPerKmh;
-  return rec->loc.speed * kKnotsPerKmh;
+  return ReadField(*this, id, -1.0, [this](const _NAVIGATE& r) {
+    if (m_units == 0) return r.loc.speed;
+    if (m_units == 1) return r.loc.speed * kMphPerKmh;
+    return r.loc.speed * kKnotsPerKmh;
+  });
 }
 
 double CGPSapi::Heading(std::uint32_t id, char mode) {
@@ -256,15 +253,11 @@ double CGPSapi::Heading(std::uint32_t id, char mode) {
 }
 
 double CGPSapi::MagVar(std::uint32_t id) {
-  Guard lock(m_lock);
-  const _NAVIGATE* rec = ztgps::RegistryFind(m_buckets, id);
-  return rec ? rec->loc.magVar : -1.0;
+  return ReadField(*this, id, -1.0, [](const _NAVIGATE& r) { return r.loc.magVar; });
 }
 
 char CGPSapi::HeadingMode(std::uint32_t id) {
-  Guard lock(m_lock);
-  const _NAVIGATE* rec = ztgps::RegistryFind(m_buckets, id);
-  return rec ? rec->loc.headingMode : static_cast<char>(-1);
+  return ReadField(*this, id, static_cast<char>(-1), [](const _NAVIGATE& r) { return r.loc.headingMode; });
 }
 
 char* CGPSapi::Date(std::uint32_t id) {
@@ -304,68 +297,51 @@ void CGPSapi::Time(std::uint32_t id, _TIME* time) {
 }
 
 std::int32_t CGPSapi::Status(std::uint32_t id) {
-  Guard lock(m_lock);
-  const _NAVIGATE* rec = ztgps::RegistryFind(m_buckets, id);
-  return rec ? rec->fixStatus : -1;
+  return ReadField(*this, id, -1, [](const _NAVIGATE& r) { return r.fixStatus; });
 }
 
 double CGPSapi::Pdop(std::uint32_t id) {
-  Guard lock(m_lock);
-  const _NAVIGATE* rec = ztgps::RegistryFind(m_buckets, id);
-  return rec ? rec->pdop : -1.0;
+  return ReadField(*this, id, -1.0, [](const _NAVIGATE& r) { return r.pdop; });
 }
 
 double CGPSapi::Hdop(std::uint32_t id) {
-  Guard lock(m_lock);
-  const _NAVIGATE* rec = ztgps::RegistryFind(m_buckets, id);
-  return rec ? rec->hdop : -1.0;
+  return ReadField(*this, id, -1.0, [](const _NAVIGATE& r) { return r.hdop; });
 }
 
 double CGPSapi::Vdop(std::uint32_t id) {
-  Guard lock(m_lock);
-  const _NAVIGATE* rec = ztgps::RegistryFind(m_buckets, id);
-  return rec ? rec->vdop : -1.0;
+  return ReadField(*this, id, -1.0, [](const _NAVIGATE& r) { return r.vdop; });
 }
 
 double CGPSapi::Ehpe(std::uint32_t id) {
-  Guard lock(m_lock);
-  const _NAVIGATE* rec = ztgps::RegistryFind(m_buckets, id);
-  if (!rec) return -1.0;
-  return m_units == 0 ? rec->ehpe : rec->ehpe * kFeetPerMetre;
+  return ReadField(*this, id, -1.0, [this](const _NAVIGATE& r) {
+    return m_units == 0 ? r.ehpe : r.ehpe * kFeetPerMetre;
+  });
 }
 
 double CGPSapi::Evpe(std::uint32_t id) {
-  Guard lock(m_lock);
-  const _NAVIGATE* rec = ztgps::RegistryFind(m_buckets, id);
-  if (!rec) return -1.0;
-  return m_units == 0 ? rec->evpe : rec->evpe * kFeetPerMetre;
+  return ReadField(*this, id, -1.0, [this](const _NAVIGATE& r) {
+    return m_units == 0 ? r.evpe : r.evpe * kFeetPerMetre;
+  });
 }
 
 int CGPSapi::LastGSVmsg(std::uint32_t id) {
-  Guard lock(m_lock);
-  const _NAVIGATE* rec = ztgps::RegistryFind(m_buckets, id);
-  return rec ? static_cast<int>(rec->lastGsv) : -1;
+  return ReadField(*this, id, -1, [](const _NAVIGATE& r) { return static_cast<int>(r.lastGsv); });
 }
 
 int CGPSapi::SatCount(std::uint32_t id) {
-  Guard lock(m_lock);
-  const _NAVIGATE* rec = ztgps::RegistryFind(m_buckets, id);
-  return rec ? rec->satCount : -1;
+  return ReadField(*this, id, -1, [](const _NAVIGATE& r) { return r.satCount; });
 }
 
 int CGPSapi::ChanCount(std::uint32_t id) {
-  Guard lock(m_lock);
-  const _NAVIGATE* rec = ztgps::RegistryFind(m_buckets, id);
-  return rec ? rec->chanCount : -1;
+  return ReadField(*this, id, -1, [](const _NAVIGATE& r) { return r.chanCount; });
 }
 
 int CGPSapi::UsedinSol(std::uint32_t id, int i) {
-  Guard lock(m_lock);
-  const _NAVIGATE* rec = ztgps::RegistryFind(m_buckets, id);
-  if (!rec) return -1;
-  // The channel dialog asks past the 12 entries in normal use: "not used".
-  if (i < 0 || i >= GPS_USED_IN_SOL) return 0;
-  return static_cast<int>(rec->usedInSol[i]);
+  return ReadField(*this, id, -1, [i](const _NAVIGATE& r) {
+    // The channel dialog asks past the 12 entries in normal use: "not used".
+    if (i < 0 || i >= GPS_USED_IN_SOL) return 0;
+    return static_cast<int>(r.usedInSol[i]);
+  });
 }
 
 void CGPSapi::SatView(std::uint32_t id, int i, _SAT_VIEW* sat) {
@@ -391,9 +367,7 @@ void CGPSapi::SetLocation(std::uint32_t id, _LOCATION* loc) {
 }
 
 int CGPSapi::ChkConnection(std::uint32_t id) {
-  Guard lock(m_lock);
-  const _NAVIGATE* rec = ztgps::RegistryFind(m_buckets, id);
-  return rec ? static_cast<int>(rec->connected) : 0;
+  return ReadField(*this, id, 0, [](const _NAVIGATE& r) { return static_cast<int>(r.connected); });
 }
 
 short CGPSapi::RawPacket(std::uint32_t id, char* buffer, short size) {

@@ -23,7 +23,6 @@ constexpr double kFeetToMetres = 0.30478512648582745;
 // back after this many bytes; the framing state stays in the record, so the
 // next pass carries on where this one stopped. A receiver that streams
 // garbage without pause therefore cannot hold the polling thread.
-constexpr int kMaxBytesPerRead = 1024;
 
 // The record's packet as numbered fields.
 class Sentence {
@@ -242,17 +241,7 @@ int FrameInto(_NAVIGATE& rec, std::uint8_t byte) {
   return n;
 }
 
-int ReadPacket(CGPSapi& api, _NAVIGATE& rec) {
-  for (int i = 0; i < kMaxBytesPerRead; ++i) {
-    const int b = PortRead(rec.port);
-    if (b == kPortNoData) return -1;
-    if (b < 0) return -2;
-    std::lock_guard<std::recursive_mutex> hold(ObjectAccess::Lock(api));
-    const int n = FrameInto(rec, static_cast<std::uint8_t>(b));
-    if (n > 0) return n;
-  }
-  return -1;
-}
+int ReadPacket(CGPSapi& api, _NAVIGATE& rec) { return PortReadPacket(api, rec, FrameInto); }
 
 int ParsePacket(_NAVIGATE& rec) {
   const Sentence s(rec);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "receiver.h"
 #include "text.h"
 
 namespace sp = platform::serial;
@@ -12,6 +13,9 @@ namespace ztgps {
 namespace {
 
 bool HasHandle(const _PORT& port) { return port.handle && port.handle != INVALID_HANDLE_VALUE; }
+
+// Bytes one read of a packet takes at most before it lets the pass go on.
+constexpr int kMaxBytesPerRead = 1024;
 
 // Read time-out of about 10 ms a byte; writes get 10 ms plus 15 ms a byte.
 constexpr sp::COMMTIMEOUTS kTimeouts{0, 10, 0, 15, 10};
@@ -134,6 +138,18 @@ int PortApplySettingsText(_NAVIGATE& rec) {
   rec.port.parity = field[2][0];
   rec.port.stopBits = static_cast<std::uint8_t>(DecimalInteger(field[3]));
   return 0;
+}
+
+int PortReadPacket(CGPSapi& api, _NAVIGATE& rec, int (*frame)(_NAVIGATE& rec, std::uint8_t byte)) {
+  for (int i = 0; i < kMaxBytesPerRead; ++i) {
+    const int b = PortRead(rec.port);
+    if (b == kPortNoData) return -1;
+    if (b < 0) return -2;
+    std::lock_guard<std::recursive_mutex> hold(ObjectAccess::Lock(api));
+    const int n = frame(rec, static_cast<std::uint8_t>(b));
+    if (n > 0) return n;
+  }
+  return -1;
 }
 
 }  // namespace ztgps

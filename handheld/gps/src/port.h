@@ -35,6 +35,12 @@ int PortWrite(const _PORT& port, const void* bytes, std::int16_t count);
 // half-changed. The port's handle and kind are read and written only under
 // it; no code holds two port locks at once.
 
+// Reads bytes from the port and hands each, under the object's lock, to the
+// receiver type's framer until one completes a packet. Returns the packet's
+// length; -1 when the port has nothing more or 1024 bytes made no packet
+// (the pass comes back for the rest); -2 when the port failed.
+int PortReadPacket(CGPSapi& api, _NAVIGATE& rec, int (*frame)(_NAVIGATE& rec, std::uint8_t byte));
+
 // Takes the port number and the line settings from the record's copy of the
 // start parameters. The settings text holds four comma-separated fields:
 // baud, data bits, parity letter, stop bits (numbers are their leading

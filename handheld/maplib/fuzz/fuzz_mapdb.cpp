@@ -14,26 +14,13 @@
 #include "map/mem.h"
 #include "map/storage.h"
 #include "mapdb/mapdb.h"
+#include "handheld_folder.h"
 #include "map_file.h"
 #include "platform/bytes.h"
 
 namespace {
 
 constexpr std::size_t kMaxRecords = 48;
-std::string g_folder;
-
-void Setup() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  std::string tmpl = (std::filesystem::temp_directory_path() / "qarn-fuzz-mapdb-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) std::abort();
-  g_folder = (std::filesystem::path(tmpl) / "My Documents").string();
-  std::filesystem::create_directories(g_folder);
-  setenv("QARN_HANDHELD_ROOT", tmpl.c_str(), 1);
-  DmSuppSetActivePath(u"\\My Documents\\");
-  DStorageMgrInit();
-}
 
 std::vector<std::vector<std::uint8_t>> SplitRecords(const std::uint8_t* data, std::size_t size) {
   std::vector<std::vector<std::uint8_t>> records;
@@ -53,7 +40,7 @@ std::vector<std::vector<std::uint8_t>> SplitRecords(const std::uint8_t* data, st
 // from the desktop (a database created through the calls in this run would
 // be written back at every close).
 bool WriteDatabase(const std::vector<std::vector<std::uint8_t>>& records, LocalID& id) {
-  if (!fuzz_support::WriteMapFile(g_folder + "/fuzz.pdb", records)) return false;
+  if (!fuzz_support::WriteMapFile(fuzz_support::OpenHandheld("mapdb", true) + "/fuzz.pdb", records)) return false;
   id = DmFindDatabase(0, "fuzz.pdb");
   return id != 0;
 }
@@ -127,7 +114,7 @@ void ReadEverything(DataSourceDBRef ref, std::uint16_t recordCount) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Setup();
+  fuzz_support::OpenHandheld("mapdb", true);
   const auto records = SplitRecords(data, size);
   LocalID id = 0;
   if (WriteDatabase(records, id)) ReadEverything(DataSourceMakeSourceRef(0, id), UInt16(records.size()));

@@ -9,18 +9,13 @@
 #include <fstream>
 #include <string>
 
+#include "handheld_folder.h"
 #include "map/dm.h"
 #include "map/mem.h"
 
 namespace {
 
-std::string g_root;
 std::string g_docs;
-
-void RemoveRoot() {
-  std::error_code ec;
-  std::filesystem::remove_all(g_root, ec);
-}
 
 #define Check(ok)                                                        \
   do {                                                                   \
@@ -54,14 +49,7 @@ int ReadAll(DmOpenRef db) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char tmpl[] = "/tmp/qarn-fuzz-pdb-XXXXXX";
-  const char* root = mkdtemp(tmpl);
-  if (!root) std::abort();
-  setenv("QARN_HANDHELD_ROOT", root, 1);
-  g_root = root;
-  g_docs = g_root + "/My Documents";
-  std::filesystem::create_directories(g_docs);
-  std::atexit(RemoveRoot);
+  g_docs = fuzz_support::OpenHandheld("pdb", false);
   return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "map/dm.h"
 #include "map/route.h"
 #include "map/storage.h"
+#include "handheld_folder.h"
 #include "map_file.h"
 #include "platform/bytes.h"
 #include "route/network.h"
@@ -21,22 +22,6 @@
 #include "route/search.h"
 
 namespace {
-
-std::string g_folder;
-
-void Setup() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  std::string tmpl = (std::filesystem::temp_directory_path() / "qarn-fuzz-routing-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) std::abort();
-  g_folder = (std::filesystem::path(tmpl) / "My Documents").string();
-  std::filesystem::create_directories(g_folder);
-  setenv("QARN_HANDHELD_ROOT", tmpl.c_str(), 1);
-  DmSuppSetActivePath(u"\\My Documents\\");
-  DStorageMgrInit();
-  std::atexit([] { std::filesystem::remove_all(std::filesystem::path(g_folder).parent_path()); });
-}
 
 std::vector<std::vector<std::uint8_t>> Split(const std::uint8_t* data, std::size_t size) {
   std::vector<std::vector<std::uint8_t>> records;
@@ -76,7 +61,7 @@ std::vector<std::uint8_t> Header(std::uint16_t routingCount) {
 }
 
 bool Write(const std::vector<std::vector<std::uint8_t>>& records) {
-  return fuzz_support::WriteMapFile(g_folder + "/fuzz.pdb", records);
+  return fuzz_support::WriteMapFile(fuzz_support::OpenHandheld("routing", true) + "/fuzz.pdb", records);
 }
 
 UInt8 g_polls = 0;
@@ -86,7 +71,7 @@ UInt8 CancelLate() { return ++g_polls > 200 ? 1 : 0; }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Setup();
+  fuzz_support::OpenHandheld("routing", true);
   std::vector<std::vector<std::uint8_t>> routing = Split(data, size);
   if (routing.empty()) return 0;
   std::vector<std::vector<std::uint8_t>> records{Header(static_cast<std::uint16_t>(routing.size()))};

@@ -2,6 +2,8 @@
 // the draw loop's items, marks and the abort callback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "draw/draw.h"
@@ -13,7 +15,9 @@
 #include "map/view.h"
 #include "platform/gdi.h"
 #include "testing/mapbuilder.h"
+#include "testing/image.h"
 #include "testing/sampletown.h"
+#include "testing/tempdir.h"
 #include "view/view.h"
 
 namespace mb = mapbuilder;
@@ -180,6 +184,64 @@ TEST_F(Drawing, LineMarksInTheCornersOfATurnedViewAreDrawn) {
   int painted = 0;
   for (int y = 2; y <= 10; ++y) painted += !White(22, y);
   EXPECT_GT(painted, 0);
+}
+
+// Land that covers the whole view leaves none of the cleared display's white
+// at any heading: the turned tile backgrounds meet their neighbours without
+// a seam.
+TEST_F(Drawing, TurnedLandCoversTheWholeView) {
+  // A 4 x 5 grid of tiles with backgrounds over more than the turned
+  // display's circle, cut at unround places.
+  const geoPoint lo = Geo(-117, -83), hi = Geo(357, 403);
+  const UInt8 land = PaletteIndexFromRGB(255, 255, 204);
+  std::vector<mb::Tile> tiles;
+  const int nx = 4, ny = 5;
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      const auto at = [](std::uint32_t a, std::uint32_t b, int k, int n) {
+        return static_cast<std::uint32_t>(a + (std::uint64_t{b} - a) * k / n);
+      };
+      const std::uint32_t ylo = std::min(lo.y, hi.y), yhi = std::max(lo.y, hi.y);
+      mb::Tile t = mb::Tile::Spanning({at(lo.x, hi.x, i, nx), at(ylo, yhi, j, ny), at(lo.x, hi.x, i + 1, nx),
+                                       at(ylo, yhi, j + 1, ny)});
+      t.background = land;
+      t.flags = 1;
+      tiles.push_back(std::move(t));
+    }
+  mb::MapBuilder b;
+  b.Name("Land").Center(mb::TownCenterX(), mb::TownCenterY()).Mag(13);
+  b.AddTiles(13, std::move(tiles));
+  ASSERT_EQ(dataLoad(map, folder.Add("land.pdb", b.Build()), nullptr), 0);
+  for (const Int16 heading : {30, 45, 100, 200, 333}) {
+    mapSetRotation(map, heading, 90, 0, nullptr);
+    Query();
+    ASSERT_EQ(mapDraw(map, dc, 0, 65535), 0);
+    int white = 0;
+    for (int y = 0; y < 320; ++y)
+      for (int x = 0; x < 240; ++x) white += White(x, y);
+    EXPECT_EQ(white, 0) << "heading " << heading;
+  }
+  dataUnload(map);
+}
+
+// The sample town turned 30 degrees, pixel for pixel: street names along
+// turned streets, the park, the water and the tile backgrounds meeting
+// without seams. After a deliberate change of the drawing, run with
+// QARN_UPDATE_IMAGES=1, look at the new picture and commit it.
+TEST_F(Drawing, TurnedTownMatchesTheReferencePicture) {
+  ASSERT_EQ(dataLoad(map, folder.Add("town.pdb", mb::BuildTown()), nullptr), 0);
+  mapSetRotation(map, 30, 90, 0, nullptr);
+  Query();
+  ASSERT_EQ(mapDraw(map, dc, 0, 65535), 0);
+  int white = 0;
+  for (int y = 0; y < 320; ++y)
+    for (int x = 0; x < 240; ++x) white += White(x, y);
+  EXPECT_EQ(white, 0);
+  testing_support::TempDir dir;
+  const std::string actual = dir.str() + "/turned_town.png";
+  ASSERT_TRUE(platform::gdi::SaveBitmapPng(bitmap, actual.c_str()));
+  EXPECT_EQ(testing_image::CompareWithReference(actual, std::string(MAPLIB_TEST_DATA) + "/turned_town.png"), "");
+  dataUnload(map);
 }
 
 TEST_F(Drawing, FirstAndCountChooseTheAddedItems) {

@@ -10,6 +10,7 @@
 #include "map/mem.h"
 #include "map/route.h"
 #include "platform/bytes.h"
+#include "route/builder.h"
 #include "route/scratch.h"
 #include "testing/roadgrid.h"
 
@@ -354,6 +355,46 @@ TEST_F(RouteBuilder, AnImageThatWouldNotFitOneRecordIsRefused) {
   ASSERT_TRUE(ReadImage("Trip.rte", &type, &img));
   EXPECT_LE(img.size, 65535u);
   EXPECT_GT(img.items, 590u);
+}
+
+// The running feet and seconds of a route's items and its totals never wrap:
+// a route too long to count reads as the longest, not as a short one.
+TEST(RouteTotals, SumsSaturateInsteadOfWrapping) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<UInt32, UInt32>> items;  // feet, seconds
+    UInt32 tailFeet, tailTime;
+    std::vector<std::pair<UInt32, UInt32>> running;
+    UInt32 feet, time;
+  };
+  const UInt32 kMax = 0xFFFFFFFFu;
+  const Case cases[] = {
+      {"small sums add", {{10, 1}, {20, 2}}, 5, 1, {{10, 1}, {30, 3}}, 35, 4},
+      {"items past the top stay there",
+       {{0xF0000000u, 0xF0000000u}, {0x20000000u, 0x20000000u}, {7, 7}},
+       0, 0,
+       {{0xF0000000u, 0xF0000000u}, {kMax, kMax}, {kMax, kMax}},
+       kMax, kMax},
+      {"the tail cannot wrap the total", {{kMax - 1, 3}}, 5, kMax, {{kMax - 1, 3}}, kMax, kMax},
+      {"no items: the tail alone", {}, 12, 34, {}, 12, 34},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<maplib::route::RouteItem> items(c.items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      items[i].feet = c.items[i].first;
+      items[i].time = c.items[i].second;
+    }
+    UInt32 feet = 0, time = 0;
+    maplib::route::RunningTotals(items.data(), static_cast<UInt32>(items.size()), c.tailFeet, c.tailTime, &feet,
+                                 &time);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      EXPECT_EQ(items[i].runFeet, c.running[i].first) << i;
+      EXPECT_EQ(items[i].runTime, c.running[i].second) << i;
+    }
+    EXPECT_EQ(feet, c.feet);
+    EXPECT_EQ(time, c.time);
+  }
 }
 
 }  // namespace

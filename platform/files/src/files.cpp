@@ -339,6 +339,21 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* high, DWORD origin) {
   return static_cast<DWORD>(static_cast<std::uint64_t>(pos));
 }
 
+BOOL SetEndOfFile(HANDLE file) {
+  auto* f = platform::Lookup<FileObject>(file);
+  if (!f || !(f->access & GENERIC_WRITE)) {
+    SetLastError(f ? ERROR_ACCESS_DENIED : ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  const off_t pos = ::lseek(f->fd, 0, SEEK_CUR);
+  if (pos < 0 || ::ftruncate(f->fd, pos) != 0) {
+    SetLastError(platform::ErrorFromErrno(errno, ERROR_WRITE_FAULT));
+    return FALSE;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
 DWORD GetFileSize(HANDLE file, DWORD* high) {
   auto* f = platform::Lookup<FileObject>(file);
   struct stat st;

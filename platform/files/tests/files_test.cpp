@@ -95,6 +95,15 @@ TEST_F(HandheldFiles, ReadWriteSeekSizeAndReplace) {
   EXPECT_EQ(CreateFileW(u"\\My Documents\\F.BIN", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr),
             INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  // The end moves to the position: cut, then grown with zeros.
+  SetFilePointer(w, 5, nullptr, FILE_BEGIN);
+  ASSERT_TRUE(SetEndOfFile(w));
+  EXPECT_EQ(GetFileSize(w, nullptr), 5u);
+  SetFilePointer(w, 8, nullptr, FILE_BEGIN);
+  ASSERT_TRUE(SetEndOfFile(w));
+  EXPECT_EQ(GetFileSize(w, nullptr), 8u);
+  SetFilePointer(w, 5, nullptr, FILE_BEGIN);
+  ASSERT_TRUE(WriteFile(w, " world", 6, &done, nullptr));
   ASSERT_TRUE(CloseHandle(w));
   EXPECT_FALSE(CloseHandle(w));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);

@@ -147,6 +147,23 @@ void DrawGlyphBitmap(const Target& t, const FT_Bitmap& bm, std::int64_t left, st
   }
 }
 
+// Renders a turned glyph in monochrome. The hinter made the stems whole
+// on the unturned grid; turned, a one-pixel stem crosses pixel centres
+// unevenly, so the dropout control fills every gap, stubs included, as
+// the font's own scan mode (which leaves stubs out) would not.
+bool RenderTurned(FT_GlyphSlot slot) {
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    FT_Outline& o = slot->outline;
+    o.flags &= ~FT_OUTLINE_IGNORE_DROPOUTS;
+    o.flags |= FT_OUTLINE_SMART_DROPOUTS | FT_OUTLINE_INCLUDE_STUBS;
+    // A scan mode on a contour's first point would override the flags.
+    for (int k = 0, first = 0; k < o.n_contours; first = o.contours[k] + 1, ++k) {
+      o.tags[first] = static_cast<char>(o.tags[first] & ~FT_CURVE_TAG_HAS_SCANMODE);
+    }
+  }
+  return FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0;
+}
+
 // Sine and cosine of an escapement in tenths of a degree, exact on the
 // quarter turns.
 void Turn(LONG escapement, double* s, double* c) {
@@ -272,36 +289,70 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, const WC
     return TRUE;
   }
 
-  // Turned text: the line is rendered unturned into a one-bit cell (with a
-  // margin for glyphs that reach out of it) and every surface pixel whose
-  // centre the turned cell covers takes the cell pixel it falls on. Strokes
-  // stay whole at any angle, and quarter turns are exact.
-  const int margin = f->ascent;
-  const int cw = width + 2 * margin, ch = height + 2 * margin;
-  std::vector<unsigned char> cell(static_cast<std::size_t>(cw) * static_cast<std::size_t>(ch), 0);
-  FT_Set_Transform(face, nullptr, nullptr);
-  int pen = margin;
-  for (UINT i = 0; i < count; ++i) {
-    FT_UInt g = FT_Get_Char_Index(face, text[i]);
-    if (FT_Load_Glyph(face, g, kLoadFlags | FT_LOAD_RENDER) == 0 &&
-        face->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
-      const FT_Bitmap& bm = face->glyph->bitmap;
-      const int gx = pen + face->glyph->bitmap_left, gy = margin + f->ascent - face->glyph->bitmap_top;
-      for (unsigned row = 0; row < bm.rows; ++row) {
-        const unsigned char* line = bm.buffer + static_cast<std::ptrdiff_t>(row) * bm.pitch;
-        for (unsigned col = 0; col < bm.width; ++col) {
-          const int cx = gx + static_cast<int>(col), cy = gy + static_cast<int>(row);
-          if ((line[col >> 3] & (0x80 >> (col & 7))) && cx >= 0 && cx < cw && cy >= 0 && cy < ch) {
-            cell[static_cast<std::size_t>(cy) * cw + cx] = 1;
+  if (s == 0 || c == 0) {
+    // Quarter turns move each pixel of the plain rendering exactly: text
+    // pixel (u, v) is the one whose centre lands on the turned surface pixel.
+    const int qs = static_cast<int>(s), qc = static_cast<int>(c);
+    FT_Set_Transform(face, nullptr, nullptr);
+    std::int64_t pen = 0;
+    for (UINT i = 0; i < count; ++i) {
+      FT_UInt g = FT_Get_Char_Index(face, text[i]);
+      if (FT_Load_Glyph(face, g, kLoadFlags | FT_LOAD_RENDER) == 0 &&
+          face->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+        const FT_Bitmap& bm = face->glyph->bitmap;
+        const std::int64_t gu = pen + face->glyph->bitmap_left, gv = f->ascent - face->glyph->bitmap_top;
+        for (unsigned row = 0; row < bm.rows; ++row) {
+          const unsigned char* line = bm.buffer + static_cast<std::ptrdiff_t>(row) * bm.pitch;
+          for (unsigned col = 0; col < bm.width; ++col) {
+            if (!(line[col >> 3] & (0x80 >> (col & 7)))) continue;
+            // The centre of (u, v) turned: (u + 0.5) * c + (v + 0.5) * s
+            // across, -(u + 0.5) * s + (v + 0.5) * c down; doubled to stay whole.
+            const std::int64_t u2 = 2 * (gu + col) + 1, v2 = 2 * (gv + row) + 1;
+            const std::int64_t px = x + (u2 * qc + v2 * qs - 1) / 2, py = y + (-u2 * qs + v2 * qc - 1) / 2;
+            if (px >= t.left && px < t.right && py >= t.top && py < t.bottom) {
+              t.Put(static_cast<int>(px), static_cast<int>(py), dc->textColor);
+            }
           }
         }
       }
+      pen += adv[i];
     }
-    pen += adv[i];
+    return TRUE;
   }
-  ForTurnedCell(t, x, y, -margin, -margin, cw, ch, s, c, [&](int px, int py, int u, int v) {
-    if (cell[static_cast<std::size_t>(v + margin) * cw + (u + margin)]) t.Put(px, py, dc->textColor);
-  });
+
+  // Other angles: each glyph's hinted outline is turned by FreeType and
+  // rendered in monochrome at its place on the turned baseline, so strokes
+  // are as whole as in plain text. The pen advances by the plain advances
+  // along the baseline; the glyph's origin keeps its fraction of a pixel
+  // (in 1/64) in the transform's offset, and the bitmap lands on the whole
+  // pixel below it.
+  FT_Matrix turn;
+  turn.xx = static_cast<FT_Fixed>(std::lround(c * 65536.0));
+  turn.xy = static_cast<FT_Fixed>(std::lround(-s * 65536.0));
+  turn.yx = static_cast<FT_Fixed>(std::lround(s * 65536.0));
+  turn.yy = turn.xx;
+  // A glyph reaches at most about two ems from its origin; one whose origin
+  // is farther than that from the visible box is not rendered.
+  const std::int64_t reach = 2 * (std::int64_t{f->em} + f->ascent + f->descent) + 2;
+  std::int64_t pen = 0;
+  for (UINT i = 0; i < count; ++i) {
+    const double ou = static_cast<double>(pen), ov = f->ascent;
+    const auto ox = static_cast<std::int64_t>(std::llround((x + ou * c + ov * s) * 64.0));
+    const auto oy = static_cast<std::int64_t>(std::llround((y - ou * s + ov * c) * 64.0));
+    pen += adv[i];
+    const std::int64_t x0 = ox >> 6, y0 = oy >> 6;  // floor: arithmetic shift
+    if (x0 < t.left - reach || x0 > t.right + reach || y0 < t.top - reach || y0 > t.bottom + reach) continue;
+    FT_Vector delta;
+    delta.x = static_cast<FT_Pos>(ox - x0 * 64);
+    delta.y = -static_cast<FT_Pos>(oy - y0 * 64);  // FreeType's y points up
+    FT_Set_Transform(face, &turn, &delta);
+    FT_UInt g = FT_Get_Char_Index(face, text[i]);
+    if (FT_Load_Glyph(face, g, kLoadFlags) == 0 && RenderTurned(face->glyph)) {
+      const FT_GlyphSlot slot = face->glyph;
+      DrawGlyphBitmap(t, slot->bitmap, x0 + slot->bitmap_left, y0 - slot->bitmap_top, dc->textColor);
+    }
+  }
+  FT_Set_Transform(face, nullptr, nullptr);
   return TRUE;
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "surface.h"
@@ -213,6 +216,108 @@ TEST(GdiText, QuarterTurnsMoveEveryPixel) {
         EXPECT_EQ(GetPixel(s.dc(), tx, ty), kBlack) << c.escapement << " " << col << "," << row;
       }
     EXPECT_EQ(LitBox(s, 60, 60, kBlack).count, lit) << c.escapement;
+    SelectObject(s.dc(), old);
+    DeleteObject(f);
+  }
+  SelectObject(plain.dc(), old0);
+  DeleteObject(f0);
+}
+
+// Pieces of ink: 8-connected groups of pixels of the colour.
+int InkPieces(const Surface& s, int w, int h, COLORREF ink) {
+  std::vector<char> seen(static_cast<std::size_t>(w * h), 0);
+  int pieces = 0;
+  std::vector<std::pair<int, int>> stack;
+  for (int y0 = 0; y0 < h; ++y0)
+    for (int x0 = 0; x0 < w; ++x0) {
+      if (seen[y0 * w + x0] || GetPixel(s.dc(), x0, y0) != ink) continue;
+      ++pieces;
+      seen[y0 * w + x0] = 1;
+      stack.assign(1, {x0, y0});
+      while (!stack.empty()) {
+        const auto [x, y] = stack.back();
+        stack.pop_back();
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h || seen[ny * w + nx]) continue;
+            if (GetPixel(s.dc(), nx, ny) != ink) continue;
+            seen[ny * w + nx] = 1;
+            stack.push_back({nx, ny});
+          }
+      }
+    }
+  return pieces;
+}
+
+// Turned text at any angle is as whole as plain text: each glyph of one
+// stroke stays one piece, carries about as much ink, and the line keeps the
+// plain advances along its turned baseline, inside its turned cell.
+TEST(GdiText, TurnedGlyphsStayWhole) {
+  const LONG angles[] = {150, 300, 450, 600, 1200, 2100, 3000, 3300};
+  const struct {
+    LONG height, weight;
+  } fonts[] = {{14, FW_NORMAL}, {12, FW_NORMAL}, {14, FW_BOLD}};
+  const int n = 48, r = 24;
+  for (const auto& font : fonts) {
+    for (const char16_t ch : std::u16string_view(u"7TH AVE8kMWZ")) {
+      if (ch == u' ') continue;
+      Surface plain(n, n);
+      HFONT f0 = MakeFont(font.height, 0, font.weight);
+      HGDIOBJ old0 = SelectObject(plain.dc(), f0);
+      SetBkMode(plain.dc(), TRANSPARENT);
+      TextOutW(plain.dc(), r, r, &ch, 1);
+      ASSERT_EQ(InkPieces(plain, n, n, kBlack), 1) << char(ch);
+      const int plainInk = LitBox(plain, n, n, kBlack).count;
+      for (const LONG a : angles) {
+        Surface s(n, n);
+        HFONT f = MakeFont(font.height, a, font.weight);
+        HGDIOBJ old = SelectObject(s.dc(), f);
+        SetBkMode(s.dc(), TRANSPARENT);
+        TextOutW(s.dc(), r, r, &ch, 1);
+        EXPECT_EQ(InkPieces(s, n, n, kBlack), 1) << char(ch) << " at " << a << " height " << font.height;
+        const int ink = LitBox(s, n, n, kBlack).count;
+        EXPECT_GE(ink * 10, plainInk * 6) << char(ch) << " at " << a;
+        EXPECT_LE(ink * 10, plainInk * 16) << char(ch) << " at " << a;
+        SelectObject(s.dc(), old);
+        DeleteObject(f);
+      }
+      SelectObject(plain.dc(), old0);
+      DeleteObject(f0);
+    }
+  }
+
+  // A whole line: its ink, taken back into the text's own frame, spans what
+  // the plain line spans (to a pixel) and stays within the cell.
+  const char16_t* line = u"7TH AVE";
+  const int w = 120, rx = 60, ry = 60;
+  Surface plain(w, w);
+  HFONT f0 = MakeFont(14);
+  HGDIOBJ old0 = SelectObject(plain.dc(), f0);
+  SetBkMode(plain.dc(), TRANSPARENT);
+  TextOutW(plain.dc(), rx, ry, line, 7);
+  SIZE ext;
+  GetTextExtentPoint32W(plain.dc(), line, 7, &ext);
+  const Box pb = LitBox(plain, w, w, kBlack);
+  for (const LONG a : angles) {
+    Surface s(w, w);
+    HFONT f = MakeFont(14, a);
+    HGDIOBJ old = SelectObject(s.dc(), f);
+    SetBkMode(s.dc(), TRANSPARENT);
+    TextOutW(s.dc(), rx, ry, line, 7);
+    const double t = a * 3.14159265358979323846 / 1800.0, sn = std::sin(t), cs = std::cos(t);
+    double lu = 1e9, hu = -1e9, lv = 1e9, hv = -1e9;
+    for (int y = 0; y < w; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (GetPixel(s.dc(), x, y) != kBlack) continue;
+        const double dx = x + 0.5 - rx, dy = y + 0.5 - ry;
+        const double u = dx * cs - dy * sn, v = dx * sn + dy * cs;
+        lu = std::min(lu, u), hu = std::max(hu, u), lv = std::min(lv, v), hv = std::max(hv, v);
+      }
+    EXPECT_NEAR(lu, pb.left - rx + 0.5, 1.5) << a;
+    EXPECT_NEAR(hu, pb.right - rx + 0.5, 1.5) << a;
+    EXPECT_GE(lv, -1.0) << a;
+    EXPECT_LE(hv, ext.cy + 1.0) << a;
     SelectObject(s.dc(), old);
     DeleteObject(f);
   }

@@ -203,7 +203,11 @@ void UtmToGeo(double northing, double easting, std::int32_t zone, char16_t band,
               double* longitude) {
   double phi = 0.0;
   double lambda = 0.0;
-  TransverseMercatorInverse(northing, easting, zone, band < u'N', &phi, &lambda);
+  // Bands C to M lie south of the equator. 'Z' names both polar areas;
+  // the southern one's northings carry the false northing and stay far
+  // below half of it, the northern one's start above 9,000 km.
+  const bool south = band < u'N' || (band == u'Z' && northing < kFalseNorthing / 2.0);
+  TransverseMercatorInverse(northing, easting, zone, south, &phi, &lambda);
   // Back from the regional datum of the region the position lies in; a
   // position the shift cannot take stays as computed.
   double out_phi = phi;

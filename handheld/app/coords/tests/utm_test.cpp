@@ -101,10 +101,13 @@ double MetresApart(double lat1, double lon1, double lat2, double lon2) {
 // The forward series holds 1 cm (in fact about 1 mm) everywhere. The
 // inverse series holds 1 cm up to 4.5 degrees from the central meridian,
 // which covers every ordinary zone; only the widened zones 32V and
-// 31X-37X reach further out, and there the series' truncation grows to
-// about 3 cm at 6 degrees.
+// 31X-37X reach further out, and there the series' truncation grows: to
+// 3.5 cm at the edges of 31X-37X (72 N, 9 E) and to 4.7 cm at the west edge
+// of 32V (56 N, 3 E), the worst anywhere.
 double InverseTolerance(const ProjRow& r) {
-  return std::fabs(r.lon - (6.0 * r.zone - 183.0)) <= 4.5 ? 0.01 : 0.04;
+  if (std::fabs(r.lon - (6.0 * r.zone - 183.0)) <= 4.5) return 0.01;
+  const bool west32V = r.zone == 32 && r.lat >= 56.0 && r.lat < 64.0 && r.lon < 4.5;
+  return west32V ? 0.05 : 0.04;
 }
 
 TEST(TransverseMercator, AgreesWithProjBothWays) {
@@ -191,6 +194,25 @@ TEST(GeoToUtm, InsideARegionShiftsBeforeProjectingAndBack) {
   double back_lat = 0, back_lon = 0;
   UtmToGeo(northing, easting, 18, u'S', &back_lat, &back_lon);
   EXPECT_LT(MetresApart(back_lat, back_lon, lat, lon), 0.01);
+}
+
+// Both polar areas are band 'Z'. Their northings cannot be confused (the
+// south's carry the false northing and stay below 1,200 km, the north's
+// start near 9,300 km), so the way back tells them apart by the figure and
+// every round trip lands where it started.
+TEST(UtmToGeo, PolarAreasRoundTripUnderBandZ) {
+  for (double lat : {-80.5, -85.0, -89.0, -89.9, 84.5, 89.0}) {
+    for (double lon : {-177.0, -60.5, 0.0, 3.0, 95.25, 179.9}) {
+      double northing = 0, easting = 0;
+      std::u16string zone;
+      ASSERT_EQ(GeoToUtm(lat, lon, &northing, &easting, &zone), 1);
+      ASSERT_EQ(zone.back(), u'Z') << lat;
+      const std::int32_t number = std::stoi(std::string(zone.begin(), zone.end() - 1));
+      double back_lat = 0, back_lon = 0;
+      UtmToGeo(northing, easting, number, u'Z', &back_lat, &back_lon);
+      EXPECT_LT(MetresApart(back_lat, back_lon, lat, lon), 0.01) << lat << ", " << lon;
+    }
+  }
 }
 
 TEST(GeoToUtm, InvalidPositionIsRefused) {

@@ -1,5 +1,6 @@
 // Which features of a tile are drawn, and where a tile lands on the screen.
 #include <cmath>
+#include <cstdint>
 
 #include "draw/draw.h"
 #include "draw/cache_access.h"
@@ -25,6 +26,13 @@ UInt8 Edge(UInt32 v, UInt32 lo, UInt32 hi, UInt8 empty) {
   const double r = double(v - lo) * 255.0 / double(hi - lo) + 0.5;
   if (!(r < 255.0)) return 255;
   return r <= 0 ? 0 : static_cast<UInt8>(r);
+}
+
+// 16.16 device pixels per tile unit for a tile `span` pixels across, the
+// span taken in unsigned 32-bit arithmetic as before.
+UInt32 StepOf(UInt32 span) {
+  const UInt32 scaled = span << 16;
+  return static_cast<UInt32>((std::uint64_t{scaled} + 254u) / 255u);
 }
 
 bool ShapeShown(UInt16 flags, UInt8 kind, UInt32 code, Int8 mag) {
@@ -72,8 +80,12 @@ void TileMakeTransform(MapViewRecord* map, view::TileTransform* out, tiles::Tile
   proj::ProjectPoint(map->projection, &o, geoPoint{h.box.xmin, h.box.ymin});
   proj::ProjectPoint(map->projection, &f, geoPoint{h.box.xmax, h.box.ymax});
   out->valid = 1;
-  out->xstep = (static_cast<UInt32>(f.x - o.x) << 16) / 255u;
-  out->ystep = (static_cast<UInt32>(f.y - o.y) << 16) / 255u;
+  // Steps rounded up: (bx * step) >> 16 is then floor(bx * (F - O) / 255)
+  // for every bx, so 255 lands on F itself, where the next tile's 0 lands.
+  // A truncated step leaves each tile a pixel short of its neighbour (255
+  // on F - 1), and a turned view opens that pixel into seams.
+  out->xstep = StepOf(static_cast<UInt32>(f.x) - static_cast<UInt32>(o.x));
+  out->ystep = StepOf(static_cast<UInt32>(f.y) - static_cast<UInt32>(o.y));
   out->originX = o.x;
   out->originY = o.y;
   out->rotated = map->rotated;

@@ -26,13 +26,16 @@ void DrawBackground(MapViewRecord* map, const tiles::TileHeader& h, const geoRec
                     const view::TileTransform& t) {
   const UInt8 colour = h.background;
   if (!map->rotated) {
+    // The tile's own columns and rows, edges included: up to the one before
+    // where its 255 lands, which is where the next tile's 0 lands, so that
+    // neighbouring backgrounds neither overlap nor leave a gap.
     const Int32 left = bounds.xmin < h.box.xmin ? t.originX : map->area.left;
     const Int32 top = bounds.ymin < h.box.ymin ? t.originY : map->area.top;
     const Int32 right = h.box.xmax < bounds.xmax
-                            ? t.originX + static_cast<Int32>((std::uint64_t{255} * t.xstep) >> 16)
+                            ? t.originX + static_cast<Int32>((std::uint64_t{255} * t.xstep) >> 16) - 1
                             : map->area.right;
     const Int32 bottom = h.box.ymax < bounds.ymax
-                             ? t.originY + static_cast<Int32>((std::uint64_t{255} * t.ystep) >> 16)
+                             ? t.originY + static_cast<Int32>((std::uint64_t{255} * t.ystep) >> 16) - 1
                              : map->area.bottom;
     FillRectangle(map->gc, left, top, right, bottom, colour);
     return;

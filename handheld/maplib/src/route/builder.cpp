@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "core/lock.h"
 #include "geo/geodesy.h"
@@ -12,6 +13,7 @@
 #include "map/str.h"
 #include "map/text.h"
 #include "platform/bytes.h"
+#include "route/builder.h"
 #include "route/network.h"
 #include "route/scratch.h"
 #include "route/search.h"
@@ -41,13 +43,30 @@ struct Item {
   UInt32 time = 0;
 };
 
-UInt32 RoundTime(double length, UInt8 classByte) {
+// Distances in a route image are whole feet: edge lengths come in tenths of
+// a metre, straight pieces in kilometres.
+constexpr double kFeetPerTenthMetre = 0.32808398950131235;
+constexpr double kFeetPerKm = 3280.839895;
+constexpr double kMilesPerFoot = 0.00018939356275901343;
+// A straight piece with no road under it is timed at 25 miles an hour, in
+// tenths of a metre per second.
+constexpr double kStraightSpeed = 111.76;
+
+// A non-negative amount truncated to a whole number, capped at the largest
+// one rather than wrapped or left undefined.
+UInt32 Whole(double v) { return v >= 4294967295.0 ? 0xFFFFFFFFu : v > 0.0 ? static_cast<UInt32>(v) : 0u; }
+UInt32 TenthsToFeet(UInt32 tenths) { return Whole(tenths * kFeetPerTenthMetre); }
+UInt32 KmToFeet(double km) { return Whole(km * kFeetPerKm); }
+UInt32 KmToSeconds(double km) { return Whole(km * 10000.0 / kStraightSpeed + 0.5); }
+
+// Seconds to drive `length` tenths of a metre on a road of the class, added
+// to `before`, rounded.
+UInt32 RoundTime(double length, UInt8 classByte, UInt32 before = 0) {
   const double speed = ClassSpeed(classByte);
   // Connectors have speed 0 and length 0: no time. A negative speed
   // (class 0) gives no time either.
-  if (!(speed > 0.0)) return 0;
-  const double t = length / speed + 0.5;
-  return t >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<UInt32>(t);
+  if (!(speed > 0.0)) return before;
+  return Whole(before + length / speed + 0.5);
 }
 
 UInt32 RoadCode(UInt8 classByte) {
@@ -78,10 +97,12 @@ struct Tile {
   UInt32 xmax() const { return U32(10); }
   UInt32 ymax() const { return U32(14); }
   bool Holds(geoPoint p) const { return xmin() <= p.x && p.x <= xmax() && ymin() <= p.y && p.y <= ymax(); }
-  // Grid position (0..255 per axis) of a point in the tile.
+  // Grid position (0..255 per axis) of a point in the tile; callers check
+  // Holds first, and a point outside still lands on the nearest edge.
   void Grid(geoPoint p, UInt32* gx, UInt32* gy) const {
     auto axis = [](UInt32 v, UInt32 lo, UInt32 hi) -> UInt32 {
-      if (hi <= lo) return 0;
+      if (hi <= lo || v <= lo) return 0;
+      if (v >= hi) return 255;
       return static_cast<UInt32>((double(v) - lo) * 255.0 / (double(hi) - lo) + 0.5);
     };
     *gx = axis(p.x, xmin(), xmax());
@@ -145,6 +166,13 @@ class Builder {
             const Char* startName, const Char* endName, const Char* dbName);
 
  private:
+  void Trace(DmOpenRef nodeList, UInt32 n, geoPoint first, geoPoint last, UInt32 startFar, UInt32 endFar);
+  void Items(DmOpenRef nodeList, RouteItem* out, UInt32 count);
+  void Bearings(DmOpenRef nodeList, geoPoint first, RouteItem* out, UInt32 count);
+  std::vector<std::uint8_t> Encode(DmOpenRef nodeList, geoPoint first, geoPoint last, const RouteItem* out,
+                                   UInt32 itemCount, UInt32 pointCount, UInt32 totalFeet, UInt32 totalTime,
+                                   const Char* startName, const Char* endName, const Char* dbName);
+
   UInt32 NodeAt(DmOpenRef list, UInt32 k) {
     UInt32 v = 0;
     RecordRead(list, static_cast<UInt16>(k / 256), 4 * (k % 256), 4, &v);
@@ -164,10 +192,8 @@ class Builder {
   void RecordItem(geoPoint at, const Char* name, UInt8 classByte, UInt32 length) {
     if (items_ > 0 && StrCompare(item_[items_ - 1].name, name) == 0) {
       Item& it = item_[items_ - 1];
-      it.length = it.length > 0xFFFFFFFFu - length ? 0xFFFFFFFFu : it.length + length;
-      const double speed = ClassSpeed(classByte);
-      const double t = speed > 0.0 ? it.time + length / speed + 0.5 : it.time;
-      it.time = t >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<UInt32>(t);
+      it.length = SatAdd(it.length, length);
+      it.time = RoundTime(length, classByte, it.time);
       return;
     }
     if (itemBytes_ + ItemSize(name) > kWorkBytes) return;  // the work record is full
@@ -193,8 +219,8 @@ class Builder {
     cachedGlobal_ = 0;
   }
   UInt32 Emit(UInt32 f, UInt32 t, Mode mode, bool last, const geoPoint* stop);
-  void WalkStreet(UInt32 featureOffset, bool forward, bool haveF, UInt32 fgx, UInt32 fgy, UInt32 tgx, UInt32 tgy,
-                  Mode mode, geoPoint* kept, int* keptCount, UInt32* written);
+  void WalkStreet(UInt32 featureOffset, bool forward, bool haveF, UInt32 fgx, UInt32 fgy, bool haveT, UInt32 tgx,
+                  UInt32 tgy, Mode mode, geoPoint* kept, int* keptCount, UInt32* written);
 
   RoutingState* state_;
   DmOpenRef db_;
@@ -229,8 +255,8 @@ bool Builder::LockTileFor(UInt32 t) {
   return true;
 }
 
-void Builder::WalkStreet(UInt32 featureOffset, bool forward, bool haveF, UInt32 fgx, UInt32 fgy, UInt32 tgx,
-                         UInt32 tgy, Mode mode, geoPoint* kept, int* keptCount, UInt32* written) {
+void Builder::WalkStreet(UInt32 featureOffset, bool forward, bool haveF, UInt32 fgx, UInt32 fgy, bool haveT,
+                         UInt32 tgx, UInt32 tgy, Mode mode, geoPoint* kept, int* keptCount, UInt32* written) {
   // The ring: follow the links from the street's feature around once and
   // list the features in ring order, the first being the one the wrapping
   // link points back to.
@@ -283,7 +309,7 @@ void Builder::WalkStreet(UInt32 featureOffset, bool forward, bool haveF, UInt32 
         continue;
       }
       const int dx = int(gx) - int(tgx), dy = int(gy) - int(tgy);
-      if (dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) return;
+      if (haveT && dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) return;
       emit(tile_.Decode(gx, gy));
     }
   }
@@ -327,7 +353,10 @@ UInt32 Builder::Emit(UInt32 f, UInt32 t, Mode mode, bool last, const geoPoint* s
         DStorageMgrUnlockRecord(src, record);
       }
     }
-    tile_.Grid(tp, &tgx, &tgy);
+    // T outside its own tile (a damaged record) has no grid position: the
+    // walk then runs to the street's end instead of stopping near it.
+    const bool haveT = tile_.Holds(tp);
+    if (haveT) tile_.Grid(tp, &tgx, &tgy);
     Neighbour nb[10];
     const int n = state_->Neighbours(t, nb, 10, false);
     UInt32 best = 0x8FFFF;
@@ -350,7 +379,7 @@ UInt32 Builder::Emit(UInt32 f, UInt32 t, Mode mode, bool last, const geoPoint* s
       if (tile_.Line(feature, &kind, &count, &pts, &hasLink, &link)) {
         Char name[kNameMax + 1];
         if (tile_.FirstName(tile_.U16(feature + 4), name)) RecordItem(pf, name, edge->classByte, edge->length);
-        WalkStreet(feature, forward, haveF, fgx, fgy, tgx, tgy, mode, kept, &keptCount, &written);
+        WalkStreet(feature, forward, haveF, fgx, fgy, haveT, tgx, tgy, mode, kept, &keptCount, &written);
       }
     }
   }
@@ -392,9 +421,9 @@ void PutName(platform::ByteWriter& w, const Char* text, std::size_t width) {
   w.FixedText(text ? std::string_view(text) : std::string_view(), width);
 }
 
-Err Builder::Build(DmOpenRef nodeList, UInt32 n, geoPoint first, geoPoint last, UInt32 startFar, UInt32 endFar,
-                   const Char* startName, const Char* endName, const Char* dbName) {
-  // Shape and items.
+// Trace: the shape and the street items, edge by edge along the node list.
+void Builder::Trace(DmOpenRef nodeList, UInt32 n, geoPoint first, geoPoint last, UInt32 startFar,
+                    UInt32 endFar) {
   if (startFar && n > 0) {
     Emit(startFar, NodeAt(nodeList, 0), Mode::kStart, false, &first);
   } else {
@@ -409,92 +438,97 @@ Err Builder::Build(DmOpenRef nodeList, UInt32 n, geoPoint first, geoPoint last, 
     AddPoint(last);
   }
   ReleaseTile();
+}
 
-  // The "point" items stand in when no street gave an item.
-  struct OutItem {
-    Char name[kNameMax + 1];
-    geoPoint at;
-    UInt32 feet, time, code;
-  };
-  const UInt32 itemCount = items_ ? items_ : (n >= 2 ? n - 2 : 0);
-  const UInt32 pointCount = points_ ? points_ : n;
-  const std::uint64_t imageSize =
-      kImageHeader + std::uint64_t(kItemBytes) * itemCount + 2 * kStopBytes + 8ull * pointCount;
-  if (imageSize > kMaxRecordBytes) return mapErrBadData;  // would not fit one record
-
-  platform::ByteWriter items;
-  UInt32 totalFeet = 0, totalTime = 0;
-  geoPoint prev{};
-  for (UInt32 i = 0; i < itemCount; ++i) {
-    Char name[kNameMax + 1] = {};
-    geoPoint at{};
-    UInt32 feet = 0, time = 0, code = 8;
+// Items: the street items traced, or, when no street gave one, a "point"
+// item per inner node.
+void Builder::Items(DmOpenRef nodeList, RouteItem* out, UInt32 count) {
+  for (UInt32 i = 0; i < count; ++i) {
+    RouteItem& o = out[i];
     if (items_) {
       const Item& it = item_[i];
-      std::memcpy(name, it.name, sizeof name);
-      at = it.at;
-      feet = static_cast<UInt32>(it.length * 0.32808398950131235);
-      time = it.time;
-      code = RoadCode(it.classByte);
-      if (i == 0 && points_ >= 2) at = PointAt(1);
-    } else {
-      const UInt32 k = i + 1;
-      StrPrintF(name, "point %ld", static_cast<long>(k));
-      const UInt32 a = NodeAt(nodeList, k - 1), b = NodeAt(nodeList, k);
-      geoPoint pa{}, pb{};
-      state_->NodePoint(a, &pa);
-      state_->NodePoint(b, &pb);
-      at = pb;
-      Neighbour nb[10];
-      UInt32 from = a;
-      if (a & kBoundaryBit) {
-        Neighbour c[2];
-        if (state_->Neighbours(a, c, 1, false) == 1) from = c[0].id;
-      }
-      // An edge from a to b is listed at b (travel runs from the target to
-      // the listing node); look at a's list first as the text says, then b's.
-      bool found = false;
-      int cnt = state_->Neighbours(from, nb, 10, false);
-      for (int j = 0; j < cnt && !found; ++j) {
-        if (nb[j].id == b) {
-          feet = static_cast<UInt32>(nb[j].length * 0.32808398950131235);
-          time = RoundTime(nb[j].length, nb[j].classByte);
-          code = RoadCode(nb[j].classByte);
-          found = true;
-        }
-      }
-      if (!found) {
-        const double km = GeoDistanceKm(pa, pb);
-        feet = static_cast<UInt32>(km * 3280.839895);
-        time = static_cast<UInt32>(km * 10000.0 / 111.76 + 0.5);
-        code = 8;
-      }
-      prev = pa;
+      std::memcpy(o.name, it.name, sizeof o.name);
+      o.at = (i == 0 && points_ >= 2) ? PointAt(1) : it.at;
+      o.feet = TenthsToFeet(it.length);
+      o.time = it.time;
+      o.code = RoadCode(it.classByte);
+      continue;
     }
-    geoPoint from = prev;
-    if (i == 0 && items_) from = points_ >= 2 ? item_[0].at : first;
-    const geoPoint to = (i == 0 && items_) ? (points_ >= 2 ? PointAt(1) : item_[0].at) : at;
-    const double bearing = GeoBearing(from, to, 1);
-    totalFeet += feet;
-    totalTime += time;
-    PutName(items, name, 32);
-    PutName(items, Azimuth2Abbrev(static_cast<Int16>(bearing), 2), 4);
-    items.BE32(totalTime);
-    items.BE32(totalFeet);
-    items.BE32(i == 0 ? 1 : 0);
-    items.BE32(code);
-    items.BE32(at.x);
-    items.BE32(at.y);
-    prev = at;
+    const UInt32 k = i + 1;
+    StrPrintF(o.name, "point %ld", static_cast<long>(k));
+    const UInt32 a = NodeAt(nodeList, k - 1), b = NodeAt(nodeList, k);
+    geoPoint pa{};
+    state_->NodePoint(a, &pa);
+    state_->NodePoint(b, &o.at);
+    UInt32 from = a;
+    if (a & kBoundaryBit) {
+      Neighbour c[2];
+      if (state_->Neighbours(a, c, 1, false) == 1) from = c[0].id;
+    }
+    // An edge from a to b is listed at b (travel runs from the target to
+    // the listing node), so a's list holds it only when the street also
+    // runs back; otherwise the straight line between the two stands in.
+    Neighbour nb[10];
+    const int cnt = state_->Neighbours(from, nb, 10, false);
+    int j = 0;
+    while (j < cnt && nb[j].id != b) ++j;
+    if (j < cnt) {
+      o.feet = TenthsToFeet(nb[j].length);
+      o.time = RoundTime(nb[j].length, nb[j].classByte);
+      o.code = RoadCode(nb[j].classByte);
+    } else {
+      const double km = GeoDistanceKm(pa, o.at);
+      o.feet = KmToFeet(km);
+      o.time = KmToSeconds(km);
+      o.code = 8;
+    }
   }
-  // The straight piece from the last node to the end of the shape.
-  const geoPoint lastShape = points_ ? PointAt(points_ - 1) : last;
-  geoPoint lastNode = last;
-  if (n > 0) state_->NodePoint(NodeAt(nodeList, n - 1), &lastNode);
-  const double km = GeoDistanceKm(lastNode, lastShape);
-  totalFeet += static_cast<UInt32>(km * 3280.839895);
-  totalTime += static_cast<UInt32>(km * 10000.0 / 111.76 + 0.5);
+}
 
+// Bearings: each item's compass direction, from the previous item's
+// position (the first item: from its traced position to the second shape
+// point, or from the first stop when the shape has no points).
+void Builder::Bearings(DmOpenRef nodeList, geoPoint first, RouteItem* out, UInt32 count) {
+  geoPoint prev{};
+  for (UInt32 i = 0; i < count; ++i) {
+    geoPoint from = prev, to = out[i].at;
+    if (items_) {
+      if (i == 0) {
+        from = points_ >= 2 ? item_[0].at : first;
+        to = points_ >= 2 ? PointAt(1) : item_[0].at;
+      }
+    } else {
+      state_->NodePoint(NodeAt(nodeList, i), &from);
+    }
+    out[i].dir = Azimuth2Abbrev(static_cast<Int16>(GeoBearing(from, to, 1)), 2);
+    prev = out[i].at;
+  }
+}
+
+// Totals: the running feet and seconds of each item, then of the whole
+// route with the straight piece from the last node to the shape's end.
+// Every sum saturates, so a long route can never wrap to a short one.
+}  // namespace
+
+void RunningTotals(RouteItem* items, UInt32 count, UInt32 tailFeet, UInt32 tailTime, UInt32* totalFeet,
+                   UInt32* totalTime) {
+  UInt32 feet = 0, time = 0;
+  for (UInt32 i = 0; i < count; ++i) {
+    feet = SatAdd(feet, items[i].feet);
+    time = SatAdd(time, items[i].time);
+    items[i].runFeet = feet;
+    items[i].runTime = time;
+  }
+  *totalFeet = SatAdd(feet, tailFeet);
+  *totalTime = SatAdd(time, tailTime);
+}
+
+namespace {
+
+// Encoding: the image record's bytes, header, items, stops and points.
+std::vector<std::uint8_t> Builder::Encode(DmOpenRef nodeList, geoPoint first, geoPoint last, const RouteItem* out,
+                                          UInt32 itemCount, UInt32 pointCount, UInt32 totalFeet, UInt32 totalTime,
+                                          const Char* startName, const Char* endName, const Char* dbName) {
   platform::ByteWriter w;
   w.BE32(MapFourCC("ITN2"));
   {
@@ -511,7 +545,7 @@ Err Builder::Build(DmOpenRef nodeList, UInt32 n, geoPoint first, geoPoint last, 
   w.BE32(0);
   w.BE32(totalTime);
   {
-    const double miles = totalFeet * 0.00018939356275901343;
+    const double miles = totalFeet * kMilesPerFoot;
     std::uint64_t bits = 0;
     std::memcpy(&bits, &miles, 8);
     w.BE32(static_cast<UInt32>(bits >> 32));
@@ -523,7 +557,17 @@ Err Builder::Build(DmOpenRef nodeList, UInt32 n, geoPoint first, geoPoint last, 
   w.BE32(2);
   w.BE32(kImageHeader + kItemBytes * itemCount + 2 * kStopBytes);
   w.BE32(pointCount);
-  w.Bytes(items.bytes().data(), items.size());
+  for (UInt32 i = 0; i < itemCount; ++i) {
+    const RouteItem& it = out[i];
+    PutName(w, it.name, 32);
+    PutName(w, it.dir, 4);
+    w.BE32(it.runTime);
+    w.BE32(it.runFeet);
+    w.BE32(i == 0 ? 1 : 0);
+    w.BE32(it.code);
+    w.BE32(it.at.x);
+    w.BE32(it.at.y);
+  }
   const geoPoint stopA = points_ ? PointAt(0) : first;
   const geoPoint stopB = points_ ? PointAt(points_ - 1) : last;
   PutName(w, startName, 32);
@@ -542,14 +586,40 @@ Err Builder::Build(DmOpenRef nodeList, UInt32 n, geoPoint first, geoPoint last, 
     w.BE32(p.x);
     w.BE32(p.y);
   }
+  return w.bytes();
+}
 
+Err Builder::Build(DmOpenRef nodeList, UInt32 n, geoPoint first, geoPoint last, UInt32 startFar, UInt32 endFar,
+                   const Char* startName, const Char* endName, const Char* dbName) {
+  Trace(nodeList, n, first, last, startFar, endFar);
+
+  const UInt32 itemCount = items_ ? items_ : (n >= 2 ? n - 2 : 0);
+  const UInt32 pointCount = points_ ? points_ : n;
+  const std::uint64_t imageSize =
+      kImageHeader + std::uint64_t(kItemBytes) * itemCount + 2 * kStopBytes + 8ull * pointCount;
+  if (imageSize > kMaxRecordBytes) return mapErrBadData;  // would not fit one record
+
+  std::vector<RouteItem> out(itemCount);
+  Items(nodeList, out.data(), itemCount);
+  Bearings(nodeList, first, out.data(), itemCount);
+
+  // The straight piece from the last node to the end of the shape.
+  const geoPoint lastShape = points_ ? PointAt(points_ - 1) : last;
+  geoPoint lastNode = last;
+  if (n > 0) state_->NodePoint(NodeAt(nodeList, n - 1), &lastNode);
+  const double tailKm = GeoDistanceKm(lastNode, lastShape);
+  UInt32 totalFeet = 0, totalTime = 0;
+  RunningTotals(out.data(), itemCount, KmToFeet(tailKm), KmToSeconds(tailKm), &totalFeet, &totalTime);
+
+  const std::vector<std::uint8_t> image = Encode(nodeList, first, last, out.data(), itemCount, pointCount,
+                                                 totalFeet, totalTime, startName, endName, dbName);
   // Record 0 holds the image; it was made at its largest size and is
   // trimmed to the bytes written.
-  MemHandle h = DmResizeRecord(db_, 0, static_cast<UInt32>(w.size()));
+  MemHandle h = DmResizeRecord(db_, 0, static_cast<UInt32>(image.size()));
   if (!h) return DmGetLastErr() ? DmGetLastErr() : dmErrMemError;
   void* p = MemHandleLock(h);
   if (!p) return memErrInvalidParam;
-  const Err err = DmWrite(p, 0, w.bytes().data(), static_cast<UInt32>(w.size()));
+  const Err err = DmWrite(p, 0, image.data(), static_cast<UInt32>(image.size()));
   MemHandleUnlock(h);
   return err;
 }

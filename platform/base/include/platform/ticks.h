@@ -1,9 +1,12 @@
-// The tick count and Sleep, as the system's code calls them.
+// The tick count and Sleep, as the system's code calls them. Both read the
+// clock of platform/clock.h.
 #pragma once
 
 #include <cstdint>
 
-// Milliseconds since the process started; wraps after 49.7 days like the
-// original.
+// Milliseconds of the clock's tick count (since the process started for the
+// real clock); wraps after 49.7 days like the original.
 std::uint32_t GetTickCount();
+// Waits `milliseconds` of the clock. On a thread with windows it carries
+// out the messages other threads send meanwhile (platform/threads.h).
 void Sleep(std::uint32_t milliseconds);

@@ -8,8 +8,8 @@ namespace platform {}
 
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
-using DWORD = std::uint32_t;   // 32-bit, as on the original machines
-using LONG = std::int32_t;     // `long` was 32-bit there
+using DWORD = std::uint32_t;   // 32-bit on the handheld and the desktop alike
+using LONG = std::int32_t;     // `long` is 32-bit in the platform's calls
 using ULONG = std::uint32_t;
 using UINT = std::uint32_t;
 using INT = std::int32_t;

@@ -89,6 +89,10 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* done, void* 
 // distance in and of the new position out. Returns the lower 32 bits of the
 // new position, or INVALID_SET_FILE_POINTER with the last error set.
 DWORD SetFilePointer(HANDLE file, LONG distance, LONG* high, DWORD origin);
+// Makes the file end at its current position: a longer file is cut there, a
+// shorter one grows with zero bytes. FALSE (ERROR_ACCESS_DENIED) without
+// write access.
+BOOL SetEndOfFile(HANDLE file);
 // The file's size (lower 32 bits; `high` optional), INVALID_FILE_SIZE on failure.
 DWORD GetFileSize(HANDLE file, DWORD* high);
 // Closes a file or device handle. FALSE (ERROR_INVALID_HANDLE) for a handle

@@ -64,6 +64,10 @@ def positions(rng):
     for _ in range(10):
         points.append((0.0, rng.uniform(-180, 180 - 1e-6)))
         points.append((-rng.uniform(1e-6, 0.001), rng.uniform(-180, 180 - 1e-6)))
+    # The west edge of 32V, 6 degrees from its meridian at 56 to 64 N, where
+    # the inverse series is at its least accurate.
+    for lat in (56.0, 58.0, 60.0, 62.0, 63.999999):
+        points.append((lat, 3.0))
     return [(round(lat, 7), round(lon, 7)) for lat, lon in points]
 
 

@@ -1,0 +1,17 @@
+// Imports an OpenStreetMap extract (.osm, .osm.bz2 or .pbf) into a feature
+// store. Every failure is a false result with a message; nothing throws
+// through this call.
+#pragma once
+
+#include <string>
+
+#include "host/store.h"
+
+namespace host {
+
+// Fills `store` from the extract at `path`. On failure returns false, leaves
+// `store` empty and says why in `error` (when given).
+bool ImportOsm(const std::string& path, const ImportConfig& config, FeatureStore& store,
+               std::string* error);
+
+}  // namespace host

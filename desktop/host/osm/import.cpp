@@ -1,0 +1,342 @@
+// Reads an extract with libosmium in two passes (relations first, so that
+// multipolygons can be assembled) and collects what the builders need.
+#include "host/import.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <set>
+
+#include <osmium/area/assembler.hpp>
+#include <osmium/area/multipolygon_manager.hpp>
+#include <osmium/handler.hpp>
+#include <osmium/handler/node_locations_for_ways.hpp>
+#include <osmium/index/map/flex_mem.hpp>
+#include <osmium/io/any_input.hpp>
+#include <osmium/relations/relations_manager.hpp>
+#include <osmium/tags/tags_filter.hpp>
+#include <osmium/visitor.hpp>
+
+#include "classify.h"
+#include "raw.h"
+
+namespace host {
+
+geoPoint GeoFromDegrees(double lon, double lat) {
+  const double x = std::llround((lon + 256.0) * 8388608.0);
+  const double y = std::llround((256.0 - lat) * 8388608.0);
+  return geoPoint{static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)};
+}
+
+void GeoToDegrees(geoPoint p, double* lon, double* lat) {
+  *lon = p.x / 8388608.0 - 256.0;
+  *lat = 256.0 - p.y / 8388608.0;
+}
+
+const PostalEntry* FeatureStore::FindPostal(const std::string& zip) const {
+  for (const auto& e : postal) {
+    if (e.zip == zip) return &e;
+  }
+  return nullptr;
+}
+
+namespace osm {
+namespace {
+
+class OsmiumTags final : public Tags {
+ public:
+  explicit OsmiumTags(const osmium::TagList& t) : tags_(t) {}
+  const char* Get(const char* key) const override { return tags_.get_value_by_key(key); }
+
+ private:
+  const osmium::TagList& tags_;
+};
+
+geoPoint At(const osmium::Location& l) { return GeoFromDegrees(l.lon(), l.lat()); }
+
+std::string Str(const char* s) { return s ? std::string(s) : std::string(); }
+
+std::uint32_t HouseNumberOf(const char* s) {
+  if (s == nullptr) return 0;
+  char* end = nullptr;
+  const unsigned long n = std::strtoul(s, &end, 10);
+  if (end == s || n == 0 || n > 9999999) return 0;
+  return static_cast<std::uint32_t>(n);
+}
+
+class Collector : public osmium::handler::Handler {
+ public:
+  Collector(FeatureStore& store, RawData& raw) : store_(store), raw_(raw) {}
+
+  void node(const osmium::Node& n) {
+    if (!n.location().valid()) return;
+    const OsmiumTags tags(n.tags());
+    const geoPoint at = At(n.location());
+    Addresses(tags, at);
+    if (const char* place = tags.Get("place")) {
+      if (const char* name = tags.Get("name")) raw_.places.push_back({name, at});
+      (void)place;
+    }
+    const std::uint32_t cls = ClassifyPoint(tags);
+    if (cls == 0) return;
+    Feature f;
+    f.classCode = cls;
+    f.geometry = Geometry::kPoint;
+    f.name = Str(tags.Get("name"));
+    f.phone = Str(tags.Get("phone"));
+    f.points.push_back(at);
+    f.osmType = 'n';
+    f.osmId = n.id();
+    if ((cls >> 16) == 0x0881 && (cls & 0xF000) != 0x5000) {
+      ++store_.stats.pointsOfInterest;
+      if (!f.phone.empty()) ++store_.stats.pointsWithPhone;
+    }
+    store_.features.push_back(std::move(f));
+  }
+
+  void way(const osmium::Way& w) {
+    const OsmiumTags tags(w.tags());
+    if (const char* county = tags.Get("tiger:county")) {
+      const std::string st = StateFromCounty(county);
+      if (!st.empty()) ++raw_.stateVotes[st];
+    }
+    if (const char* interp = tags.Get("addr:interpolation")) {
+      (void)interp;
+      Interpolation(w);
+    }
+    if (tags.Get("addr:housenumber") || tags.Get("addr:postcode")) {
+      // A building with an address: its first located node stands for it.
+      for (const auto& nr : w.nodes()) {
+        if (nr.location().valid()) {
+          Addresses(tags, At(nr.location()));
+          break;
+        }
+      }
+    }
+    const LineClass cls = ClassifyLine(tags);
+    if (cls.classCode == 0) return;
+    RawRoad r;
+    r.wayId = w.id();
+    r.cls = cls;
+    r.name = Str(tags.Get("name"));
+    r.zipLeft = Str(tags.Get("tiger:zip_left"));
+    r.zipRight = Str(tags.Get("tiger:zip_right"));
+    for (const auto& nr : w.nodes()) {
+      RawNode rn;
+      rn.id = nr.ref();
+      rn.valid = nr.location().valid();
+      if (rn.valid) rn.at = At(nr.location());
+      r.nodes.push_back(rn);
+    }
+    raw_.roads.push_back(std::move(r));
+  }
+
+  void relation(const osmium::Relation& r) {
+    const char* type = r.tags().get_value_by_key("type");
+    if (type && (std::strcmp(type, "multipolygon") == 0 || std::strcmp(type, "boundary") == 0)) {
+      const OsmiumTags tags(r.tags());
+      if (ClassifyArea(tags).classCode != 0 || IsStateBoundary(tags)) ++multipolygons_;
+    }
+  }
+
+  void area(const osmium::Area& a) {
+    const OsmiumTags tags(a.tags());
+    const AreaClass cls = ClassifyArea(tags);
+    const bool state = IsStateBoundary(tags);
+    if (cls.classCode == 0 && !state) return;
+    std::vector<std::vector<geoPoint>> rings;
+    for (const auto& outer : a.outer_rings()) {
+      rings.emplace_back();
+      for (const auto& nr : outer) rings.back().push_back(At(nr.location()));
+      for (const auto& inner : a.inner_rings(outer)) {
+        rings.emplace_back();
+        for (const auto& nr : inner) rings.back().push_back(At(nr.location()));
+      }
+    }
+    // A multipolygon that cannot be assembled still arrives, without rings.
+    if (rings.empty()) return;
+    if (!a.from_way()) ++assembled_;
+    if (state) {
+      Group g;
+      g.classCode = 0x118B0840;
+      const char* iso = tags.Get("ISO3166-2");
+      const char* ref = tags.Get("ref");
+      g.name = iso && std::strlen(iso) > 3 ? std::string(iso + 3) : ref ? ref : Str(tags.Get("name"));
+      g.rings = std::move(rings);
+      store_.states.push_back(std::move(g));
+      return;
+    }
+    Feature f;
+    f.classCode = cls.classCode;
+    f.geometry = Geometry::kArea;
+    f.name = Str(tags.Get("name"));
+    for (auto& ring : rings) {
+      f.ringStarts.push_back(static_cast<std::uint32_t>(f.points.size()));
+      f.points.insert(f.points.end(), ring.begin(), ring.end());
+    }
+    f.osmType = a.from_way() ? 'w' : 'r';
+    f.osmId = a.orig_id();
+    const geoPoint labelAt = f.points.front();
+    std::string name = f.name;
+    store_.features.push_back(std::move(f));
+    if (cls.labelCode != 0 && !name.empty()) {
+      Feature label;
+      label.classCode = cls.labelCode;
+      label.geometry = Geometry::kPoint;
+      label.name = name;
+      label.points.push_back(Centre(store_.features.back(), labelAt));
+      label.osmType = store_.features.back().osmType;
+      label.osmId = store_.features.back().osmId;
+      store_.features.push_back(std::move(label));
+    }
+  }
+
+  std::size_t broken() const { return multipolygons_ > assembled_ ? multipolygons_ - assembled_ : 0; }
+
+ private:
+  static bool IsStateBoundary(const Tags& t) {
+    const char* b = t.Get("boundary");
+    const char* level = t.Get("admin_level");
+    return b && level && std::strcmp(b, "administrative") == 0 && std::strcmp(level, "4") == 0;
+  }
+
+  // The middle of an area's outer ring's box: where its label goes.
+  static geoPoint Centre(const Feature& f, geoPoint fallback) {
+    const std::size_t end = f.ringStarts.size() > 1 ? f.ringStarts[1] : f.points.size();
+    if (end == 0) return fallback;
+    std::uint32_t x0 = UINT32_MAX, y0 = UINT32_MAX, x1 = 0, y1 = 0;
+    for (std::size_t i = 0; i < end; ++i) {
+      x0 = std::min(x0, f.points[i].x);
+      x1 = std::max(x1, f.points[i].x);
+      y0 = std::min(y0, f.points[i].y);
+      y1 = std::max(y1, f.points[i].y);
+    }
+    return geoPoint{x0 / 2 + x1 / 2, y0 / 2 + y1 / 2};
+  }
+
+  void Addresses(const Tags& tags, geoPoint at) {
+    const char* postcode = tags.Get("addr:postcode");
+    if (postcode) raw_.zipSamples.push_back({postcode, at});
+    if (const char* city = tags.Get("addr:city")) raw_.cities.push_back({city, Str(postcode), at});
+    if (const char* state = tags.Get("addr:state")) ++raw_.stateVotes[state];
+    const std::uint32_t number = HouseNumberOf(tags.Get("addr:housenumber"));
+    const char* street = tags.Get("addr:street");
+    if (number != 0 && street) raw_.houses.push_back({number, street, at, false});
+  }
+
+  // The two ends of an interpolation way are numbered nodes; the numbers they
+  // carry are noted again as interpolation ends, which rule over loose
+  // house numbers.
+  void Interpolation(const osmium::Way& w) {
+    if (w.nodes().size() < 2) return;
+    interpolationEnds_.insert(w.nodes().front().ref());
+    interpolationEnds_.insert(w.nodes().back().ref());
+  }
+
+ public:
+  std::set<std::int64_t> interpolationEnds_;
+
+ private:
+  FeatureStore& store_;
+  RawData& raw_;
+  std::size_t multipolygons_ = 0;
+  std::size_t assembled_ = 0;
+};
+
+// Marks the house numbers standing on interpolation ends. The ends are known
+// only once the ways were read, after their nodes: a third light pass over
+// the nodes picks them out.
+class InterpolationEnds : public osmium::handler::Handler {
+ public:
+  InterpolationEnds(const std::set<std::int64_t>& ends, RawData& raw) : ends_(ends), raw_(raw) {}
+  void node(const osmium::Node& n) {
+    if (!n.location().valid() || ends_.count(n.id()) == 0) return;
+    const std::uint32_t number = HouseNumberOf(n.tags().get_value_by_key("addr:housenumber"));
+    const char* street = n.tags().get_value_by_key("addr:street");
+    if (number != 0 && street) raw_.houses.push_back({number, street, At(n.location()), true});
+  }
+
+ private:
+  const std::set<std::int64_t>& ends_;
+  RawData& raw_;
+};
+
+void ComputeBounds(FeatureStore& store, const osmium::Box& header) {
+  std::uint32_t x0 = UINT32_MAX, y0 = UINT32_MAX, x1 = 0, y1 = 0;
+  for (const auto& f : store.features) {
+    for (const auto& p : f.points) {
+      x0 = std::min(x0, p.x);
+      x1 = std::max(x1, p.x);
+      y0 = std::min(y0, p.y);
+      y1 = std::max(y1, p.y);
+    }
+  }
+  if (x0 > x1 && header.valid()) {
+    const geoPoint a = At(header.bottom_left());
+    const geoPoint b = At(header.top_right());
+    x0 = a.x;
+    x1 = b.x;
+    y0 = b.y;
+    y1 = a.y;
+  }
+  if (x0 > x1) x0 = y0 = x1 = y1 = 0;
+  store.bounds = geoRect{x0, y0, x1, y1};
+}
+
+}  // namespace
+}  // namespace osm
+
+bool ImportOsm(const std::string& path, const ImportConfig& config, FeatureStore& store,
+               std::string* error) {
+  store = FeatureStore{};
+  try {
+    osm::RawData raw;
+    const osmium::io::File file{path};
+
+    osmium::TagsFilter areaTags{false};
+    for (const char* key : {"natural", "landuse", "waterway", "leisure", "boundary", "water"}) {
+      areaTags.add_rule(true, osmium::TagMatcher{key});
+    }
+    osmium::area::Assembler::config_type assemblerConfig;
+    osmium::area::MultipolygonManager<osmium::area::Assembler> polygons{assemblerConfig, areaTags};
+    osmium::relations::read_relations(file, polygons);
+
+    using Index = osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
+    Index index;
+    osmium::handler::NodeLocationsForWays<Index> locations{index};
+    locations.ignore_errors();  // ways reaching outside the extract are cut, not refused
+
+    osm::Collector collector(store, raw);
+    osmium::io::Reader reader{file};
+    const osmium::Box header = reader.header().box();
+    osmium::apply(reader, locations, collector,
+                  polygons.handler([&collector](osmium::memory::Buffer&& buffer) {
+                    osmium::apply(buffer, collector);
+                  }));
+    reader.close();
+    store.stats.brokenMultipolygons = collector.broken();
+
+    if (!collector.interpolationEnds_.empty()) {
+      osm::InterpolationEnds ends(collector.interpolationEnds_, raw);
+      osmium::io::Reader again{file, osmium::osm_entity_bits::node};
+      osmium::apply(again, ends);
+      again.close();
+    }
+
+    osm::BuildRoads(raw, store);
+    osm::AssignAddressRanges(raw, store);
+    osm::ComputeBounds(store, header);
+    osm::BuildGroups(raw, config, store);
+    return true;
+  } catch (const std::exception& e) {
+    store = FeatureStore{};
+    if (error) *error = std::string("cannot import ") + path + ": " + e.what();
+  } catch (...) {
+    store = FeatureStore{};
+    if (error) *error = std::string("cannot import ") + path;
+  }
+  return false;
+}
+
+}  // namespace host
