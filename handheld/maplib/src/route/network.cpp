@@ -566,6 +566,10 @@ bool RoutingState::PerRecord(UInt16 global, DmOpenRef* db, UInt16* nodes) {
     *nodes = perRecord_[global].nodes;
     return true;
   }
+  return PerRecordSlow(global, db, nodes);
+}
+
+bool RoutingState::PerRecordSlow(UInt16 global, DmOpenRef* db, UInt16* nodes) {
   const UInt32 at = UInt32(global) * sizeof(DmOpenRef);
   DmOpenRef per = nullptr;
   if (!held_.Has(nodeStore_, 0) && !EnsureRecordCount(nodeStore_, 1)) return false;
@@ -596,14 +600,7 @@ bool RoutingState::PerRecord(UInt16 global, DmOpenRef* db, UInt16* nodes) {
   return true;
 }
 
-bool RoutingState::EntryPlace(UInt32 id, DmOpenRef* db, UInt16* record, UInt32* offset, UInt32* bit) {
-  if (id != 0 && id == lastPlace_.id) {
-    *db = lastPlace_.db;
-    *record = lastPlace_.record;
-    *offset = lastPlace_.offset;
-    *bit = lastPlace_.bit;
-    return true;
-  }
+bool RoutingState::EntryPlaceSlow(UInt32 id, DmOpenRef* db, UInt16* record, UInt32* offset, UInt32* bit) {
   UInt16 n = 0;
   if (!PerRecord(static_cast<UInt16>(id >> 16), db, &n)) return false;
   const UInt32 low = id & 0xFFFF;
@@ -632,18 +629,6 @@ bool RoutingState::EntryPlace(UInt32 id, DmOpenRef* db, UInt16* record, UInt32* 
   return true;
 }
 
-void RoutingState::GetNode(UInt32 id, UInt32* parent, UInt32* cost) {
-  *parent = *cost = 0;
-  DmOpenRef db = nullptr;
-  UInt16 rec = 0;
-  UInt32 offset = 0, bit = 0;
-  if (!EntryPlace(id, &db, &rec, &offset, &bit)) return;
-  UInt32 v[2] = {};
-  held_.Read(db, rec, offset, 8, v);
-  *parent = v[0];
-  *cost = v[1];
-}
-
 int RoutingState::SetNode(UInt32 id, UInt32 parent, UInt32 cost) {
   DmOpenRef db = nullptr;
   UInt16 rec = 0;
@@ -651,24 +636,6 @@ int RoutingState::SetNode(UInt32 id, UInt32 parent, UInt32 cost) {
   if (!EntryPlace(id, &db, &rec, &offset, &bit)) return 0;
   const UInt32 v[2] = {parent, cost};
   return held_.Write(db, rec, offset, 8, v);
-}
-
-bool RoutingState::TestFlag(DmOpenRef flags, UInt32 id) {
-  DmOpenRef db = nullptr;
-  UInt16 rec = 0;
-  UInt32 offset = 0, bit = 0;
-  if (!flags || !EntryPlace(id, &db, &rec, &offset, &bit)) return false;
-  return held_.TestBit(flags, static_cast<UInt16>(id >> 16), bit) != 0;
-}
-
-void RoutingState::SetFlag(DmOpenRef flags, UInt32 id, bool v) {
-  DmOpenRef db = nullptr;
-  UInt16 rec = 0;
-  UInt32 offset = 0, bit = 0;
-  if (!flags || !EntryPlace(id, &db, &rec, &offset, &bit)) return;
-  const UInt16 g = static_cast<UInt16>(id >> 16);
-  if (!held_.Has(flags, g) && !EnsureRecordCount(flags, UInt32(g) + 1)) return;
-  held_.SetBit(flags, g, bit, v);
 }
 
 // ------------------------------------------------------------------ queue --

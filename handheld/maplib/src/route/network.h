@@ -88,7 +88,17 @@ class RoutingState {
   Err Snap(UInt32 x, UInt32 y, UInt32* first, UInt32* second, UInt8* oneWay);
 
   // Per-node bookkeeping (zeros for a node never written).
-  void GetNode(UInt32 id, UInt32* parent, UInt32* cost);
+  void GetNode(UInt32 id, UInt32* parent, UInt32* cost) {
+    *parent = *cost = 0;
+    DmOpenRef db = nullptr;
+    UInt16 rec = 0;
+    UInt32 offset = 0, bit = 0;
+    if (!EntryPlace(id, &db, &rec, &offset, &bit)) return;
+    UInt32 v[2] = {};
+    held_.Read(db, rec, offset, 8, v);
+    *parent = v[0];
+    *cost = v[1];
+  }
   int SetNode(UInt32 id, UInt32 parent, UInt32 cost);
   bool IsOpen(UInt32 id) { return TestFlag(openDb_, id); }
   bool IsClosed(UInt32 id) { return TestFlag(closedDb_, id); }
@@ -137,9 +147,36 @@ class RoutingState {
   // The per-record database of a global record (made on first need) and
   // the record's node count; false when it cannot be had.
   bool PerRecord(UInt16 global, DmOpenRef* db, UInt16* nodes);
-  bool EntryPlace(UInt32 id, DmOpenRef* db, UInt16* record, UInt32* offset, UInt32* bit);
-  bool TestFlag(DmOpenRef db, UInt32 id);
-  void SetFlag(DmOpenRef db, UInt32 id, bool v);
+  bool PerRecordSlow(UInt16 global, DmOpenRef* db, UInt16* nodes);
+  // Where a node's entry lies: its per-record database, record, offset and
+  // bit number. False when the node has no entry (or it cannot be made).
+  bool EntryPlace(UInt32 id, DmOpenRef* db, UInt16* record, UInt32* offset, UInt32* bit) {
+    if (id != 0 && id == lastPlace_.id) {
+      *db = lastPlace_.db;
+      *record = lastPlace_.record;
+      *offset = lastPlace_.offset;
+      *bit = lastPlace_.bit;
+      return true;
+    }
+    return EntryPlaceSlow(id, db, record, offset, bit);
+  }
+  bool EntryPlaceSlow(UInt32 id, DmOpenRef* db, UInt16* record, UInt32* offset, UInt32* bit);
+  bool TestFlag(DmOpenRef flags, UInt32 id) {
+    DmOpenRef db = nullptr;
+    UInt16 rec = 0;
+    UInt32 offset = 0, bit = 0;
+    if (!flags || !EntryPlace(id, &db, &rec, &offset, &bit)) return false;
+    return held_.TestBit(flags, static_cast<UInt16>(id >> 16), bit) != 0;
+  }
+  void SetFlag(DmOpenRef flags, UInt32 id, bool v) {
+    DmOpenRef db = nullptr;
+    UInt16 rec = 0;
+    UInt32 offset = 0, bit = 0;
+    if (!flags || !EntryPlace(id, &db, &rec, &offset, &bit)) return;
+    const UInt16 g = static_cast<UInt16>(id >> 16);
+    if (!held_.Has(flags, g) && !EnsureRecordCount(flags, UInt32(g) + 1)) return;
+    held_.SetBit(flags, g, bit, v);
+  }
   void FlushPop();
   UInt32 MatchBoundary(UInt32 id, bool wantHighway);
   bool ParentEdgeClass(UInt32 id, UInt8* classByte);
