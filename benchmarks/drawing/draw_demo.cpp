@@ -84,7 +84,7 @@ bool ReadRoute(const char* name, Route* route) {
       r.GetBE32(x);
       ok = r.GetBE32(y);
       char line[128];
-      std::snprintf(line, sizeof line, "  %-2s %-24s %6.2f mi  %3" PRIu32 ":%02" PRIu32, dir.c_str(), item.c_str(),
+      std::snprintf(line, sizeof line, "  %-7s %-24s %8.2f %5" PRIu32 ":%02" PRIu32, dir.c_str(), item.c_str(),
                     feet / 5280.0, time / 60, time % 60);
       route->lines.push_back(line);
     }
@@ -119,7 +119,11 @@ bool FindRoute(const DataSourceDBRef& town, geoPoint from, geoPoint to, const ch
 void PrintRoute(const char* title, const Route& route) {
   std::printf("%s: %.2f mi, %" PRIu32 ":%02" PRIu32 "\n", title, route.miles, route.seconds / 60,
               route.seconds % 60);
+  // The heading is the compass direction of travel on arriving at the
+  // item's street; miles and time run from the start.
+  std::printf("  %-7s %-24s %8s %8s\n", "Heading", "Street", "Miles", "Time");
   for (const std::string& line : route.lines) std::printf("%s\n", line.c_str());
+  std::printf("  (Heading: the compass direction on arrival; miles and minutes:seconds are totals from the start)\n");
 }
 
 }  // namespace

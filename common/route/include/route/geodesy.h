@@ -11,16 +11,16 @@
 
 #include <cstdint>
 
+#include "map/units.h"
 #include "route/geopoint.h"
 
 namespace geodesy {
 
-inline constexpr double kPi = 3.141592653589793;
-inline constexpr double kTwoPi = 6.283185307179586;
-inline constexpr double kDegToRad = 0.017453292519943295;
-inline constexpr double kRadToDeg = 57.29577951308232;
-// 40040 km / 2 pi.
-inline constexpr double kEarthRadiusKm = 6372.56392139949;
+using units::kDegToRad;
+using units::kEarthRadiusKm;
+using units::kPi;
+using units::kRadToDeg;
+using units::kTwoPi;
 
 // Latitude and longitude of a point in radians (latitude = 256 - y * 2^-23
 // degrees, longitude = x * 2^-23 - 256 degrees).

@@ -3,12 +3,14 @@
 
 #include <cmath>
 
+#include "map/units.h"
+
 namespace qarnhh {
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kDegToRadians = 0.017453292519943295;
-constexpr double kRadToDegrees = 57.29577951308232;
+using units::kDegToRad;
+using units::kRadToDeg;
+using units::kTwoPi;
 constexpr double kJ2000 = 2451545.0;
 constexpr double kDaysToCenturies = 2.7378507871321012e-5;
 constexpr double kHourOfDay = 0.041666666666666664;  // 1 / 24
@@ -173,7 +175,7 @@ bool HourCrossing(double v0, double v1, double v2, double* fraction) {
 
 RiseSetEvents RiseSetSearch(double latitude, double sidereal_midnight, double zenith,
                             const double right_ascension[3], const double declination[3]) {
-  const double phi = latitude * kDegToRadians;
+  const double phi = latitude * kDegToRad;
   const double s = std::sin(phi);
   const double c = std::cos(phi);
   const double zc = std::cos(zenith);
@@ -218,7 +220,7 @@ RiseSetEvents RiseSetSearch(double latitude, double sidereal_midnight, double ze
         const double h7 = h0 + e * (h2 - h0);
         const double n = -std::cos(d1) * std::sin(h7);
         const double m = c * std::sin(d1) - s * std::cos(d1) * std::cos(h7);
-        double az = std::atan(n / m) * kRadToDegrees;
+        double az = std::atan(n / m) * kRadToDeg;
         if (m < 0) az += 180;
         if (az < 0) {
           az += 360;
@@ -258,7 +260,7 @@ RiseSetEvents MoonRiseSet(double latitude, double longitude, double jd, double z
   const BodyPosition p0 = MoonPosition(day.t);
   const BodyPosition p1 = MoonPosition(day.t + 0.5);
   const BodyPosition p2 = MoonPosition(day.t + 1.0);
-  const double zenith = (90.567 - 41.685 / p1.distance) * kDegToRadians;
+  const double zenith = (90.567 - 41.685 / p1.distance) * kDegToRad;
   return Search(latitude, day, zenith, p0, p1, p2);
 }
 
@@ -275,17 +277,17 @@ MoonPhaseInfo MoonPhase(double jd) {
   const double t4 = t3 * t;
   const double d_deg = Revolve(297.8502042 + 445267.1115168 * t - 0.00163 * t2 +
                                t3 * 1.8319447192361523e-6 - t4 * 8.844469995135542e-9);
-  const double d = d_deg * kDegToRadians;
+  const double d = d_deg * kDegToRad;
   const double m = Revolve(357.5291092 + 35999.0502909 * t - 0.0001536 * t2 +
                            t3 * 4.083299305839118e-8) *
-                   kDegToRadians;
+                   kDegToRad;
   const double mp = Revolve(134.9634114 + 477198.8676313 * t + 0.008997 * t2 +
                             t3 * 1.4347408140719379e-5 - t4 * 6.797172376291463e-8) *
-                    kDegToRadians;
+                    kDegToRad;
   const double i_deg = 180.0 - d_deg - 6.289 * std::sin(mp) + 2.1 * std::sin(m) -
                        1.274 * std::sin(2 * d - mp) - 0.658 * std::sin(2 * d) -
                        0.214 * std::sin(2 * mp) - 0.11 * std::sin(d);
-  const double i = Revolve(i_deg) * kDegToRadians;
+  const double i = Revolve(i_deg) * kDegToRad;
   const double k = (std::cos(i) + 1.0) * 0.5;
 
   const double w = MoonAgeFraction(jd);

@@ -6,6 +6,7 @@
 
 #include "coords/convert.h"
 #include "coords/units.h"
+#include "map/units.h"
 #include "platform/wtext.h"
 
 namespace qarnhh {
@@ -167,13 +168,13 @@ void FormatDistance(std::u16string* out, double kilometres) {
   if (out == nullptr) return;
   if (!(kilometres > 0.0)) kilometres = 0.0;  // negative or not a number
   // Beyond the 32-bit count of miles the text would wrap; it stops there.
-  constexpr double kMaxKilometres = 4294967295.0 / 0.6213712;
+  constexpr double kMaxKilometres = 4294967295.0 / units::kMilesPerKm;
   if (kilometres > kMaxKilometres) kilometres = kMaxKilometres;
-  const double miles = kilometres * 0.6213712;
+  const double miles = kilometres * units::kMilesPerKm;
   char text[48];
   if (miles < 1.0) {
     std::snprintf(text, sizeof text, "%lu ft",
-                  static_cast<unsigned long>(TruncToInt32(kilometres * 3280.839895)));
+                  static_cast<unsigned long>(TruncToInt32(kilometres * units::kFeetPerKm)));
   } else {
     const double r = miles + 0.05;
     const double whole = std::trunc(r);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "mapdb/mapdb.h"
+#include "pick/pick.h"
 #include "sources/sources.h"
 #include "tiles/cover.h"
 #include "view/view.h"
@@ -184,8 +185,7 @@ Err TileCacheFill(MapViewRecord* map) {
 
 void MapRefreshTiles(MapViewRecord* map) {
   if (!map) return;
-  PrimitiveListFree(map->addedData);
-  map->addedData = nullptr;
+  pick::PrimitiveListFree(&map->addedData);
   map->itemCounter = 0;
   map->dirty = 0;
   TileCacheFlush(map);

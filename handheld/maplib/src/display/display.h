@@ -98,11 +98,6 @@ struct DefaultColors {
 };
 DefaultColors& Colors();
 void SetDefaultColors();  // foreground 215, background 0, line marks 125 and 120
-// The colour pass-through of the layers, labels and graphics context.
-inline UInt32 ColorPassThrough(UInt32 color) { return color; }
-// The older colour path's palette routines: nothing to do, no palette.
-inline void PaletteOldPathSet() {}
-inline const void* PaletteOldPathQuery() { return nullptr; }
 
 // --- Lists ------------------------------------------------------------------
 // A node holds one word (a number, or the address of an item the list's

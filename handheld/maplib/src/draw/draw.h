@@ -42,5 +42,9 @@ void MapPollAbort(MapViewRecord* map, UInt8* abort);
 void ResetPollClock();
 
 Err MapDrawLayers(MapViewRecord* map, UInt16 first, UInt16 count, UInt8* abort);
+// Draws the view's layers into the context (after mapDraw has painted the
+// display area white): makes it the current draw's context for the length
+// of the draw; 0 or MapDrawLayers' code.
+Err MapDrawWithDC(MapViewRecord* map, HDC dc, UInt16 first, UInt16 count, UInt8* abort);
 
 }  // namespace maplib::draw

@@ -13,7 +13,6 @@
 #include "pick/pick.h"
 #include "proj/projection.h"
 #include "tiles/cover.h"
-#include "view/later_parts.h"
 
 namespace maplib::draw {
 namespace {
@@ -230,18 +229,14 @@ Err MapDrawLayers(MapViewRecord* map, UInt16 first, UInt16 count, UInt8* abort) 
   return errNone;
 }
 
-}  // namespace maplib::draw
-
-namespace maplib::view {
-
 Err MapDrawWithDC(MapViewRecord* map, HDC dc, UInt16 first, UInt16 count, UInt8* abort) {
   UInt8 local = 0;
   if (!abort) abort = &local;
   HDC previous = ::gfxSetDC(dc);
   if (map->gc) map->gc->dc = dc;
-  const Err result = draw::MapDrawLayers(map, first, count, abort);
+  const Err result = MapDrawLayers(map, first, count, abort);
   ::gfxSetDC(previous);
   return result;
 }
 
-}  // namespace maplib::view
+}  // namespace maplib::draw

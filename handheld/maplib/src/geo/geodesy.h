@@ -11,16 +11,17 @@
 #include <cstdint>
 
 #include "map/geo.h"
+#include "map/units.h"
 
 namespace maplib::geo {
 
-inline constexpr double kEarthRadiusKm = 6372.56392139949;
-inline constexpr double kTwoPi = 6.283185307179586;
-inline constexpr double kPi = 3.141592653589793;
-inline constexpr double kUnit = 1.1920928955078125e-07;  // 2^-23 degree
-inline constexpr double kDegToRad = 0.017453292519943295;
-inline constexpr double kRadToDeg = 57.29577951308232;
-inline constexpr double kUnitsPerDegree = 8388608.0;
+using units::kDegToRad;
+using units::kEarthRadiusKm;
+using units::kPi;
+using units::kRadToDeg;
+using units::kTwoPi;
+using units::kUnitsPerDegree;
+inline constexpr double kUnit = 1.0 / kUnitsPerDegree;  // 2^-23 degree
 
 // A geoPoint's latitude and longitude in radians, and back (add one half,
 // floor; the result taken modulo 2^32).

@@ -1,12 +1,12 @@
-// The graphics layer's globals, graphics contexts, primitive dispatch and
-// rectangle, ellipse and line helpers.
+// The graphics layer: graphics contexts, the current draw's device context
+// and rectangle, ellipse and line helpers in palette colours. The styling
+// (src/style/) stands on it; the exported calls that install the styling
+// (gfxInit, gfxInitPrimitive, the draw resources) live there.
 #include <new>
 
 #include "core/lock.h"
 #include "display/display.h"
 #include "gfx/gfx.h"
-#include "map/declutter.h"
-#include "style/style.h"
 
 namespace maplib::gfx {
 
@@ -47,8 +47,6 @@ class PenAndBrush {
   HGDIOBJ oldBrush_ = nullptr;
 };
 
-void DrawNothing(view::GraphicsContext*, view::FeatureRef, const view::DrawRequest&) {}
-
 }  // namespace
 
 void FillRectOn(HDC dc, Int32 left, Int32 top, Int32 right, Int32 bottom, UInt8 colour) {
@@ -79,23 +77,6 @@ void GfxDraw(GraphicsContext* gc, FeatureRef feature, const DrawRequest& request
 
 using namespace maplib;
 
-MAP_API Err gfxInit() {
-  MAP_LOCK();
-  display::SetDefaultColors();
-  style::BuildSymbolShapes();
-  SetDeclutterCellSize(8, 8);
-  InitDeclutterBuffer(static_cast<UInt16>(GetSystemMetrics(SM_CXSCREEN)),
-                      static_cast<UInt16>(GetSystemMetrics(SM_CYSCREEN)));
-  style::LabelTableCreate();
-  return errNone;
-}
-
-MAP_API void gfxDeInit() {
-  MAP_LOCK();
-  style::LabelTableFree();
-  DeInitDeclutterBuffer();
-}
-
 MAP_API GfxContext* gfxCreateGC() {
   MAP_LOCK();
   return new (std::nothrow) view::GraphicsContext;
@@ -114,45 +95,6 @@ MAP_API HDC gfxSetDC(HDC dc) {
 MAP_API Int32 gfxGetBitmapSize() {
   MAP_LOCK();
   return 8;
-}
-
-MAP_API void gfxInitPrimitive(GfxContext* gc, const UInt8* feature) {
-  MAP_LOCK();
-  if (!gc) return;
-  if (!feature) {
-    gc->draw = nullptr;
-    return;
-  }
-  switch (feature[0]) {
-    case 3:
-    case 10:
-      gc->draw = style::DrawLineFeature;
-      break;
-    case 4:
-      gc->draw = style::DrawAreaFeature;
-      break;
-    case 128:
-    case 129:
-    case 130:
-    case 131:
-      gc->draw = style::DrawPointFeature;
-      break;
-    default:
-      gc->draw = gfx::DrawNothing;
-      break;
-  }
-}
-
-MAP_API void BeginDrawResources() {
-  MAP_LOCK();
-  // The draw-time bitmap of the handheld is drawn into by nothing; none is
-  // made.
-}
-
-MAP_API void EndDrawResources() {
-  MAP_LOCK();
-  ClearDeclutterBuffer();
-  style::LabelTableEmpty();
 }
 
 MAP_API void FillRectangle(GfxContext* gc, Int32 left, Int32 top, Int32 right, Int32 bottom, UInt8 colour) {

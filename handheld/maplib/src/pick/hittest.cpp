@@ -2,6 +2,7 @@
 // against a polygon.
 #include <cmath>
 
+#include "map/units.h"
 #include "pick/pick.h"
 
 namespace maplib::pick {
@@ -78,7 +79,7 @@ bool PolylineHitsRect(const devPoint* points, UInt16 count, const HitRect& rect,
 
 bool PointInPolygon(devPoint point, const devPoint* points, Int16 count) {
   if (!points || count < 1) return false;
-  constexpr double kPi = 3.141592653589793;
+  using units::kPi;
   double sum = 0;
   for (Int16 k = 0; k < count; ++k) {
     const devPoint& a = points[k];

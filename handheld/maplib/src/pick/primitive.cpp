@@ -6,7 +6,6 @@
 #include "core/lock.h"
 #include "map/gfx.h"
 #include "pick/pick.h"
-#include "view/later_parts.h"
 #include "view/view.h"
 
 namespace maplib::pick {
@@ -211,12 +210,6 @@ Err MapAddPrimitive(MapViewRecord* map, const Primitive& p) {
 }
 
 }  // namespace maplib::pick
-
-namespace maplib::view {
-
-void PrimitiveListFree(display::ListNode* list) { pick::PrimitiveListFree(&list); }
-
-}  // namespace maplib::view
 
 MAP_API Boolean destroyPrimitive(Primitive* p) {
   MAP_LOCK();

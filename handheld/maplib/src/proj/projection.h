@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "map/geo.h"
+#include "map/units.h"
 #include "map/view.h"
 
 namespace maplib::proj {
@@ -38,10 +39,10 @@ struct ViewProjection {
 };
 
 // 2^-23 degree per unit, in radians and back.
-inline constexpr double kUnit = 1.1920928955078125e-07;
-inline constexpr double kDegToRad = 0.017453292519943295;
-inline constexpr double kRadToDeg = 57.29577951308232;
-inline constexpr double kPi = 3.141592653589793;
+inline constexpr double kUnit = 1.0 / units::kUnitsPerDegree;
+using units::kDegToRad;
+using units::kPi;
+using units::kRadToDeg;
 inline constexpr double kHalfPi = 1.5707963267948966;
 inline constexpr double kPixelsPerRadian = 162.97466172610083;  // at magnification 0
 inline constexpr std::uint32_t kWest180 = 0x26000000u;           // -180 degrees

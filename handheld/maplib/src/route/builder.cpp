@@ -12,6 +12,7 @@
 #include "map/route.h"
 #include "map/str.h"
 #include "map/text.h"
+#include "map/units.h"
 #include "platform/bytes.h"
 #include "route/builder.h"
 #include "route/network.h"
@@ -46,7 +47,6 @@ struct Item {
 // Distances in a route image are whole feet: edge lengths come in tenths of
 // a metre, straight pieces in kilometres.
 constexpr double kFeetPerTenthMetre = 0.32808398950131235;
-constexpr double kFeetPerKm = 3280.839895;
 constexpr double kMilesPerFoot = 0.00018939356275901343;
 // A straight piece with no road under it is timed at 25 miles an hour, in
 // tenths of a metre per second.
@@ -56,7 +56,7 @@ constexpr double kStraightSpeed = 111.76;
 // one rather than wrapped or left undefined.
 UInt32 Whole(double v) { return v >= 4294967295.0 ? 0xFFFFFFFFu : v > 0.0 ? static_cast<UInt32>(v) : 0u; }
 UInt32 TenthsToFeet(UInt32 tenths) { return Whole(tenths * kFeetPerTenthMetre); }
-UInt32 KmToFeet(double km) { return Whole(km * kFeetPerKm); }
+UInt32 KmToFeet(double km) { return Whole(km * units::kFeetPerKm); }
 UInt32 KmToSeconds(double km) { return Whole(km * 10000.0 / kStraightSpeed + 0.5); }
 
 // Seconds to drive `length` tenths of a metre on a road of the class, added

@@ -9,7 +9,6 @@
 #include "mapdb/mapdb.h"
 #include "search/search.h"
 #include "sources/sources.h"
-#include "view/later_parts.h"
 #include "view/view.h"
 
 namespace maplib::search {
@@ -177,21 +176,18 @@ Int16 NameList(MapHandle map, ListKind kind, Int16& count, CDExtMem& list, const
 }
 
 }  // namespace
-}  // namespace maplib::search
-
-namespace maplib::view {
 
 void ReleaseNamePoolCaches() {
-  for (auto& c : search::g_pools) search::Release(c);
+  for (auto& c : g_pools) Release(c);
 }
 
 void ReleaseNamePoolCachesOf(DataSourceDBRef source) {
-  for (auto& c : search::g_pools) {
-    if (c.held && DStorageMgrSourcesEquivalent(c.source, source)) search::Release(c);
+  for (auto& c : g_pools) {
+    if (c.held && DStorageMgrSourcesEquivalent(c.source, source)) Release(c);
   }
 }
 
-}  // namespace maplib::view
+}  // namespace maplib::search
 
 using namespace maplib;
 
@@ -217,7 +213,7 @@ MAP_API Int16 dataZipNames(MapHandle map, Int16& count, CDExtMem& list, const WC
 
 MAP_API void dataDeInit() {
   MAP_LOCK();
-  view::ReleaseNamePoolCaches();
+  search::ReleaseNamePoolCaches();
 }
 
 MAP_API Err dataGetPrimInfo(MapHandle map, UInt32 key, WChar* state, WChar* town, WChar* zip) {

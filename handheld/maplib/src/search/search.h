@@ -33,4 +33,10 @@ bool SameIgnoringCase(const std::string& a, const std::string& b);
 // Narrows a wide text (low byte of each character); empty for null.
 std::string Narrow(const WChar* s);
 
+// Releases the library-wide name-pool caches of place search.
+void ReleaseNamePoolCaches();
+// Releases the pool caches that hold a source's place list (it is being
+// unloaded).
+void ReleaseNamePoolCachesOf(DataSourceDBRef source);
+
 }  // namespace maplib::search

@@ -4,13 +4,14 @@
 #include <cstring>
 #include <string>
 
+#include "cache/tile_cache.h"
 #include "core/lock.h"
 #include "map/mem.h"
 #include "map/str.h"
 #include "mapdb/mapdb.h"
 #include "platform/bytes.h"
+#include "search/search.h"
 #include "sources/sources.h"
-#include "view/later_parts.h"
 #include "view/view.h"
 
 namespace maplib::view {
@@ -141,7 +142,7 @@ MAP_API Err dataUnload(MapHandle map) {
   if (!map) return mapErrNoView;
   SourceTableClear(map->sources);
   map->sourceCount = 0;
-  ReleaseNamePoolCaches();
+  maplib::search::ReleaseNamePoolCaches();
   map->dirty = 1;
   return errNone;
 }
@@ -151,7 +152,7 @@ MAP_API Err dataUnloadSingleSource(MapHandle map, DataSourceDBRef source) {
   if (!map) return mapErrNoView;
   SourceTableRemove(map->sources, source);
   TileCacheRemoveSource(map->tileCache, source);
-  ReleaseNamePoolCachesOf(source);
+  maplib::search::ReleaseNamePoolCachesOf(source);
   const Int32 index = LoadedSourceIndex(map, source);
   if (index >= 0) RemoveLoaded(map, static_cast<UInt16>(index));
   map->stateNames.SetData(kAll, sizeof kAll);

@@ -17,5 +17,7 @@ Int32 LoadedSourceIndex(const MapViewRecord* map, DataSourceDBRef source);
 // The view's source table, made when first needed; null when memory is
 // short.
 SourceTable* ViewSourceTable(MapViewRecord* map);
+// Unloads every source of the view.
+void UnloadAllSources(MapViewRecord* map);
 
 }  // namespace maplib::view

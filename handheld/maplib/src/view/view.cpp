@@ -5,8 +5,13 @@
 #include <cmath>
 #include <new>
 
+#include "cache/tile_cache.h"
 #include "core/lock.h"
+#include "draw/draw.h"
 #include "map/mem.h"
+#include "pick/pick.h"
+#include "search/search.h"
+#include "sources/sources.h"
 
 using maplib::display::RectangleTypeFrom;
 
@@ -77,12 +82,11 @@ MAP_API Err mapDestroy(MapHandle map) {
   MAP_LOCK();
   if (!map) return mapErrNoView;
   if (map == g_lastCreated) g_lastCreated = nullptr;
-  ReleaseNamePoolCaches();
+  maplib::search::ReleaseNamePoolCaches();
   UnloadAllSources(map);
-  PrimitiveListFree(map->addedData);
-  PrimitiveListFree(map->marks);
-  PrimitiveListFree(map->picks);
-  map->addedData = map->marks = map->picks = nullptr;
+  maplib::pick::PrimitiveListFree(&map->addedData);
+  maplib::pick::PrimitiveListFree(&map->marks);
+  maplib::pick::PrimitiveListFree(&map->picks);
   const Err result = MemHandleFree(map->sourceList);
   FreeView(map);
   return result;
@@ -96,7 +100,7 @@ MAP_API Err mapDraw(MapHandle map, HDC dc, UInt16 first, UInt16 count) {
   Rectangle(dc, map->area.left, map->area.top, map->area.right, map->area.bottom);
   if (oldBrush) SelectObject(dc, oldBrush);
   UInt8 abort = 0;
-  return MapDrawWithDC(map, dc, first, count, &abort);
+  return maplib::draw::MapDrawWithDC(map, dc, first, count, &abort);
 }
 
 MAP_API void mapSetCallback(MapHandle map, MapAbortCallback callback) {

@@ -6,7 +6,13 @@
 #include "map/view.h"
 #include "proj/projection.h"
 #include "proj/rotation.h"
-#include "view/later_parts.h"
+#include "gfx/gfx.h"
+
+namespace maplib::view {
+struct CoverNode;
+struct SourceTable;
+struct TileCache;
+}  // namespace maplib::view
 
 struct MapViewRecord {
   maplib::view::SourceTable* sources = nullptr;

@@ -11,12 +11,13 @@
 #include <string>
 
 #include "coords/geopoint.h"
+#include "map/units.h"
 
 namespace qarnhh {
 
 // Degrees to radians and back.
-inline constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
-inline constexpr double kRadToDeg = 180.0 / 3.14159265358979323846;
+using units::kDegToRad;
+using units::kRadToDeg;
 
 // --- Datums ---------------------------------------------------------------
 //
