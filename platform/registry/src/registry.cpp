@@ -24,17 +24,23 @@ using registry::Value;
 struct Hive {
   std::u16string device_path;  // the machine's own name of the file
   std::shared_ptr<Key> root;
+  bool desktop = false;        // the desktop checks access rights
+  bool read_only = false;
 };
 
 struct OpenKey {
   std::shared_ptr<Hive> hive;
   std::shared_ptr<Key> key;
+  REGSAM access = KEY_ALL_ACCESS;
 };
+
+constexpr REGSAM kWriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | 0x00010000 /* DELETE */;
 
 std::mutex g_mutex;
 std::atomic<RegistryMachine> g_machine{RegistryMachine::Handheld};
 std::map<std::string, std::shared_ptr<Hive>> g_hives;  // by Linux path
 std::map<std::uintptr_t, OpenKey> g_open;
+std::map<std::string, bool> g_read_only;  // by Linux path of the hive file
 std::uintptr_t g_next_handle = 0x1000;  // never reused, so stale handles stay stale
 
 std::u16string DevicePath(HKEY root) {
@@ -65,6 +71,8 @@ std::shared_ptr<Hive> LoadHive(HKEY root) {
   if (found != g_hives.end()) return found->second;
   auto hive = std::make_shared<Hive>();
   hive->device_path = device;
+  hive->desktop = g_machine == RegistryMachine::Desktop;
+  hive->read_only = g_read_only[path];
   std::ifstream in(path, std::ios::binary);
   if (in) {
     std::ostringstream text;
@@ -154,6 +162,20 @@ void MarkDeleted(Key* key) {
   for (auto& c : key->children) MarkDeleted(c.get());
 }
 
+// The desktop refuses to open a key of a read-only hive for writing and to
+// change a key opened without the right to set values.
+LONG CheckOpenAccess(const OpenKey& at, REGSAM access) {
+  if (at.hive->desktop && at.hive->read_only && (access & kWriteRights))
+    return static_cast<LONG>(ERROR_ACCESS_DENIED);
+  return ERROR_SUCCESS;
+}
+
+LONG CheckChange(const OpenKey& at) {
+  if (at.hive->desktop && (at.hive->read_only || !(at.access & KEY_SET_VALUE)))
+    return static_cast<LONG>(ERROR_ACCESS_DENIED);
+  return ERROR_SUCCESS;
+}
+
 bool IsStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
 
 }  // namespace
@@ -169,6 +191,17 @@ void RegistryUnload() {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_open.clear();
   g_hives.clear();
+  g_read_only.clear();
+}
+
+void SetRegistryReadOnly(HKEY root, bool read_only) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  std::u16string device = DevicePath(root);
+  if (device.empty()) return;
+  std::string path = MapPath(device);
+  g_read_only[path] = read_only;
+  auto found = g_hives.find(path);
+  if (found != g_hives.end()) found->second->read_only = read_only;
 }
 
 std::size_t RegistryOpenKeyCount() {
@@ -180,28 +213,34 @@ std::size_t RegistryOpenKeyCount() {
 
 using namespace platform;
 
-LONG RegOpenKeyExW(HKEY key, LPCWSTR sub, DWORD, REGSAM, PHKEY result) {
+LONG RegOpenKeyExW(HKEY key, LPCWSTR sub, DWORD, REGSAM access, PHKEY result) {
   if (!result) return static_cast<LONG>(ERROR_INVALID_PARAMETER);
   *result = nullptr;
   std::lock_guard<std::mutex> lock(g_mutex);
   OpenKey at;
   if (LONG r = Resolve(key, &at)) return r;
+  at.access = access;
   for (std::u16string_view part : SplitKeyPath(sub)) {
     Key* child = at.key->FindChild(part);
     if (!child) return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
     at.key = SharedChild(*at.key, child);
   }
+  if (LONG r = CheckOpenAccess(at, access)) return r;
   *result = Register(at);
   return ERROR_SUCCESS;
 }
 
-LONG RegCreateKeyExW(HKEY key, LPCWSTR sub, DWORD, LPWSTR, DWORD, REGSAM, void*, PHKEY result,
-                     LPDWORD disposition) {
+LONG RegCreateKeyExW(HKEY key, LPCWSTR sub, DWORD, LPWSTR, DWORD, REGSAM access, void*,
+                     PHKEY result, LPDWORD disposition) {
   if (!result) return static_cast<LONG>(ERROR_INVALID_PARAMETER);
   *result = nullptr;
   std::lock_guard<std::mutex> lock(g_mutex);
   OpenKey at;
   if (LONG r = Resolve(key, &at)) return r;
+  if (LONG r = CheckOpenAccess(at, access)) return r;
+  const bool may_create =
+      !at.hive->desktop || (!at.hive->read_only && (at.access & KEY_CREATE_SUB_KEY));
+  at.access = access;
   Key* first_new_parent = nullptr;  // where the first new key was added, for the undo
   for (std::u16string_view part : SplitKeyPath(sub)) {
     if (part.size() > 255) return static_cast<LONG>(ERROR_INVALID_PARAMETER);
@@ -209,6 +248,10 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR sub, DWORD, LPWSTR, DWORD, REGSAM, void*,
     if (child) {
       at.key = SharedChild(*at.key, child);
       continue;
+    }
+    if (!may_create) {
+      if (first_new_parent) first_new_parent->children.pop_back();
+      return static_cast<LONG>(ERROR_ACCESS_DENIED);
     }
     auto made = std::make_shared<Key>();
     made->name = std::u16string(part);
@@ -260,6 +303,7 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data,
   std::lock_guard<std::mutex> lock(g_mutex);
   OpenKey at;
   if (LONG r = Resolve(key, &at)) return r;
+  if (LONG r = CheckChange(at)) return r;
   Value fresh;
   fresh.name = name ? name : u"";
   fresh.type = type;
@@ -285,6 +329,7 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
   std::lock_guard<std::mutex> lock(g_mutex);
   OpenKey at;
   if (LONG r = Resolve(key, &at)) return r;
+  if (LONG r = CheckChange(at)) return r;
   Value* v = at.key->FindValue(name ? name : u"");
   if (!v) return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
   auto index = v - at.key->values.data();
@@ -301,6 +346,7 @@ LONG RegDeleteKeyW(HKEY key, LPCWSTR sub) {
   std::lock_guard<std::mutex> lock(g_mutex);
   OpenKey at;
   if (LONG r = Resolve(key, &at)) return r;
+  if (LONG r = CheckChange(at)) return r;
   auto parts = SplitKeyPath(sub);
   if (parts.empty()) return static_cast<LONG>(ERROR_INVALID_PARAMETER);
   Key* parent = at.key.get();

@@ -390,3 +390,63 @@ TEST(HiveText, WrittenTextReadsBackToTheSameText) {
 }
 
 }  // namespace
+
+namespace {
+
+class DesktopRegistry : public Registry {
+ protected:
+  DesktopRegistry() { platform::SetRegistryMachine(platform::RegistryMachine::Desktop); }
+};
+
+TEST_F(DesktopRegistry, AccessRightsAreEnforced) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Vantrel\\QarnHH", 0, nullptr, 0,
+                            KEY_READ | KEY_WRITE, nullptr, &key, nullptr),
+            kOk);
+  DWORD one = 1;
+  EXPECT_EQ(RegSetValueExA(key, "Version", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4), kOk);
+  RegCloseKey(key);
+
+  const LONG denied = static_cast<LONG>(ERROR_ACCESS_DENIED);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Vantrel\\QarnHH", 0, KEY_READ, &key), kOk);
+  EXPECT_EQ(RegSetValueExA(key, "Version", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4), denied);
+  EXPECT_EQ(RegDeleteValueA(key, "Version"), denied);
+  HKEY sub = nullptr;
+  EXPECT_EQ(RegCreateKeyExA(key, "PalmOS", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr), denied);
+  RegCloseKey(key);
+
+  // A user without write access to the machine hive reads it and nothing more.
+  platform::SetRegistryReadOnly(HKEY_LOCAL_MACHINE, true);
+  EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Vantrel\\QarnHH", 0, nullptr, 0,
+                            KEY_READ | KEY_WRITE, nullptr, &key, nullptr),
+            denied);
+  EXPECT_EQ(key, nullptr);
+  EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Vantrel\\QarnHH\\WinCE", 0, nullptr, 0,
+                            KEY_READ, nullptr, &key, nullptr),
+            denied);
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Vantrel\\QarnHH", 0, nullptr, 0, KEY_READ,
+                            nullptr, &key, nullptr),
+            kOk);
+  DWORD version = 0, size = 4;
+  EXPECT_EQ(RegQueryValueExA(key, "Version", nullptr, nullptr, reinterpret_cast<BYTE*>(&version), &size),
+            kOk);
+  EXPECT_EQ(version, 1u);
+  RegCloseKey(key);
+  EXPECT_EQ(RegSetValueExA(HKEY_LOCAL_MACHINE, "x", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4), denied);
+  // The user's own hive stays writable.
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Vantrel\\QarnHH", 0, nullptr, 0,
+                            KEY_READ | KEY_WRITE, nullptr, &key, nullptr),
+            kOk);
+  RegCloseKey(key);
+}
+
+TEST_F(Registry, TheHandheldIgnoresAccessMasks) {
+  HKEY key = Create(HKEY_CURRENT_USER, u"QarnHH\\GPS");
+  RegCloseKey(key);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"QarnHH\\GPS", 0, KEY_READ, &key), kOk);
+  DWORD one = 1;
+  EXPECT_EQ(RegSetValueExW(key, u"ComPort", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4), kOk);
+  RegCloseKey(key);
+}
+
+}  // namespace

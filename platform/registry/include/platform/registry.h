@@ -15,8 +15,12 @@
 // as the handheld's file names do) and keep the spelling they were created
 // with. Data is kept exactly as given: strings are 16-bit units, including
 // unpaired surrogates and embedded zeros, and their size is the byte count
-// the caller passed. Access masks are accepted and not enforced, as on the
-// handheld.
+// the caller passed. The handheld accepts access masks and does not enforce
+// them; the desktop refuses (ERROR_ACCESS_DENIED) to set or delete through a
+// key opened without KEY_SET_VALUE, to create keys below one opened without
+// KEY_CREATE_SUB_KEY, and, in a hive made read-only (SetRegistryReadOnly, as
+// HKEY_LOCAL_MACHINE is for a user who is not an administrator), to open
+// keys for writing or change anything.
 //
 // Results are the platform's codes: ERROR_SUCCESS, ERROR_FILE_NOT_FOUND for
 // a missing key or value, ERROR_MORE_DATA for a buffer that is too short
@@ -46,7 +50,7 @@ using LPSTR = char*;
 inline HKEY const HKEY_CURRENT_USER = reinterpret_cast<HKEY>(std::uintptr_t{0x80000001u});
 inline HKEY const HKEY_LOCAL_MACHINE = reinterpret_cast<HKEY>(std::uintptr_t{0x80000002u});
 
-// Access rights (accepted, not enforced).
+// Access rights (enforced on the desktop only).
 constexpr REGSAM KEY_QUERY_VALUE = 0x0001;
 constexpr REGSAM KEY_SET_VALUE = 0x0002;
 constexpr REGSAM KEY_CREATE_SUB_KEY = 0x0004;
@@ -131,6 +135,11 @@ void SetRegistryMachine(RegistryMachine machine);
 // HKEY_LOCAL_MACHINE) for the current machine and root folders; empty for
 // any other key. Tests seed a hive by writing this file before first use.
 std::string RegistryHivePath(HKEY root);
+
+// Test aid: makes the current machine's hive of `root` read-only for the
+// desktop's checks (a user without write access to it), or writable again.
+// Cleared by RegistryUnload.
+void SetRegistryReadOnly(HKEY root, bool read_only);
 
 // Test aid: forgets every loaded hive and closes every open key, so the
 // next call loads the hive files afresh.

@@ -1,0 +1,100 @@
+// Resources compiled into a program, keyed by (type, id) as the original's
+// resource files were: dialog templates, menus, strings, accelerator
+// tables, and binary resources (bitmaps and icons as PNG files, sounds as
+// WAV files). Bitmap and sound ids may be equal: the type tells them apart.
+//
+// A module is what an HINSTANCE names. A program's resource library fills
+// one module (see handheld/app/res/) and hands out its instance handle.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/ui.h"
+
+namespace platform::ui {
+
+// One control of a dialog template, in dialog units.
+struct DialogItem {
+  std::u16string className;  // "STATIC", "BUTTON", or a registered class
+  std::u16string text;
+  int id = 0;
+  int x = 0, y = 0, cx = 0, cy = 0;
+  DWORD style = WS_CHILD | WS_VISIBLE;
+};
+
+struct DialogTemplate {
+  DWORD style = WS_POPUP | WS_VISIBLE;
+  int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
+  std::u16string caption;
+  std::u16string fontName = u"System";
+  int pointSize = 8;
+  std::vector<DialogItem> items;
+};
+
+struct MenuItem {
+  std::u16string text;  // empty: a separator
+  int id = 0;
+  UINT flags = 0;
+  std::vector<MenuItem> popup;  // a sub-menu when not empty
+};
+
+struct MenuTemplate {
+  std::vector<MenuItem> items;
+};
+
+// Resource types of the binary kind.
+enum class BinaryType { Bitmap, Icon, Sound };
+
+class ResourceModule {
+ public:
+  explicit ResourceModule(std::string name) : name_(std::move(name)) {}
+  const std::string& name() const { return name_; }
+  HINSTANCE instance() { return reinterpret_cast<HINSTANCE>(this); }
+
+  void AddDialog(int id, DialogTemplate t) { dialogs_[id] = std::move(t); }
+  void AddMenu(int id, MenuTemplate m) { menus_[id] = std::move(m); }
+  void AddString(int id, std::u16string text) { strings_[id] = std::move(text); }
+  void AddAccelerators(int id) { accelerators_.insert(id); }
+  // The bytes stay where they are (static data compiled in).
+  void AddBinary(BinaryType type, int id, const std::uint8_t* data, std::size_t size) {
+    binaries_[{type, id}] = {data, size};
+  }
+
+  const DialogTemplate* Dialog(int id) const;
+  const MenuTemplate* Menu(int id) const;
+  const std::u16string* String(int id) const;
+  bool HasAccelerators(int id) const { return accelerators_.count(id) != 0; }
+  // Null and 0 when the module has none.
+  std::pair<const std::uint8_t*, std::size_t> Binary(BinaryType type, int id) const;
+
+ private:
+  std::string name_;
+  std::map<int, DialogTemplate> dialogs_;
+  std::map<int, MenuTemplate> menus_;
+  std::map<int, std::u16string> strings_;
+  std::set<int> accelerators_;
+  std::map<std::pair<BinaryType, int>, std::pair<const std::uint8_t*, std::size_t>> binaries_;
+};
+
+// The module behind an instance handle; null for a handle no module gave.
+// Modules live for the whole process once made.
+ResourceModule* ModuleOf(HINSTANCE instance);
+// Registers a module so that ModuleOf recognises its handle.
+void RegisterModule(ResourceModule* module);
+
+// Decodes a PNG into a 32-bit GDI bitmap (null when it does not decode);
+// `alpha` receives one byte per pixel when not null.
+HBITMAP BitmapFromPng(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>* alpha);
+
+// Creates the dialog template's window, for the helpers that build dialogs
+// in code (message boxes) rather than from a module.
+HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND parent, DLGPROC proc, LPARAM param);
+INT_PTR DialogBoxFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM param);
+
+}  // namespace platform::ui

@@ -1,0 +1,63 @@
+// The handheld's screen: 240 x 320 pixels, a 26-pixel navigation bar on
+// top (the foreground window's title, and "ok" for a full-screen dialog
+// with a done button, which sends it IDOK), a 26-pixel menu-bar strip at
+// the bottom, the top-level windows between in their z-order, and the
+// input panel's state. Also the way input reaches windows (taps, drags,
+// keys) and the composite that screenshots are made of.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/ui.h"
+
+namespace platform::ui {
+
+class Screen {
+ public:
+  static constexpr int kWidth = 240;
+  static constexpr int kHeight = 320;
+  static constexpr int kBarHeight = 26;
+
+  // Top-level windows, bottom first (hidden ones too).
+  static std::vector<HWND> ZOrder();
+  static HWND Foreground();
+  static bool InputPanelUp();
+  static void SetInputPanelUp(bool up);
+  // Whether the navigation bar shows "ok" for the window (the shell sets
+  // it for full-screen dialogs with a done button).
+  static void SetDoneButton(HWND hwnd, bool done);
+  static bool HasDoneButton(HWND hwnd);
+
+  // Everything the screen shows, as a new 16-bit 240 x 320 bitmap (free
+  // it with DeleteObject): the windows' surfaces laid over each other in
+  // z-order, each child over its parent, then the two bars.
+  static HBITMAP Composite();
+  static bool SaveScreenshot(const char* path);
+
+  // Input. A tap or drag point on the navigation bar's "ok" sends IDOK;
+  // elsewhere it goes, as WM_LBUTTONDOWN / WM_MOUSEMOVE / WM_LBUTTONUP in
+  // client coordinates, to the capture window or the enabled window under
+  // it. Keys go to the focus of the foreground window's thread. All post
+  // to the window's thread and return at once.
+  static void TapDown(int x, int y);
+  static void TapMove(int x, int y);
+  static void TapUp(int x, int y);
+  static void Key(int virtualKey, bool up);
+  // The deepest visible, enabled window under a screen point.
+  static HWND WindowAt(int x, int y);
+};
+
+// What the test driver reads of a modal dialog or message box.
+struct ModalInfo {
+  HWND hwnd = nullptr;
+  bool messageBox = false;
+  std::u16string caption;
+  std::u16string text;  // a message box's message; empty for dialogs
+};
+// Modal dialogs and message boxes now running, innermost last.
+std::vector<ModalInfo> RunningModals();
+
+}  // namespace platform::ui
+
+HWND WindowFromPoint(POINT point);

@@ -1,0 +1,194 @@
+// Resource modules and the calls that load from them.
+#include <png.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "internal.h"
+#include "platform/lasterror.h"
+
+namespace platform::ui {
+namespace {
+
+std::set<ResourceModule*>& Modules() {
+  static auto* modules = new std::set<ResourceModule*>;
+  return *modules;
+}
+
+// Transparency of the icons made by LoadIcon, by handle.
+std::map<HICON, std::vector<std::uint8_t>>& IconAlpha() {
+  static auto* alpha = new std::map<HICON, std::vector<std::uint8_t>>;
+  return *alpha;
+}
+
+int IdOf(LPCWSTR name) {
+  return IS_INTRESOURCE(name) ? static_cast<int>(reinterpret_cast<std::uintptr_t>(name)) : -1;
+}
+
+// Copies decoded pixels into a new bitmap of the given depth.
+HBITMAP MakeBitmap(int width, int height, int bpp, const std::vector<std::uint8_t>& rgba) {
+  HBITMAP bmp = CreateBitmap(width, height, 1, static_cast<UINT>(bpp), nullptr);
+  if (!bmp) return nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bmp);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+      SetPixel(dc, x, y, RGB(p[0], p[1], p[2]));
+    }
+  }
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return bmp;
+}
+
+bool DecodePng(const std::uint8_t* data, std::size_t size, int* width, int* height, std::vector<std::uint8_t>* rgba) {
+  if (!data || size == 0) return false;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, data, size)) return false;
+  image.format = PNG_FORMAT_RGBA;
+  if (image.width == 0 || image.height == 0 || image.width > 4096 || image.height > 4096) {
+    png_image_free(&image);
+    return false;
+  }
+  rgba->assign(PNG_IMAGE_SIZE(image), 0);
+  if (!png_image_finish_read(&image, nullptr, rgba->data(), 0, nullptr)) {
+    png_image_free(&image);
+    return false;
+  }
+  *width = static_cast<int>(image.width);
+  *height = static_cast<int>(image.height);
+  return true;
+}
+
+}  // namespace
+
+const DialogTemplate* ResourceModule::Dialog(int id) const {
+  auto it = dialogs_.find(id);
+  return it == dialogs_.end() ? nullptr : &it->second;
+}
+
+const MenuTemplate* ResourceModule::Menu(int id) const {
+  auto it = menus_.find(id);
+  return it == menus_.end() ? nullptr : &it->second;
+}
+
+const std::u16string* ResourceModule::String(int id) const {
+  auto it = strings_.find(id);
+  return it == strings_.end() ? nullptr : &it->second;
+}
+
+std::pair<const std::uint8_t*, std::size_t> ResourceModule::Binary(BinaryType type, int id) const {
+  auto it = binaries_.find({type, id});
+  return it == binaries_.end() ? std::pair<const std::uint8_t*, std::size_t>{nullptr, 0} : it->second;
+}
+
+ResourceModule* ModuleOf(HINSTANCE instance) {
+  UI_LOCK();
+  auto* m = reinterpret_cast<ResourceModule*>(instance);
+  return Modules().count(m) ? m : nullptr;
+}
+
+void RegisterModule(ResourceModule* module) {
+  UI_LOCK();
+  Modules().insert(module);
+}
+
+HBITMAP BitmapFromPng(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>* alpha) {
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> rgba;
+  if (!DecodePng(data, size, &w, &h, &rgba)) return nullptr;
+  if (alpha) {
+    alpha->resize(static_cast<std::size_t>(w) * h);
+    for (std::size_t i = 0; i < alpha->size(); ++i) (*alpha)[i] = rgba[i * 4 + 3];
+  }
+  return MakeBitmap(w, h, 32, rgba);
+}
+
+}  // namespace platform::ui
+
+using namespace platform::ui;
+
+int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int count) {
+  ResourceModule* m = ModuleOf(instance);
+  const std::u16string* s = m ? m->String(static_cast<int>(id)) : nullptr;
+  if (!buffer || count <= 0) return 0;
+  buffer[0] = 0;
+  if (!s) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return 0;
+  }
+  int n = std::min<int>(count - 1, static_cast<int>(s->size()));
+  std::copy_n(s->begin(), n, buffer);
+  buffer[n] = 0;
+  return n;
+}
+
+HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
+  ResourceModule* m = ModuleOf(instance);
+  if (!m) return nullptr;
+  auto [data, size] = m->Binary(BinaryType::Bitmap, IdOf(name));
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> rgba;
+  if (!DecodePng(data, size, &w, &h, &rgba)) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  return MakeBitmap(w, h, 16, rgba);
+}
+
+HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
+  ResourceModule* m = ModuleOf(instance);
+  if (!m) return nullptr;
+  auto [data, size] = m->Binary(BinaryType::Icon, IdOf(name));
+  std::vector<std::uint8_t> alpha;
+  HBITMAP bmp = BitmapFromPng(data, size, &alpha);
+  if (!bmp) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  UI_LOCK();
+  IconAlpha()[bmp] = std::move(alpha);
+  return bmp;
+}
+
+BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
+  std::vector<std::uint8_t> alpha;
+  {
+    UI_LOCK();
+    auto it = IconAlpha().find(icon);
+    if (it == IconAlpha().end()) return FALSE;
+    alpha = it->second;
+  }
+  int w = 0, h = 0;
+  if (!platform::gdi::GetBitmapSize(icon, &w, &h)) return FALSE;
+  HDC src = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(src, icon);
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i)
+      if (alpha[static_cast<std::size_t>(j) * w + i] >= 128) SetPixel(hdc, x + i, y + j, GetPixel(src, i, j));
+  SelectObject(src, old);
+  DeleteDC(src);
+  return TRUE;
+}
+
+BOOL DestroyIcon(HICON icon) {
+  {
+    UI_LOCK();
+    if (!IconAlpha().erase(icon)) return FALSE;
+  }
+  return DeleteObject(icon);
+}
+
+HACCEL LoadAcceleratorsW(HINSTANCE instance, LPCWSTR name) {
+  ResourceModule* m = ModuleOf(instance);
+  int id = IdOf(name);
+  if (!m || !m->HasAccelerators(id)) return nullptr;
+  // The table is empty; the handle only has to be recognisable.
+  return reinterpret_cast<HACCEL>(static_cast<std::uintptr_t>(0xACC0000 + id));
+}
+
+int TranslateAcceleratorW(HWND, HACCEL, MSG*) { return 0; }

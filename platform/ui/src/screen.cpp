@@ -1,0 +1,218 @@
+// The screen: z-order, foreground, input panel, the two bars, the
+// composite of the window surfaces, and input routed to windows.
+#include "platform/ui_screen.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "internal.h"
+#include "text.h"
+
+namespace platform::ui {
+namespace {
+
+std::atomic<bool> g_inputPanel{false};
+constexpr int kOkLeft = Screen::kWidth - 34;  // the "ok" button's box on the bar
+constexpr int kOkRight = Screen::kWidth - 4;
+
+// Lays a window's surface and then its visible children's over the
+// target, each clipped to its parent's visible box.
+void Lay(HDC target, HWND hwnd, RECT clip) {
+  WindowPtr w = Get(hwnd);
+  if (!w || !w->visible) return;
+  RECT r = ScreenRect(*w);
+  RECT visible{std::max(clip.left, r.left), std::max(clip.top, r.top), std::min(clip.right, r.right),
+               std::min(clip.bottom, r.bottom)};
+  if (visible.left >= visible.right || visible.top >= visible.bottom) return;
+  HRGN rgn = CreateRectRgn(visible.left, visible.top, visible.right, visible.bottom);
+  SelectClipRgn(target, rgn);
+  DeleteObject(rgn);
+  HDC src = GetDC(hwnd);
+  BitBlt(target, r.left, r.top, r.right - r.left, r.bottom - r.top, src, 0, 0, SRCCOPY);
+  ReleaseDC(hwnd, src);
+  std::vector<HWND> children;
+  {
+    UI_LOCK();
+    children = w->children;
+  }
+  for (HWND c : children) Lay(target, c, visible);
+}
+
+HFONT BarFont(bool bold) {
+  LOGFONTW lf{};
+  lf.lfHeight = -13;
+  lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  return CreateFontIndirectW(&lf);
+}
+
+void DrawBars(HDC dc) {
+  SelectClipRgn(dc, nullptr);
+  // Navigation bar: the foreground window's title, and "ok" when it has a
+  // done button.
+  FillBoxColor(dc, {0, 0, Screen::kWidth, Screen::kBarHeight}, RGB(0, 40, 120));
+  HWND fg = GetForegroundWindow();
+  std::u16string title;
+  if (WindowPtr w = Get(fg)) {
+    UI_LOCK();
+    title = w->text;
+  }
+  HFONT bold = BarFont(true);
+  HGDIOBJ old = SelectObject(dc, bold);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(255, 255, 255));
+  DrawOneLine(dc, title, {6, 0, kOkLeft - 4, Screen::kBarHeight}, 0, true);
+  if (fg && Screen::HasDoneButton(fg)) {
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Ellipse(dc, kOkLeft, 3, kOkRight, Screen::kBarHeight - 3);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+    DrawOneLine(dc, u"ok", {kOkLeft, 0, kOkRight, Screen::kBarHeight}, 1, true);
+  }
+  SelectObject(dc, old);
+  DeleteObject(bold);
+}
+
+bool Contains(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+HWND Deepest(HWND hwnd, int x, int y) {
+  WindowPtr w = Get(hwnd);
+  if (!w || !w->visible || !Contains(ScreenRect(*w), x, y)) return nullptr;
+  std::vector<HWND> children;
+  {
+    UI_LOCK();
+    children = w->children;
+  }
+  for (auto it = children.rbegin(); it != children.rend(); ++it)
+    if (HWND c = Deepest(*it, x, y)) return c;
+  return hwnd;
+}
+
+HWND g_tapTarget = nullptr;  // the window a tap went down on, for its moves and release
+
+void PostMouse(UINT msg, int x, int y) {
+  HWND target = nullptr;
+  if (msg == WM_LBUTTONDOWN) {
+    target = Screen::WindowAt(x, y);
+    UI_LOCK();
+    g_tapTarget = target;
+  } else {
+    UI_LOCK();
+    target = g_tapTarget;
+    if (msg == WM_LBUTTONUP) g_tapTarget = nullptr;
+  }
+  WindowPtr w = Get(target);
+  if (!w) return;
+  // A window that holds the capture on its thread takes the tap's moves.
+  if (auto q = QueueOf(w->thread)) {
+    UI_LOCK();
+    if (Get(q->capture)) target = q->capture;
+  }
+  POINT p{x, y};
+  ScreenToClient(target, &p);
+  PostWindowMessage(target, msg, msg == WM_LBUTTONUP ? 0 : 1, MAKELPARAM(p.x, p.y), POINT{x, y});
+}
+
+}  // namespace
+
+std::vector<HWND> Screen::ZOrder() {
+  UI_LOCK();
+  std::vector<HWND> out;
+  for (HWND h : ::platform::ui::ZOrder())
+    if (Get(h)) out.push_back(h);
+  return out;
+}
+
+HWND Screen::Foreground() { return GetForegroundWindow(); }
+bool Screen::InputPanelUp() { return g_inputPanel.load(); }
+void Screen::SetInputPanelUp(bool up) { g_inputPanel.store(up); }
+
+void Screen::SetDoneButton(HWND hwnd, bool done) {
+  if (WindowPtr w = Get(hwnd)) {
+    UI_LOCK();
+    w->doneButton = done;
+  }
+}
+
+bool Screen::HasDoneButton(HWND hwnd) {
+  WindowPtr w = Get(hwnd);
+  UI_LOCK();
+  return w && w->doneButton;
+}
+
+HBITMAP Screen::Composite() {
+  HBITMAP bmp = CreateBitmap(kWidth, kHeight, 1, 16, nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bmp);
+  FillBoxColor(dc, {0, 0, kWidth, kHeight}, RGB(255, 255, 255));
+  // The menu-bar strip lies under the windows: one that covers it wins.
+  FillBoxColor(dc, {0, kHeight - kBarHeight, kWidth, kHeight}, RGB(214, 214, 214));
+  FillBoxColor(dc, {0, kHeight - kBarHeight, kWidth, kHeight - kBarHeight + 1}, RGB(128, 128, 128));
+  for (HWND h : ZOrder()) Lay(dc, h, {0, 0, kWidth, kHeight});
+  DrawBars(dc);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return bmp;
+}
+
+bool Screen::SaveScreenshot(const char* path) {
+  HBITMAP bmp = Composite();
+  bool ok = platform::gdi::SaveBitmapPng(bmp, path);
+  DeleteObject(bmp);
+  return ok;
+}
+
+HWND Screen::WindowAt(int x, int y) {
+  std::vector<HWND> z = ZOrder();
+  for (auto it = z.rbegin(); it != z.rend(); ++it) {
+    if (HWND h = Deepest(*it, x, y)) {
+      // A disabled window (the owner of a modal dialog) takes no taps.
+      for (HWND p = h; p; p = IsChild(*Get(p)) ? GetParent(p) : nullptr)
+        if (!IsWindowEnabled(p)) return nullptr;
+      return h;
+    }
+  }
+  return nullptr;
+}
+
+void Screen::TapDown(int x, int y) {
+  if (y < kBarHeight) {
+    HWND fg = GetForegroundWindow();
+    if (fg && x >= kOkLeft && x < kOkRight && HasDoneButton(fg)) PostMessageW(fg, WM_COMMAND, IDOK, 0);
+    return;
+  }
+  PostMouse(WM_LBUTTONDOWN, x, y);
+}
+
+void Screen::TapMove(int x, int y) { PostMouse(WM_MOUSEMOVE, x, y); }
+void Screen::TapUp(int x, int y) { PostMouse(WM_LBUTTONUP, x, y); }
+
+void Screen::Key(int virtualKey, bool up) {
+  HWND fg = GetForegroundWindow();
+  WindowPtr w = Get(fg);
+  if (!w) return;
+  HWND target = fg;
+  if (auto q = QueueOf(w->thread)) {
+    UI_LOCK();
+    if (Get(q->focus)) target = q->focus;
+  }
+  PostWindowMessage(target, up ? WM_KEYUP : WM_KEYDOWN, static_cast<WPARAM>(virtualKey), up ? 0xC0000001 : 1,
+                    POINT{0, 0});
+}
+
+std::vector<ModalInfo> RunningModals() {
+  UI_LOCK();
+  std::vector<ModalInfo> out;
+  for (HWND h : ModalStack()) {
+    WindowPtr w = Get(h);
+    if (!w) continue;
+    out.push_back({h, w->messageBox, w->text, w->boxText});
+  }
+  return out;
+}
+
+}  // namespace platform::ui
+
+HWND WindowFromPoint(POINT point) { return platform::ui::Screen::WindowAt(point.x, point.y); }

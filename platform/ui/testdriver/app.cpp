@@ -1,0 +1,197 @@
+#include "ui/test_app.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+
+#include "../src/internal.h"
+#include "platform/threads.h"
+#include "platform/wtext.h"
+
+namespace ui::test {
+namespace {
+
+std::string Narrow(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) out += c < 0x80 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+struct Start {
+  std::function<void()> setUp;
+  std::promise<void> ready;
+};
+
+// The user-interface thread: set up, then a message loop until WM_QUIT.
+DWORD UiThread(void* p) {
+  auto* start = static_cast<Start*>(p);
+  platform::ui::ThisQueue();
+  if (start->setUp) start->setUp();
+  start->ready.set_value();
+  MSG m;
+  while (GetMessageW(&m, nullptr, 0, 0)) {
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+  return static_cast<DWORD>(m.wParam);
+}
+
+}  // namespace
+
+App::App(std::function<void()> setUp) {
+  platform::base::SetClock(&clock_);
+  Start start{std::move(setUp), {}};
+  auto ready = start.ready.get_future();
+  handle_ = CreateThread(nullptr, 0, &UiThread, &start, 0, &thread_);
+  ready.wait();
+  waitIdle();
+  watchdog_ = std::thread([this] { watch(); });
+}
+
+// Cancels a modal that sits unanswered while the thread idles past the
+// deadline, so a forgotten message box fails the test instead of hanging.
+void App::watch() {
+  using namespace std::chrono;
+  HWND seen = nullptr;
+  auto since = steady_clock::now();
+  while (!stop_.load()) {
+    std::this_thread::sleep_for(milliseconds(20));
+    auto top = topModal();
+    bool idle = busy_.load() == 0 && platform::base::IsThreadBlocked(thread_);
+    if (!top || !idle || top->hwnd != seen) {
+      seen = top ? top->hwnd : nullptr;
+      since = steady_clock::now();
+      continue;
+    }
+    if (steady_clock::now() - since > milliseconds(deadlineMs_.load())) {
+      ADD_FAILURE() << "A " << (top->messageBox ? "message box" : "dialog")
+                    << " was left unanswered past the deadline: caption \"" << Narrow(top->caption)
+                    << "\", text \"" << Narrow(top->text) << "\"";
+      HWND h = top->hwnd;
+      platform::ui::RunOnThread(thread_, [h] { EndDialog(h, IDCANCEL); });
+      seen = nullptr;
+    }
+  }
+}
+
+App::~App() {
+  stop_ = true;
+  if (watchdog_.joinable()) watchdog_.join();
+  cancelLeftovers("still open when the test ended");
+  // Destroy what is left of the program on its own thread, then quit.
+  platform::ui::RunOnThread(thread_, [] {
+    for (HWND h : platform::ui::Screen::ZOrder())
+      if (IsWindow(h) && platform::ui::Get(h)->thread == GetCurrentThreadId()) DestroyWindow(h);
+    PostQuitMessage(0);
+  });
+  for (int i = 0; i < 1000 && WaitForSingleObject(handle_, 0) == WAIT_TIMEOUT; ++i) {
+    cancelLeftovers("still open when the test ended");
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  WaitForSingleObject(handle_, INFINITE);
+  platform::base::CloseWaitable(handle_);
+  platform::base::SetClock(nullptr);
+}
+
+void App::cancelLeftovers(const char* why) {
+  for (;;) {
+    auto top = topModal();
+    if (!top) return;
+    ADD_FAILURE() << "A " << (top->messageBox ? "message box" : "dialog") << " was " << why << ": caption \""
+                  << Narrow(top->caption) << "\", text \"" << Narrow(top->text) << "\"";
+    HWND h = top->hwnd;
+    platform::ui::RunOnThread(thread_, [h] { EndDialog(h, IDCANCEL); });
+    waitIdle();
+    auto again = topModal();
+    if (again && again->hwnd == h) return;  // it would not go: do not spin
+  }
+}
+
+void App::waitIdle() {
+  using namespace std::chrono;
+  auto start = steady_clock::now();
+  for (;;) {
+    if (platform::base::IsThreadBlocked(thread_)) {
+      // Seen idle twice a little apart: nothing was on its way to it.
+      std::this_thread::sleep_for(milliseconds(1));
+      if (platform::base::IsThreadBlocked(thread_)) return;
+    }
+    if (WaitForSingleObject(handle_, 0) == WAIT_OBJECT_0) return;
+    if (steady_clock::now() - start > seconds(20)) {
+      ADD_FAILURE() << "the user-interface thread did not go idle within 20 seconds";
+      return;
+    }
+    std::this_thread::sleep_for(microseconds(200));
+  }
+}
+
+void App::run(std::function<void()> fn) {
+  ++busy_;
+  if (!platform::ui::RunOnThread(thread_, std::move(fn))) {
+    ADD_FAILURE() << "the user-interface thread has ended";
+  } else {
+    waitIdle();
+  }
+  --busy_;
+}
+
+void App::command(HWND hwnd, int id) {
+  run([hwnd, id] { SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); });
+}
+
+void App::tap(int x, int y) {
+  run([x, y] {
+    platform::ui::Screen::TapDown(x, y);
+    platform::ui::Screen::TapUp(x, y);
+  });
+}
+
+void App::drag(int x0, int y0, int x1, int y1, int steps) {
+  run([=] {
+    platform::ui::Screen::TapDown(x0, y0);
+    for (int i = 1; i <= steps; ++i)
+      platform::ui::Screen::TapMove(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+    platform::ui::Screen::TapUp(x1, y1);
+  });
+}
+
+void App::key(int virtualKey) {
+  run([virtualKey] {
+    platform::ui::Screen::Key(virtualKey, false);
+    platform::ui::Screen::Key(virtualKey, true);
+  });
+}
+
+void App::advance(std::uint32_t ms) {
+  ++busy_;
+  clock_.advance(ms);
+  waitIdle();
+  --busy_;
+}
+
+bool App::screenshot(const std::string& path) {
+  return read<bool>([&] { return platform::ui::Screen::SaveScreenshot(path.c_str()); });
+}
+
+std::optional<platform::ui::ModalInfo> App::topModal() {
+  auto modals = platform::ui::RunningModals();
+  if (modals.empty()) return std::nullopt;
+  return modals.back();
+}
+
+void App::answer(int id, const std::u16string& expected) {
+  auto top = topModal();
+  if (!top) {
+    ADD_FAILURE() << "no message box or dialog to answer";
+    return;
+  }
+  const std::u16string& text = top->messageBox ? top->text : top->caption;
+  if (!expected.empty() && text.find(expected) == std::u16string::npos)
+    ADD_FAILURE() << "the " << (top->messageBox ? "message box" : "dialog") << " says \"" << Narrow(text)
+                  << "\", not \"" << Narrow(expected) << "\"";
+  HWND h = top->hwnd;
+  run([h, id] { SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); });
+}
+
+}  // namespace ui::test

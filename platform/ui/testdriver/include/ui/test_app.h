@@ -1,0 +1,87 @@
+// The headless driver: runs a program's user interface on its own thread,
+// under a manual clock, and lets a test act on it the way a person would.
+//
+// Every action (a function, a command, a tap, a drag, a key, a read of
+// state, a screenshot, an answer to the top message box or dialog) is
+// carried to the user-interface thread, which runs it in whatever loop it
+// sits in (its message loop, a modal dialog, a message box, a Sleep or a
+// wait for a worker), and the action returns once that thread is idle
+// again: blocked with nothing left to do. A modal dialog or message box
+// still open when the App goes, or left unanswered while the thread idles
+// for longer than the deadline, is cancelled and fails the test with its
+// caption and text.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/ui.h"
+#include "platform/ui_screen.h"
+
+namespace ui::test {
+
+class App {
+ public:
+  // Starts the user-interface thread and runs `setUp` on it (creating the
+  // program's windows, say). The manual clock is installed for the App's
+  // life.
+  explicit App(std::function<void()> setUp = {});
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // Runs `fn` on the user-interface thread and waits until the thread is
+  // idle. `fn` may open a modal dialog: run then returns while it waits.
+  void run(std::function<void()> fn);
+  // Reads a value on the user-interface thread (it must not block).
+  template <class T>
+  T read(std::function<T()> fn) {
+    T value{};
+    run([&] { value = fn(); });
+    return value;
+  }
+  // WM_COMMAND with the id (and BN_CLICKED) sent to the window.
+  void command(HWND hwnd, int id);
+  void tap(int x, int y);
+  void drag(int x0, int y0, int x1, int y1, int steps = 4);
+  void key(int virtualKey);
+  // Moves the manual clock; due timers fire in order on the way.
+  void advance(std::uint32_t ms);
+  bool screenshot(const std::string& path);
+
+  // The innermost modal dialog or message box, if any.
+  std::optional<platform::ui::ModalInfo> topModal();
+  // Ends the innermost modal with `id` (a button's id: IDOK, IDYES...),
+  // failing the test unless its text (a message box's message, else the
+  // dialog's caption) contains `expected`.
+  void answer(int id, const std::u16string& expected = {});
+
+  platform::base::ManualClock& clock() { return clock_; }
+  DWORD threadId() const { return thread_; }
+  // Real time the thread may idle with an unanswered modal before it is
+  // cancelled.
+  void setDeadline(std::chrono::milliseconds d) { deadlineMs_ = d.count(); }
+  // Waits until the user-interface thread idles.
+  void waitIdle();
+
+ private:
+  void cancelLeftovers(const char* why);
+
+  void watch();
+
+  platform::base::ManualClock clock_;
+  DWORD thread_ = 0;
+  HANDLE handle_ = nullptr;
+  std::atomic<long long> deadlineMs_{5000};
+  std::atomic<bool> stop_{false};
+  std::atomic<int> busy_{0};  // actions under way on the test's side
+  std::thread watchdog_;
+};
+
+}  // namespace ui::test
