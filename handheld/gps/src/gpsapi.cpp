@@ -38,6 +38,13 @@ T ReadField(CGPSapi& api, std::uint32_t id, T none, Read read) {
   return rec ? static_cast<T>(read(*rec)) : none;
 }
 
+// Runs `use` on the receiver `id` under the object's lock, when there is one.
+template <typename Use>
+void WithRecord(CGPSapi& api, std::uint32_t id, Use use) {
+  Guard hold(ObjectAccess::Lock(api));
+  if (_NAVIGATE* rec = ObjectAccess::Find(api, id)) use(*rec);
+}
+
 }  // namespace
 
 CGPSapi::CGPSapi()
@@ -204,11 +211,10 @@ int CGPSapi::GPSMake(std::uint32_t id) {
 }
 
 char* CGPSapi::Packet(std::uint32_t id) {
-  Guard lock(m_lock);
-  const _NAVIGATE* rec = ztgps::RegistryFind(m_buckets, id);
-  if (!rec) return nullptr;
-  std::memcpy(t_packet, rec->packet, sizeof t_packet);
-  return t_packet;
+  return ReadField<char*>(*this, id, nullptr, [](const _NAVIGATE& r) {
+    std::memcpy(t_packet, r.packet, sizeof t_packet);
+    return t_packet;
+  });
 }
 
 void CGPSapi::SetGPSUnits(short units) {
@@ -261,39 +267,35 @@ char CGPSapi::HeadingMode(std::uint32_t id) {
 }
 
 char* CGPSapi::Date(std::uint32_t id) {
-  Guard lock(m_lock);
-  const _NAVIGATE* rec = ztgps::RegistryFind(m_buckets, id);
-  if (!rec) return nullptr;
-  ztgps::NarrowFormat(t_dateText, sizeof t_dateText, "%02d/%02d/%d", rec->loc.month, rec->loc.day,
-                      rec->loc.year % 100);
-  return t_dateText;
+  return ReadField<char*>(*this, id, nullptr, [](const _NAVIGATE& r) {
+    ztgps::NarrowFormat(t_dateText, sizeof t_dateText, "%02d/%02d/%d", r.loc.month, r.loc.day, r.loc.year % 100);
+    return t_dateText;
+  });
 }
 
 void CGPSapi::Date(std::uint32_t id, _DATE* date) {
-  Guard lock(m_lock);
-  const _NAVIGATE* rec = ztgps::RegistryFind(m_buckets, id);
-  if (!rec || !date) return;
-  date->day = rec->loc.day;
-  date->month = rec->loc.month;
-  date->year = rec->loc.year;
+  if (!date) return;
+  WithRecord(*this, id, [date](const _NAVIGATE& r) {
+    date->day = r.loc.day;
+    date->month = r.loc.month;
+    date->year = r.loc.year;
+  });
 }
 
 char* CGPSapi::Time(std::uint32_t id) {
-  Guard lock(m_lock);
-  const _NAVIGATE* rec = ztgps::RegistryFind(m_buckets, id);
-  if (!rec) return nullptr;
-  ztgps::NarrowFormat(t_timeText, sizeof t_timeText, "%02d:%02d:%02d", rec->loc.hour, rec->loc.minute,
-                      rec->loc.second);
-  return t_timeText;
+  return ReadField<char*>(*this, id, nullptr, [](const _NAVIGATE& r) {
+    ztgps::NarrowFormat(t_timeText, sizeof t_timeText, "%02d:%02d:%02d", r.loc.hour, r.loc.minute, r.loc.second);
+    return t_timeText;
+  });
 }
 
 void CGPSapi::Time(std::uint32_t id, _TIME* time) {
-  Guard lock(m_lock);
-  const _NAVIGATE* rec = ztgps::RegistryFind(m_buckets, id);
-  if (!rec || !time) return;
-  time->hour = rec->loc.hour;
-  time->minute = rec->loc.minute;
-  time->second = rec->loc.second;
+  if (!time) return;
+  WithRecord(*this, id, [time](const _NAVIGATE& r) {
+    time->hour = r.loc.hour;
+    time->minute = r.loc.minute;
+    time->second = r.loc.second;
+  });
 }
 
 std::int32_t CGPSapi::Status(std::uint32_t id) {
@@ -345,25 +347,21 @@ int CGPSapi::UsedinSol(std::uint32_t id, int i) {
 }
 
 void CGPSapi::SatView(std::uint32_t id, int i, _SAT_VIEW* sat) {
-  Guard lock(m_lock);
-  const _NAVIGATE* rec = ztgps::RegistryFind(m_buckets, id);
-  if (!rec || !sat || i < 0 || i >= GPS_MAX_SATS) return;
-  *sat = rec->sats[i];
+  if (!sat || i < 0 || i >= GPS_MAX_SATS) return;
+  WithRecord(*this, id, [sat, i](const _NAVIGATE& r) { *sat = r.sats[i]; });
 }
 
 void CGPSapi::Channel(std::uint32_t id, int i, _CHANNEL* chan) {
-  Guard lock(m_lock);
-  const _NAVIGATE* rec = ztgps::RegistryFind(m_buckets, id);
-  if (!rec || !chan || i < 0 || i >= GPS_MAX_CHANNELS) return;
-  chan->prn = rec->channels[i].prn;
-  chan->status = rec->channels[i].status;
+  if (!chan || i < 0 || i >= GPS_MAX_CHANNELS) return;
+  WithRecord(*this, id, [chan, i](const _NAVIGATE& r) {
+    chan->prn = r.channels[i].prn;
+    chan->status = r.channels[i].status;
+  });
 }
 
 void CGPSapi::SetLocation(std::uint32_t id, _LOCATION* loc) {
-  Guard lock(m_lock);
-  _NAVIGATE* rec = ztgps::RegistryFind(m_buckets, id);
-  if (!rec || !loc) return;
-  rec->loc = *loc;
+  if (!loc) return;
+  WithRecord(*this, id, [loc](_NAVIGATE& r) { r.loc = *loc; });
 }
 
 int CGPSapi::ChkConnection(std::uint32_t id) {

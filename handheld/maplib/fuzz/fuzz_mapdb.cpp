@@ -22,19 +22,6 @@ namespace {
 
 constexpr std::size_t kMaxRecords = 48;
 
-std::vector<std::vector<std::uint8_t>> SplitRecords(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::vector<std::uint8_t>> records;
-  platform::ByteReader r(data, size);
-  while (r.remaining() >= 2 && records.size() < kMaxRecords) {
-    std::uint16_t len = 0;
-    r.GetBE16(len);
-    const std::size_t n = len < r.remaining() ? len : r.remaining();
-    records.emplace_back(r.here(), r.here() + n);
-    r.Skip(n);
-  }
-  return records;
-}
-
 // Writes the records straight into a database file of the active folder,
 // in the container layout, so that the database is read as a map that came
 // from the desktop (a database created through the calls in this run would
@@ -115,7 +102,7 @@ void ReadEverything(DataSourceDBRef ref, std::uint16_t recordCount) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz_support::OpenHandheld("mapdb", true);
-  const auto records = SplitRecords(data, size);
+  const auto records = fuzz_support::SplitRecords(data, size, kMaxRecords);
   LocalID id = 0;
   if (WriteDatabase(records, id)) ReadEverything(DataSourceMakeSourceRef(0, id), UInt16(records.size()));
   // Whatever happened, leave the table and the folder as they were: the

@@ -23,19 +23,6 @@
 
 namespace {
 
-std::vector<std::vector<std::uint8_t>> Split(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::vector<std::uint8_t>> records;
-  platform::ByteReader r(data, size);
-  while (r.remaining() >= 2 && records.size() < 4) {
-    std::uint16_t len = 0;
-    r.GetBE16(len);
-    const std::size_t n = len < r.remaining() ? len : r.remaining();
-    records.emplace_back(r.here(), r.here() + n);
-    r.Skip(n);
-  }
-  return records;
-}
-
 std::vector<std::uint8_t> Header(std::uint16_t routingCount) {
   platform::ByteWriter w;
   w.BE16(352);
@@ -72,7 +59,7 @@ UInt8 CancelLate() { return ++g_polls > 200 ? 1 : 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz_support::OpenHandheld("routing", true);
-  std::vector<std::vector<std::uint8_t>> routing = Split(data, size);
+  std::vector<std::vector<std::uint8_t>> routing = fuzz_support::SplitRecords(data, size, 4);
   if (routing.empty()) return 0;
   std::vector<std::vector<std::uint8_t>> records{Header(static_cast<std::uint16_t>(routing.size()))};
   for (auto& r : routing) records.push_back(r);

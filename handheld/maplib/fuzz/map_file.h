@@ -13,6 +13,23 @@
 
 namespace fuzz_support {
 
+// Splits a fuzz input into at most `most` records, each a big-endian u16
+// length and that many bytes; the last takes what is left when its length
+// claims more.
+inline std::vector<std::vector<std::uint8_t>> SplitRecords(const std::uint8_t* data, std::size_t size,
+                                                           std::size_t most) {
+  std::vector<std::vector<std::uint8_t>> records;
+  platform::ByteReader r(data, size);
+  while (r.remaining() >= 2 && records.size() < most) {
+    std::uint16_t len = 0;
+    r.GetBE16(len);
+    const std::size_t n = len < r.remaining() ? len : r.remaining();
+    records.emplace_back(r.here(), r.here() + n);
+    r.Skip(n);
+  }
+  return records;
+}
+
 inline bool WriteMapFile(const std::string& path, const std::vector<std::vector<std::uint8_t>>& records) {
   platform::ByteWriter w;
   w.FixedText("fuzz.pdb", 32);

@@ -119,7 +119,9 @@ TEST(DisplayState, PatternTargetAndExtent) {
 struct DrawSurface {
   DrawSurface() {
     dc = CreateCompatibleDC(nullptr);
-    bmp = CreateCompatibleBitmap(dc, 8, 6);  // black
+    HDC screen = GetDC(nullptr);  // a memory DC's own bitmap is monochrome
+    bmp = CreateCompatibleBitmap(screen, 8, 6);  // black
+    ReleaseDC(nullptr, screen);
     old = SelectObject(dc, bmp);
   }
   ~DrawSurface() {

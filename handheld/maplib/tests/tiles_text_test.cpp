@@ -17,7 +17,9 @@ namespace d = maplib::display;
 struct Surface {
   Surface() {
     dc = CreateCompatibleDC(nullptr);
-    bmp = CreateCompatibleBitmap(dc, 64, 40);
+    HDC screen = GetDC(nullptr);  // a memory DC's own bitmap is monochrome
+    bmp = CreateCompatibleBitmap(screen, 64, 40);
+    ReleaseDC(nullptr, screen);
     old = SelectObject(dc, bmp);
     HGDIOBJ pen = SelectObject(dc, GetStockObject(WHITE_PEN));
     Rectangle(dc, 0, 0, 64, 40);  // the context starts with a white brush

@@ -251,7 +251,9 @@ TEST(MapViewFont, SetReturnsThePreviousAndIgnoresOtherValues) {
 
 TEST_F(MapView, DrawPaintsTheDisplayAreaWhiteWithThePenBorder) {
   HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bmp = CreateCompatibleBitmap(dc, 10, 8);  // black
+  HDC screen = GetDC(nullptr);  // a memory DC's own bitmap is monochrome
+  HBITMAP bmp = CreateCompatibleBitmap(screen, 10, 8);  // black
+  ReleaseDC(nullptr, screen);
   HGDIOBJ oldBmp = SelectObject(dc, bmp);
   HPEN red = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
   HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));

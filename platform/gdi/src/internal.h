@@ -2,6 +2,8 @@
 // contexts, pixel surfaces and the one lock that guards them.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -31,10 +33,13 @@ struct Pen : Object {
   COLORREF color = 0;
 };
 
+struct Bitmap;
 struct Brush : Object {
   Brush() : Object(Kind::Brush) {}
+  ~Brush() override;
   bool hollow = false;
   COLORREF color = 0;
+  Bitmap* pattern = nullptr;  // a copy of the pattern brush's bitmap, owned
 };
 
 struct FontFace;  // FreeType face, text.cpp
@@ -46,13 +51,43 @@ struct Font : Object {
   bool tried = false;
 };
 
+// How a surface keeps its pixels. The first three are "direct": one 32-bit
+// native value per pixel, pixel (x, y) at row0[y * pitch + x], which the hot
+// drawing paths write without further tests. A 32-bit DIB section is direct
+// too (its bytes blue, green, red, unused are the native 0x00RRGGBB), with a
+// negative pitch when it is bottom-up. The DIB formats after them are read
+// and written pixel by pixel through Load and Store.
+enum class Format {
+  Rgb565,     // 16 bits, the handheld's screen: native 5-6-5
+  Rgb888,     // 32 bits: native 0x00RRGGBB
+  Mono,       // 1 bit, device-dependent: native 0 black, 1 white
+  Dib555,     // 16-bit DIB section: native 0RRRRRGGGGGBBBBB
+  Dib24,      // 24-bit DIB section: native 0x00RRGGBB, three bytes blue, green, red
+  DibIndexed  // 1, 4 or 8-bit DIB section: native palette index
+};
+
 struct Bitmap : Object {
   Bitmap() : Object(Kind::Bitmap) {}
   int width = 0;
   int height = 0;
-  int bpp = 16;
-  std::vector<std::uint32_t> px;  // native pixel values, row by row
+  int bpp = 16;  // bits per pixel as reported: 1, 4, 8, 16, 24 or 32
+  Format format = Format::Rgb565;
+  bool direct = true;
+  std::vector<std::uint32_t> px;  // pixels of direct bitmaps that are not DIB sections
+  std::uint32_t* row0 = nullptr;  // direct formats: row 0
+  std::ptrdiff_t pitch = 0;       // direct formats: values from one row to the next
   bool selected = false;          // into a memory context
+  // DIB sections: the bits are the surface, shared with the caller.
+  bool dib = false;
+  std::uint8_t* bits = nullptr;
+  std::unique_ptr<std::uint8_t[]> bitsStore;
+  int stride = 0;  // bytes per row
+  bool topDown = false;
+  std::vector<RGBQUAD> colours;  // colour table of an indexed section
+  std::uint32_t* Row(int y) const { return row0 + static_cast<std::ptrdiff_t>(y) * pitch; }
+  std::uint8_t* DibRow(int y) const {
+    return bits + static_cast<std::ptrdiff_t>(topDown ? y : height - 1 - y) * stride;
+  }
 };
 
 struct Region : Object {
@@ -78,7 +113,17 @@ struct DC {
   int dashPhase = 0;
   bool hasClip = false;
   RECT clip{};
+  int rop2 = R2_COPYPEN;
+  int stretchMode = BLACKONWHITE;
+  POINT brushOrg{0, 0};
+  bool printer = false;  // a printer-like context for tests (TECHNOLOGY DT_RASPRINTER)
+  int pageWidth = 0, pageHeight = 0, pageMmX = 0, pageMmY = 0;
 };
+
+// Objects and contexts made by the other parts of the library.
+std::unique_ptr<Bitmap> MakeSurface(int w, int h, int bpp);
+Object* RegisterObject(Object* o);
+DC* NewDC(Bitmap* surface, int depth);
 
 // Handle validation: null for anything not alive.
 Object* FindObject(HGDIOBJ h);
@@ -86,14 +131,41 @@ DC* FindDC(HDC h);
 
 inline HGDIOBJ ToHandle(Object* o) { return reinterpret_cast<HGDIOBJ>(o); }
 
-// Native pixel values and back.
-// Inline: every pixel a context puts goes through it.
-inline std::uint32_t ToNative(int bpp, COLORREF c) {
-  std::uint32_t r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
-  if (bpp == 16) return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
-  return (r << 16) | (g << 8) | b;
+// Native pixel values and back. 5-6-5 and 5-5-5 keep the top bits of each
+// channel and widen them back by repeating the top bits, so 16 bits to 24
+// and back is lossless. A colour on a monochrome surface is white (1) when
+// its channels sum to 384 or more; on an indexed one it is the nearest
+// colour of the table. 0x02BBGGRR colours count as their RGB.
+std::uint32_t ToNativeSlow(const Bitmap& b, COLORREF c);
+inline std::uint32_t ToNative(const Bitmap& b, COLORREF c) {
+  std::uint32_t r = GetRValue(c), g = GetGValue(c), bl = GetBValue(c);
+  if (b.format == Format::Rgb565) return ((r >> 3) << 11) | ((g >> 2) << 5) | (bl >> 3);
+  if (b.format == Format::Rgb888 || b.format == Format::Dib24) return (r << 16) | (g << 8) | bl;
+  return ToNativeSlow(b, c);
 }
-COLORREF FromNative(int bpp, std::uint32_t v);
+COLORREF FromNative(const Bitmap& b, std::uint32_t v);
+// Bits a native value of the format holds (the rest are 0).
+std::uint32_t NativeMask(const Bitmap& b);
+std::uint32_t LoadSlow(const Bitmap& b, int x, int y);
+void StoreSlow(const Bitmap& b, int x, int y, std::uint32_t v);
+inline std::uint32_t Load(const Bitmap& b, int x, int y) { return b.direct ? b.Row(y)[x] : LoadSlow(b, x, y); }
+inline void Store(const Bitmap& b, int x, int y, std::uint32_t v) {
+  if (b.direct) {
+    b.Row(y)[x] = v;
+  } else {
+    StoreSlow(b, x, y, v);
+  }
+}
+// The value a ROP2 code gives for pen value p over destination d.
+inline std::uint32_t ApplyRop2(int rop2, std::uint32_t p, std::uint32_t d, std::uint32_t mask) {
+  const unsigned t = static_cast<unsigned>(rop2 - 1) & 15;  // result for (P, D) is bit P * 2 + D
+  std::uint32_t out = 0;
+  if (t & 1) out |= ~p & ~d;
+  if (t & 2) out |= ~p & d;
+  if (t & 4) out |= p & ~d;
+  if (t & 8) out |= p & d;
+  return out & mask;
+}
 
 // Where a context's drawing lands: its surface and the visible box
 // (surface bounds within the clip), right and bottom excluded.
@@ -103,11 +175,44 @@ struct Target {
   bool Empty() const { return bmp == nullptr || left >= right || top >= bottom; }
   void Put(int x, int y, COLORREF c) const {
     if (x < left || x >= right || y < top || y >= bottom) return;
-    bmp->px[static_cast<std::size_t>(y) * static_cast<std::size_t>(bmp->width) + static_cast<std::size_t>(x)] =
-        ToNative(bmp->bpp, c);
+    Store(*bmp, x, y, ToNative(*bmp, c));
   }
 };
 Target TargetOf(const DC& dc);
+
+// Pixels of pen and brush output: a direct surface under R2_COPYPEN is
+// written straight; any other surface or ROP2 code goes pixel by pixel.
+struct DirectPix {
+  const Bitmap& b;
+  void Put(int x, int y, std::uint32_t v) const { b.Row(y)[x] = v; }
+  void Fill(int y, int x0, int x1, std::uint32_t v) const {
+    std::uint32_t* r = b.Row(y);
+    std::fill(r + x0, r + x1, v);
+  }
+};
+struct RopPix {
+  const Bitmap& b;
+  int rop2;
+  std::uint32_t mask;
+  void Put(int x, int y, std::uint32_t v) const {
+    Store(b, x, y, rop2 == R2_COPYPEN ? v : ApplyRop2(rop2, v, Load(b, x, y), mask));
+  }
+  void Fill(int y, int x0, int x1, std::uint32_t v) const {
+    for (int x = x0; x < x1; ++x) Put(x, y, v);
+  }
+};
+template <class F>
+void WithPix(const DC& dc, const Bitmap& b, F f) {
+  if (b.direct && dc.rop2 == R2_COPYPEN) {
+    f(DirectPix{b});
+  } else {
+    f(RopPix{b, dc.rop2, NativeMask(b)});
+  }
+}
+// The brush's native value at (x, y): solid, or its pattern tiled from the
+// context's brush origin.
+std::uint32_t BrushValue(const DC& dc, const Bitmap& target, int x, int y);
+bool BrushIsSolid(const DC& dc);
 
 // Font face of a context's font (the stock system font for none); null when
 // no font can be loaded.

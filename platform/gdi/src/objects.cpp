@@ -1,5 +1,6 @@
 // Objects, device contexts, the screen and window surfaces.
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <unordered_set>
 
@@ -30,14 +31,26 @@ State& S() {
   return s;
 }
 
+}  // namespace
+
 std::unique_ptr<Bitmap> MakeSurface(int w, int h, int bpp) {
   auto b = std::make_unique<Bitmap>();
   b->width = w;
   b->height = h;
   b->bpp = bpp;
+  b->format = bpp == 16 ? Format::Rgb565 : bpp == 1 ? Format::Mono : Format::Rgb888;
   b->px.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+  b->row0 = b->px.data();
+  b->pitch = w;
   return b;
 }
+
+Object* RegisterObject(Object* o) {
+  S().objects.insert(o);
+  return o;
+}
+
+namespace {
 
 Bitmap* Screen() {
   State& s = S();
@@ -107,6 +120,8 @@ void Unuse(Object* o) {
   if (o) --o->uses;
 }
 
+}  // namespace
+
 DC* NewDC(Bitmap* surface, int depth) {
   auto* dc = new DC;
   dc->surface = surface;
@@ -122,6 +137,12 @@ DC* NewDC(Bitmap* surface, int depth) {
 }
 
 void FreeDC(DC* dc) {
+  if (dc->printer && dc->surface) {
+    Unuse(dc->surface);
+    Forget(dc->surface);
+    delete dc->surface;
+    dc->surface = nullptr;
+  }
   Unuse(dc->pen);
   Unuse(dc->brush);
   Unuse(dc->font);
@@ -139,6 +160,8 @@ void FreeDC(DC* dc) {
   S().dcs.erase(dc);
   delete dc;
 }
+
+namespace {
 
 }  // namespace
 
@@ -165,14 +188,6 @@ DC* FindDC(HDC h) {
   return dc;
 }
 
-COLORREF FromNative(int bpp, std::uint32_t v) {
-  if (bpp == 16) {
-    std::uint32_t r5 = (v >> 11) & 31, g6 = (v >> 5) & 63, b5 = v & 31;
-    return RGB(static_cast<BYTE>((r5 << 3) | (r5 >> 2)), static_cast<BYTE>((g6 << 2) | (g6 >> 4)),
-               static_cast<BYTE>((b5 << 3) | (b5 >> 2)));
-  }
-  return RGB(static_cast<BYTE>(v >> 16), static_cast<BYTE>(v >> 8), static_cast<BYTE>(v));
-}
 
 Target TargetOf(const DC& dc) {
   Target t;
@@ -272,7 +287,7 @@ HDC CreateCompatibleDC(HDC hdc) {
   // A memory context starts with a 1 x 1 bitmap of its own, as on the real
   // device, so that the first SelectObject of a bitmap hands something back
   // to select again before the context is deleted. It draws nothing.
-  HBITMAP own = CreateBitmap(1, 1, 1, static_cast<UINT>(depth), nullptr);
+  HBITMAP own = CreateBitmap(1, 1, 1, 1, nullptr);
   if (!own) return nullptr;
   DC* dc = NewDC(nullptr, depth);
   dc->memory = true;
@@ -281,6 +296,22 @@ HDC CreateCompatibleDC(HDC hdc) {
   dc->defaultBitmap->selected = true;
   dc->bitmap = dc->defaultBitmap;
   Use(dc->bitmap);
+  return reinterpret_cast<HDC>(dc);
+}
+
+HDC platform::gdi::CreateTestPrinterDC(int width, int height, int dpi) {
+  GDI_LOCK();
+  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide || dpi < 1) return nullptr;
+  Bitmap* page = MakeSurface(width, height, 32).release();
+  std::fill(page->px.begin(), page->px.end(), 0xFFFFFFu);
+  RegisterObject(page);
+  ++page->uses;
+  DC* dc = NewDC(page, 32);
+  dc->printer = true;
+  dc->pageWidth = width;
+  dc->pageHeight = height;
+  dc->pageMmX = std::max(1, static_cast<int>(std::lround(width * 25.4 / dpi)));
+  dc->pageMmY = std::max(1, static_cast<int>(std::lround(height * 25.4 / dpi)));
   return reinterpret_cast<HDC>(dc);
 }
 
@@ -294,9 +325,18 @@ BOOL DeleteDC(HDC hdc) {
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
   GDI_LOCK();
-  if (planes != 1 || (bitsPerPixel != 16 && bitsPerPixel != 32) || bits != nullptr) return nullptr;
+  if (planes != 1 || (bitsPerPixel != 1 && bitsPerPixel != 16 && bitsPerPixel != 32)) return nullptr;
+  if (bits != nullptr && bitsPerPixel != 1) return nullptr;
   if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return nullptr;
-  return ToHandle(Register(MakeSurface(width, height, static_cast<int>(bitsPerPixel)).release()));
+  auto b = MakeSurface(width, height, static_cast<int>(bitsPerPixel));
+  if (bits != nullptr) {
+    const auto* in = static_cast<const std::uint8_t*>(bits);
+    const int stride = (width + 15) / 16 * 2;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        b->Row(y)[x] = (in[static_cast<std::size_t>(y) * stride + x / 8] >> (7 - x % 8)) & 1;
+  }
+  return ToHandle(Register(b.release()));
 }
 
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
@@ -305,7 +345,18 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
   if (hdc) {
     DC* dc = FindDC(hdc);
     if (!dc) return nullptr;
-    depth = dc->surface ? dc->surface->bpp : dc->depth;
+    // a memory context's own bitmap is monochrome; a DIB section's format
+    // maps to the nearest device format
+    const Bitmap* held = dc->memory ? dc->bitmap : dc->surface;
+    if (held) {
+      switch (held->format) {
+        case Format::Mono: depth = 1; break;
+        case Format::Rgb565:
+        case Format::Dib555: depth = 16; break;
+        case Format::DibIndexed: depth = held->bpp == 1 ? 1 : 32; break;
+        default: depth = 32; break;
+      }
+    }
   }
   return CreateBitmap(width, height, 1, static_cast<UINT>(depth), nullptr);
 }
@@ -314,13 +365,18 @@ int GetDeviceCaps(HDC hdc, int index) {
   GDI_LOCK();
   DC* dc = FindDC(hdc);
   Bitmap* screen = Screen();
+  const bool printer = dc && dc->printer;
+  const int w = printer ? dc->pageWidth : screen->width, h = printer ? dc->pageHeight : screen->height;
   switch (index) {
-    case HORZRES: return screen->width;
-    case VERTRES: return screen->height;
+    case TECHNOLOGY: return printer ? DT_RASPRINTER : DT_RASDISPLAY;
+    case HORZSIZE: return printer ? dc->pageMmX : static_cast<int>(std::lround(w * 25.4 / 96));
+    case VERTSIZE: return printer ? dc->pageMmY : static_cast<int>(std::lround(h * 25.4 / 96));
+    case HORZRES: return w;
+    case VERTRES: return h;
     case BITSPIXEL: return dc ? (dc->surface ? dc->surface->bpp : dc->depth) : screen->bpp;
     case PLANES: return 1;
     case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
+    case LOGPIXELSY: return printer ? static_cast<int>(std::lround(w * 25.4 / dc->pageMmX)) : 96;
     default: return 0;
   }
 }

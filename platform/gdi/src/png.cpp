@@ -35,7 +35,7 @@ bool WritePng(const Bitmap& b, const char* path) {
   png_write_info(png, info);
   for (int y = 0; y < b.height; ++y) {
     for (int x = 0; x < b.width; ++x) {
-      const COLORREF c = FromNative(b.bpp, b.px[static_cast<std::size_t>(y) * b.width + x]);
+      const COLORREF c = FromNative(b, Load(b, x, y));
       row[static_cast<std::size_t>(x) * 3] = GetRValue(c);
       row[static_cast<std::size_t>(x) * 3 + 1] = GetGValue(c);
       row[static_cast<std::size_t>(x) * 3 + 2] = GetBValue(c);

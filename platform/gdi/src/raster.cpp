@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <type_traits>
 
 #include "internal.h"
 
@@ -168,12 +169,18 @@ struct RowSpans {
   int first = 0, last = -1;
 };
 
-void StampPen(const Target& t, const Pen& pen, int x, int y) {
-  if (pen.style == PS_SOLID && pen.width > 1) {
-    ForDot(pen.width, [&](int dx, int dy) { t.Put(x + dx, y + dy, pen.color); });
-  } else {
-    t.Put(x, y, pen.color);
-  }
+void StampPen(const DC& dc, const Target& t, const Pen& pen, int x, int y) {
+  const std::uint32_t v = ToNative(*t.bmp, pen.color);
+  WithPix(dc, *t.bmp, [&](auto pix) {
+    auto put = [&](int px, int py) {
+      if (px >= t.left && px < t.right && py >= t.top && py < t.bottom) pix.Put(px, py, v);
+    };
+    if (pen.style == PS_SOLID && pen.width > 1) {
+      ForDot(pen.width, [&](int dx, int dy) { put(x + dx, y + dy); });
+    } else {
+      put(x, y);
+    }
+  });
 }
 
 // A solid wide pen stamps its round dot on every pixel of the walk. Each
@@ -181,22 +188,19 @@ void StampPen(const Target& t, const Pen& pen, int x, int y) {
 // by at most one in each axis, so the stamps that reach a row join into one
 // unbroken span there: the line is drawn as the union of those spans, one
 // fill per row, which lights exactly the pixels the stamps would.
-void StrokeWide(const Target& t, const Pen& pen, std::int64_t x0, std::int64_t y0, std::int64_t x1,
+template <class Pix>
+void StrokeWide(const Pix& pix, const Target& t, const Pen& pen, std::int64_t x0, std::int64_t y0, std::int64_t x1,
                 std::int64_t y1) {
   const DotRows& dot = DotOf(pen.width);
-  const std::uint32_t v = ToNative(t.bmp->bpp, pen.color);
-  std::uint32_t* px = t.bmp->px.data();
-  const std::size_t stride = static_cast<std::size_t>(t.bmp->width);
+  const std::uint32_t v = ToNative(*t.bmp, pen.color);
   // A short segment wholly inside the view (most of a zoomed-out map) is
   // cheaper stamped dot row by dot row than gathered into spans.
   const std::int64_t reach = 2;  // of the widest dot from its centre
-  if (std::max(x0 < x1 ? x1 - x0 : x0 - x1, y0 < y1 ? y1 - y0 : y0 - y1) <= 4 && std::min(x0, x1) - reach >= t.left &&
+  // (only when each pixel may be written more than once: not under a ROP2)
+  if (std::is_same_v<Pix, DirectPix> && std::max(x0 < x1 ? x1 - x0 : x0 - x1, y0 < y1 ? y1 - y0 : y0 - y1) <= 4 && std::min(x0, x1) - reach >= t.left &&
       std::max(x0, x1) + reach < t.right && std::min(y0, y1) - reach >= t.top && std::max(y0, y1) + reach < t.bottom) {
     Walk(x0, y0, x1, y1, t, 3, [&](std::int64_t, int x, int y) {
-      for (int r = 0; r < dot.count; ++r) {
-        std::uint32_t* p = px + static_cast<std::size_t>(y + dot.first + r) * stride + x;
-        for (int dx = dot.lo[r]; dx <= dot.hi[r]; ++dx) p[dx] = v;
-      }
+      for (int r = 0; r < dot.count; ++r) pix.Fill(y + dot.first + r, x + dot.lo[r], x + dot.hi[r] + 1, v);
     });
     return;
   }
@@ -253,8 +257,7 @@ void StrokeWide(const Target& t, const Pen& pen, std::int64_t x0, std::int64_t y
   for (int row = first; row <= last; ++row) {
     const int a = std::max(lo[row], t.left), b = std::min(hi[row], t.right - 1);
     if (a > b) continue;
-    std::uint32_t* p = px + static_cast<std::size_t>(row + t.top) * stride;
-    std::fill(p + a, p + b + 1, v);
+    pix.Fill(row + t.top, a, b + 1, v);
   }
 }
 
@@ -272,44 +275,52 @@ void Stroke(const DC& dc, const Target& t, std::int64_t x0, std::int64_t y0, std
       return;
     }
     // The walk keeps to the visible box, so pixels go straight to the surface.
-    std::uint32_t* px = t.bmp->px.data();
-    const std::size_t stride = static_cast<std::size_t>(t.bmp->width);
-    const std::uint32_t on = ToNative(t.bmp->bpp, pen.color), off = ToNative(t.bmp->bpp, dc.bkColor);
-    std::int64_t n = Walk(x0, y0, x1, y1, t, 0, [&](std::int64_t i, int x, int y) {
-      if ((start + i) % kDashPeriod < kDashOn) {
-        px[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] = on;
-      } else if (opaque) {
-        px[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] = off;
-      }
+    const std::uint32_t on = ToNative(*t.bmp, pen.color), off = ToNative(*t.bmp, dc.bkColor);
+    std::int64_t n = 0;
+    WithPix(dc, *t.bmp, [&](auto pix) {
+      n = Walk(x0, y0, x1, y1, t, 0, [&](std::int64_t i, int x, int y) {
+        if ((start + i) % kDashPeriod < kDashOn) {
+          pix.Put(x, y, on);
+        } else if (opaque) {
+          pix.Put(x, y, off);
+        }
+      });
     });
     phase = static_cast<int>((start + n) % kDashPeriod);
     return;
   }
   if (t.Empty()) return;
-  if (pen.width > 1) {
-    StrokeWide(t, pen, x0, y0, x1, y1);
-    return;
-  }
-  std::uint32_t* px = t.bmp->px.data();
-  const std::size_t stride = static_cast<std::size_t>(t.bmp->width);
-  const std::uint32_t v = ToNative(t.bmp->bpp, pen.color);
-  Walk(x0, y0, x1, y1, t, 0, [&](std::int64_t, int x, int y) {
-    px[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] = v;
+  WithPix(dc, *t.bmp, [&](auto pix) {
+    if (pen.width > 1) {
+      StrokeWide(pix, t, pen, x0, y0, x1, y1);
+      return;
+    }
+    const std::uint32_t v = ToNative(*t.bmp, pen.color);
+    Walk(x0, y0, x1, y1, t, 0, [&](std::int64_t, int x, int y) { pix.Put(x, y, v); });
   });
 }
 
-void FillBox(const Target& t, std::int64_t l, std::int64_t tp, std::int64_t r, std::int64_t b, COLORREF c) {
+// Fills a box with the pen colour `c`, or with the brush when `c` is
+// CLR_INVALID, under the context's ROP2 code.
+void FillBox(const DC& dc, const Target& t, std::int64_t l, std::int64_t tp, std::int64_t r, std::int64_t b,
+             COLORREF c) {
   const int x0 = static_cast<int>(std::max<std::int64_t>(l, t.left));
   const int x1 = static_cast<int>(std::min<std::int64_t>(r, t.right));
   const int y0 = static_cast<int>(std::max<std::int64_t>(tp, t.top));
   const int y1 = static_cast<int>(std::min<std::int64_t>(b, t.bottom));
   if (x0 >= x1 || y0 >= y1) return;
-  const std::uint32_t v = ToNative(t.bmp->bpp, c);
-  const std::size_t stride = static_cast<std::size_t>(t.bmp->width);
-  for (int y = y0; y < y1; ++y) {
-    std::uint32_t* p = t.bmp->px.data() + static_cast<std::size_t>(y) * stride;
-    std::fill(p + x0, p + x1, v);
+  const bool brush = c == CLR_INVALID;
+  if (brush && !BrushIsSolid(dc)) {
+    WithPix(dc, *t.bmp, [&](auto pix) {
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) pix.Put(x, y, BrushValue(dc, *t.bmp, x, y));
+    });
+    return;
   }
+  const std::uint32_t v = ToNative(*t.bmp, brush ? dc.brush->color : c);
+  WithPix(dc, *t.bmp, [&](auto pix) {
+    for (int y = y0; y < y1; ++y) pix.Fill(y, x0, x1, v);
+  });
 }
 
 // Columns [first, last] of row y whose pixel centres lie inside the ellipse
@@ -371,11 +382,11 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
   Order(top, bottom);
   if (left == right || top == bottom) return TRUE;
   const Target t = TargetOf(*dc);
-  if (!dc->brush->hollow) FillBox(t, left, top, right, bottom, dc->brush->color);
+  if (!dc->brush->hollow) FillBox(*dc, t, left, top, right, bottom, CLR_INVALID);
   if (dc->pen->style == PS_NULL) return TRUE;
   const std::int64_t r = std::int64_t{right} - 1, b = std::int64_t{bottom} - 1;
   if (r == left && b == top) {
-    StampPen(t, *dc->pen, left, top);
+    if (!t.Empty()) StampPen(*dc, t, *dc->pen, left, top);
     return TRUE;
   }
   int phase = 0;
@@ -401,14 +412,14 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
   for (int y = y0; y < y1; ++y) {
     std::int64_t first = 0, last = 0;
     if (!EllipseSpan(l, tp, r, b, y, &first, &last)) continue;
-    if (!dc->brush->hollow) FillBox(t, first, y, last + 1, y + 1, dc->brush->color);
+    if (!dc->brush->hollow) FillBox(*dc, t, first, y, last + 1, y + 1, CLR_INVALID);
     if (w == 0) continue;
     std::int64_t inFirst = 0, inLast = 0;
     if (EllipseSpan(l + w, tp + w, r - w, b - w, y, &inFirst, &inLast)) {
-      FillBox(t, first, y, inFirst, y + 1, pen.color);
-      FillBox(t, inLast + 1, y, last + 1, y + 1, pen.color);
+      FillBox(*dc, t, first, y, inFirst, y + 1, pen.color);
+      FillBox(*dc, t, inLast + 1, y, last + 1, y + 1, pen.color);
     } else {
-      FillBox(t, first, y, last + 1, y + 1, pen.color);
+      FillBox(*dc, t, first, y, last + 1, y + 1, pen.color);
     }
   }
   return TRUE;
@@ -420,8 +431,9 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
   if (!dc) return CLR_INVALID;
   const Target t = TargetOf(*dc);
   if (t.Empty() || x < t.left || x >= t.right || y < t.top || y >= t.bottom) return CLR_INVALID;
-  t.Put(x, y, color);
-  return FromNative(t.bmp->bpp, ToNative(t.bmp->bpp, color));
+  const std::uint32_t v = ToNative(*t.bmp, color);
+  Store(*t.bmp, x, y, v);
+  return FromNative(*t.bmp, v);
 }
 
 COLORREF GetPixel(HDC hdc, int x, int y) {
@@ -430,57 +442,20 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
   if (!dc) return CLR_INVALID;
   const Target t = TargetOf(*dc);
   if (t.Empty() || x < t.left || x >= t.right || y < t.top || y >= t.bottom) return CLR_INVALID;
-  return FromNative(t.bmp->bpp,
-                    t.bmp->px[static_cast<std::size_t>(y) * static_cast<std::size_t>(t.bmp->width) +
-                              static_cast<std::size_t>(x)]);
+  return FromNative(*t.bmp, Load(*t.bmp, x, y));
 }
 
-BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
-  GDI_LOCK();
-  DC* d = FindDC(dst);
-  DC* s = FindDC(src);
-  if (!d || !s || !d->surface || !s->surface || rop != SRCCOPY) return FALSE;
-  if (width <= 0 || height <= 0) return TRUE;
-  const Target t = TargetOf(*d);
-  const Bitmap& sb = *s->surface;
-  // Visible destination box, then narrowed to where the source exists.
-  std::int64_t x0 = std::max<std::int64_t>(x, t.left), x1 = std::min<std::int64_t>(std::int64_t{x} + width, t.right);
-  std::int64_t y0 = std::max<std::int64_t>(y, t.top), y1 = std::min<std::int64_t>(std::int64_t{y} + height, t.bottom);
-  const std::int64_t ox = std::int64_t{srcX} - x, oy = std::int64_t{srcY} - y;
-  x0 = std::max(x0, -ox);
-  x1 = std::min(x1, sb.width - ox);
-  y0 = std::max(y0, -oy);
-  y1 = std::min(y1, sb.height - oy);
-  if (x0 >= x1 || y0 >= y1) return TRUE;
-  // Read first, so that a blit within one surface copies the old pixels.
-  std::vector<COLORREF> buf;
-  buf.reserve(static_cast<std::size_t>((x1 - x0) * (y1 - y0)));
-  for (std::int64_t yy = y0; yy < y1; ++yy) {
-    for (std::int64_t xx = x0; xx < x1; ++xx) {
-      buf.push_back(FromNative(sb.bpp, sb.px[static_cast<std::size_t>((yy + oy) * sb.width + xx + ox)]));
-    }
-  }
-  std::size_t k = 0;
-  for (std::int64_t yy = y0; yy < y1; ++yy) {
-    for (std::int64_t xx = x0; xx < x1; ++xx) t.Put(static_cast<int>(xx), static_cast<int>(yy), buf[k++]);
-  }
-  return TRUE;
-}
 
-BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
+int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
   GDI_LOCK();
   DC* dc = FindDC(hdc);
-  if (!dc || !dc->surface || rop != PATINVERT) return FALSE;
-  if (width <= 0 || height <= 0 || dc->brush->hollow) return TRUE;
-  const Target t = TargetOf(*dc);
-  Bitmap& b = *t.bmp;
-  const std::uint32_t mask = ToNative(b.bpp, dc->brush->color);
-  const int x0 = static_cast<int>(std::max<std::int64_t>(x, t.left));
-  const int x1 = static_cast<int>(std::min<std::int64_t>(std::int64_t{x} + width, t.right));
-  const int y0 = static_cast<int>(std::max<std::int64_t>(y, t.top));
-  const int y1 = static_cast<int>(std::min<std::int64_t>(std::int64_t{y} + height, t.bottom));
-  for (int yy = y0; yy < y1; ++yy) {
-    for (int xx = x0; xx < x1; ++xx) b.px[static_cast<std::size_t>(yy) * b.width + xx] ^= mask;
-  }
-  return TRUE;
+  Object* o = FindObject(brush);
+  if (!dc || !rect || !o || o->kind != Kind::Brush) return 0;
+  if (!dc->surface) return 1;
+  // the brush fills whatever the ROP2 code
+  DC fill = *dc;
+  fill.brush = static_cast<Brush*>(o);
+  fill.rop2 = R2_COPYPEN;
+  if (!fill.brush->hollow) FillBox(fill, TargetOf(fill), rect->left, rect->top, rect->right, rect->bottom, CLR_INVALID);
+  return 1;
 }

@@ -103,7 +103,9 @@ TEST(GdiPixels, BitBltCopiesAcrossDepthsAndWithinOneSurface) {
   SetPixel(one.dc(), 1, 0, kBlue);
   ASSERT_TRUE(BitBlt(one.dc(), 1, 0, 4, 1, one.dc(), 0, 0, SRCCOPY));
   EXPECT_EQ(one.Rows()[0], "rrb..");
-  EXPECT_FALSE(BitBlt(one.dc(), 0, 0, 1, 1, one.dc(), 0, 0, PATINVERT));
+  // A raster operation without a source ignores the source context.
+  EXPECT_TRUE(BitBlt(one.dc(), 0, 0, 1, 1, one.dc(), 0, 0, PATINVERT));
+  EXPECT_EQ(one.Rows()[0], "?rb..");  // red XOR the white brush: cyan
 }
 
 TEST(GdiPixels, PatBltInvertsWithTheBrushAndTwiceRestores) {
@@ -174,7 +176,9 @@ TEST(GdiScreen, ConfigurableScreenAndWindowSurfaces) {
   ASSERT_TRUE(platform::gdi::ConfigureScreen(320, 240, 32));
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 320);
   HDC mem = CreateCompatibleDC(nullptr);
-  HBITMAP bmp = CreateCompatibleBitmap(mem, 2, 2);
+  HDC screen32 = GetDC(nullptr);  // a memory DC's own bitmap is monochrome
+  HBITMAP bmp = CreateCompatibleBitmap(screen32, 2, 2);
+  ReleaseDC(nullptr, screen32);
   EXPECT_EQ(GetDeviceCaps(mem, BITSPIXEL), 32);
   EXPECT_FALSE(platform::gdi::ConfigureScreen(10, 10, 8));
 

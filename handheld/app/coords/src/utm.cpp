@@ -53,6 +53,16 @@ double WrapLongitude(double longitude) {
 
 double CentralMeridian(std::int32_t zone) { return 6.0 * zone - 183.0; }
 
+// The UTM ellipsoid's semi-major axis and the powers of its eccentricity
+// that both series use.
+struct UtmTerms {
+  double a = kEllipsoids[kUtmEllipsoid].a;
+  double e2 = kEllipsoids[kUtmEllipsoid].e2;
+  double e4 = e2 * e2;
+  double e6 = e4 * e2;
+  double ep2 = e2 / (1.0 - e2);
+};
+
 }  // namespace
 
 const Ellipsoid* EllipsoidTable() { return kEllipsoids; }
@@ -90,12 +100,8 @@ std::int32_t UtmZone(double latitude, double longitude) {
 
 void TransverseMercatorForward(double latitude, double longitude, std::int32_t zone,
                                double* northing, double* easting) {
-  const Ellipsoid& ell = kEllipsoids[kUtmEllipsoid];
-  const double a = ell.a;
-  const double e2 = ell.e2;
-  const double e4 = e2 * e2;
-  const double e6 = e4 * e2;
-  const double ep2 = e2 / (1.0 - e2);
+  const UtmTerms u;
+  const double a = u.a, e2 = u.e2, e4 = u.e4, e6 = u.e6, ep2 = u.ep2;
 
   const double phi = latitude * kDegToRad;
   const double lambda = WrapLongitude(longitude);
@@ -132,12 +138,8 @@ void TransverseMercatorForward(double latitude, double longitude, std::int32_t z
 
 void TransverseMercatorInverse(double northing, double easting, std::int32_t zone, bool south,
                                double* latitude, double* longitude) {
-  const Ellipsoid& ell = kEllipsoids[kUtmEllipsoid];
-  const double a = ell.a;
-  const double e2 = ell.e2;
-  const double e4 = e2 * e2;
-  const double e6 = e4 * e2;
-  const double ep2 = e2 / (1.0 - e2);
+  const UtmTerms u;
+  const double a = u.a, e2 = u.e2, e4 = u.e4, e6 = u.e6, ep2 = u.ep2;
 
   const double x = easting - kFalseEasting;
   const double y = south ? northing - kFalseNorthing : northing;

@@ -10,10 +10,12 @@
 //   OPAQUE background mode, text colour black, background colour white and
 //   top-left text alignment (the text's reference point is the top-left
 //   corner of its cell).
-// - Surfaces are 16 bits per pixel (5-6-5, like the handheld's screen) or
-//   32 bits per pixel (8-8-8). Colours are COLORREF, red in the low byte; a
-//   16-bit surface keeps the top 5, 6 and 5 bits and GetPixel widens them
-//   back by repeating the top bits (0xF8 reads back as 0xFF).
+// - Surfaces are 16 bits per pixel (5-6-5, like the handheld's screen), 32
+//   bits per pixel (8-8-8), monochrome, or DIB sections of 1, 4, 8, 16
+//   (5-5-5), 24 or 32 bits whose bits are the surface. Colours are COLORREF,
+//   red in the low byte; a 16-bit surface keeps the top bits of each channel
+//   and GetPixel widens them back by repeating the top bits (0xF8 reads back
+//   as 0xFF).
 // - All coordinates are int32 and may lie any distance off the surface;
 //   lines and shapes are clipped analytically to the surface and the clip,
 //   so the cost follows the pixels that can be seen.
@@ -169,16 +171,60 @@ constexpr BYTE FF_SWISS = 0x20;
 constexpr BYTE FF_MODERN = 0x30;
 constexpr LONG FW_NORMAL = 400;
 constexpr LONG FW_BOLD = 700;
-// Raster operations.
+// Raster operations of blits (ROP3): the high word's low byte is the truth
+// table, the result for pattern P, source S, destination D at bit
+// P * 4 + S * 2 + D. Every one of the 256 is taken, bitwise on pixel values.
 constexpr DWORD SRCCOPY = 0x00CC0020;
+constexpr DWORD SRCPAINT = 0x00EE0086;
+constexpr DWORD SRCAND = 0x008800C6;
+constexpr DWORD SRCINVERT = 0x00660046;
+constexpr DWORD SRCERASE = 0x00440328;
+constexpr DWORD NOTSRCCOPY = 0x00330008;
+constexpr DWORD NOTSRCERASE = 0x001100A6;
+constexpr DWORD MERGECOPY = 0x00C000CA;
+constexpr DWORD MERGEPAINT = 0x00BB0226;
+constexpr DWORD PATCOPY = 0x00F00021;
+constexpr DWORD PATPAINT = 0x00FB0A09;
 constexpr DWORD PATINVERT = 0x005A0049;
+constexpr DWORD DSTINVERT = 0x00550009;
+constexpr DWORD BLACKNESS = 0x00000042;
+constexpr DWORD WHITENESS = 0x00FF0062;
+// ROP2 codes of pen and brush output: code - 1 is the truth table, the
+// result for pen P over destination D at bit P * 2 + D.
+constexpr int R2_BLACK = 1;
+constexpr int R2_NOTMERGEPEN = 2;
+constexpr int R2_MASKNOTPEN = 3;
+constexpr int R2_NOTCOPYPEN = 4;
+constexpr int R2_MASKPENNOT = 5;
+constexpr int R2_NOT = 6;
+constexpr int R2_XORPEN = 7;
+constexpr int R2_NOTMASKPEN = 8;
+constexpr int R2_MASKPEN = 9;
+constexpr int R2_NOTXORPEN = 10;
+constexpr int R2_NOP = 11;
+constexpr int R2_MERGENOTPEN = 12;
+constexpr int R2_COPYPEN = 13;
+constexpr int R2_MERGEPENNOT = 14;
+constexpr int R2_MERGEPEN = 15;
+constexpr int R2_WHITE = 16;
+// Stretching modes.
+constexpr int BLACKONWHITE = 1;
+constexpr int WHITEONBLACK = 2;
+constexpr int COLORONCOLOR = 3;
+constexpr int HALFTONE = 4;
 // Device capabilities and system metrics.
+constexpr int TECHNOLOGY = 2;
+constexpr int HORZSIZE = 4;
+constexpr int VERTSIZE = 6;
 constexpr int HORZRES = 8;
 constexpr int VERTRES = 10;
 constexpr int BITSPIXEL = 12;
 constexpr int PLANES = 14;
 constexpr int LOGPIXELSX = 88;
 constexpr int LOGPIXELSY = 90;
+constexpr int DT_PLOTTER = 0;
+constexpr int DT_RASDISPLAY = 1;
+constexpr int DT_RASPRINTER = 2;
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
 // Region kinds returned by the clip calls.
@@ -188,28 +234,119 @@ constexpr int SIMPLEREGION = 2;
 
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
+// Device-independent bitmaps.
+struct BITMAP {
+  LONG bmType;
+  LONG bmWidth;
+  LONG bmHeight;
+  LONG bmWidthBytes;
+  WORD bmPlanes;
+  WORD bmBitsPixel;
+  void* bmBits;
+};
+struct BITMAPINFOHEADER {
+  DWORD biSize;
+  LONG biWidth;
+  LONG biHeight;  // positive: rows bottom-up; negative: top-down
+  WORD biPlanes;
+  WORD biBitCount;
+  DWORD biCompression;
+  DWORD biSizeImage;
+  LONG biXPelsPerMeter;
+  LONG biYPelsPerMeter;
+  DWORD biClrUsed;
+  DWORD biClrImportant;
+};
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+struct RGBQUAD {
+  BYTE rgbBlue;
+  BYTE rgbGreen;
+  BYTE rgbRed;
+  BYTE rgbReserved;
+};
+struct BITMAPINFO {
+  BITMAPINFOHEADER bmiHeader;
+  RGBQUAD bmiColors[1];
+};
+struct DIBSECTION {
+  BITMAP dsBm;
+  BITMAPINFOHEADER dsBmih;
+  DWORD dsBitfields[3];
+  HANDLE dshSection;
+  DWORD dsOffset;
+};
+constexpr DWORD BI_RGB = 0;
+constexpr DWORD BI_BITFIELDS = 3;
+constexpr UINT DIB_RGB_COLORS = 0;
+constexpr DWORD CBM_INIT = 4;
+// Object kinds of GetCurrentObject.
+constexpr UINT OBJ_PEN = 1;
+constexpr UINT OBJ_BRUSH = 2;
+constexpr UINT OBJ_FONT = 6;
+constexpr UINT OBJ_BITMAP = 7;
+
+// AlphaBlend's blend: AC_SRC_OVER with a constant source alpha.
+struct BLENDFUNCTION {
+  BYTE BlendOp;
+  BYTE BlendFlags;
+  BYTE SourceConstantAlpha;
+  BYTE AlphaFormat;
+};
+constexpr BYTE AC_SRC_OVER = 0x00;
+constexpr BYTE AC_SRC_ALPHA = 0x01;
+
 // --- Contexts and surfaces ---------------------------------------------------
 // A context over the window's surface (the screen for a null or unknown
 // window); give it back with ReleaseDC.
 HDC GetDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC hdc);
 HWND GetActiveWindow();
-// A memory context of the same pixel depth as `hdc` (the screen's for
-// null); it draws into nothing until a bitmap is selected into it.
+// A memory context for the device of `hdc` (the screen for null). It holds
+// a 1 x 1 monochrome bitmap of its own and draws into nothing until another
+// bitmap is selected into it.
 HDC CreateCompatibleDC(HDC hdc);
 BOOL DeleteDC(HDC hdc);
-// A bitmap of the depth of `hdc`'s surface, cleared to black; null for a
-// size below 1 or above 8192 on a side.
+// A bitmap in the format of the surface `hdc` draws into, cleared to black:
+// a window or the screen gives their format, a memory context the format of
+// the bitmap it holds (monochrome for its own 1 x 1 bitmap; 5-6-5 for a
+// 16-bit DIB section, 32 bits for 4, 8, 24 and 32-bit ones). Null for a size
+// below 1 or above 8192 on a side.
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
-// A bitmap of 16 or 32 bits per pixel (planes must be 1); `bits` is not
-// supported and must be null. Cleared to black.
+// A bitmap of 1, 16 or 32 bits per pixel (planes must be 1). `bits` may give
+// the rows of a 1-bit bitmap (each padded to 16 bits, 1 white); it must be
+// null for the others. Cleared to black.
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
+// A DIB section: 1, 4, 8 (with colour table), 16 (5-5-5), 24 or 32 bits,
+// BI_RGB, bottom-up or top-down, rows padded to 4 bytes, blue-green-red. The
+// bits (*bits) are the surface: writes into them and GDI drawing see each
+// other at once. `section` must be null. Null for other formats or sizes.
+HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
+// Nothing is queued: drawing is done when a call returns.
+BOOL GdiFlush();
+// BITMAP (bmBits set for DIB sections) or, with room for it, the DIBSECTION
+// of a section (biSizeImage filled). Bytes written, 0 for an unknown handle
+// or another kind of object.
+int GetObjectA(HGDIOBJ object, int size, void* out);
+// The pen, brush, font or bitmap selected (the bitmap only of a memory
+// context); null otherwise.
+HGDIOBJ GetCurrentObject(HDC hdc, UINT kind);
+// A bitmap compatible with `hdc`, of the header's size, filled from the DIB
+// `bits` when `init` is CBM_INIT.
+HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
+                       UINT usage);
+// TECHNOLOGY (DT_RASDISPLAY, DT_RASPRINTER for the test printer context),
+// HORZSIZE and VERTSIZE (millimetres at 96 dots per inch for the screen),
+// HORZRES, VERTRES, BITSPIXEL, PLANES, LOGPIXELSX/Y.
 int GetDeviceCaps(HDC hdc, int index);
 int GetSystemMetrics(int index);
 
 // --- Objects -----------------------------------------------------------------
 HPEN CreatePen(int style, int width, COLORREF color);
 HBRUSH CreateSolidBrush(COLORREF color);
+// A brush that tiles a copy of the bitmap from the context's brush origin; a
+// monochrome bitmap's 0 takes the text colour and 1 the background colour of
+// the context drawn into.
+HBRUSH CreatePatternBrush(HBITMAP bitmap);
 HFONT CreateFontIndirectW(const LOGFONTW* lf);
 HGDIOBJ GetStockObject(int index);
 // Selects a pen, brush, font or bitmap (a bitmap only into a memory context,
@@ -228,6 +365,18 @@ int SetBkMode(HDC hdc, int mode);
 COLORREF GetTextColor(HDC hdc);
 COLORREF GetBkColor(HDC hdc);
 int GetBkMode(HDC hdc);
+// Pen and brush output (lines, outlines, shape fills) combines with the
+// destination by the ROP2 code; SetPixel, text, FillRect and blits do not.
+int SetROP2(HDC hdc, int rop2);
+int GetROP2(HDC hdc);
+// COLORONCOLOR (and BLACKONWHITE, WHITEONBLACK) pick the source pixel under
+// each destination pixel's centre: source x = x0 + (2 i + 1) * sw / (2 * dw).
+// HALFTONE averages, per channel and rounded, the source area each
+// destination pixel covers, every source pixel weighted by the part of it
+// covered. Monochrome destinations always pick.
+int SetStretchBltMode(HDC hdc, int mode);
+int GetStretchBltMode(HDC hdc);
+BOOL SetBrushOrgEx(HDC hdc, int x, int y, POINT* previous);
 
 // --- Clip ----------------------------------------------------------------------
 // Rectangular clip only: IntersectClipRect narrows it, SelectClipRgn with a
@@ -246,12 +395,28 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
 // Returns the colour stored (after 5-6-5 narrowing), CLR_INVALID off the
 // surface or outside the clip.
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
+BOOL SetPixelV(HDC hdc, int x, int y, COLORREF color);
 COLORREF GetPixel(HDC hdc, int x, int y);
-// SRCCOPY only. Source pixels outside the source surface are not copied.
+// Blits take any ROP3, bitwise on the destination's pixel values; the
+// pattern is the context's brush (a null brush counts as black). Sources of
+// another format are converted first: to a monochrome destination a source
+// pixel of the source context's background colour becomes 1 and any other
+// 0; a monochrome source's 0 takes the destination context's text colour
+// and 1 its background colour; DIB sources use their colour table. Source
+// pixels outside the source surface leave the destination alone. A ROP
+// without a source needs no source context.
 BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop);
-// PATINVERT only: each pixel is XORed with the brush colour (in the
-// surface's own pixel format). A null brush changes nothing.
+BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
+                int srcHeight, DWORD rop);
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
+// Draws part of a DIB given as bits and header (1 to 32 bits, BI_RGB); srcY
+// counts from the bottom row of a bottom-up DIB. Scan lines drawn, 0 on
+// failure.
+int StretchDIBits(HDC hdc, int x, int y, int width, int height, int srcX, int srcY, int srcWidth, int srcHeight,
+                  const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+// Fills the rectangle (right and bottom left out) with the brush, whatever
+// the ROP2 code.
+int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
 
 // --- Text ----------------------------------------------------------------------
 // `dx` (per-character advances) is not supported: pass null.
@@ -292,5 +457,9 @@ bool SaveBitmapPng(HBITMAP bitmap, const char* path);
 bool SaveSurfacePng(HDC hdc, const char* path);
 // Size of a bitmap, false for an unknown handle.
 bool GetBitmapSize(HBITMAP bitmap, int* width, int* height);
+// A printer-like context for tests: its own white page of the size given at
+// `dpi` dots per inch, 32 bits, TECHNOLOGY DT_RASPRINTER. Free it with
+// DeleteDC.
+HDC CreateTestPrinterDC(int width, int height, int dpi);
 
 }  // namespace platform::gdi

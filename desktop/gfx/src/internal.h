@@ -1,0 +1,184 @@
+// What the parts of ztGfx share and do not export.
+#pragma once
+
+#include <cstdint>
+
+#include "ztgfx/gfx.h"
+
+// Text of the debugger output.
+void gfxDebug(const char* text);
+
+// --- Context (context.cpp) ---------------------------------------------------------
+// Select an object that the context takes over: a null object does nothing;
+// the first object displaced is kept to be put back by gfxClearDC, and the
+// object the context owned before in that pair is deleted.
+void gfxSelectPen(gfxContext* context, HGDIOBJ pen);
+void gfxSelectBrush(gfxContext* context, HGDIOBJ brush);
+void gfxSelectFont(gfxContext* context, HGDIOBJ font);
+// featTable[1] for flag 0x0002, else featTable[2] for 0x0010, else featTable[0].
+symFeatTable* gfxGetFeatTable(gfxContext* context, const symPrimitive* primitive);
+// The offscreen buffer over the device area; 1 made (or a batch is open), 0 not.
+int gfxBeginOffscreen(gfxContext* context, int x, int y, int width, int height, int markActive);
+void gfxEndOffscreen(gfxContext* context);
+void gfxFreeOffscreen(gfxContext* context);
+// The stand-in for a missing TransparentBlt: does nothing, fails.
+BOOL gfxNoTransparentBlt(HDC, int, int, int, int, HDC, int, int, int, int, UINT);
+// Set in the second build only.
+bool gfxBuildHasATIFix();
+
+// --- Dispatch (dispatch.cpp) ------------------------------------------------------
+void gfxSetDataMBR(gfxContext* context, datRect* rect, symData* item);
+void gfxDrawTranslucent(gfxContext* context, symData* item);
+void gfxDrawSaved(gfxContext* context, symData* item);
+void gfxDrawNothing(gfxContext* context, symData* item);
+// True for a translucent draw mode of a shown primitive: a set-up then
+// installs gfxDrawTranslucent and keeps the real draw function.
+bool gfxIsTranslucent(const symPrimitive* primitive);
+
+// --- Raster operations and pixels (rop.cpp, pixel.cpp, span.cpp, rotate.cpp) ------
+constexpr std::uint16_t gfxModeShade = 0x9000;
+constexpr std::uint16_t gfxModeBlend = 0xA000;
+inline bool gfxIsShade(std::uint16_t mode) { return (mode & gfxModeShade) == gfxModeShade; }
+inline bool gfxIsBlend(std::uint16_t mode) { return (mode & gfxModeBlend) == gfxModeBlend; }
+
+struct gfxRopEntry {
+  int rop2;
+  DWORD sourceRop;
+  DWORD patternThroughSource;
+};
+// Row m for draw mode m; modes of 16 or more use row 3.
+const gfxRopEntry& gfxRopOf(std::uint16_t mode);
+void gfxSetRop2(HDC dc, std::uint16_t mode);
+DWORD gfxSourceRop(std::uint16_t mode);
+DWORD gfxPatternThroughSourceRop(std::uint16_t mode);
+
+// Shade of one 8-bit channel by factor f (127 unchanged, 0 black, 255 white).
+int gfxShadeChannel(int c, int f);
+// The same on a channel of `max` (31 for 5 bits).
+int gfxShadeChannelMax(int c, int f, int max);
+// (c (255 - a) + a C) / 255.
+int gfxBlendChannel(int c, int a, int colour);
+
+void gfxShadePixel(HDC dc, int x, int y, COLORREF value, std::uint16_t mode);
+
+// One run of pixels into a DIB.
+struct gfxPixelWriter {
+  std::int32_t width, height;  // of the DIB (height positive)
+  std::uint8_t* bits;
+  std::uint32_t imageSize;
+  bool topDown;
+  std::uint32_t offset;  // of the current pixel
+  std::int32_t x, y;     // of the current pixel inside the DIB (y from the top)
+  COLORREF colour;
+  std::int32_t factor;       // shade factor
+  std::int32_t inverse;      // 255 - opacity
+  std::int32_t premul[3];    // opacity x red, green, blue
+  std::uint16_t mode;
+  bool sixteen;              // 5-5-5 pixels
+  std::int32_t channelMax;   // 31 or 255
+  std::int32_t bytesPerPixel;
+  std::int32_t stride;
+};
+// ((width x bits + 31) / 32) x 4.
+std::int32_t gfxDibStride(std::int32_t width, std::int32_t bitsPerPixel);
+// Sets the writer up over a DIB; false when pixels cannot be written into it
+// directly (not BI_RGB 16, 24 or 32 bits, or no bits).
+bool gfxPixelWriterInit(gfxPixelWriter* w, const DIBSECTION& dib, COLORREF colour, std::uint16_t mode);
+// Byte offset of (x, y) (y from the top) in the writer's DIB.
+std::uint32_t gfxDibOffset(const gfxPixelWriter& w, std::int32_t x, std::int32_t y);
+void gfxWriteDibPixel(gfxPixelWriter* w);
+void gfxWritePixelRuns(gfxContext* context, symPrimitive* primitive, std::int32_t count, const devPoint* runs,
+                       const std::int32_t* lengths);
+void gfxSpanTiledBitmap(gfxContext* context, symPrimitive* primitive, std::int32_t count, const devPoint* runs,
+                        const std::int32_t* lengths);
+void gfxSpanTiledMonochrome(gfxContext* context, symPrimitive* primitive, std::int32_t count, const devPoint* runs,
+                            const std::int32_t* lengths);
+void gfxSpanTiledBrushMask(gfxContext* context, symPrimitive* primitive, std::int32_t count, const devPoint* runs,
+                           const std::int32_t* lengths);
+void gfxSpanTiledKeyed(gfxContext* context, symPrimitive* primitive, std::int32_t count, const devPoint* runs,
+                       const std::int32_t* lengths);
+// Non-negative remainder: tiles of negative coordinates continue the pattern.
+inline std::int32_t gfxTileMod(std::int64_t v, std::int32_t n) {
+  const std::int64_t r = v % n;
+  return static_cast<std::int32_t>(r < 0 ? r + n : r);
+}
+struct gfxPointD {
+  double x, y;
+};
+void gfxRotatePointsScaled(const gfxPointD* points, std::int32_t count, double angle, double scaleX, double scaleY,
+                           std::int32_t offsetX, std::int32_t offsetY, double translateX, double translateY,
+                           devPoint* out);
+void gfxRotatePointsTranslated(const devPoint* points, std::int32_t count, double angle, double scale,
+                               std::int32_t offsetX, std::int32_t offsetY, std::int32_t translateX,
+                               std::int32_t translateY, devPoint* out);
+void gfxRotatePoints(const devPoint* points, std::int32_t count, double angle, std::int32_t offsetX,
+                     std::int32_t offsetY, devPoint* out);
+void gfxSetCurrentPrimitive(gfxContext* context, symData* item);
+
+// --- Bitmap records (bitmap.cpp) -----------------------------------------------------
+constexpr std::uint32_t gfxKindPlain = 1, gfxKindBlackKeyed = 2, gfxKindWhiteKeyed = 4, gfxKindMask = 8;
+
+struct gfxBitmapPriv {
+  std::int32_t width, height;  // after scaling
+  std::int32_t bitCount;       // of the source image
+  std::uint32_t kinds;
+  COLORREF keyColour;
+  HBITMAP plain, blackKeyed, whiteKeyed, mask;
+};
+
+// A bitmap file image found in a feature table and checked: every field
+// below is inside the data block and consistent.
+struct gfxBitmapImage {
+  const std::uint8_t* file;         // the file image
+  const BITMAPINFO* info;           // aligned copy of the info header and colour table
+  const std::uint8_t* bits;
+  std::int32_t width, height;       // height as in the header (negative top-down)
+  std::int32_t bitCount;
+  std::int32_t transparentPixel;    // -1 when none or outside the image
+};
+// Largest image accepted, in pixels, and on a side.
+constexpr std::int64_t gfxMaxImagePixels = 16 * 1024 * 1024;
+constexpr std::int32_t gfxMaxImageSide = 16384;
+// Finds and checks bitmap `index` of the table; `storage` receives the
+// aligned header copy. False when the image cannot be used.
+struct gfxHeaderCopy {
+  BITMAPINFOHEADER header;
+  RGBQUAD colours[256];
+};
+bool gfxLocateBitmap(const symFeatTable* table, std::int32_t index, gfxBitmapImage* image, gfxHeaderCopy* storage);
+bool gfxLocateBitmap(const symFeatTable* table, const symBitmap* bitmap, gfxBitmapImage* image,
+                     gfxHeaderCopy* storage);
+int gfxRealizeBitmap(gfxContext* context, symBitmap* bitmap, symFeatTable* table, unsigned wanted);
+HBITMAP gfxCreateBitmapForDevice(gfxContext* context, HDC reference, const gfxBitmapImage& image,
+                                 const BITMAPINFOHEADER& scaled);
+
+// --- Later primitive kinds (pending.cpp: least forms) -------------------------------
+// Each kind's private record keeps, among its fields, the real draw function
+// of a translucent primitive.
+struct gfxSymbolPriv {
+  void* word[5];
+  symDrawFn savedDraw;  // word 5
+};
+struct gfxLinePriv {
+  void* word[4];
+  symDrawFn savedDraw;  // word 4
+};
+struct gfxPolygonPriv {
+  void* word[3];
+  symDrawFn savedDraw;  // word 3
+};
+struct gfxTextPriv {
+  void* word[2];
+  symDrawFn savedDraw;  // word 2
+};
+struct gfxRasterPriv {
+  void* word[2];
+  symDrawFn savedDraw;  // word 2
+};
+int gfxSymbolInit(gfxContext* context, symPrimitive* primitive, symFeatTable* table);
+int gfxLineInit(gfxContext* context, symPrimitive* primitive, symFeatTable* table);
+int gfxPolygonInit(gfxContext* context, symPrimitive* primitive, symFeatTable* table);
+int gfxTextInit(gfxContext* context, symPrimitive* primitive, symFeatTable* table);
+int gfxRasterInit(gfxContext* context, symPrimitive* primitive);
+void gfxLineRelease(symPrimitive* primitive);
+void gfxTextRelease(symPrimitive* primitive);

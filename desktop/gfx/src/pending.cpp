@@ -1,0 +1,77 @@
+// Least forms of the primitive kinds that later parts of this library build
+// (lines, polygons, point and vector symbols, text, rasters): enough for the
+// context, the dispatch and the translucent wrapper to work on them. Each
+// kind replaces its functions here with the real ones and removes them.
+#include <algorithm>
+#include <cstdlib>
+
+#include "internal.h"
+#include "ztutil/ztutil.h"
+
+namespace {
+
+// Allocates a kind's private record and installs the draw function: nothing
+// for a hidden primitive, the translucent wrapper (keeping `real`) for a
+// translucent one, else `real`.
+template <class Priv>
+int InitKind(symPrimitive* p, symDrawFn real) {
+  MemIfFree(&p->priv);
+  auto* priv = static_cast<Priv*>(std::calloc(1, sizeof(Priv)));
+  if (priv == nullptr) return -1;
+  p->priv = priv;
+  if (p->flags & symFlagHidden) {
+    p->draw = &gfxDrawNothing;
+  } else if (gfxIsTranslucent(p)) {
+    priv->savedDraw = real;
+    p->draw = &gfxDrawTranslucent;
+  } else {
+    p->draw = real;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int gfxSymbolInit(gfxContext*, symPrimitive* p, symFeatTable*) { return InitKind<gfxSymbolPriv>(p, &gfxDrawNothing); }
+int gfxLineInit(gfxContext*, symPrimitive* p, symFeatTable*) { return InitKind<gfxLinePriv>(p, &gfxDrawNothing); }
+int gfxPolygonInit(gfxContext*, symPrimitive* p, symFeatTable*) {
+  return InitKind<gfxPolygonPriv>(p, &gfxDrawNothing);
+}
+int gfxTextInit(gfxContext*, symPrimitive* p, symFeatTable*) { return InitKind<gfxTextPriv>(p, &gfxDrawNothing); }
+int gfxRasterInit(gfxContext*, symPrimitive* p) { return InitKind<gfxRasterPriv>(p, &gfxDrawNothing); }
+void gfxLineRelease(symPrimitive* p) { MemIfFree(&p->priv); }
+void gfxTextRelease(symPrimitive* p) { MemIfFree(&p->priv); }
+
+void gfxInitFontPriv(gfxContext*, symFont*, symFeatTable*) {}
+void gfxDestroyFontPriv(symFont* font) {
+  if (font != nullptr) MemIfFree(&font->priv);
+}
+
+void gfxLineSetMBR(gfxContext*, symDataLine*, datRect*) {}
+const char* gfxLineGetDash(symPrimitive*) { return ""; }
+float gfxLineGetWidth(symPrimitive* p) { return p->line.width; }
+void gfxPolySetMBR(symDataPolygon*, datRect*) {}
+void gfxPolySetClippedMBR(gfxContext*, symDataPolygon*, datRect*) {}
+int gfxPolyVSymbolGetElementCount(symPrimitive*) { return 0; }
+int gfxPolyVSymbolGetInfo(gfxContext*, symData*, int, pickDataVectorSymbol*, devPoint*, int) { return 0; }
+void gfxSymbolSetMBR(gfxContext*, symDataSymbol*, datRect*) {}
+
+// The box of the four device corners.
+void gfxRasterSetMBR(gfxContext*, symDataRaster* item, datRect* r) {
+  devRect box;
+  utlPointsSetMBR(item->corner, 4, &box);
+  *r = datRect{box.left, box.top, box.right, box.bottom};
+}
+
+void gfxTextSetMBR(gfxContext*, symDataText*, datRect*, datPoint*) {}
+void gfxTextSetMBR2(gfxMetrics*, datPoint*, int, datRect*, datPoint*) {}
+void gfxTextGetCellRect(gfxContext*, symDataText*, datRect*) {}
+void gfxSetBoxedTextMBR(gfxContext*, symDataText*, datRect*, datPoint*) {}
+void gfxGetBoxedTextMBR(gfxContext*, symPrimitive*, char*, datPoint*, datRect*) {}
+void gfxGetGfxMetrics(gfxContext*, symDataText*, gfxMetrics* m) {
+  if (m != nullptr) *m = gfxMetrics{};
+}
+std::uint32_t gfxGetTextExtent(gfxContext*, symDataText*) { return 0; }
+void gfxMsgBox(char* text) {
+  if (text != nullptr) gfxDebug(text);
+}

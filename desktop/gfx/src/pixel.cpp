@@ -1,0 +1,158 @@
+// Single pixels and runs of pixels, through GDI or straight into the bits of
+// a DIB section, with the shade and blend arithmetic of the special modes.
+#include <algorithm>
+#include <cstdlib>
+
+#include "internal.h"
+
+int gfxShadeChannelMax(int c, int f, int max) {
+  if (f < 127) return c * f / 127;
+  if (f == 127) return c;
+  return std::min(max, c + (max - c) * (f - 127) / 128);
+}
+int gfxShadeChannel(int c, int f) { return gfxShadeChannelMax(c, f, 255); }
+int gfxBlendChannel(int c, int a, int colour) { return (c * (255 - a) + a * colour) / 255; }
+
+void gfxShadePixel(HDC dc, int x, int y, COLORREF value, std::uint16_t mode) {
+  if (gfxIsShade(mode)) {
+    const COLORREF c = GetPixel(dc, x, y);
+    if (c == CLR_INVALID) return;
+    const int f = static_cast<int>(value & 0xFF);
+    SetPixelV(dc, x, y,
+              RGB(static_cast<BYTE>(gfxShadeChannel(GetRValue(c), f)), static_cast<BYTE>(gfxShadeChannel(GetGValue(c), f)),
+                  static_cast<BYTE>(gfxShadeChannel(GetBValue(c), f))));
+    return;
+  }
+  if (gfxIsBlend(mode) && GetPixel(dc, x, y) == CLR_INVALID) return;  // outside the clip
+  SetPixelV(dc, x, y, value);
+}
+
+std::int32_t gfxDibStride(std::int32_t width, std::int32_t bitsPerPixel) {
+  return static_cast<std::int32_t>((std::int64_t{width} * bitsPerPixel + 31) / 32 * 4);
+}
+
+bool gfxPixelWriterInit(gfxPixelWriter* w, const DIBSECTION& dib, COLORREF colour, std::uint16_t mode) {
+  const BITMAPINFOHEADER& h = dib.dsBmih;
+  // Only these are written byte by byte; palette and bit-field sections go
+  // through GDI, which knows their layout.
+  if (dib.dsBm.bmBits == nullptr || h.biCompression != BI_RGB ||
+      (h.biBitCount != 16 && h.biBitCount != 24 && h.biBitCount != 32) || h.biWidth <= 0 || h.biHeight == 0)
+    return false;
+  *w = gfxPixelWriter{};
+  w->width = h.biWidth;
+  w->topDown = h.biHeight < 0;
+  w->height = w->topDown ? -h.biHeight : h.biHeight;
+  w->bits = static_cast<std::uint8_t*>(dib.dsBm.bmBits);
+  w->bytesPerPixel = h.biBitCount / 8;
+  w->sixteen = h.biBitCount == 16;
+  w->channelMax = w->sixteen ? 31 : 255;
+  w->stride = gfxDibStride(w->width, h.biBitCount);
+  const std::int64_t full = std::int64_t{w->stride} * w->height;
+  w->imageSize = h.biSizeImage != 0 ? std::min<std::uint32_t>(h.biSizeImage, static_cast<std::uint32_t>(full))
+                                    : static_cast<std::uint32_t>(full);
+  w->colour = colour & 0x00FFFFFF;  // palette-relative colours count as their RGB
+  w->mode = mode;
+  w->factor = mode & 0xFF;
+  const int a = mode & 0xFF;
+  w->inverse = 255 - a;
+  w->premul[0] = a * GetRValue(w->colour);
+  w->premul[1] = a * GetGValue(w->colour);
+  w->premul[2] = a * GetBValue(w->colour);
+  return true;
+}
+
+std::uint32_t gfxDibOffset(const gfxPixelWriter& w, std::int32_t x, std::int32_t y) {
+  const std::int64_t row = w.topDown ? y : w.height - y - 1;
+  return static_cast<std::uint32_t>(row * w.stride + std::int64_t{x} * w.bytesPerPixel);
+}
+
+void gfxWriteDibPixel(gfxPixelWriter* w) {
+  if (w->x < 0 || w->y < 0 || w->x >= w->width || w->y >= w->height) return;
+  if (std::uint64_t{w->offset} + static_cast<std::uint32_t>(w->bytesPerPixel) > w->imageSize) return;
+  std::uint8_t* p = w->bits + w->offset;
+  const std::uint16_t mode = w->mode;
+  const int colour[3] = {GetRValue(w->colour), GetGValue(w->colour), GetBValue(w->colour)};
+  if (w->sixteen) {
+    const unsigned v = p[0] | (p[1] << 8);
+    int ch[3] = {static_cast<int>((v >> 10) & 31), static_cast<int>((v >> 5) & 31), static_cast<int>(v & 31)};
+    if (!(mode & 0x8000)) {
+      for (int i = 0; i < 3; ++i) ch[i] = colour[i] * 31 / 255;
+    } else if (gfxIsShade(mode)) {
+      for (int& c : ch) c = gfxShadeChannelMax(c, w->factor, 31);
+    } else if (gfxIsBlend(mode)) {
+      for (int i = 0; i < 3; ++i) ch[i] = (ch[i] * 255 / 31 * w->inverse + w->premul[i]) / 255 * 31 / 255;
+    } else {
+      return;
+    }
+    const unsigned out = static_cast<unsigned>((ch[0] << 10) | (ch[1] << 5) | ch[2]) | (v & 0x8000);
+    p[0] = static_cast<std::uint8_t>(out);
+    p[1] = static_cast<std::uint8_t>(out >> 8);
+    return;
+  }
+  // blue, green, red
+  if (!(mode & 0x8000)) {
+    p[0] = static_cast<std::uint8_t>(colour[2]);
+    p[1] = static_cast<std::uint8_t>(colour[1]);
+    p[2] = static_cast<std::uint8_t>(colour[0]);
+  } else if (gfxIsShade(mode)) {
+    for (int i = 0; i < 3; ++i) p[i] = static_cast<std::uint8_t>(gfxShadeChannel(p[i], w->factor));
+  } else if (gfxIsBlend(mode)) {
+    for (int i = 0; i < 3; ++i) p[i] = static_cast<std::uint8_t>((p[i] * w->inverse + w->premul[2 - i]) / 255);
+  }
+}
+
+namespace {
+
+COLORREF RunValue(const symPrimitive* p) {
+  return gfxIsShade(p->mode) ? (p->mode & 0xFFu) : static_cast<COLORREF>(p->polygon.colour);
+}
+
+}  // namespace
+
+void gfxWritePixelRuns(gfxContext* c, symPrimitive* p, std::int32_t count, const devPoint* runs,
+                       const std::int32_t* lengths) {
+  const COLORREF value = RunValue(p);
+  const DIBSECTION* dib = nullptr;
+  HDC dibDC = c->dc;
+  std::int32_t ox = 0, oy = 0, areaW = 0, areaH = 0;
+  if (c->dibSection != nullptr) {
+    dib = &c->dibInfo;
+    areaW = dib->dsBm.bmWidth;
+    areaH = dib->dsBm.bmHeight;
+  } else if (c->batch.section != nullptr) {
+    // A reused buffer may be larger than the area it now mirrors: its rows
+    // are addressed by its own size, the writes kept to the area.
+    dib = &c->batch.sectionInfo;
+    dibDC = c->batch.memoryDC;
+    ox = c->batch.x;
+    oy = c->batch.y;
+    areaW = std::min(c->batch.width, dib->dsBm.bmWidth);
+    areaH = std::min(c->batch.height, dib->dsBm.bmHeight);
+  }
+  gfxPixelWriter w;
+  if (dib == nullptr || !gfxPixelWriterInit(&w, *dib, value, p->mode)) {
+    // through GDI, at device coordinates or those of the buffer's DC
+    if (dib == nullptr) dibDC = c->dc;
+    for (std::int32_t i = 0; i < count; ++i)
+      for (std::int32_t k = 0; k < lengths[i]; ++k)
+        gfxShadePixel(dibDC, runs[i].x + k - ox, runs[i].y - oy, value, p->mode);
+    return;
+  }
+  for (std::int32_t i = 0; i < count; ++i) {
+    const std::int64_t y = std::int64_t{runs[i].y} - oy;
+    if (y < 0 || y >= areaH) continue;
+    std::int64_t x = std::int64_t{runs[i].x} - ox, n = lengths[i];
+    if (x < 0) {
+      n += x;
+      x = 0;
+    }
+    w.y = static_cast<std::int32_t>(y);
+    for (; n > 0 && x < areaW; --n, ++x) {
+      w.x = static_cast<std::int32_t>(x);
+      w.offset = gfxDibOffset(w, w.x, w.y);
+      gfxWriteDibPixel(&w);
+    }
+  }
+}
+
+void gfxSetCurrentPrimitive(gfxContext* c, symData* item) { c->currentPrimitive = item->primitive; }

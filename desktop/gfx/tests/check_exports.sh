@@ -1,0 +1,15 @@
+#!/bin/sh
+# Checks that a build of ztGfx exports exactly the functions listed (one
+# demangled signature a line): nothing missing, nothing more.
+# usage: check_exports.sh LIBRARY EXPECTED
+set -eu
+actual=$(nm -D --defined-only "$1" | awk '$2 ~ /^[TWiu]$/ && $3 !~ /^_(init|fini)$/ {print $3}' | c++filt | sort)
+expected=$(sort "$2")
+if [ "$actual" != "$expected" ]; then
+  echo "exports of $1 differ from $2:"
+  diff -u "$2" - <<EOT || true
+$actual
+EOT
+  exit 1
+fi
+echo "$(printf '%s\n' "$actual" | wc -l) exports as listed"

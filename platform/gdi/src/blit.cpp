@@ -1,0 +1,347 @@
+// Blits with any ROP3, stretching, DIBs drawn from memory, and the imaging
+// module's AlphaBlend and TransparentBlt.
+#include <cstring>
+#include <vector>
+
+#include "internal.h"
+#include "platform/module.h"
+#include "platform/msimg32.h"
+
+namespace platform::gdi {
+
+std::unique_ptr<Bitmap> MakeDib(const BITMAPINFO* info, std::uint8_t* bits);
+void PointDirect(Bitmap& b);
+
+namespace {
+
+bool UsesSource(BYTE r) { return ((r >> 2) ^ r) & 0x33; }
+bool UsesPattern(BYTE r) { return ((r >> 4) ^ r) & 0x0F; }
+
+// Result of the truth table `r` (bit P * 4 + S * 2 + D), bit by bit.
+std::uint32_t Rop3(BYTE r, std::uint32_t p, std::uint32_t s, std::uint32_t d) {
+  switch (r) {
+    case 0xCC: return s;
+    case 0x88: return s & d;
+    case 0xEE: return s | d;
+    case 0x66: return s ^ d;
+    case 0x22: return ~s & d;
+    case 0x33: return ~s;
+    case 0xF0: return p;
+    case 0x00: return 0;
+    case 0xFF: return ~0u;
+    case 0x55: return ~d;
+    case 0xAA: return d;
+    default: break;
+  }
+  std::uint32_t out = 0;
+  for (int i = 0; i < 8; ++i) {
+    if (!((r >> i) & 1)) continue;
+    out |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+  }
+  return out;
+}
+
+// A blit's source: a surface and, for device sources, its context (whose
+// background colour marks the 1 bits of a conversion to monochrome).
+struct Source {
+  const Bitmap* bmp = nullptr;
+  const DC* dc = nullptr;
+};
+
+// Converts a source value to the destination's format.
+struct Converter {
+  const Bitmap& src;
+  const Bitmap& dst;
+  const DC& dstDC;
+  const DC* srcDC;
+  std::uint32_t srcBk = 0;
+  std::uint32_t zero = 0, one = 0;  // monochrome source on a colour destination
+  Converter(const Source& s, const Bitmap& d, const DC& ddc) : src(*s.bmp), dst(d), dstDC(ddc), srcDC(s.dc) {
+    if (srcDC) srcBk = ToNative(src, srcDC->bkColor);
+    zero = ToNative(dst, dstDC.textColor);
+    one = ToNative(dst, dstDC.bkColor);
+  }
+  std::uint32_t operator()(std::uint32_t v) const {
+    if (src.format == dst.format && src.format != Format::DibIndexed) return v;
+    if (src.format == Format::Mono) return v ? one : zero;
+    if (dst.format == Format::Mono) {
+      if (srcDC) return v == srcBk ? 1 : 0;
+      if (src.format == Format::DibIndexed && src.bpp == 1) return v;  // a 1-bit DIB keeps its bits
+      return ToNative(dst, FromNative(src, v));
+    }
+    return ToNative(dst, FromNative(src, v));
+  }
+  COLORREF Colour(std::uint32_t v) const {
+    if (src.format == Format::Mono) return v ? dstDC.bkColor : dstDC.textColor;
+    return FromNative(src, v);
+  }
+};
+
+std::int64_t Pick(std::int64_t i, std::int64_t srcLen, std::int64_t dstLen) {
+  return (2 * i + 1) * srcLen / (2 * dstLen);
+}
+
+// Average of the source area under destination pixel (i, j), per channel,
+// each source pixel weighted by the part of it covered.
+COLORREF AreaAverage(const Converter& cv, const Bitmap& src, int sx, int sy, int sw, int sh, int w, int h,
+                     std::int64_t i, std::int64_t j) {
+  // in units of 1/w (x) and 1/h (y) of a source pixel
+  const std::int64_t ax = i * sw, bx = (i + 1) * sw, ay = j * sh, by = (j + 1) * sh;
+  std::uint64_t sum[3] = {0, 0, 0}, total = 0;
+  for (std::int64_t py = ay / h; py * h < by; ++py) {
+    const std::int64_t wy = std::min(by, (py + 1) * h) - std::max(ay, py * h);
+    const std::int64_t yy = sy + py;
+    if (wy <= 0 || yy < 0 || yy >= src.height) continue;
+    for (std::int64_t px = ax / w; px * w < bx; ++px) {
+      const std::int64_t wx = std::min(bx, (px + 1) * w) - std::max(ax, px * w);
+      const std::int64_t xx = sx + px;
+      if (wx <= 0 || xx < 0 || xx >= src.width) continue;
+      const COLORREF c = cv.Colour(Load(src, static_cast<int>(xx), static_cast<int>(yy)));
+      const auto wt = static_cast<std::uint64_t>(wx * wy);
+      sum[0] += wt * GetRValue(c);
+      sum[1] += wt * GetGValue(c);
+      sum[2] += wt * GetBValue(c);
+      total += wt;
+    }
+  }
+  if (total == 0) return CLR_INVALID;
+  return RGB(static_cast<BYTE>((sum[0] + total / 2) / total), static_cast<BYTE>((sum[1] + total / 2) / total),
+             static_cast<BYTE>((sum[2] + total / 2) / total));
+}
+
+// The blit engine: destination rectangle (x, y, w, h) from the source
+// rectangle (sx, sy, sw, sh), stretched when the sizes differ.
+BOOL Blit(const DC& d, int x, int y, int w, int h, const Source* src, int sx, int sy, int sw, int sh, DWORD rop) {
+  const BYTE r = static_cast<BYTE>(rop >> 16);
+  const bool needS = UsesSource(r), needP = UsesPattern(r);
+  if (!d.surface) return FALSE;
+  if (needS && (src == nullptr || src->bmp == nullptr)) return FALSE;
+  if (w <= 0 || h <= 0) return w == 0 || h == 0 ? TRUE : FALSE;
+  if (needS && (sw <= 0 || sh <= 0)) return FALSE;
+  const Target t = TargetOf(d);
+  const Bitmap& db = *d.surface;
+  const int x0 = static_cast<int>(std::max<std::int64_t>(x, t.left));
+  const int x1 = static_cast<int>(std::min<std::int64_t>(std::int64_t{x} + w, t.right));
+  const int y0 = static_cast<int>(std::max<std::int64_t>(y, t.top));
+  const int y1 = static_cast<int>(std::min<std::int64_t>(std::int64_t{y} + h, t.bottom));
+  if (x0 >= x1 || y0 >= y1) return TRUE;
+  const std::uint32_t mask = NativeMask(db);
+  if (!needS) {
+    const bool solid = BrushIsSolid(d);
+    const std::uint32_t pv = d.brush->hollow ? 0 : ToNative(db, d.brush->color);
+    for (int yy = y0; yy < y1; ++yy)
+      for (int xx = x0; xx < x1; ++xx) {
+        const std::uint32_t p = !needP ? 0 : solid ? pv : BrushValue(d, db, xx, yy);
+        Store(db, xx, yy, Rop3(r, p, 0, Load(db, xx, yy)) & mask);
+      }
+    return TRUE;
+  }
+  const Bitmap& sb = *src->bmp;
+  const Converter cv(*src, db, d);
+  const bool stretch = sw != w || sh != h;
+  const bool halftone = stretch && d.stretchMode == HALFTONE && db.format != Format::Mono;
+  // Plain copies between direct surfaces of one format: row by row.
+  if (!stretch && r == 0xCC && db.direct && sb.direct && db.format == sb.format && &db != &sb) {
+    const std::int64_t ox = std::int64_t{sx} - x, oy = std::int64_t{sy} - y;
+    const int cx0 = static_cast<int>(std::max<std::int64_t>(x0, -ox));
+    const int cx1 = static_cast<int>(std::min<std::int64_t>(x1, sb.width - ox));
+    const int cy0 = static_cast<int>(std::max<std::int64_t>(y0, -oy));
+    const int cy1 = static_cast<int>(std::min<std::int64_t>(y1, sb.height - oy));
+    if (cx0 >= cx1 || cy0 >= cy1) return TRUE;
+    for (int yy = cy0; yy < cy1; ++yy)
+      std::memcpy(db.Row(yy) + cx0, sb.Row(static_cast<int>(yy + oy)) + (cx0 + ox),
+                  static_cast<std::size_t>(cx1 - cx0) * sizeof(std::uint32_t));
+    return TRUE;
+  }
+  // Read the source first, so that a blit within one surface takes the old
+  // pixels; pixels without a source are marked and left alone.
+  const std::size_t bw = static_cast<std::size_t>(x1 - x0);
+  std::vector<std::uint32_t> sv(bw * static_cast<std::size_t>(y1 - y0));
+  std::vector<std::uint8_t> have(sv.size(), 0);
+  std::size_t k = 0;
+  for (int yy = y0; yy < y1; ++yy) {
+    const std::int64_t j = std::int64_t{yy} - y;
+    const std::int64_t syy = sy + (stretch ? Pick(j, sh, h) : j);
+    for (int xx = x0; xx < x1; ++xx, ++k) {
+      const std::int64_t i = std::int64_t{xx} - x;
+      if (halftone) {
+        const COLORREF c = AreaAverage(cv, sb, sx, sy, sw, sh, w, h, i, j);
+        if (c == CLR_INVALID) continue;
+        sv[k] = ToNative(db, c);
+        have[k] = 1;
+        continue;
+      }
+      const std::int64_t sxx = sx + (stretch ? Pick(i, sw, w) : i);
+      if (sxx < 0 || syy < 0 || sxx >= sb.width || syy >= sb.height) continue;
+      sv[k] = cv(Load(sb, static_cast<int>(sxx), static_cast<int>(syy)));
+      have[k] = 1;
+    }
+  }
+  const bool solid = BrushIsSolid(d);
+  const std::uint32_t pv = d.brush->hollow ? 0 : ToNative(db, d.brush->color);
+  k = 0;
+  for (int yy = y0; yy < y1; ++yy)
+    for (int xx = x0; xx < x1; ++xx, ++k) {
+      if (!have[k]) continue;
+      const std::uint32_t p = !needP ? 0 : solid ? pv : BrushValue(d, db, xx, yy);
+      const std::uint32_t dv = r == 0xCC ? 0 : Load(db, xx, yy);
+      Store(db, xx, yy, Rop3(r, p, sv[k], dv) & mask);
+    }
+  return TRUE;
+}
+
+// A DIB given by the caller, read in place.
+std::unique_ptr<Bitmap> DibView(const BITMAPINFO* info, const void* bits) {
+  if (!info || !bits) return nullptr;
+  auto b = MakeDib(info, static_cast<std::uint8_t*>(const_cast<void*>(bits)));
+  if (b) PointDirect(*b);
+  return b;
+}
+
+// Shared checks of AlphaBlend and TransparentBlt: the source area must lie
+// inside the source surface.
+bool ImagingArgs(HDC dst, int w, int h, HDC src, int sx, int sy, int sw, int sh, DC** d, DC** s) {
+  *d = FindDC(dst);
+  *s = FindDC(src);
+  if (!*d || !*s || !(*d)->surface || !(*s)->surface) return false;
+  if (w < 0 || h < 0 || sw < 0 || sh < 0) return false;
+  const Bitmap& sb = *(*s)->surface;
+  return sx >= 0 && sy >= 0 && std::int64_t{sx} + sw <= sb.width && std::int64_t{sy} + sh <= sb.height;
+}
+
+template <class F>
+void ForImagingPixels(const DC& d, int x, int y, int w, int h, int sx, int sy, int sw, int sh, F f) {
+  if (w == 0 || h == 0 || sw == 0 || sh == 0) return;
+  const Target t = TargetOf(d);
+  const int x0 = static_cast<int>(std::max<std::int64_t>(x, t.left));
+  const int x1 = static_cast<int>(std::min<std::int64_t>(std::int64_t{x} + w, t.right));
+  const int y0 = static_cast<int>(std::max<std::int64_t>(y, t.top));
+  const int y1 = static_cast<int>(std::min<std::int64_t>(std::int64_t{y} + h, t.bottom));
+  for (int yy = y0; yy < y1; ++yy) {
+    const int syy = sy + static_cast<int>(sh == h ? yy - y : Pick(yy - y, sh, h));
+    for (int xx = x0; xx < x1; ++xx) {
+      const int sxx = sx + static_cast<int>(sw == w ? xx - x : Pick(xx - x, sw, w));
+      f(xx, yy, sxx, syy);
+    }
+  }
+}
+
+BOOL AlphaBlendImpl(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, BLENDFUNCTION bf) {
+  GDI_LOCK();
+  DC* d = nullptr;
+  DC* s = nullptr;
+  if (!ImagingArgs(dst, w, h, src, sx, sy, sw, sh, &d, &s)) return FALSE;
+  if (bf.BlendOp != AC_SRC_OVER || bf.AlphaFormat != 0) return FALSE;
+  const Bitmap& db = *d->surface;
+  const Bitmap& sb = *s->surface;
+  const int a = bf.SourceConstantAlpha;
+  struct Px {
+    int x, y;
+    COLORREF c;
+  };
+  std::vector<Px> out;
+  ForImagingPixels(*d, x, y, w, h, sx, sy, sw, sh, [&](int xx, int yy, int sxx, int syy) {
+    const COLORREF sc = FromNative(sb, Load(sb, sxx, syy)), dc = FromNative(db, Load(db, xx, yy));
+    auto mix = [&](int sv, int dv) { return static_cast<BYTE>((sv * a + dv * (255 - a) + 127) / 255); };
+    out.push_back({xx, yy,
+                   RGB(mix(GetRValue(sc), GetRValue(dc)), mix(GetGValue(sc), GetGValue(dc)),
+                       mix(GetBValue(sc), GetBValue(dc)))});
+  });
+  for (const Px& p : out) Store(db, p.x, p.y, ToNative(db, p.c));
+  return TRUE;
+}
+
+BOOL TransparentBltImpl(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, UINT key) {
+  GDI_LOCK();
+  DC* d = nullptr;
+  DC* s = nullptr;
+  if (!ImagingArgs(dst, w, h, src, sx, sy, sw, sh, &d, &s)) return FALSE;
+  const Bitmap& db = *d->surface;
+  const Bitmap& sb = *s->surface;
+  const std::uint32_t k = ToNative(sb, key & 0x00FFFFFF);
+  const Source source{&sb, s};
+  const Converter cv(source, db, *d);
+  struct Px {
+    int x, y;
+    std::uint32_t v;
+  };
+  std::vector<Px> out;
+  ForImagingPixels(*d, x, y, w, h, sx, sy, sw, sh, [&](int xx, int yy, int sxx, int syy) {
+    const std::uint32_t v = Load(sb, sxx, syy);
+    if (v != k) out.push_back({xx, yy, cv(v)});
+  });
+  for (const Px& p : out) Store(db, p.x, p.y, p.v);
+  return TRUE;
+}
+
+const bool kImagingRegistered = [] {
+  platform::RegisterModule("msimg32.dll", {{"AlphaBlend", platform::ToProc(&AlphaBlendImpl)},
+                                           {"TransparentBlt", platform::ToProc(&TransparentBltImpl)}});
+  return true;
+}();
+
+}  // namespace
+}  // namespace platform::gdi
+
+using namespace platform::gdi;
+
+BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
+  GDI_LOCK();
+  DC* d = FindDC(dst);
+  if (!d) return FALSE;
+  DC* s = src ? FindDC(src) : nullptr;
+  Source source{s ? s->surface : nullptr, s};
+  return Blit(*d, x, y, width, height, s ? &source : nullptr, srcX, srcY, width, height, rop);
+}
+
+BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
+                int srcHeight, DWORD rop) {
+  GDI_LOCK();
+  DC* d = FindDC(dst);
+  if (!d) return FALSE;
+  DC* s = src ? FindDC(src) : nullptr;
+  Source source{s ? s->surface : nullptr, s};
+  return Blit(*d, x, y, width, height, s ? &source : nullptr, srcX, srcY, srcWidth, srcHeight, rop);
+}
+
+BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
+  GDI_LOCK();
+  DC* d = FindDC(hdc);
+  if (!d || UsesSource(static_cast<BYTE>(rop >> 16))) return FALSE;
+  return Blit(*d, x, y, width, height, nullptr, 0, 0, 0, 0, rop);
+}
+
+int StretchDIBits(HDC hdc, int x, int y, int width, int height, int srcX, int srcY, int srcWidth, int srcHeight,
+                  const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
+  GDI_LOCK();
+  DC* d = FindDC(hdc);
+  if (!d || usage != DIB_RGB_COLORS) return 0;
+  auto view = DibView(info, bits);
+  if (!view) return 0;
+  // rows are counted from the bottom of a bottom-up DIB
+  const int top = view->topDown ? srcY : view->height - srcY - srcHeight;
+  Source source{view.get(), nullptr};
+  if (!Blit(*d, x, y, width, height, &source, srcX, top, srcWidth, srcHeight, rop)) return 0;
+  return srcHeight;
+}
+
+HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
+                       UINT usage) {
+  GDI_LOCK();
+  if (!header) return nullptr;
+  const int h = header->biHeight < 0 ? -header->biHeight : header->biHeight;
+  HBITMAP bmp = CreateCompatibleBitmap(hdc, header->biWidth, h);
+  if (!bmp || !(init & CBM_INIT)) return bmp;
+  HDC mem = CreateCompatibleDC(hdc);
+  HGDIOBJ old = mem ? SelectObject(mem, bmp) : nullptr;
+  const int lines = old ? StretchDIBits(mem, 0, 0, header->biWidth, h, 0, 0, header->biWidth, h, bits, info, usage,
+                                        SRCCOPY)
+                        : 0;
+  if (old) SelectObject(mem, old);
+  if (mem) DeleteDC(mem);
+  if (lines == 0) {
+    DeleteObject(bmp);
+    return nullptr;
+  }
+  return bmp;
+}
