@@ -223,4 +223,24 @@ void BuildGroups(const RawData& raw, const ImportConfig& config, FeatureStore& s
   }
 }
 
+void AddGroupFeatures(FeatureStore& store) {
+  // Postal and state groups are areas of the map too: the host emits them
+  // with their names for map production, which builds its place lists from
+  // them, and never paints them.
+  for (const auto* groups : {&store.states, &store.zips}) {
+    for (const Group& g : *groups) {
+      Feature f;
+      f.classCode = g.classCode;
+      f.geometry = Geometry::kArea;
+      f.name = g.name;
+      for (const auto& ring : g.rings) {
+        f.ringStarts.push_back(static_cast<std::uint32_t>(f.points.size()));
+        f.points.insert(f.points.end(), ring.begin(), ring.end());
+      }
+      f.osmType = 'g';
+      store.features.push_back(std::move(f));
+    }
+  }
+}
+
 }  // namespace host::osm

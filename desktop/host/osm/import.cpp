@@ -328,6 +328,7 @@ bool ImportOsm(const std::string& path, const ImportConfig& config, FeatureStore
     osm::AssignAddressRanges(raw, store);
     osm::ComputeBounds(store, header);
     osm::BuildGroups(raw, config, store);
+    osm::AddGroupFeatures(store);
     return true;
   } catch (const std::exception& e) {
     store = FeatureStore{};

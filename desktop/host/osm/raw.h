@@ -73,4 +73,7 @@ void AssignAddressRanges(const RawData& raw, FeatureStore& store);
 // table, and the state group.
 void BuildGroups(const RawData& raw, const ImportConfig& config, FeatureStore& store);
 
+// Appends the groups to the features, as areas named by their code.
+void AddGroupFeatures(FeatureStore& store);
+
 }  // namespace host::osm

@@ -37,7 +37,8 @@ struct Feature {
   std::vector<std::uint32_t> ringStarts;
   // Address ranges of a road piece: left side odd, right side even; 0 = none.
   std::uint32_t leftFrom = 0, leftTo = 0, rightFrom = 0, rightTo = 0;
-  // Where it came from: 'n', 'w' or 'r' and the object's id; `piece` numbers
+  // Where it came from: 'n', 'w' or 'r' and the object's id ('g' for a
+  // postal or state group, which no OSM object is); `piece` numbers
   // the pieces of one way after it was split at junctions (0 for the first).
   char osmType = 'n';
   std::int64_t osmId = 0;
