@@ -1,7 +1,8 @@
 // Sentences per second through the NMEA framing and parsers: the real NMEA
 // captures, each line ended in CR LF as on the wire, repeated into one long
 // stream and fed byte by byte into one receiver record, as the polling pass
-// does once the port has delivered the bytes.
+// does once the port has delivered the bytes; and the framing alone over the
+// same stream.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -54,6 +55,28 @@ void BM_NmeaReadAndParse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(stream.size()) * state.iterations());
 }
 BENCHMARK(BM_NmeaReadAndParse)->Unit(benchmark::kMillisecond);
+
+// The framing alone, over the same stream: what parsing adds shows as the
+// gap between this rate and the one above.
+void BM_NmeaReadOnly(benchmark::State& state) {
+  const std::vector<std::uint8_t> stream = NmeaStream();
+  if (stream.empty()) {
+    state.SkipWithError("no captures found (set QARN_GPS_CAPTURES)");
+    return;
+  }
+  auto rec = std::make_unique<_NAVIGATE>();
+  std::memset(rec.get(), 0, sizeof(_NAVIGATE));
+  std::int64_t sentences = 0;
+  for (auto _ : state) {
+    for (std::uint8_t b : stream) {
+      if (ztgps::nmea::FrameInto(*rec, b) > 0) ++sentences;
+    }
+    benchmark::DoNotOptimize(rec->packetLength);
+  }
+  state.counters["sentences/s"] = benchmark::Counter(static_cast<double>(sentences), benchmark::Counter::kIsRate);
+  state.SetBytesProcessed(static_cast<std::int64_t>(stream.size()) * state.iterations());
+}
+BENCHMARK(BM_NmeaReadOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -216,7 +216,16 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, void*, DWORD disposi
     SetLastError(ERROR_SHARING_VIOLATION);
     return INVALID_HANDLE_VALUE;
   }
-  int fd = ::open(m.full.c_str(), flags, 0644);
+  // A file that this open creates is empty already: it is made exclusively
+  // and not cut, since cutting a file to nothing asks the file system to
+  // flush it at its close. Should one appear in between, it is opened and
+  // cut as any existing file.
+  int fd = -1;
+  if (truncate && !exists && (flags & O_CREAT)) {
+    fd = ::open(m.full.c_str(), flags | O_EXCL, 0644);
+    if (fd >= 0) truncate = false;
+  }
+  if (fd < 0) fd = ::open(m.full.c_str(), flags, 0644);
   if (fd < 0) {
     SetLastError(errno == ENOENT ? platform::MissingError(m) : platform::ErrorFromErrno(errno, ERROR_ACCESS_DENIED));
     return INVALID_HANDLE_VALUE;

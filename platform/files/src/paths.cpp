@@ -65,6 +65,10 @@ std::string RootFor(const std::u16string& drive) {
 std::string ResolvePart(const std::string& folder, const std::u16string& part) {
   std::string exact = folder + "/" + ToUtf8(part);
   if (Exists(exact)) return exact;
+  return MatchIgnoringCase(folder, part, exact);
+}
+
+std::string MatchIgnoringCase(const std::string& folder, const std::u16string& part, const std::string& exact) {
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return exact;
   std::string found;
@@ -86,13 +90,25 @@ MappedPath Map(std::u16string_view path) {
   std::u16string drive;
   std::vector<std::u16string> parts = SplitPath(path, &drive);
   m.folder = RootFor(drive);
-  for (std::size_t i = 0; i + 1 < parts.size(); ++i) m.folder = ResolvePart(m.folder, parts[i]);
-  if (!parts.empty()) {
-    m.leaf = parts.back();
-    m.full = ResolvePart(m.folder, m.leaf);
-  } else {
+  if (parts.empty()) {
     m.full = m.folder;
+    return m;
   }
+  // Most paths exist as written, and then every part does: one look-up
+  // resolves the whole path. Otherwise each part is resolved in turn.
+  std::string written = m.folder;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) written += "/" + ToUtf8(parts[i]);
+  m.leaf = parts.back();
+  const std::string full = written + "/" + ToUtf8(m.leaf);
+  if (Exists(full)) {
+    m.folder = std::move(written);
+    m.full = full;
+    return m;
+  }
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) m.folder = ResolvePart(m.folder, parts[i]);
+  // When the folder is the one written, its last part as written is the
+  // path just found missing.
+  m.full = m.folder == written ? MatchIgnoringCase(m.folder, m.leaf, full) : ResolvePart(m.folder, m.leaf);
   return m;
 }
 

@@ -20,6 +20,9 @@ std::string RootFor(const std::u16string& drive);
 // `folder`/`part`, or the single entry of `folder` that equals `part`
 // ignoring case when `part` does not exist as written.
 std::string ResolvePart(const std::string& folder, const std::u16string& part);
+// The one entry of `folder` that equals `part` ignoring case; `exact` when
+// there is none or more than one.
+std::string MatchIgnoringCase(const std::string& folder, const std::u16string& part, const std::string& exact);
 MappedPath Map(std::u16string_view path);
 
 }  // namespace platform

@@ -55,6 +55,9 @@ TEST_F(HandheldFiles, PathsMapUnderTheRootWithCaseFoldingAndCollapsedSeparators)
       {u"\\My Documents\\\\Maps\\\\Area.PDB", docs + "/Maps/Area.PDB"},  // doubled separators
       {u"/My Documents/Maps/Area.PDB", docs + "/Maps/Area.PDB"},
       {u"\\My Documents\\Maps\\new.pdb", docs + "/Maps/new.pdb"},        // missing: as written
+      {u"\\My Documents\\Maps\\area.pdb", docs + "/Maps/Area.PDB"},      // folder as written, leaf by case
+      {u"\\my documents\\maps\\new.pdb", docs + "/Maps/new.pdb"},        // folder by case, leaf missing
+      {u"\\Nowhere\\Maps\\Area.PDB", root.str() + "/Nowhere/Maps/Area.PDB"},  // folder missing
       {u"\\My Documents\\both\\a.TxT", docs + "/both/a.TxT"},            // two matches: as written
       {u"\\My Documents\\both\\A.TXT", docs + "/both/A.TXT"},            // exact wins
       {u"\\..\\..\\etc\\passwd", root.str() + "/etc/passwd"},            // never above the root

@@ -5,6 +5,7 @@
 #include "core/lock.h"
 #include "db/lifecycle.h"
 #include "db/table.h"
+#include "mem/handles.h"
 #include "platform/bytes.h"
 #include "platform/wtext.h"
 
@@ -130,6 +131,23 @@ MAP_API Err DmDeleteDatabase(UInt16, LocalID dbID) {
   if (!DeleteFileW(FilePath(*s).c_str())) return Fail(dmErrMemError);
   FreeSlot(static_cast<int>(dbID));
   return errNone;
+}
+
+Err maplib::CloseAndDeleteDatabase(DmOpenRef db) {
+  MAP_LOCK();
+  DbSlot* s = OpenSlot(db);
+  if (s && s->state == FileState::Unwritten && s->openCount == 1) {
+    // Nothing of it is on disk: let go of its records as the last close
+    // does, then of the slot as the delete does.
+    SetDmLastErr(errNone);
+    s->openCount = 0;
+    FreeUnlockedRecords(SlotNumber(s));
+    FreeSlot(SlotNumber(s));
+    return errNone;
+  }
+  const LocalID id = s ? s->localId : 0;
+  DmCloseDatabase(db);
+  return DmDeleteDatabase(0, id);
 }
 
 MAP_API Err DmDatabaseInfo(UInt16, LocalID dbID, Char* name, UInt16* attributes, UInt16* version,

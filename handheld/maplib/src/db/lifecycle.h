@@ -14,4 +14,11 @@ Err CloseSlotDatabase(DbSlot& slot);
 // name, then renamed over it; the file of an old name is deleted only after.
 Err WriteBack(DbSlot& slot);
 
+// Closes an open database and deletes it: what DmCloseDatabase and then
+// DmDeleteDatabase of its local id do. A database that has never had a file
+// and is closed for the last time is dropped without being written, since
+// the write-back would only make a file for the delete to remove. Takes the
+// library lock.
+Err CloseAndDeleteDatabase(DmOpenRef db);
+
 }  // namespace maplib

@@ -157,8 +157,12 @@ RoutingState::~RoutingState() {
 
 HeldBytes RoutingState::SourceRecord(UInt16 s, UInt16 r) {
   const UInt32 key = (UInt32(s) << 16) | r;
+  if (lastSource_.bytes.data && lastSource_.key == key) return lastSource_.bytes;
   const auto it = heldSource_.find(key);
-  if (it != heldSource_.end()) return it->second;
+  if (it != heldSource_.end()) {
+    lastSource_ = LastSource{key, it->second};
+    return it->second;
+  }
   if (s >= sourceCount_) return HeldBytes{};
   const void* p = nullptr;
   UInt32 size = 0;
@@ -175,6 +179,7 @@ HeldBytes RoutingState::SourceRecord(UInt16 s, UInt16 r) {
 }
 
 void RoutingState::ReleaseSourceRecords() {
+  lastSource_ = LastSource{};
   for (const auto& [key, bytes] : heldSource_)
     DStorageMgrUnlockRecord(sources_[key >> 16].open, static_cast<UInt16>(key & 0xFFFF));
   heldSource_.clear();
@@ -205,8 +210,8 @@ void RoutingState::DropScratch() {
   TempDbDelete(&closedDb_);
   queue_.Destroy();
   pendingPop_ = false;
-  lastGlobal_ = 0;
-  lastDb_ = nullptr;
+  perRecord_.clear();
+  lastPlace_ = Place{};
 }
 
 Err RoutingState::Reset() {
@@ -226,48 +231,27 @@ Err RoutingState::OpenSource(UInt16 s) {
   return errNone;
 }
 
-namespace {
-
-// The 'CT' section of an open source, locked; null when absent or short.
-class CtSection {
- public:
-  explicit CtSection(DataSourceDBOpenRef src) : src_(src) {
-    UInt16 offset = 0, length = 0;
-    if (MapFindSection(src, kMapTagCT, &record_, &offset, &length) != errNone || record_ == 0xFFFF) return;
-    const void* p = nullptr;
-    UInt32 size = 0;
-    if (DStorageMgrLockRecord(src, record_, &p, &size) != errNone) return;
-    locked_ = true;
-    if (UInt32(offset) + length > size || length < 8) return;
-    data_ = platform::ByteReader(static_cast<const UInt8*>(p) + offset, length);
-  }
-  ~CtSection() {
-    if (locked_) DStorageMgrUnlockRecord(src_, record_);
-  }
-  CtSection(const CtSection&) = delete;
-  CtSection& operator=(const CtSection&) = delete;
-  bool ok() const { return data_.size() >= 8; }
-  UInt16 U16(UInt32 at) const { return platform::GetBE16(data_.data() + at); }
-  const platform::ByteReader& bytes() const { return data_; }
-
- private:
-  DataSourceDBOpenRef src_;
-  UInt16 record_ = 0xFFFF;
-  bool locked_ = false;
-  platform::ByteReader data_;
-};
-
-}  // namespace
+platform::ByteReader RoutingState::CtSection(UInt16 s) {
+  Source& src = sources_[s];
+  if (src.ctData) return platform::ByteReader(src.ctData, src.ctSize);
+  UInt16 record = 0xFFFF, offset = 0, length = 0;
+  if (MapFindSection(src.open, kMapTagCT, &record, &offset, &length) != errNone || record == 0xFFFF) return {};
+  const HeldBytes held = SourceRecord(s, record);
+  if (!held.data || UInt32(offset) + length > held.size || length < 8) return {};
+  src.ctData = held.data + offset;
+  src.ctSize = length;
+  return platform::ByteReader(src.ctData, src.ctSize);
+}
 
 Err RoutingState::NumberSource(UInt16 s) {
   if (s >= sourceCount_) return mapErrBadData;
   Source& src = sources_[s];
   if (src.base) return errNone;
   if (Err err = OpenSource(s)) return err;
-  CtSection ct(src.open);
-  if (!ct.ok() || ct.U16(0) != 100) return mapErrBadData;
-  const UInt16 first = ct.U16(2);
-  const UInt16 last = ct.U16(4);
+  const platform::ByteReader ct = CtSection(s);
+  if (ct.size() < 8 || platform::GetBE16(ct.data()) != 100) return mapErrBadData;
+  const UInt16 first = platform::GetBE16(ct.data() + 2);
+  const UInt16 last = platform::GetBE16(ct.data() + 4);
   if (last < first) return mapErrBadData;
   const UInt32 count = UInt32(last) - first + 1;
   if (UInt32(total_) + count > 0xFFFF) return mapErrBadData;
@@ -315,13 +299,13 @@ UInt16 RoutingState::RecordHoldingPoint(UInt32 x, UInt32 y) {
     UInt16 first = 0, last = 0;
     bool picked = false;
     {
-      CtSection ct(sources_[s].open);
-      if (!ct.ok() || ct.U16(0) != 100) continue;
-      const UInt32 d = ct.U16(6);
+      const platform::ByteReader ct = CtSection(s);
+      if (ct.size() < 8 || platform::GetBE16(ct.data()) != 100) continue;
+      const UInt32 d = platform::GetBE16(ct.data() + 6);
       for (UInt32 e = 0; e < d; ++e) {
         const UInt32 at = 8 + 22 * e;
-        if (at + 22 > ct.bytes().size()) break;
-        const UInt8* p = ct.bytes().data() + at;
+        if (at + 22 > ct.size()) break;
+        const UInt8* p = ct.data() + at;
         const UInt32 xmin = platform::GetBE32(p), ymin = platform::GetBE32(p + 4);
         const UInt32 xmax = platform::GetBE32(p + 8), ymax = platform::GetBE32(p + 12);
         const UInt16 level = platform::GetBE16(p + 16);
@@ -577,11 +561,15 @@ Err RoutingState::Snap(UInt32 x, UInt32 y, UInt32* first, UInt32* second, UInt8*
 
 bool RoutingState::PerRecord(UInt16 global, DmOpenRef* db, UInt16* nodes) {
   if (!nodeStore_ || global == 0) return false;
-  if (global == lastGlobal_ && lastDb_) {
-    *db = lastDb_;
-    *nodes = lastNodes_;
+  if (global < perRecord_.size() && perRecord_[global].db) {
+    *db = perRecord_[global].db;
+    *nodes = perRecord_[global].nodes;
     return true;
   }
+  return PerRecordSlow(global, db, nodes);
+}
+
+bool RoutingState::PerRecordSlow(UInt16 global, DmOpenRef* db, UInt16* nodes) {
   const UInt32 at = UInt32(global) * sizeof(DmOpenRef);
   DmOpenRef per = nullptr;
   if (!held_.Has(nodeStore_, 0) && !EnsureRecordCount(nodeStore_, 1)) return false;
@@ -603,13 +591,16 @@ bool RoutingState::PerRecord(UInt16 global, DmOpenRef* db, UInt16* nodes) {
   }
   *db = per;
   held_.Read(per, 0, 0, 2, nodes);
-  lastGlobal_ = global;
-  lastDb_ = per;
-  lastNodes_ = *nodes;
+  try {
+    if (global >= perRecord_.size()) perRecord_.resize(std::size_t(global) + 1);
+    perRecord_[global] = KnownRecord{per, *nodes};
+  } catch (const std::bad_alloc&) {
+    // Not remembered: the node store answers next time too.
+  }
   return true;
 }
 
-bool RoutingState::EntryPlace(UInt32 id, DmOpenRef* db, UInt16* record, UInt32* offset, UInt32* bit) {
+bool RoutingState::EntryPlaceSlow(UInt32 id, DmOpenRef* db, UInt16* record, UInt32* offset, UInt32* bit) {
   UInt16 n = 0;
   if (!PerRecord(static_cast<UInt16>(id >> 16), db, &n)) return false;
   const UInt32 low = id & 0xFFFF;
@@ -633,19 +624,9 @@ bool RoutingState::EntryPlace(UInt32 id, DmOpenRef* db, UInt16* record, UInt32* 
   *record = static_cast<UInt16>(entry / 64);
   if (*record == 0) *offset += 2;
   *bit = entry;
-  return held_.Has(*db, *record) || EnsureRecordCount(*db, UInt32(*record) + 1) != 0;
-}
-
-void RoutingState::GetNode(UInt32 id, UInt32* parent, UInt32* cost) {
-  *parent = *cost = 0;
-  DmOpenRef db = nullptr;
-  UInt16 rec = 0;
-  UInt32 offset = 0, bit = 0;
-  if (!EntryPlace(id, &db, &rec, &offset, &bit)) return;
-  UInt32 v[2] = {};
-  held_.Read(db, rec, offset, 8, v);
-  *parent = v[0];
-  *cost = v[1];
+  if (!held_.Has(*db, *record) && !EnsureRecordCount(*db, UInt32(*record) + 1)) return false;
+  lastPlace_ = Place{id, *db, *record, *offset, *bit};
+  return true;
 }
 
 int RoutingState::SetNode(UInt32 id, UInt32 parent, UInt32 cost) {
@@ -655,24 +636,6 @@ int RoutingState::SetNode(UInt32 id, UInt32 parent, UInt32 cost) {
   if (!EntryPlace(id, &db, &rec, &offset, &bit)) return 0;
   const UInt32 v[2] = {parent, cost};
   return held_.Write(db, rec, offset, 8, v);
-}
-
-bool RoutingState::TestFlag(DmOpenRef flags, UInt32 id) {
-  DmOpenRef db = nullptr;
-  UInt16 rec = 0;
-  UInt32 offset = 0, bit = 0;
-  if (!flags || !EntryPlace(id, &db, &rec, &offset, &bit)) return false;
-  return held_.TestBit(flags, static_cast<UInt16>(id >> 16), bit) != 0;
-}
-
-void RoutingState::SetFlag(DmOpenRef flags, UInt32 id, bool v) {
-  DmOpenRef db = nullptr;
-  UInt16 rec = 0;
-  UInt32 offset = 0, bit = 0;
-  if (!flags || !EntryPlace(id, &db, &rec, &offset, &bit)) return;
-  const UInt16 g = static_cast<UInt16>(id >> 16);
-  if (!held_.Has(flags, g) && !EnsureRecordCount(flags, UInt32(g) + 1)) return;
-  held_.SetBit(flags, g, bit, v);
 }
 
 // ------------------------------------------------------------------ queue --

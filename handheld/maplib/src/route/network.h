@@ -17,10 +17,13 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "map/geo.h"
 #include "map/storage.h"
 #include "map/types.h"
+#include "platform/bytes.h"
+#include "route/held_records.h"
 #include "route/scratch.h"
 
 namespace maplib::route {
@@ -85,7 +88,17 @@ class RoutingState {
   Err Snap(UInt32 x, UInt32 y, UInt32* first, UInt32* second, UInt8* oneWay);
 
   // Per-node bookkeeping (zeros for a node never written).
-  void GetNode(UInt32 id, UInt32* parent, UInt32* cost);
+  void GetNode(UInt32 id, UInt32* parent, UInt32* cost) {
+    *parent = *cost = 0;
+    DmOpenRef db = nullptr;
+    UInt16 rec = 0;
+    UInt32 offset = 0, bit = 0;
+    if (!EntryPlace(id, &db, &rec, &offset, &bit)) return;
+    UInt32 v[2] = {};
+    held_.Read(db, rec, offset, 8, v);
+    *parent = v[0];
+    *cost = v[1];
+  }
   int SetNode(UInt32 id, UInt32 parent, UInt32 cost);
   bool IsOpen(UInt32 id) { return TestFlag(openDb_, id); }
   bool IsClosed(UInt32 id) { return TestFlag(closedDb_, id); }
@@ -115,21 +128,55 @@ class RoutingState {
     DataSourceDBOpenRef open{};
     bool isOpen = false;
     UInt16 base = 0, first = 0, count = 0;
+    // The 'CT' section inside its held record, once found.
+    const UInt8* ctData = nullptr;
+    UInt32 ctSize = 0;
   };
   Err OpenSource(UInt16 s);
   // Routing record r of source s, locked on first use and held until the
   // state goes (map records do not change while a route is made), so that
   // each node read does not lock and unlock it again.
   HeldBytes SourceRecord(UInt16 s, UInt16 r);
+  // The 'CT' section of open source s; fewer than 8 bytes when it is
+  // missing or short. Found once and then read from its held record, which
+  // stays until the state goes, like every routing record.
+  platform::ByteReader CtSection(UInt16 s);
   void ReleaseSourceRecords();
   Err MakeScratch();
   void DropScratch();
   // The per-record database of a global record (made on first need) and
   // the record's node count; false when it cannot be had.
   bool PerRecord(UInt16 global, DmOpenRef* db, UInt16* nodes);
-  bool EntryPlace(UInt32 id, DmOpenRef* db, UInt16* record, UInt32* offset, UInt32* bit);
-  bool TestFlag(DmOpenRef db, UInt32 id);
-  void SetFlag(DmOpenRef db, UInt32 id, bool v);
+  bool PerRecordSlow(UInt16 global, DmOpenRef* db, UInt16* nodes);
+  // Where a node's entry lies: its per-record database, record, offset and
+  // bit number. False when the node has no entry (or it cannot be made).
+  bool EntryPlace(UInt32 id, DmOpenRef* db, UInt16* record, UInt32* offset, UInt32* bit) {
+    if (id != 0 && id == lastPlace_.id) {
+      *db = lastPlace_.db;
+      *record = lastPlace_.record;
+      *offset = lastPlace_.offset;
+      *bit = lastPlace_.bit;
+      return true;
+    }
+    return EntryPlaceSlow(id, db, record, offset, bit);
+  }
+  bool EntryPlaceSlow(UInt32 id, DmOpenRef* db, UInt16* record, UInt32* offset, UInt32* bit);
+  bool TestFlag(DmOpenRef flags, UInt32 id) {
+    DmOpenRef db = nullptr;
+    UInt16 rec = 0;
+    UInt32 offset = 0, bit = 0;
+    if (!flags || !EntryPlace(id, &db, &rec, &offset, &bit)) return false;
+    return held_.TestBit(flags, static_cast<UInt16>(id >> 16), bit) != 0;
+  }
+  void SetFlag(DmOpenRef flags, UInt32 id, bool v) {
+    DmOpenRef db = nullptr;
+    UInt16 rec = 0;
+    UInt32 offset = 0, bit = 0;
+    if (!flags || !EntryPlace(id, &db, &rec, &offset, &bit)) return;
+    const UInt16 g = static_cast<UInt16>(id >> 16);
+    if (!held_.Has(flags, g) && !EnsureRecordCount(flags, UInt32(g) + 1)) return;
+    held_.SetBit(flags, g, bit, v);
+  }
   void FlushPop();
   UInt32 MatchBoundary(UInt32 id, bool wantHighway);
   bool ParentEdgeClass(UInt32 id, UInt8* classByte);
@@ -140,17 +187,38 @@ class RoutingState {
   MemHandle map_ = 0;          // UInt16 per global number: its source
   const UInt8* mapData_ = nullptr;  // map_'s bytes, held locked
   std::unordered_map<UInt32, HeldBytes> heldSource_;  // by (source << 16) | record
+  // The held record found last: most reads of a run stay in one record.
+  // Held records stay until ReleaseSourceRecords, which forgets it.
+  struct LastSource {
+    UInt32 key = 0;
+    HeldBytes bytes;
+  };
+  LastSource lastSource_;
   DmOpenRef openDb_ = nullptr, closedDb_ = nullptr, nodeStore_ = nullptr;
   Heap queue_;
   // The records of openDb_, closedDb_, nodeStore_ and the per-record
   // databases that the search has touched, held locked until DropScratch.
   HeldRecords held_;
   bool pendingPop_ = false;
-  // The per-record database last looked up (its entry in the node store is
-  // the authority; this saves reading it for every node of a run).
-  UInt16 lastGlobal_ = 0;
-  DmOpenRef lastDb_ = nullptr;
-  UInt16 lastNodes_ = 0;
+  // The per-record databases looked up so far, by global record number,
+  // with their node counts. Their entries in the node store are the
+  // authority; this saves reading them for every node. An entry, once made,
+  // holds until the scratch databases go (DropScratch clears them).
+  struct KnownRecord {
+    DmOpenRef db = nullptr;
+    UInt16 nodes = 0;
+  };
+  std::vector<KnownRecord> perRecord_;
+  // EntryPlace's last answer: a search asks for the same node's entry and
+  // flags several times in a row. A node's place, once found, holds until
+  // the scratch databases go (DropScratch forgets it).
+  struct Place {
+    UInt32 id = 0;  // 0: none
+    DmOpenRef db = nullptr;
+    UInt16 record = 0;
+    UInt32 offset = 0, bit = 0;
+  };
+  Place lastPlace_;
 };
 
 // Squared distance from p to segment a-b in integer units (the snap's

@@ -4,21 +4,21 @@
 #include <cstring>
 #include <new>
 
+#include "db/lifecycle.h"
 #include "mapdb/mapdb.h"
 #include "map/mem.h"
 #include "map/str.h"
 
 namespace maplib::route {
 
-namespace {
-
-// Missing: past the count, no record information, or a local id of 0.
 MemHandle PresentRecord(DmOpenRef db, UInt16 record) {
   if (record >= DmNumRecords(db)) return 0;
   LocalID chunk = 0;
   if (DmRecordInfo(db, record, nullptr, nullptr, &chunk) != errNone || chunk == 0) return 0;
   return DmQueryRecord(db, record);
 }
+
+namespace {
 
 constexpr UInt32 kHeapBlockEntries = 512;
 constexpr UInt32 kHeapBlockBytes = kHeapBlockEntries * 8;
@@ -48,9 +48,13 @@ int TempDbCreate(DmOpenRef* db) {
 void TempDbDelete(DmOpenRef* db) {
   if (!db || !*db) return;
   LocalID id = 0;
-  const Err info = DmOpenDatabaseInfo(*db, &id, nullptr, nullptr, nullptr, nullptr);
-  DmCloseDatabase(*db);
-  if (info == errNone) DmDeleteDatabase(0, id);
+  // A scratch database made in this run has no file: it goes without one
+  // being written.
+  if (DmOpenDatabaseInfo(*db, &id, nullptr, nullptr, nullptr, nullptr) == errNone) {
+    CloseAndDeleteDatabase(*db);
+  } else {
+    DmCloseDatabase(*db);
+  }
   *db = nullptr;
 }
 
@@ -134,91 +138,6 @@ UInt16 RecordSize(DmOpenRef db, UInt16 record) {
   return size > 0xFFFF ? 0xFFFF : static_cast<UInt16>(size);
 }
 
-// ---------------------------------------------------------- held records --
-
-const HeldRecords::Held* HeldRecords::Find(DmOpenRef db, UInt16 record) const {
-  const Key k{db, record};
-  Memo& m = memo_[MemoSlot(k)];
-  if (m.held && m.key == k) return m.held;
-  const auto it = held_.find(k);
-  if (it == held_.end()) return nullptr;
-  m = Memo{k, &it->second};
-  return m.held;
-}
-
-bool HeldRecords::Has(DmOpenRef db, UInt16 record) const { return Find(db, record) != nullptr; }
-
-const HeldRecords::Held* HeldRecords::Get(DmOpenRef db, UInt16 record) {
-  if (const Held* found = Find(db, record)) return found;
-  const Key k{db, record};
-  const MemHandle h = PresentRecord(db, record);
-  if (!h) return nullptr;
-  const UInt32 size = MemHandleSize(h);
-  auto* p = static_cast<UInt8*>(MemHandleLock(h));
-  if (!p) return nullptr;
-  try {
-    return &held_.emplace(k, Held{h, p, size}).first->second;
-  } catch (const std::bad_alloc&) {
-    MemHandleUnlock(h);
-    return nullptr;
-  }
-}
-
-void HeldRecords::Forget(DmOpenRef db, UInt16 record) {
-  const Key k{db, record};
-  const auto it = held_.find(k);
-  if (it == held_.end()) return;
-  Memo& m = memo_[MemoSlot(k)];
-  if (m.key == k) m = Memo{};
-  MemHandleUnlock(it->second.handle);
-  held_.erase(it);
-}
-
-void HeldRecords::ReleaseAll() {
-  for (Memo& m : memo_) m = Memo{};
-  for (const auto& [key, held] : held_) MemHandleUnlock(held.handle);
-  held_.clear();
-}
-
-int HeldRecords::Read(DmOpenRef db, UInt16 record, UInt32 offset, UInt32 length, void* out) {
-  const Held* r = Get(db, record);
-  if (!r) return RecordRead(db, record, offset, length, out);
-  std::memset(out, 0, length);
-  if (offset >= r->size) return 1;
-  const UInt32 n = r->size - offset < length ? r->size - offset : length;
-  std::memcpy(out, r->data + offset, n);
-  return 1;
-}
-
-int HeldRecords::Write(DmOpenRef db, UInt16 record, UInt32 offset, UInt32 length, const void* data) {
-  const Held* r = Get(db, record);
-  // RecordWrite grows a record that is not longer than offset + length.
-  if (r && r->size > std::uint64_t(offset) + length)
-    return length ? DmWrite(r->data, offset, data, length) == errNone : 1;
-  Forget(db, record);
-  return RecordWrite(db, record, offset, length, data);
-}
-
-UInt8 HeldRecords::TestBit(DmOpenRef db, UInt16 record, UInt32 bit) {
-  const Held* r = Get(db, record);
-  if (!r) return BitRecordTest(db, record, bit);
-  if (bit / 8 >= r->size) return 0;
-  return (r->data[bit / 8] >> (7 - bit % 8)) & 1;
-}
-
-void HeldRecords::SetBit(DmOpenRef db, UInt16 record, UInt32 bit, bool value) {
-  const Held* r = Get(db, record);
-  if (r && bit / 8 < r->size) {
-    const UInt8 mask = static_cast<UInt8>(0x80 >> (bit % 8));
-    const UInt8 b = static_cast<UInt8>(value ? (r->data[bit / 8] | mask) : (r->data[bit / 8] & ~mask));
-    DmWrite(r->data, bit / 8, &b, 1);
-    return;
-  }
-  // Beyond the record: BitRecordSet may resize it.
-  Forget(db, record);
-  BitRecordSet(db, record, bit, value ? 1 : 0);
-}
-
 // ------------------------------------------------------------------ heap --
 
 int Heap::Create() {
@@ -232,6 +151,7 @@ int Heap::Create() {
   }
   KeepLocked(block_);
   count_ = 0;
+  places_.Clear();
   return 1;
 }
 
@@ -242,10 +162,12 @@ void Heap::KeepLocked(MemHandle h) {
   if (!p) return;
   try {
     held_.push_back(h);
+    marked_.push_back(false);
     blocks_.push_back(p);
   } catch (const std::bad_alloc&) {
     // Not kept: that block and the later ones take the record calls.
     if (held_.size() > blocks_.size()) held_.pop_back();
+    if (marked_.size() > blocks_.size()) marked_.pop_back();
     MemHandleUnlock(h);
   }
 }
@@ -254,20 +176,20 @@ void Heap::Destroy() {
   for (const MemHandle h : held_) MemHandleUnlock(h);
   held_.clear();
   blocks_.clear();
+  marked_.clear();
   if (block_) MemHandleFree(block_);
   block_ = 0;
   TempDbDelete(&db_);
   count_ = 0;
+  places_.Clear();
 }
 
-HeapEntry Heap::Read(UInt32 index) const {
+HeapEntry Heap::ReadUnheld(UInt32 index) const {
   HeapEntry e;
   UInt8 b[8] = {};
   const UInt32 block = index / kHeapBlockEntries;
   const UInt32 offset = (index % kHeapBlockEntries) * 8;
-  if (const UInt8* held = Block(block)) {
-    std::memcpy(b, held + offset, 8);
-  } else if (block == 0) {
+  if (block == 0) {
     const auto* p = static_cast<const UInt8*>(MemHandleLock(block_));
     if (!p) return e;
     std::memcpy(b, p + offset, 8);
@@ -280,7 +202,7 @@ HeapEntry Heap::Read(UInt32 index) const {
   return e;
 }
 
-void Heap::Write(UInt32 index, HeapEntry e) {
+void Heap::Put(UInt32 index, HeapEntry e) {
   UInt8 b[8];
   std::memcpy(b, &e.value, 4);
   std::memcpy(b + 4, &e.key, 4);
@@ -288,28 +210,48 @@ void Heap::Write(UInt32 index, HeapEntry e) {
   const UInt32 offset = (index % kHeapBlockEntries) * 8;
   if (UInt8* held = Block(block)) {
     // A record goes through DmWrite, as any record write does.
-    if (block == 0) {
+    if (block == 0 || marked_[block]) {
       std::memcpy(held + offset, b, 8);
-    } else {
-      DmWrite(held, offset, b, 8);
+    } else if (DmWrite(held, offset, b, 8) == errNone) {
+      marked_[block] = true;
     }
+    places_.Note(e.value, index);
     return;
   }
   if (block == 0) {
     auto* p = static_cast<UInt8*>(MemHandleLock(block_));
-    if (!p) return;
+    if (!p) return places_.TurnOff();
     std::memcpy(p + offset, b, 8);
     MemHandleUnlock(block_);
+    places_.Note(e.value, index);
     return;
   }
   const UInt16 rec = static_cast<UInt16>(block - 1);
   const MemHandle h = PresentRecord(db_, rec);
-  if (!h) return;
+  if (!h) return places_.TurnOff();
   void* p = MemHandleLock(h);
-  if (!p) return;
+  if (!p) return places_.TurnOff();
   DmWrite(p, offset, b, 8);
   MemHandleUnlock(h);
+  places_.Note(e.value, index);
 }
+
+void Heap::Write(UInt32 index, HeapEntry e) {
+  Entering(e.value, index);
+  Put(index, e);
+}
+
+UInt32 Heap::Holds(UInt32 value) const {
+  const UInt32 i = places_.Place(value);
+  return i >= 1 && i <= count_ && Read(i).value == value ? i : 0;
+}
+
+void Heap::Entering(UInt32 value, UInt32 index) {
+  if (!places_.on()) return;
+  const UInt32 at = Holds(value);
+  if (at != 0 && at != index) places_.TurnOff();
+}
+
 
 int Heap::Push(UInt32 value, UInt32 key) {
   if (!valid()) return 0;
@@ -325,6 +267,7 @@ int Heap::Push(UInt32 value, UInt32 key) {
     DmReleaseRecord(db_, at, true);
     if (UInt32(at) + 1 == blocks_.size()) KeepLocked(h);
   }
+  Entering(value, next);
   count_ = next;
   SiftUp(next, HeapEntry{value, key});
   return 1;
@@ -344,6 +287,7 @@ void Heap::ReplaceTop(UInt32 value, UInt32 key) {
     Push(value, key);
     return;
   }
+  Entering(value, 1);
   SiftDown(1, HeapEntry{value, key});
 }
 
@@ -351,10 +295,10 @@ void Heap::SiftUp(UInt32 index, HeapEntry e) {
   while (index >= 2) {
     const HeapEntry parent = Read(index / 2);
     if (parent.key <= e.key) break;
-    Write(index, parent);
+    Put(index, parent);
     index /= 2;
   }
-  Write(index, e);
+  Put(index, e);
 }
 
 void Heap::SiftDown(UInt32 index, HeapEntry e) {
@@ -369,13 +313,17 @@ void Heap::SiftDown(UInt32 index, HeapEntry e) {
       }
     }
     if (c.key > e.key) break;
-    Write(index, c);
+    Put(index, c);
     index = child;
   }
-  Write(index, e);
+  Put(index, e);
 }
 
 UInt32 Heap::Find(UInt32 value, UInt32 key) const {
+  if (places_.on()) {
+    const UInt32 at = Holds(value);
+    return at != 0 && Read(at).key == key ? at : 0;
+  }
   UInt32 i = 1;
   while (i >= 1 && i <= count_) {
     const HeapEntry e = Read(i);
@@ -393,6 +341,7 @@ UInt32 Heap::Find(UInt32 value, UInt32 key) const {
 }
 
 UInt32 Heap::FindByValue(UInt32 value) const {
+  if (places_.on()) return Holds(value);
   for (UInt32 i = 1; i <= count_; ++i) {
     if (Read(i).value == value) return i;
   }

@@ -6,11 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
+#include <cstring>
 #include <vector>
 
 #include "map/dm.h"
 #include "map/types.h"
+#include "route/heap_places.h"
 
 namespace maplib::route {
 
@@ -37,67 +38,11 @@ int RecordRead(DmOpenRef db, UInt16 record, UInt32 offset, UInt32 length, void* 
 // offset + length + 1 bytes when it is not longer than offset + length.
 // Returns 0 when the record cannot be made (or would pass 65,535 bytes).
 int RecordWrite(DmOpenRef db, UInt16 record, UInt32 offset, UInt32 length, const void* data);
+// The record's handle when it is present: below the count, with record
+// information and a local id; 0 when missing.
+MemHandle PresentRecord(DmOpenRef db, UInt16 record);
 // The record's size; 0 when missing.
 UInt16 RecordSize(DmOpenRef db, UInt16 record);
-
-// Records of scratch databases held locked across calls, so that the hot
-// reads and writes of a search reach a record by its address instead of a
-// round of record calls each time. Only for databases that this code alone
-// changes, and only as a shortcut: every call here answers and stores
-// exactly as the plain call named beside it would. A write that must grow
-// its record lets go of it first and takes the plain path. ReleaseAll must
-// run before any of the databases is closed.
-class HeldRecords {
- public:
-  HeldRecords() = default;
-  HeldRecords(const HeldRecords&) = delete;
-  HeldRecords& operator=(const HeldRecords&) = delete;
-  ~HeldRecords() { ReleaseAll(); }
-
-  // True when the record is held (so it is present).
-  bool Has(DmOpenRef db, UInt16 record) const;
-  int Read(DmOpenRef db, UInt16 record, UInt32 offset, UInt32 length, void* out);   // RecordRead
-  int Write(DmOpenRef db, UInt16 record, UInt32 offset, UInt32 length, const void* data);  // RecordWrite
-  UInt8 TestBit(DmOpenRef db, UInt16 record, UInt32 bit);           // BitRecordTest
-  void SetBit(DmOpenRef db, UInt16 record, UInt32 bit, bool value);  // BitRecordSet
-  void ReleaseAll();
-
- private:
-  struct Key {
-    DmOpenRef db;
-    UInt16 record;
-    bool operator==(const Key& o) const { return db == o.db && record == o.record; }
-  };
-  struct KeyHash {
-    std::size_t operator()(const Key& k) const {
-      return std::hash<const void*>()(k.db) ^ (static_cast<std::size_t>(k.record) * 0x9E3779B97F4A7C15ull);
-    }
-  };
-  struct Held {
-    MemHandle handle;
-    UInt8* data;
-    UInt32 size;
-  };
-  // The held record (locked on first use); null when it is missing or
-  // cannot be held, and the caller takes the plain call.
-  const Held* Get(DmOpenRef db, UInt16 record);
-  const Held* Find(DmOpenRef db, UInt16 record) const;
-  void Forget(DmOpenRef db, UInt16 record);
-
-  std::unordered_map<Key, Held, KeyHash> held_;
-  // The last few look-ups, by a cheap hash of the key: a search touches
-  // the same handful of records over and over. Elements of held_ stay put
-  // until erased, and Forget and ReleaseAll clear their memo entries.
-  struct Memo {
-    Key key{nullptr, 0};
-    const Held* held = nullptr;
-  };
-  static constexpr std::size_t kMemoSize = 16;
-  static std::size_t MemoSlot(const Key& k) {
-    return (reinterpret_cast<std::uintptr_t>(k.db) / 8 + k.record * 7u) % kMemoSize;
-  }
-  mutable Memo memo_[kMemoSize];
-};
 
 // A binary min-heap of (value, key) pairs, numbered from 1. Entries 0..511
 // live in a 4096-byte memory block, the rest in 4096-byte records of a
@@ -133,14 +78,35 @@ class Heap {
   // Linear scan from entry 1; 0 when absent.
   UInt32 FindByValue(UInt32 value) const;
   void ChangeKey(UInt32 index, UInt32 key);
-  HeapEntry Read(UInt32 index) const;
+  HeapEntry Read(UInt32 index) const {
+    const UInt32 block = index / kBlockEntries;
+    if (block < blocks_.size()) {
+      const UInt8* p = blocks_[block] + (index % kBlockEntries) * 8;
+      HeapEntry e;
+      std::memcpy(&e.value, p, 4);
+      std::memcpy(&e.key, p + 4, 4);
+      return e;
+    }
+    return ReadUnheld(index);
+  }
+  // Stores an entry; a value stored where the heap already holds it
+  // elsewhere makes the finds walk the heap from then on.
   void Write(UInt32 index, HeapEntry e);
   // Sifts every entry from 2 to the count up in turn.
   void Rebuild();
 
  private:
+  static constexpr UInt32 kBlockEntries = 512;
+  HeapEntry ReadUnheld(UInt32 index) const;
   void SiftUp(UInt32 index, HeapEntry e);
   void SiftDown(UInt32 index, HeapEntry e);
+  // Stores an entry and notes its place.
+  void Put(UInt32 index, HeapEntry e);
+  // The place of the value when the heap holds it there, 0 otherwise.
+  UInt32 Holds(UInt32 value) const;
+  // A value about to enter at `index`: a copy held elsewhere turns the
+  // places off.
+  void Entering(UInt32 value, UInt32 index);
 
   // The address of block b while it is held locked, null otherwise.
   UInt8* Block(UInt32 b) const { return b < blocks_.size() ? blocks_[b] : nullptr; }
@@ -156,6 +122,12 @@ class Heap {
   // live only in the blocks. Unlocked before the blocks are freed.
   std::vector<MemHandle> held_;
   std::vector<UInt8*> blocks_;
+  // Per held block: a record block that DmWrite has marked changed. The
+  // mark lasts until the database's last close, so later writes to the
+  // block store directly.
+  std::vector<bool> marked_;
+  // Where each value sits, while every value is in the heap at most once.
+  HeapPlaces places_;
 };
 
 }  // namespace maplib::route

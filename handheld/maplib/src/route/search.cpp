@@ -29,8 +29,9 @@ double Latitude(geoPoint p) { return (256.0 - p.y * 1.1920928955078125e-07) * kD
 double Longitude(geoPoint p) { return (p.x * 1.1920928955078125e-07 - 256.0) * kDegToRad; }
 
 double ClampCos(double c) {
-  const double hi = std::nextafter(1.0, 0.0);
-  const double lo = std::nextafter(-1.0, 0.0);
+  // The doubles next to 1 and -1 towards 0.
+  constexpr double hi = 1.0 - 0x1p-53;
+  constexpr double lo = -1.0 + 0x1p-53;
   return c > hi ? hi : (c < lo ? lo : c);
 }
 
@@ -38,6 +39,25 @@ UInt32 ToCost(double v) {
   if (!(v > 0.0)) return 0;
   if (v >= 4294967295.0) return kCostMax;
   return static_cast<UInt32>(v);
+}
+
+// A point with the terms of the distance formula that depend on it alone:
+// a search measures from every node it reaches to the same few targets.
+struct DistanceEnd {
+  geoPoint p;
+  double lat, lon, sinLat, cosLat;
+  static DistanceEnd Of(geoPoint p) {
+    const double lat = Latitude(p);
+    return DistanceEnd{p, lat, Longitude(p), std::sin(lat), std::cos(lat)};
+  }
+};
+
+// Tenths of a metre along the great circle (StraightLineDistance).
+UInt32 DistanceBetween(const DistanceEnd& a, const DistanceEnd& b) {
+  if (a.p.x == b.p.x && a.p.y == b.p.y) return 0;
+  double angle = std::acos(ClampCos(a.sinLat * b.sinLat + a.cosLat * b.cosLat * std::cos(b.lon - a.lon)));
+  if (angle * kRadToDeg <= 0.001) angle = GreatCircleAngle(a.lat, a.lon, b.lat, b.lon, 0);
+  return ToCost(angle * kEarthRadiusKm * 10000.0 + 0.5);
 }
 
 // The module's one search context: one search at a time.
@@ -60,6 +80,7 @@ struct Context {
   UInt32 listCount = 0;
   // The targets' positions, read once per search.
   geoPoint targetPoints[8];
+  DistanceEnd targetEnds[8];
   bool targetKnown[8] = {};
   // The walk's stack, kept between walks so that each walk does not
   // allocate it again.
@@ -93,16 +114,28 @@ UInt32 Estimate(Context& c, UInt32 node, UInt32 preference) {
   if (c.targetCount == 0) return kCostMax;
   geoPoint p{};
   if (c.state->NodePoint(node, &p) != errNone) return kCostMax;
+  // The straight-line preferences measure from the node's terms, worked
+  // out once for all targets.
+  const bool straight = preference == 0 || preference == 7 || preference == 2;
+  DistanceEnd from{};
+  if (straight) from = DistanceEnd::Of(p);
   UInt32 best = kCostMax;
   for (UInt16 i = 0; i < c.targetCount; ++i) {
     geoPoint t{};
+    UInt32 e = 0;
     if (i < 8) {
       if (!c.targetKnown[i]) continue;
-      t = c.targetPoints[i];
+      if (straight) {
+        const UInt32 d = DistanceBetween(from, c.targetEnds[i]);
+        e = preference == 2 ? static_cast<UInt32>(d * 0.006391246548726864) : d;
+      } else {
+        e = EstimateTo(preference, p, c.targetPoints[i]);
+      }
     } else if (c.state->NodePoint(c.targets[i], &t) != errNone) {
       continue;
+    } else {
+      e = EstimateTo(preference, p, t);
     }
-    const UInt32 e = EstimateTo(preference, p, t);
     if (e < best) best = e;
   }
   return best;
@@ -219,11 +252,7 @@ bool Propagate(Context& c, UInt32 node) {
 
 UInt32 StraightLineDistance(geoPoint a, geoPoint b) {
   if (a.x == b.x && a.y == b.y) return 0;
-  const double lat1 = Latitude(a), lon1 = Longitude(a), lat2 = Latitude(b), lon2 = Longitude(b);
-  double angle = std::acos(
-      ClampCos(std::sin(lat1) * std::sin(lat2) + std::cos(lat1) * std::cos(lat2) * std::cos(lon2 - lon1)));
-  if (angle * kRadToDeg <= 0.001) angle = GreatCircleAngle(lat1, lon1, lat2, lon2, 0);
-  return ToCost(angle * kEarthRadiusKm * 10000.0 + 0.5);
+  return DistanceBetween(DistanceEnd::Of(a), DistanceEnd::Of(b));
 }
 
 double SearchBearing(geoPoint a, geoPoint b) {
@@ -303,8 +332,10 @@ SearchOutcome Search(RoutingState* state, const UInt32* seeds, UInt16 seedCount,
   c.largestKnown = false;
   SearchOutcome out;
   if (!state) return out;
-  for (UInt16 i = 0; i < c.targetCount && i < 8; ++i)
+  for (UInt16 i = 0; i < c.targetCount && i < 8; ++i) {
     c.targetKnown[i] = state->NodePoint(targets[i], &c.targetPoints[i]) == errNone;
+    if (c.targetKnown[i]) c.targetEnds[i] = DistanceEnd::Of(c.targetPoints[i]);
+  }
 
   for (UInt16 i = 0; i < c.seedCount; ++i) {
     if (state->IsOpen(seeds[i])) continue;  // a seed given twice

@@ -1,0 +1,150 @@
+// FesoTileStore: builds a FESO raster tile file. Records are collected in
+// memory and laid out and written in one pass by Write; the owner appends
+// the tile data blocks after the written bytes, in record order.
+//
+// File layout: a 60-byte header (header length, version, magic 0x4F534546,
+// section count, 10 section offsets, header data length) and its header
+// data; per section a 14-byte section header (key, level mask, entry count,
+// sorted flag, entry kind), its 28-byte directory entries (sorted by top y,
+// then left x) and its records in the order added (26-byte tile grid records
+// and 6-byte value records, each with its file names); then the cell arrays
+// of every grid record; then (appended by the owner) the tile data blocks.
+// With the big-endian flag every integer field is written most significant
+// byte first, else least significant first; header data and names as given.
+//
+// Result codes: 0 success; 1 refused argument; -1 not found; -3 bad state
+// or missing item; -5 a record could not be read; -6 a file error while
+// writing (or a size mismatch); -7 out of memory.
+//
+// Files are opened through the class library's CFile (mode 1 read, 2 write,
+// 3 read and append). Loading (modes 1 and 3) takes only the older kinds
+// of the container family (a kind of 1 to 5 in the magic word, versions
+// 0x10000, 0x20000, 0x20001, 0x30000), so a FESO file is not loaded.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "map/geo.h"
+#include "platform/classlib/file.h"
+
+namespace raster {
+
+// One record of a section: a tile grid (type 3), a value record (type 2), or
+// a file-list record of the older kinds (types 1 and 4, loaded only).
+struct FesoRecord {
+  std::uint8_t type = 3;
+  std::int32_t level = 0;
+  std::int32_t detail = 0;
+  std::uint16_t tag = 0;
+  std::uint8_t storage = 3;
+  std::uint8_t nameCount = 0;
+  std::string names;  // the file names, each with its terminating zero
+  geoRect rect{};
+  std::uint32_t value = 0;
+  std::uint32_t firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0;
+  std::uint32_t cellCount = 0;
+  std::uint8_t cellType = 6;
+  std::uint8_t cellSize = 4;
+  std::uint8_t flag = 1;
+  std::uint32_t cellArrayOffset = 0;
+  std::uint32_t dataOffset = 0;
+  std::uint32_t dataLength = 0;
+  std::uint32_t extraLength = 0;  // older type 4 records
+  // Cell array in memory order (32-bit words as the machine holds them);
+  // a cell of type 6 is one 32-bit offset into the record's tile data.
+  std::vector<std::uint32_t> cells;
+
+  // The record's bytes in the file without its names.
+  std::uint32_t FixedSize() const;
+  void SetCell(std::uint32_t index, std::uint32_t v) {
+    if (index < cells.size()) cells[index] = v;
+  }
+};
+
+struct FesoSection {
+  std::uint32_t key = 0;
+  std::uint32_t levelMask = 0;
+  std::uint8_t sorted = 1;
+  std::uint8_t entryKind = 2;  // 2: 28-byte entries; 1: 8-byte entries
+  std::vector<std::unique_ptr<FesoRecord>> records;
+};
+
+// Bytes of one cell by cell type (0 for an unknown type).
+std::uint8_t FesoCellSize(int cellType);
+
+class FesoTileStore {
+ public:
+  static constexpr std::uint32_t kMagic = 0x4F534546;  // "FESO" little-endian
+  static constexpr std::uint32_t kVersion = 0x00020001;
+  static constexpr std::size_t kMaxSections = 10;
+  static constexpr std::uint32_t kHeaderSize = 60;
+
+  FesoTileStore() = default;
+  FesoTileStore(const FesoTileStore&) = delete;
+  FesoTileStore& operator=(const FesoTileStore&) = delete;
+  ~FesoTileStore() { CloseFile(); }
+
+  // A fresh header of that kind (or magic) and version, no header data, and
+  // no sections.
+  int CreateHeader(std::uint32_t kindOrMagic, std::uint32_t version);
+  // 1 read, 2 write (created anew), 3 read and append; closes an open file
+  // first; modes 1 and 3 load the header and sections.
+  int OpenFile(const char* path, int mode, int keepData = 0);
+  int CloseFile();
+  void SetByteOrder(int bigEndian) { bigEndian_ = bigEndian == 1; }
+  bool BigEndian() const { return bigEndian_; }
+
+  // Adds a section with the key unless one exists (at most 10: the
+  // eleventh is refused with 1) and sets the bits of the levels given.
+  int AddSection(std::uint32_t key, const int* levels, int levelCount, int sorted, int entryKind);
+  // Appends a record to the section of `key`. Grid records get a zeroed
+  // cell array of (rows x columns) cells. 1 for record types 1 and 4 (and
+  // rows or columns that do not fit their bytes), -3 without that section.
+  int AddRecord(std::uint32_t key, int recordType, int level, int detail, std::uint16_t tag, int storage,
+                int nameCount, const std::string& names, const geoRect& rect, std::uint32_t value, int firstRow,
+                int lastRow, int firstColumn, int lastColumn, int cellType, int flag, std::uint32_t dataLength,
+                FesoRecord** out);
+  int SetHeaderData(const void* bytes, std::uint32_t length);
+  int AppendHeaderData(const void* bytes, std::uint32_t length);
+  // Lays out and writes the whole store (not the tile data). The bytes
+  // written, or -3 (no header, or 8-byte entries in a big-endian file) or
+  // -6 (no file, a write error, a size mismatch).
+  std::int64_t Write();
+
+  // Reading side.
+  bool HasHeader() const { return hasHeader_; }
+  std::uint32_t GetKind() const { return kind_; }
+  std::uint32_t GetVersion() const { return version_; }
+  std::uint32_t GetSectionCount() const { return static_cast<std::uint32_t>(sections_.size()); }
+  // Section i's key and level mask; -1 outside.
+  int GetSection(std::uint32_t index, std::uint32_t* key, std::uint32_t* levelMask) const;
+  bool HasSection(std::uint32_t key) const { return Find(key) != nullptr; }
+  int RemoveSection(std::uint32_t key);
+  std::uint32_t GetLevelMask(std::uint32_t key) const;
+  std::uint32_t GetRecordCount(std::uint32_t key) const;
+  const std::vector<std::uint8_t>& GetHeaderData() const { return headerData_; }
+  const FesoSection* Section(std::uint32_t key) const { return Find(key); }
+  // The byte offset of cell (row, column) in a record's cell array; -1
+  // outside the grid or when the data lies elsewhere (storage other than 3).
+  static std::int64_t CellOffset(const FesoRecord& r, std::uint32_t row, std::uint32_t column);
+
+ private:
+  FesoSection* Find(std::uint32_t key);
+  const FesoSection* Find(std::uint32_t key) const;
+  int Load();
+
+  bool hasHeader_ = false;
+  std::uint32_t kind_ = 0;
+  std::uint32_t version_ = 0;
+  std::vector<std::uint8_t> headerData_;
+  bool bigEndian_ = false;
+  std::vector<FesoSection> sections_;
+  std::unique_ptr<CFile> file_;
+  std::string path_;
+  int mode_ = 0;
+};
+
+}  // namespace raster

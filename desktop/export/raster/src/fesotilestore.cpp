@@ -1,0 +1,465 @@
+#include "export/fesotilestore.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "platform/bytes.h"
+
+namespace raster {
+namespace {
+
+constexpr std::uint32_t kSectionHeader = 14;
+constexpr std::uint32_t kEntry = 28;
+constexpr std::uint32_t kSmallEntry = 8;
+constexpr std::uint32_t kGridRecord = 26;
+constexpr std::uint32_t kValueRecord = 6;
+constexpr std::uint32_t kOldSectionHeader = 16;
+constexpr std::uint32_t kIndexMark = 0x80000000u;
+
+// Integer fields in the store's byte order.
+class Out {
+ public:
+  explicit Out(bool big) : big_(big) {}
+  void U8(std::uint32_t v) { b_.push_back(static_cast<std::uint8_t>(v)); }
+  void U16(std::uint32_t v) {
+    std::uint8_t t[2];
+    big_ ? platform::PutBE16(t, static_cast<std::uint16_t>(v)) : platform::PutLE16(t, static_cast<std::uint16_t>(v));
+    b_.insert(b_.end(), t, t + 2);
+  }
+  void U32(std::uint32_t v) {
+    std::uint8_t t[4];
+    big_ ? platform::PutBE32(t, v) : platform::PutLE32(t, v);
+    b_.insert(b_.end(), t, t + 4);
+  }
+  void Bytes(const void* p, std::size_t n) {
+    const auto* c = static_cast<const std::uint8_t*>(p);
+    b_.insert(b_.end(), c, c + n);
+  }
+  std::vector<std::uint8_t>& bytes() { return b_; }
+
+ private:
+  bool big_;
+  std::vector<std::uint8_t> b_;
+};
+
+std::uint32_t LevelBit(std::int32_t level) { return 1u << (static_cast<std::uint32_t>(level) % 32); }
+
+}  // namespace
+
+std::uint8_t FesoCellSize(int cellType) {
+  static const std::uint8_t kSizes[] = {20, 28, 24, 32, 24, 28, 4, 36};
+  return cellType >= 0 && cellType < 8 ? kSizes[cellType] : 0;
+}
+
+std::uint32_t FesoRecord::FixedSize() const {
+  switch (type) {
+    case 3: return kGridRecord;
+    case 2: return kValueRecord;
+    case 1: return 52;
+    case 4: return 56;
+    default: return 0;
+  }
+}
+
+// ----------------------------------------------------------------- state --
+
+int FesoTileStore::CreateHeader(std::uint32_t kindOrMagic, std::uint32_t version) {
+  hasHeader_ = true;
+  kind_ = kindOrMagic;
+  version_ = version;
+  headerData_.clear();
+  sections_.clear();
+  return 0;
+}
+
+int FesoTileStore::OpenFile(const char* path, int mode, int) {
+  CloseFile();
+  if (mode < 1 || mode > 3) return 1;
+  UINT flags = CFile::typeBinary;
+  switch (mode) {
+    case 1: flags |= CFile::modeRead | CFile::shareDenyWrite; break;
+    case 2: flags |= CFile::modeCreate | CFile::modeWrite; break;
+    default: flags |= CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite; break;
+  }
+  auto file = std::make_unique<CFile>();
+  if (!path || !file->Open(path, flags)) return -3;
+  file_ = std::move(file);
+  path_ = path;
+  mode_ = mode;
+  if (mode == 2) return 0;
+  int result = 0;
+  try {
+    result = Load();
+  } catch (const CFileException&) {
+    result = -5;
+  }
+  if (mode == 3 && result == 0) {
+    try {
+      file_->SeekToEnd();
+    } catch (const CFileException&) {
+      result = -5;
+    }
+  }
+  return result;
+}
+
+int FesoTileStore::CloseFile() {
+  if (file_) {
+    try {
+      file_->Close();
+    } catch (const CFileException&) {
+      // The caller learnt of write errors from Write.
+    }
+    file_.reset();
+  }
+  mode_ = 0;
+  return 0;
+}
+
+FesoSection* FesoTileStore::Find(std::uint32_t key) {
+  for (FesoSection& s : sections_)
+    if (s.key == key) return &s;
+  return nullptr;
+}
+
+const FesoSection* FesoTileStore::Find(std::uint32_t key) const {
+  for (const FesoSection& s : sections_)
+    if (s.key == key) return &s;
+  return nullptr;
+}
+
+int FesoTileStore::AddSection(std::uint32_t key, const int* levels, int levelCount, int sorted, int entryKind) {
+  FesoSection* s = Find(key);
+  if (!s) {
+    // The header has room for ten section offsets.
+    if (sections_.size() >= kMaxSections) return 1;
+    sections_.push_back(FesoSection{});
+    s = &sections_.back();
+    s->key = key;
+    s->sorted = static_cast<std::uint8_t>(sorted);
+    s->entryKind = static_cast<std::uint8_t>(entryKind);
+  }
+  for (int i = 0; levels && i < levelCount; ++i) s->levelMask |= LevelBit(levels[i]);
+  return 0;
+}
+
+int FesoTileStore::AddRecord(std::uint32_t key, int recordType, int level, int detail, std::uint16_t tag, int storage,
+                             int nameCount, const std::string& names, const geoRect& rect, std::uint32_t value,
+                             int firstRow, int lastRow, int firstColumn, int lastColumn, int cellType, int flag,
+                             std::uint32_t dataLength, FesoRecord** out) {
+  if (out) *out = nullptr;
+  if (recordType == 1 || recordType == 4) return 1;
+  if (recordType != 2 && recordType != 3) return 1;
+  FesoSection* s = Find(key);
+  if (!s) return -3;
+  if (names.size() > 0xFFFF - kGridRecord || nameCount < 0 || nameCount > 255) return 1;
+  auto r = std::make_unique<FesoRecord>();
+  r->type = static_cast<std::uint8_t>(recordType);
+  r->level = level;
+  r->detail = detail;
+  r->tag = tag;
+  r->storage = static_cast<std::uint8_t>(storage);
+  r->nameCount = static_cast<std::uint8_t>(nameCount);
+  r->names = names;
+  r->rect = rect;
+  r->value = value;
+  if (recordType == 3) {
+    // Rows and columns are single bytes in the record.
+    const auto byte = [](int v) { return v >= 0 && v <= 255; };
+    if (!byte(firstRow) || !byte(lastRow) || !byte(firstColumn) || !byte(lastColumn) || lastRow < firstRow ||
+        lastColumn < firstColumn)
+      return 1;
+    const std::uint32_t count =
+        static_cast<std::uint32_t>(lastRow - firstRow + 1) * static_cast<std::uint32_t>(lastColumn - firstColumn + 1);
+    if (count > 0xFFFF) return 1;  // the cell count is 16 bits
+    r->firstRow = static_cast<std::uint32_t>(firstRow);
+    r->lastRow = static_cast<std::uint32_t>(lastRow);
+    r->firstColumn = static_cast<std::uint32_t>(firstColumn);
+    r->lastColumn = static_cast<std::uint32_t>(lastColumn);
+    r->cellCount = count;
+    r->cellType = static_cast<std::uint8_t>(cellType);
+    r->cellSize = FesoCellSize(cellType);
+    r->flag = static_cast<std::uint8_t>(flag);
+    r->dataLength = dataLength;
+    try {
+      r->cells.assign(std::size_t{count} * (r->cellSize / 4), 0);
+    } catch (const std::bad_alloc&) {
+      return -7;
+    }
+  }
+  s->levelMask |= LevelBit(level);
+  s->records.push_back(std::move(r));
+  if (out) *out = s->records.back().get();
+  return 0;
+}
+
+int FesoTileStore::SetHeaderData(const void* bytes, std::uint32_t length) {
+  if (!bytes || length == 0) return 1;
+  if (!hasHeader_) return -3;
+  const auto* b = static_cast<const std::uint8_t*>(bytes);
+  headerData_.assign(b, b + length);
+  return 0;
+}
+
+int FesoTileStore::AppendHeaderData(const void* bytes, std::uint32_t length) {
+  if (!bytes || length == 0) return 1;
+  if (!hasHeader_) return -3;
+  const auto* b = static_cast<const std::uint8_t*>(bytes);
+  headerData_.insert(headerData_.end(), b, b + length);
+  return 0;
+}
+
+int FesoTileStore::GetSection(std::uint32_t index, std::uint32_t* key, std::uint32_t* levelMask) const {
+  if (index >= sections_.size()) return -1;
+  if (key) *key = sections_[index].key;
+  if (levelMask) *levelMask = sections_[index].levelMask;
+  return 0;
+}
+
+int FesoTileStore::RemoveSection(std::uint32_t key) {
+  for (auto it = sections_.begin(); it != sections_.end(); ++it) {
+    if (it->key == key) {
+      sections_.erase(it);
+      return 0;
+    }
+  }
+  return -1;
+}
+
+std::uint32_t FesoTileStore::GetLevelMask(std::uint32_t key) const {
+  const FesoSection* s = Find(key);
+  return s ? s->levelMask : 0;
+}
+
+std::uint32_t FesoTileStore::GetRecordCount(std::uint32_t key) const {
+  const FesoSection* s = Find(key);
+  return s ? static_cast<std::uint32_t>(s->records.size()) : 0;
+}
+
+std::int64_t FesoTileStore::CellOffset(const FesoRecord& r, std::uint32_t row, std::uint32_t column) {
+  if (r.storage != 3 || row < r.firstRow || row > r.lastRow || column < r.firstColumn || column > r.lastColumn)
+    return -1;
+  return (std::int64_t{row - r.firstRow} * (r.lastColumn - r.firstColumn + 1) + column - r.firstColumn) * r.cellSize;
+}
+
+// ------------------------------------------------------------------ Write --
+
+std::int64_t FesoTileStore::Write() {
+  if (!hasHeader_) return -3;
+  if (!file_) return -6;
+  for (const FesoSection& s : sections_)
+    if (s.entryKind == 1 && bigEndian_) return -3;  // 8-byte entries exist only little-endian
+
+  const auto recordLength = [](const FesoRecord& r) {
+    return r.FixedSize() + static_cast<std::uint32_t>(r.names.size());
+  };
+  const auto entrySize = [](const FesoSection& s) { return s.entryKind == 1 ? kSmallEntry : kEntry; };
+
+  // Lay out: sections, then the cell arrays, then (by the owner) the data.
+  const std::uint64_t headerLength = kHeaderSize + headerData_.size();
+  std::uint64_t pos = headerLength;
+  std::vector<std::uint64_t> sectionAt;
+  for (const FesoSection& s : sections_) {
+    sectionAt.push_back(pos);
+    pos += kSectionHeader + std::uint64_t{entrySize(s)} * s.records.size();
+    for (const auto& r : s.records) pos += recordLength(*r);
+  }
+  for (FesoSection& s : sections_) {
+    for (auto& r : s.records) {
+      if (r->type != 3) continue;
+      r->cellArrayOffset = static_cast<std::uint32_t>(pos);
+      pos += std::uint64_t{r->cellCount} * r->cellSize;
+    }
+  }
+  const std::uint64_t laidOut = pos;
+  for (FesoSection& s : sections_) {
+    for (auto& r : s.records) {
+      if (r->type != 3 || r->storage != 3) continue;
+      r->dataOffset = static_cast<std::uint32_t>(pos);
+      pos += r->dataLength;
+    }
+  }
+  if (pos > std::numeric_limits<std::uint32_t>::max()) return -6;
+
+  Out o(bigEndian_);
+  o.U32(static_cast<std::uint32_t>(headerLength));
+  o.U32(version_);
+  o.U32(kind_);
+  o.U32(static_cast<std::uint32_t>(sections_.size()));
+  for (std::size_t i = 0; i < kMaxSections; ++i) o.U32(i < sectionAt.size() ? static_cast<std::uint32_t>(sectionAt[i]) : 0);
+  o.U32(static_cast<std::uint32_t>(headerData_.size()));
+  o.Bytes(headerData_.data(), headerData_.size());
+
+  for (std::size_t si = 0; si < sections_.size(); ++si) {
+    const FesoSection& s = sections_[si];
+    o.U32(s.key);
+    o.U32(s.levelMask);
+    o.U32(static_cast<std::uint32_t>(s.records.size()));
+    o.U8(s.sorted);
+    o.U8(s.entryKind);
+    // Each entry points at its own record, whatever the directory order.
+    const std::uint64_t recordsAt = sectionAt[si] + kSectionHeader + std::uint64_t{entrySize(s)} * s.records.size();
+    std::vector<std::uint32_t> offsets;
+    std::uint64_t at = recordsAt;
+    for (const auto& r : s.records) {
+      offsets.push_back(static_cast<std::uint32_t>(at));
+      at += recordLength(*r);
+    }
+    std::vector<std::size_t> order(s.records.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    if (s.sorted == 1 && s.entryKind != 1) {
+      std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const geoRect& ra = s.records[a]->rect;
+        const geoRect& rb = s.records[b]->rect;
+        return ra.ymin != rb.ymin ? ra.ymin < rb.ymin : ra.xmin < rb.xmin;
+      });
+    }
+    for (std::size_t i : order) {
+      const FesoRecord& r = *s.records[i];
+      o.U32(offsets[i]);
+      o.U16(recordLength(r));
+      o.U8(r.type);
+      o.U8(0);
+      if (s.entryKind == 1) continue;
+      o.U32(r.rect.xmin);
+      o.U32(r.rect.ymin);
+      o.U32(r.rect.xmax);
+      o.U32(r.rect.ymax);
+      o.U16(r.tag);
+      o.U8(static_cast<std::uint32_t>(r.level));
+      o.U8(static_cast<std::uint32_t>(r.detail));
+    }
+    for (const auto& rp : s.records) {
+      const FesoRecord& r = *rp;
+      if (r.type == 3) {
+        o.U8(r.firstRow);
+        o.U8(r.lastRow);
+        o.U8(r.firstColumn);
+        o.U8(r.lastColumn);
+        o.U16(r.cellCount);
+        o.U8(r.cellType);
+        o.U8(r.cellSize);
+        o.U8(1);
+        o.U8(0);
+        o.U32(r.cellArrayOffset);
+        o.U32(r.dataOffset);
+        o.U32(r.dataLength);
+        o.U8(r.nameCount);
+        o.U8(r.storage);
+        o.U16(static_cast<std::uint32_t>(r.names.size()));
+      } else {
+        o.U32(r.value);
+        o.U16(static_cast<std::uint32_t>(r.names.size()));
+      }
+      o.Bytes(r.names.data(), r.names.size());
+    }
+  }
+  for (const FesoSection& s : sections_) {
+    for (const auto& r : s.records) {
+      if (r->type != 3) continue;
+      for (std::uint32_t c : r->cells) o.U32(c);
+    }
+  }
+  if (o.bytes().size() != laidOut) return -6;
+  try {
+    file_->SetLength(0);
+    file_->SeekToBegin();
+    file_->Write(o.bytes().data(), static_cast<UINT>(o.bytes().size()));
+    file_->Flush();
+  } catch (const CFileException&) {
+    return -6;
+  }
+  return static_cast<std::int64_t>(laidOut);
+}
+
+// ---------------------------------------------------------------- loading --
+
+int FesoTileStore::Load() {
+  const ULONGLONG length = file_->GetLength();
+  const auto readAt = [&](std::uint64_t at, void* buffer, std::uint32_t n) {
+    if (at + n > length) return false;
+    file_->Seek(static_cast<LONGLONG>(at), CFile::begin);
+    return file_->Read(buffer, n) == n;
+  };
+  std::uint8_t head[kHeaderSize];
+  if (!readAt(0, head, kHeaderSize)) return -5;
+  platform::ByteReader h(head, sizeof head);
+  std::uint32_t headerLength = 0, version = 0, kind = 0, count = 0, dataLength = 0;
+  std::uint32_t offsets[kMaxSections];
+  h.GetLE32(headerLength);
+  h.GetLE32(version);
+  h.GetLE32(kind);
+  h.GetLE32(count);
+  for (std::uint32_t& off : offsets) h.GetLE32(off);
+  h.GetLE32(dataLength);
+  if (version != 0x10000 && version != 0x20000 && version != 0x20001 && version != 0x30000) return -3;
+  if (kind < 1 || kind > 5) return -3;
+  if (headerLength < kHeaderSize || headerLength > length || headerLength - kHeaderSize != dataLength ||
+      count > kMaxSections)
+    return -5;
+  std::vector<std::uint8_t> data(dataLength);
+  if (dataLength && !readAt(kHeaderSize, data.data(), dataLength)) return -5;
+
+  std::vector<FesoSection> sections;
+  const std::uint32_t recordSize = version > 0x20000 ? 56 : 52;
+  for (std::uint32_t si = 0; si < count; ++si) {
+    std::uint8_t sh[kOldSectionHeader];
+    if (!readAt(offsets[si], sh, kOldSectionHeader)) return -5;
+    FesoSection s;
+    s.key = platform::GetLE32(sh);
+    s.levelMask = platform::GetLE32(sh + 4);
+    const std::uint32_t records = platform::GetLE32(sh + 8);
+    const std::uint32_t total = platform::GetLE32(sh + 12);
+    const std::uint64_t start = std::uint64_t{offsets[si]} + kOldSectionHeader;
+    if (start + total > length || std::uint64_t{records} * recordSize > total) return -5;
+    std::vector<std::uint8_t> body(total);
+    if (total && !readAt(start, body.data(), total)) return -5;
+    platform::ByteReader b(body.data(), body.size());
+    for (std::uint32_t ri = 0; ri < records; ++ri) {
+      std::uint32_t f[14] = {};
+      for (std::uint32_t k = 0; k < recordSize / 4; ++k)
+        if (!b.GetLE32(f[k])) return -5;
+      auto r = std::make_unique<FesoRecord>();
+      r->type = recordSize == 56 ? 4 : 1;
+      r->level = static_cast<std::int32_t>(f[0]);
+      r->firstRow = f[1];
+      r->lastRow = f[2];
+      r->firstColumn = f[3];
+      r->lastColumn = f[4];
+      r->cellCount = f[5];
+      r->cellType = static_cast<std::uint8_t>(f[6]);
+      r->cellSize = static_cast<std::uint8_t>(f[7]);
+      r->value = f[8];
+      r->cellArrayOffset = f[9];
+      r->nameCount = static_cast<std::uint8_t>(f[10]);
+      r->storage = static_cast<std::uint8_t>(f[11]);
+      const std::uint32_t nameBytes = f[12];
+      r->extraLength = recordSize == 56 ? f[13] : 0;
+      if (nameBytes > b.remaining()) return -5;
+      r->names.assign(reinterpret_cast<const char*>(b.here()), nameBytes);
+      b.Skip(nameBytes);
+      if (r->extraLength > b.remaining()) return -5;
+      b.Skip(r->extraLength);
+      // The cell array, when it lies in this file, must lie wholly in it.
+      if (f[7] != FesoCellSize(f[6]) || f[7] == 0) return -5;
+      const std::uint64_t cellBytes = std::uint64_t{r->cellCount} * r->cellSize;
+      if (std::uint64_t{r->cellArrayOffset} + cellBytes > length) return -5;
+      std::vector<std::uint8_t> raw(static_cast<std::size_t>(cellBytes));
+      if (cellBytes && !readAt(r->cellArrayOffset, raw.data(), static_cast<std::uint32_t>(cellBytes))) return -5;
+      r->cells.resize(raw.size() / 4);
+      for (std::size_t k = 0; k < r->cells.size(); ++k) r->cells[k] = platform::GetLE32(&raw[4 * k]);
+      s.records.push_back(std::move(r));
+    }
+    sections.push_back(std::move(s));
+  }
+  hasHeader_ = true;
+  kind_ = kind;
+  version_ = version;
+  headerData_ = std::move(data);
+  sections_ = std::move(sections);
+  return 0;
+}
+
+}  // namespace raster

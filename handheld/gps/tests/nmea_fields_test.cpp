@@ -1,0 +1,99 @@
+// The field index behind Field(): every field of a sentence, read through
+// the index, equals what a scan from the packet's start finds.
+#include "nmea_fields.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "nmea_sentence.h"
+
+namespace ztgps::nmea {
+namespace {
+
+// Field n by counting commas from the packet's start: the reading the index
+// must reproduce.
+std::string ScanField(const std::string& packet, int n) {
+  std::size_t i = 0;
+  for (int commas = 0; commas < n; ++i) {
+    if (i >= packet.size()) return "";
+    if (packet[i] == ',') ++commas;
+  }
+  std::string out;
+  for (; i < packet.size() && packet[i] != ',' && packet[i] != '\r' && packet[i] != '\n'; ++i) {
+    if (out.size() + 1 < kFieldSize) out.push_back(packet[i]);
+  }
+  return out;
+}
+
+std::string ViaField(const std::string& packet, int n) {
+  char out[kFieldSize];
+  std::memset(out, 'x', sizeof out);
+  const std::size_t len = Field(reinterpret_cast<const std::uint8_t*>(packet.data()), packet.size(), n, out);
+  EXPECT_EQ(out[len], '\0');
+  return std::string(out, len);
+}
+
+TEST(NmeaFieldIndex, EveryFieldAsAScanFindsIt) {
+  const std::string packets[] = {
+      "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\r\n",
+      "$GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00\r\n",
+      "",
+      ",",
+      ",,,\r\n",
+      "$GPRMC\r\n",
+      "$GPRMC,1\r,2,3\n,4",         // text after a CR or LF still counts its commas
+      "$X,a\rb,c",                  // a field ends at CR even when text follows
+      "$X,\n\n,\r",
+      "$X," + std::string(200, '7') + ",8\r\n",  // longer than a field: cut
+      std::string("$X,a\0b,c\r\n", 11),          // a NUL is ordinary text
+      std::string(600, ','),                     // the longest packet indexed
+      std::string(601, ','),                     // one more: read by the scan
+      "$PGRMZ,246,f,3*1B\r\n",
+  };
+  for (const std::string& p : packets) {
+    for (int n = -2; n < 15; ++n) EXPECT_EQ(ViaField(p, n), ScanField(p, n)) << "field " << n << " of " << p;
+    EXPECT_EQ(ViaField(p, 700), ScanField(p, 700));
+  }
+}
+
+// The index of the last sentence belongs to its bytes, not to the buffer
+// they came in: a record reuses one packet buffer for every sentence.
+TEST(NmeaFieldIndex, ANewSentenceInTheSameBufferIsIndexedAgain) {
+  std::uint8_t buffer[64] = {};
+  char out[kFieldSize];
+  const char first[] = "$GPGGA,111111,22,N\r\n";
+  const char second[] = "$GPGGA,333,444444,S\r\n";
+  std::memcpy(buffer, first, sizeof first - 1);
+  Field(buffer, sizeof first - 1, 1, out);
+  EXPECT_STREQ(out, "111111");
+  std::memcpy(buffer, second, sizeof second - 1);
+  Field(buffer, sizeof second - 1, 1, out);
+  EXPECT_STREQ(out, "333");
+  Field(buffer, sizeof second - 1, 2, out);
+  EXPECT_STREQ(out, "444444");
+  // Same length, one byte changed.
+  buffer[8] = '9';
+  Field(buffer, sizeof second - 1, 1, out);
+  EXPECT_STREQ(out, "393");
+  // Fewer bytes of the same buffer.
+  Field(buffer, 12, 2, out);
+  EXPECT_STREQ(out, "4");
+}
+
+TEST(NmeaFieldIndex, CopiesIntoASmallerBuffer) {
+  FieldIndex index;
+  const std::string p = "$GPGGA,123519,,N\r\n";
+  ASSERT_TRUE(index.Build(reinterpret_cast<const std::uint8_t*>(p.data()), p.size()));
+  char out[4];
+  EXPECT_EQ(index.Copy(1, out, sizeof out), 3u);
+  EXPECT_STREQ(out, "123");
+  EXPECT_EQ(index.Copy(2, out, sizeof out), 0u);
+  EXPECT_EQ(index.Copy(4, out, sizeof out), 0u);
+  EXPECT_FALSE(index.Build(reinterpret_cast<const std::uint8_t*>(p.data()), kIndexedBytes + 1));
+  EXPECT_EQ(index.Copy(0, out, sizeof out), 0u);
+}
+
+}  // namespace
+}  // namespace ztgps::nmea
