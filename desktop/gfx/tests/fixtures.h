@@ -67,12 +67,12 @@ struct Table {
   std::vector<symBitmap> bitmaps;
   symFeatTable table{};
 
-  int Add(const std::vector<std::uint8_t>& file, std::int32_t transparentPixel = -1) {
+  int Add(const std::vector<std::uint8_t>& file, std::int32_t transparentPixel = -1, bool pad = true) {
     symBitmap b{};
     b.imageOffset = static_cast<std::uint32_t>(block.size());
     b.transparentPixel = transparentPixel;
     block.insert(block.end(), file.begin(), file.end());
-    while (block.size() % 4 != 2) block.push_back(0);  // keep images unaligned, as in a packed table
+    while (pad && block.size() % 4 != 2) block.push_back(0);  // keep images unaligned, as in a packed table
     bitmaps.push_back(b);
     return static_cast<int>(bitmaps.size()) - 1;
   }

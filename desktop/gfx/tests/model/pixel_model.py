@@ -66,6 +66,7 @@ def runs():
     ]
     print(f"runs {len(cases)}")
     for (w, h, bpp, top, ox, oy, aw, ah, x, y, n) in cases:
+        n0 = n
         bytes_pp = bpp // 8
         s = stride(w, bpp)
         offsets = []
@@ -80,7 +81,7 @@ def runs():
                 offsets.append(row * s + xx * bytes_pp)
                 xx += 1
                 n -= 1
-        print(w, h, bpp, top, ox, oy, aw, ah, x, y, len(offsets), *offsets)
+        print(w, h, bpp, top, ox, oy, aw, ah, x, y, n0, len(offsets), *offsets)
 
 
 def main():
