@@ -6,56 +6,50 @@
 #include "render.h"
 
 namespace host {
+namespace {
 
-HostSource::HostSource(std::shared_ptr<const FeatureStore> store, std::int16_t number)
-    : store_(std::move(store)), number_(number) {
-  boxes_.reserve(store_->features.size());
-  for (const auto& f : store_->features) {
-    geoRect b{UINT32_MAX, UINT32_MAX, 0, 0};
-    for (const auto& p : f.points) {
-      b.xmin = std::min(b.xmin, p.x);
-      b.ymin = std::min(b.ymin, p.y);
-      b.xmax = std::max(b.xmax, p.x);
-      b.ymax = std::max(b.ymax, p.y);
-    }
-    boxes_.push_back(b);
+// One primitive into the symbolizer's record; the context copies what the
+// record points to.
+void Emit(symContext* sym, const HostPrimitive& p) {
+  pkallData r{};
+  r.kind = static_cast<std::int32_t>(p.kind);
+  r.runFlags = p.runFlags;
+  r.classCode = p.classCode;
+  r.id1 = p.id1;
+  r.id2 = p.id2;
+  r.priority = static_cast<std::int32_t>(p.priority);
+  std::string texts;
+  for (const auto& t : p.texts) {
+    texts += t;
+    texts.push_back('\0');
   }
-}
-
-bool HostSource::Get(const std::string& name, std::string* value) const {
-  for (const auto& [n, v] : params_) {
-    if (n == name) {
-      if (value) *value = v;
-      return true;
-    }
+  r.textCount = static_cast<std::int32_t>(p.texts.size());
+  r.texts = p.texts.empty() ? nullptr : texts.data();
+  r.address = p.hasAddress ? p.address : nullptr;
+  if (p.kind == kPrimLine || p.kind == kPrimArea) {
+    r.pointCount = static_cast<std::int32_t>(p.points.size());
+    r.points = p.points.data();
+  } else {
+    r.point = p.point;
   }
-  return false;
-}
-
-void HostSource::Set(const std::string& name, const std::string& value) {
-  for (auto& [n, v] : params_) {
-    if (n == name) {
-      v = value;
-      return;
-    }
+  r.label = p.kind == kPrimText ? p.text.c_str() : nullptr;
+  if (p.kind == kPrimText) {
+    r.colour22 = p.colour2;
+    r.colour23 = p.colour3;
+  } else {
+    r.colour21 = p.colour1;
+    r.colour22 = p.colour2;
+    r.colour23 = p.colour3;
   }
-  params_.emplace_back(name, value);
+  if (p.kind == kPrimLine) r.lineWord25 = p.width;
+  symEmit(sym, &r);
 }
 
-void HostSource::IdsOf(std::size_t i, std::uint32_t* id1, std::uint32_t* id2) const {
-  const std::uint64_t index = i;
-  *id1 = static_cast<std::uint32_t>(static_cast<std::uint16_t>(number_)) << 16 |
-         static_cast<std::uint32_t>((index >> 32) & 0xFFFF);
-  *id2 = static_cast<std::uint32_t>(index);
-}
+}  // namespace
 
-const Feature* HostSource::Find(std::uint32_t id1, std::uint32_t id2) const {
-  if (static_cast<std::int16_t>(id1 >> 16) != number_) return nullptr;
-  const std::uint64_t index = static_cast<std::uint64_t>(id1 & 0xFFFF) << 32 | id2;
-  return index < store_->features.size() ? &store_->features[index] : nullptr;
-}
+HostMap::HostMap() : sym_(symCreateContext()) {}
 
-HostMap::HostMap() = default;
+HostMap::~HostMap() { symDestroyContext(sym_); }
 
 void HostMap::SetMagnification(int level) { magnification_ = std::clamp(level, 4, 20); }
 
@@ -121,8 +115,10 @@ bool HostMap::Draw(HDC dc, const RECT& rect) {
   view_ = rect;
   emitted_.clear();
   Renderer renderer(*this, dc, rect);
-  for (HostSource* s : sources_) renderer.Collect(*s);
+  for (HostSource* s : sources_) renderer.Collect(*s, filter_);
   renderer.Paint(emitted_);
+  symBeginDraw(sym_);
+  for (const HostPrimitive& p : emitted_) Emit(sym_, p);
   return true;
 }
 

@@ -68,12 +68,13 @@ std::string Narrow8(const std::string& utf8) {
 Renderer::Renderer(const HostMap& map, HDC dc, const RECT& rect)
     : map_(map), dc_(dc), rect_(rect), extent_(map.GeoOfDevice(rect)), level_(map.GetMagnification()) {}
 
-void Renderer::Collect(const HostSource& source) {
+void Renderer::Collect(const HostSource& source, ztFilter filter) {
   const FeatureStore& store = source.store();
   for (std::size_t i = 0; i < store.features.size(); ++i) {
     const Feature& f = store.features[i];
     const Style* style = StyleOf(f.classCode);
     if (style == nullptr || level_ < style->minLevel || f.points.empty()) continue;
+    if (filter != 0 && FilterCompare(filter, f.classCode) != 0) continue;
     if (!Overlaps(source.BoxOf(i), extent_)) continue;
     items_.push_back(Item{&source, i, style});
   }

@@ -15,7 +15,7 @@ namespace host {
 class Renderer {
  public:
   Renderer(const HostMap& map, HDC dc, const RECT& rect);
-  void Collect(const HostSource& source);
+  void Collect(const HostSource& source, ztFilter filter);
   void Paint(std::vector<HostPrimitive>& emitted);
 
  private:

@@ -317,3 +317,17 @@ BOOL SetBrushOrgEx(HDC hdc, int x, int y, POINT* previous) {
 }
 
 BOOL SetPixelV(HDC hdc, int x, int y, COLORREF color) { return SetPixel(hdc, x, y, color) != CLR_INVALID; }
+
+int GetObjectW(HGDIOBJ object, int size, void* out) {
+  GDI_LOCK();
+  Object* o = FindObject(object);
+  if (!o) return 0;
+  if (o->kind == Kind::Font) {
+    if (!out) return sizeof(LOGFONTW);
+    if (size < static_cast<int>(sizeof(LOGFONTW))) return 0;
+    std::memcpy(out, &static_cast<const Font*>(o)->lf, sizeof(LOGFONTW));
+    return sizeof(LOGFONTW);
+  }
+  if (o->kind == Kind::Bitmap && !out) return sizeof(BITMAP);
+  return GetObjectA(object, size, out);
+}

@@ -336,6 +336,28 @@ bool EllipseSpan(double l, double t, double r, double b, int y, std::int64_t* fi
   return *first <= *last;
 }
 
+// Columns [first, last] of row y inside the box [l, r) x [t, b) whose
+// corners are quarters of a cw x ch ellipse; false when none is.
+bool RoundSpan(double l, double t, double r, double b, double cw, double ch, int y, std::int64_t* first,
+               std::int64_t* last) {
+  if (r <= l || b <= t || y < t || y + 1 > b) return false;
+  cw = std::min(cw, r - l);
+  ch = std::min(ch, b - t);
+  const double cy = y + 0.5;
+  if (cw > 0 && ch > 0 && (cy < t + ch / 2 || cy > b - ch / 2)) {
+    const double ct = cy < t + ch / 2 ? t : b - ch;
+    std::int64_t f1 = 0, l1 = 0, f2 = 0, l2 = 0;
+    if (!EllipseSpan(l, ct, l + cw, ct + ch, y, &f1, &l1) || !EllipseSpan(r - cw, ct, r, ct + ch, y, &f2, &l2))
+      return false;
+    *first = f1;
+    *last = l2;
+    return true;
+  }
+  *first = static_cast<std::int64_t>(std::ceil(l));
+  *last = static_cast<std::int64_t>(std::ceil(r)) - 1;
+  return *first <= *last;
+}
+
 void Order(int& a, int& b) {
   if (a > b) std::swap(a, b);
 }
@@ -416,6 +438,36 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     if (w == 0) continue;
     std::int64_t inFirst = 0, inLast = 0;
     if (EllipseSpan(l + w, tp + w, r - w, b - w, y, &inFirst, &inLast)) {
+      FillBox(*dc, t, first, y, inFirst, y + 1, pen.color);
+      FillBox(*dc, t, inLast + 1, y, last + 1, y + 1, pen.color);
+    } else {
+      FillBox(*dc, t, first, y, last + 1, y + 1, pen.color);
+    }
+  }
+  return TRUE;
+}
+
+BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height) {
+  GDI_LOCK();
+  DC* dc = FindDC(hdc);
+  if (!dc || !dc->surface) return FALSE;
+  Order(left, right);
+  Order(top, bottom);
+  const Target t = TargetOf(*dc);
+  if (t.Empty()) return TRUE;
+  const Pen& pen = *dc->pen;
+  const int w = pen.style == PS_NULL ? 0 : (pen.style == PS_DASH ? 1 : std::clamp(pen.width, 1, 5));
+  const double l = left, tp = top, r = right, b = bottom;
+  const double cw = std::max(0, width), ch = std::max(0, height);
+  const int y0 = std::max(top, t.top), y1 = std::min(bottom, t.bottom);
+  for (int y = y0; y < y1; ++y) {
+    std::int64_t first = 0, last = 0;
+    if (!RoundSpan(l, tp, r, b, cw, ch, y, &first, &last)) continue;
+    if (!dc->brush->hollow) FillBox(*dc, t, first, y, last + 1, y + 1, CLR_INVALID);
+    if (w == 0) continue;
+    std::int64_t inFirst = 0, inLast = 0;
+    if (RoundSpan(l + w, tp + w, r - w, b - w, std::max(0.0, cw - 2 * w), std::max(0.0, ch - 2 * w), y, &inFirst,
+                  &inLast)) {
       FillBox(*dc, t, first, y, inFirst, y + 1, pen.color);
       FillBox(*dc, t, inLast + 1, y, last + 1, y + 1, pen.color);
     } else {

@@ -56,6 +56,13 @@ bool FaceNameHas(const LOGFONTW& lf, std::string_view word) {
 }
 
 std::string FontFile(const LOGFONTW& lf) {
+  // "Arial" is Liberation Sans, whose glyphs have Arial's widths, so text
+  // measured for the original's Arial fits the same way here.
+  if (FaceNameHas(lf, "arial")) {
+    const char* lib = std::getenv("QARN_LIBERATION_DIR");
+    std::string libPath = lib && *lib ? lib : "/usr/share/fonts/truetype/liberation2";
+    return libPath + (lf.lfWeight >= 600 ? "/LiberationSans-Bold.ttf" : "/LiberationSans-Regular.ttf");
+  }
   const char* dir = std::getenv("QARN_FONT_DIR");
   std::string path = dir && *dir ? dir : "/usr/share/fonts/truetype/dejavu";
   const int family = lf.lfPitchAndFamily & 0xF0;
@@ -398,4 +405,48 @@ BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* tm) {
   tm->tmBreakChar = u' ';
   tm->tmPitchAndFamily = dc->font->lf.lfPitchAndFamily;
   return TRUE;
+}
+
+int DrawTextW(HDC hdc, const WCHAR* text, int count, RECT* rect, UINT format) {
+  if (!text || !rect) return 0;
+  if (count < 0) {
+    count = 0;
+    while (text[count]) ++count;
+  }
+  // "&x" marks a mnemonic (not underlined here) and "&&" is one "&".
+  std::u16string line;
+  for (int i = 0; i < count; ++i) {
+    if (!(format & DT_NOPREFIX) && text[i] == u'&') {
+      if (i + 1 < count && text[i + 1] == u'&') {
+        line += u'&';
+        ++i;
+      }
+      continue;
+    }
+    if (text[i] == u'\r' || text[i] == u'\n') continue;  // one line only
+    line += text[i];
+  }
+  SIZE size{};
+  TEXTMETRICW tm{};
+  if (!GetTextExtentPoint32W(hdc, line.c_str(), static_cast<int>(line.size()), &size) ||
+      !GetTextMetricsW(hdc, &tm))
+    return 0;
+  const int height = tm.tmHeight;
+  if (format & DT_CALCRECT) {
+    rect->right = rect->left + size.cx;
+    rect->bottom = rect->top + height;
+    return height;
+  }
+  int x = rect->left;
+  if (format & DT_CENTER) x = rect->left + (rect->right - rect->left - size.cx) / 2;
+  else if (format & DT_RIGHT) x = rect->right - size.cx;
+  int y = rect->top;
+  if (format & DT_SINGLELINE) {
+    if (format & DT_VCENTER) y = rect->top + (rect->bottom - rect->top - height) / 2;
+    else if (format & DT_BOTTOM) y = rect->bottom - height;
+  }
+  const UINT options = (format & DT_NOCLIP) ? 0 : ETO_CLIPPED;
+  ExtTextOutW(hdc, x, y, options, (format & DT_NOCLIP) ? nullptr : rect, line.c_str(),
+              static_cast<UINT>(line.size()), nullptr);
+  return height;
 }

@@ -405,3 +405,57 @@ TEST_F(Kernel, TemplatesFillTheScreenWidthAndKeepTheirFont) {
 }
 
 }  // namespace
+
+// --- Resources compiled in from tests/res --------------------------------------------
+void AddTestResources(platform::ui::ResourceModule& module);
+
+namespace {
+
+TEST(Resources, EmbeddedFilesLoadByTypeAndIdAndStringsCut) {
+  static ResourceModule module("embedded");
+  AddTestResources(module);
+  module.AddString(5, u"Hello there");
+  module.AddAccelerators(1);
+  platform::ui::RegisterModule(&module);
+  HINSTANCE inst = module.instance();
+  // One id, three types.
+  EXPECT_NE(module.Binary(platform::ui::BinaryType::Sound, 7).first, nullptr);
+  HBITMAP bmp = LoadBitmapW(inst, MAKEINTRESOURCE(7));
+  ASSERT_NE(bmp, nullptr);
+  int w = 0, h = 0;
+  ASSERT_TRUE(platform::gdi::GetBitmapSize(bmp, &w, &h));
+  EXPECT_EQ(w, 4);
+  EXPECT_EQ(h, 3);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bmp);
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 2, 2), RGB(0, 0, 255));
+  SelectObject(dc, old);
+  DeleteObject(bmp);
+  // Icons leave their transparent pixels alone.
+  HICON icon = LoadIconW(inst, MAKEINTRESOURCE(7));
+  ASSERT_NE(icon, nullptr);
+  HBITMAP canvas = CreateBitmap(3, 3, 1, 16, nullptr);
+  SelectObject(dc, canvas);
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  PatBlt(dc, 0, 0, 3, 3, PATINVERT);  // black to white
+  EXPECT_TRUE(DrawIcon(dc, 0, 0, icon));
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dc, 1, 1), RGB(0, 0, 0));
+  SelectObject(dc, old);
+  DeleteObject(canvas);
+  DeleteDC(dc);
+  EXPECT_TRUE(DestroyIcon(icon));
+  EXPECT_EQ(LoadBitmapW(inst, MAKEINTRESOURCE(8)), nullptr);
+  EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCE(7)), nullptr);
+
+  char16_t buf[6];
+  EXPECT_EQ(LoadStringW(inst, 5, buf, 6), 5);
+  EXPECT_EQ(std::u16string(buf), u"Hello");
+  EXPECT_EQ(LoadStringW(inst, 6, buf, 6), 0);
+  EXPECT_EQ(buf[0], 0);
+  EXPECT_NE(LoadAcceleratorsW(inst, MAKEINTRESOURCE(1)), nullptr);
+  EXPECT_EQ(LoadAcceleratorsW(inst, MAKEINTRESOURCE(2)), nullptr);
+}
+
+}  // namespace

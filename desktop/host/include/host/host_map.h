@@ -12,39 +12,79 @@
 #include "host/primitive.h"
 #include "host/store.h"
 #include "platform/gdi.h"
+#include "ztdata/ztdata.h"
+#include "ztfc/ztfc.h"
+#include "ztsym/ztsym.h"
 
 namespace host {
 
-// A data source of the host map: one imported store, a 16-bit source number
-// and named parameters.
-class HostSource {
+// A data source of the host map: one imported store, a signed 16-bit source
+// number and named parameters. As a data connection it answers the
+// parameters map production reads and sets, and the road query.
+//
+// Parameters: "ZTS.DataDriver.DataUsage.Value" is a number (0x10000000 the
+// source may be replaced for a cut, 0x200 its primitives are left out, 4 it
+// holds roads); every other parameter is a text, and its value word is a
+// pointer to the text that the source keeps.
+class HostSource : public ztDataConnection {
  public:
-  HostSource(std::shared_ptr<const FeatureStore> store, std::int16_t number);
+  static constexpr std::uint32_t kUsageReplaceable = 0x10000000;
+  static constexpr std::uint32_t kUsageExcluded = 0x200;
+  static constexpr std::uint32_t kUsageRoads = 4;
+  static constexpr int kMaxItemPoints = 8192;
+
+  HostSource(std::shared_ptr<const FeatureStore> store, std::int16_t number,
+             std::uint32_t usage = kUsageReplaceable | kUsageRoads);
+  ~HostSource() override;
 
   const FeatureStore& store() const { return *store_; }
+  std::shared_ptr<const FeatureStore> shared() const { return store_; }
   std::int16_t number() const { return number_; }
   // The bounding box of feature i.
   const geoRect& BoxOf(std::size_t i) const { return boxes_[i]; }
 
-  // Parameters by name; Get answers false when absent.
+  // Text parameters by name; Get answers false when absent.
   bool Get(const std::string& name, std::string* value) const;
   void Set(const std::string& name, const std::string& value);
+  std::uint32_t usage() const { return usage_; }
 
   // The feature named by a primitive's id pair, or null.
   const Feature* Find(std::uint32_t id1, std::uint32_t id2) const;
   // The id pair of feature i.
   void IdsOf(std::size_t i, std::uint32_t* id1, std::uint32_t* id2) const;
 
+  // ztDataConnection.
+  int GetParameter(ztDataParameter* param) override;
+  int SetParameter(ztDataParameter* param) override;
+  // The road query: every line of a class the filter matches (every line
+  // for filter 0) whose box meets the query's rectangle, one item each, in
+  // pieces of at most kMaxItemPoints points (or the result's capacity when
+  // smaller) that share their joining point. Names keep a one-way's "!".
+  int BeginQuery(ztQuery* query, ztFilter filter, ParameterSet* params) override;
+  int NextItem(std::int32_t reserved) override;
+  int EndQuery(std::int32_t reserved) override;
+
  private:
   std::shared_ptr<const FeatureStore> store_;
   std::int16_t number_;
+  std::uint32_t usage_;
   std::vector<geoRect> boxes_;
   std::vector<std::pair<std::string, std::string>> params_;
+  // The query under way.
+  ztQuery* query_ = nullptr;
+  ztFilter filter_ = 0;
+  std::size_t next_ = 0;       // feature to look at next
+  std::size_t pieceStart_ = 0; // first point of the next piece of the current feature
+  std::size_t current_ = SIZE_MAX;
+  std::string name_;           // the delivered name, kept until the next item
 };
 
 class HostMap {
  public:
   HostMap();
+  ~HostMap();
+  HostMap(const HostMap&) = delete;
+  HostMap& operator=(const HostMap&) = delete;
 
   geoPoint GetCenter() const { return center_; }
   void SetCenter(geoPoint c) { center_ = c; }
@@ -65,6 +105,14 @@ class HostMap {
   // The source after `previous` (the first for null), null at the end.
   HostSource* NextSource(HostSource* previous) const;
 
+  // The feature-class filter: classes it matches are not drawn. 0 (no
+  // filter) draws everything. The map does not own the filter.
+  void SetFilter(ztFilter filter) { filter_ = filter; }
+  ztFilter GetFilter() const { return filter_; }
+
+  // The symbolizer context every draw emits into.
+  symContext* GetSymContext() const { return sym_; }
+
   // The named drawing setting: a text (at most 255 bytes kept) and a value.
   void SetNamedSetting(const std::string& text, std::int32_t value);
   const std::string& NamedSettingText() const { return settingText_; }
@@ -79,8 +127,8 @@ class HostMap {
   // The geographic rectangle a device rectangle shows.
   geoRect GeoOfDevice(const RECT& r) const;
 
-  // Draws every visible feature into `dc` over `rect` and keeps what it
-  // emitted. Returns false for a null DC.
+  // Draws every visible feature into `dc` over `rect`, emits its primitives
+  // into the symbolizer context and keeps them. Returns false for a null DC.
   bool Draw(HDC dc, const RECT& rect);
   const std::vector<HostPrimitive>& LastDraw() const { return emitted_; }
 
@@ -91,6 +139,8 @@ class HostMap {
   int displayValue_ = 0;
   RECT view_{0, 0, 640, 480};
   std::vector<HostSource*> sources_;
+  ztFilter filter_ = 0;
+  symContext* sym_;
   std::string settingText_;
   std::int32_t settingValue_ = 0;
   std::vector<HostPrimitive> emitted_;

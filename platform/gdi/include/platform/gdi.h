@@ -51,7 +51,8 @@
 // ellipse solid, one pixel wide).
 //
 // Text: fonts come from LOGFONTW and are drawn with FreeType from the DejaVu
-// fonts, rendered in monochrome so that results are the same pixel for
+// fonts (a face name containing "Arial" takes Liberation Sans, whose widths
+// are Arial's), rendered in monochrome so that results are the same pixel for
 // pixel on every run. The family picks the face: FF_ROMAN serif, FF_MODERN
 // monospaced, anything else sans serif; a face name containing "Mono" or
 // "Courier" picks monospaced, "Serif", "Times" or "Roman" serif. lfWeight
@@ -327,6 +328,9 @@ BOOL GdiFlush();
 // of a section (biSizeImage filled). Bytes written, 0 for an unknown handle
 // or another kind of object.
 int GetObjectA(HGDIOBJ object, int size, void* out);
+// GetObjectA, and for a font its LOGFONTW. A null `out` asks for the size.
+int GetObjectW(HGDIOBJ object, int size, void* out);
+inline int GetObject(HGDIOBJ object, int size, void* out) { return GetObjectW(object, size, out); }
 // The pen, brush, font or bitmap selected (the bitmap only of a memory
 // context); null otherwise.
 HGDIOBJ GetCurrentObject(HDC hdc, UINT kind);
@@ -392,6 +396,9 @@ BOOL LineTo(HDC hdc, int x, int y);
 BOOL Polyline(HDC hdc, const POINT* points, int count);
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
+// A rectangle whose corners are quarters of a width x height ellipse, filled
+// and outlined as Ellipse is (the box's right and bottom left out).
+BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height);
 // Returns the colour stored (after 5-6-5 narrowing), CLR_INVALID off the
 // surface or outside the clip.
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
@@ -417,6 +424,25 @@ int StretchDIBits(HDC hdc, int x, int y, int width, int height, int srcX, int sr
 // Fills the rectangle (right and bottom left out) with the brush, whatever
 // the ROP2 code.
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
+// One line of text in the rectangle (line breaks are dropped): DT_LEFT,
+// DT_CENTER or DT_RIGHT across; with DT_SINGLELINE, DT_VCENTER or
+// DT_BOTTOM down, else the top. Clipped to the rectangle unless
+// DT_NOCLIP. "&&" draws "&" and a lone "&" is dropped unless DT_NOPREFIX.
+// DT_CALCRECT only sets the rectangle's right and bottom to the text's.
+// Returns the text's height, 0 on failure.
+int DrawTextW(HDC hdc, const WCHAR* text, int count, RECT* rect, UINT format);
+inline int DrawText(HDC hdc, const WCHAR* text, int count, RECT* rect, UINT format) {
+  return DrawTextW(hdc, text, count, rect, format);
+}
+constexpr UINT DT_LEFT = 0x0;
+constexpr UINT DT_CENTER = 0x1;
+constexpr UINT DT_RIGHT = 0x2;
+constexpr UINT DT_VCENTER = 0x4;
+constexpr UINT DT_BOTTOM = 0x8;
+constexpr UINT DT_SINGLELINE = 0x20;
+constexpr UINT DT_NOCLIP = 0x100;
+constexpr UINT DT_CALCRECT = 0x400;
+constexpr UINT DT_NOPREFIX = 0x800;
 
 // --- Text ----------------------------------------------------------------------
 // `dx` (per-character advances) is not supported: pass null.

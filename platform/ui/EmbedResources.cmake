@@ -1,0 +1,42 @@
+# qarn_embed_resources(<out.cpp> <function> <dir>)
+# Writes <out.cpp> defining `void <function>(platform::ui::ResourceModule&)`,
+# which adds every file of <dir>/bitmaps/*.png, <dir>/icons/*.png and
+# <dir>/sounds/*.wav to the module as the bytes of a compiled-in array. A
+# file's name starts with its resource id ("130.png", "130-compass.png");
+# the folder gives its type, so a bitmap and a sound may share an id. The
+# build configures again when a file is added, changed or removed.
+function(qarn_embed_resources out fn dir)
+  file(GLOB _files CONFIGURE_DEPENDS ${dir}/bitmaps/*.png ${dir}/icons/*.png ${dir}/sounds/*.wav)
+  list(SORT _files)
+  set(_decls "")
+  set(_adds "")
+  foreach(_f IN LISTS _files)
+    get_filename_component(_kinddir ${_f} DIRECTORY)
+    get_filename_component(_kind ${_kinddir} NAME)
+    get_filename_component(_name ${_f} NAME_WE)
+    string(REGEX MATCH "^[0-9]+" _id "${_name}")
+    if(_id STREQUAL "")
+      message(FATAL_ERROR "resource ${_f}: the file name must start with its id")
+    endif()
+    if(_kind STREQUAL "bitmaps")
+      set(_type Bitmap)
+    elseif(_kind STREQUAL "icons")
+      set(_type Icon)
+    else()
+      set(_type Sound)
+    endif()
+    file(SIZE ${_f} _size)
+    if(_size EQUAL 0)
+      message(FATAL_ERROR "resource ${_f} is empty")
+    endif()
+    file(READ ${_f} _hex HEX)
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," _hex "${_hex}")
+    set(_var "k${_type}${_id}")
+    string(APPEND _decls "// ${_kind}/${_name}\nconst std::uint8_t ${_var}[] = {${_hex}};\n")
+    string(APPEND _adds "  module.AddBinary(platform::ui::BinaryType::${_type}, ${_id}, ${_var}, sizeof ${_var});\n")
+  endforeach()
+  set(_text "// Made by qarn_embed_resources from ${dir}: do not edit.\n#include <cstdint>\n\n#include \"platform/resources.h\"\n\nnamespace {\n${_decls}}  // namespace\n\nvoid ${fn}(platform::ui::ResourceModule& module) {\n  (void)module;\n${_adds}}\n")
+  # Written only when it changes, so a configure run rebuilds nothing else.
+  file(WRITE ${out}.new "${_text}")
+  file(COPY_FILE ${out}.new ${out} ONLY_IF_DIFFERENT)
+endfunction()
