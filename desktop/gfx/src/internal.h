@@ -87,6 +87,9 @@ bool gfxPixelWriterInit(gfxPixelWriter* w, const DIBSECTION& dib, COLORREF colou
 // Byte offset of (x, y) (y from the top) in the writer's DIB.
 std::uint32_t gfxDibOffset(const gfxPixelWriter& w, std::int32_t x, std::int32_t y);
 void gfxWriteDibPixel(gfxPixelWriter* w);
+// n pixels from the writer's current one, all inside its row and image: the
+// same result as gfxWriteDibPixel on each.
+void gfxWriteDibRun(const gfxPixelWriter& w, std::int32_t n);
 void gfxWritePixelRuns(gfxContext* context, symPrimitive* primitive, std::int32_t count, const devPoint* runs,
                        const std::int32_t* lengths);
 void gfxSpanTiledBitmap(gfxContext* context, symPrimitive* primitive, std::int32_t count, const devPoint* runs,

@@ -103,6 +103,67 @@ void gfxWriteDibPixel(gfxPixelWriter* w) {
 
 namespace {
 
+// Divides a value of at most 255 x 255 + 254 by 255, exactly.
+inline std::uint32_t Div255(std::uint32_t v) { return (v + 1 + (v >> 8)) >> 8; }
+
+}  // namespace
+
+void gfxWriteDibRun(const gfxPixelWriter& w, std::int32_t n) {
+  std::uint8_t* p = w.bits + w.offset;
+  const std::uint16_t mode = w.mode;
+  if (w.sixteen || (mode & 0x8000 && !gfxIsShade(mode) && !gfxIsBlend(mode))) {
+    gfxPixelWriter one = w;
+    for (std::int32_t k = 0; k < n; ++k, ++one.x, one.offset += static_cast<std::uint32_t>(w.bytesPerPixel))
+      gfxWriteDibPixel(&one);
+    return;
+  }
+  const std::uint8_t r = GetRValue(w.colour), g = GetGValue(w.colour), b = GetBValue(w.colour);
+  const std::size_t step = static_cast<std::size_t>(w.bytesPerPixel);
+  if (!(mode & 0x8000)) {
+    if (step == 4) {
+      const std::uint32_t rgb = (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
+      auto* q = reinterpret_cast<std::uint32_t*>(p);  // rows of a 32-bit section are 4-byte aligned
+      for (std::int32_t k = 0; k < n; ++k) q[k] = (q[k] & 0xFF000000u) | rgb;
+      return;
+    }
+    for (std::int32_t k = 0; k < n; ++k, p += step) {
+      p[0] = b;
+      p[1] = g;
+      p[2] = r;
+    }
+    return;
+  }
+  if (gfxIsShade(mode)) {
+    std::uint8_t table[256];
+    for (int c = 0; c < 256; ++c) table[c] = static_cast<std::uint8_t>(gfxShadeChannel(c, w.factor));
+    for (std::int32_t k = 0; k < n; ++k, p += step) {
+      p[0] = table[p[0]];
+      p[1] = table[p[1]];
+      p[2] = table[p[2]];
+    }
+    return;
+  }
+  const std::uint32_t inv = static_cast<std::uint32_t>(w.inverse);
+  const std::uint32_t pr = static_cast<std::uint32_t>(w.premul[0]), pg = static_cast<std::uint32_t>(w.premul[1]),
+                      pb = static_cast<std::uint32_t>(w.premul[2]);
+  if (step == 4) {
+    auto* q = reinterpret_cast<std::uint32_t*>(p);
+    for (std::int32_t k = 0; k < n; ++k) {
+      const std::uint32_t v = q[k];
+      q[k] = (v & 0xFF000000u) | (Div255(((v >> 16) & 0xFF) * inv + pr) << 16) |
+             (Div255(((v >> 8) & 0xFF) * inv + pg) << 8) | Div255((v & 0xFF) * inv + pb);
+    }
+    return;
+  }
+  for (std::int32_t k = 0; k < n; ++k, p += step) {
+    p[0] = static_cast<std::uint8_t>(Div255(p[0] * inv + pb));
+    p[1] = static_cast<std::uint8_t>(Div255(p[1] * inv + pg));
+    p[2] = static_cast<std::uint8_t>(Div255(p[2] * inv + pr));
+  }
+}
+
+namespace {
+
 COLORREF RunValue(const symPrimitive* p) {
   return gfxIsShade(p->mode) ? (p->mode & 0xFFu) : static_cast<COLORREF>(p->polygon.colour);
 }
@@ -146,9 +207,19 @@ void gfxWritePixelRuns(gfxContext* c, symPrimitive* p, std::int32_t count, const
       n += x;
       x = 0;
     }
+    n = std::min<std::int64_t>(n, std::int64_t{areaW} - x);
+    if (n <= 0) continue;
     w.y = static_cast<std::int32_t>(y);
-    for (; n > 0 && x < areaW; --n, ++x) {
-      w.x = static_cast<std::int32_t>(x);
+    w.x = static_cast<std::int32_t>(x);
+    w.offset = gfxDibOffset(w, w.x, w.y);
+    // The whole run lies in one row of the image: write it at once, as
+    // gfxWriteDibPixel would pixel by pixel.
+    if (w.y < w.height && std::int64_t{w.x} + n <= w.width &&
+        std::uint64_t{w.offset} + static_cast<std::uint64_t>(n) * w.bytesPerPixel <= w.imageSize) {
+      gfxWriteDibRun(w, static_cast<std::int32_t>(n));
+      continue;
+    }
+    for (; n > 0; --n, ++w.x) {
       w.offset = gfxDibOffset(w, w.x, w.y);
       gfxWriteDibPixel(&w);
     }

@@ -338,3 +338,42 @@ TEST_F(PixelModel, ReusedLargerBufferAddressesItsOwnRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The run writer gives the same bytes as writing its pixels one by one.
+TEST_F(PixelModel, RunWriterEqualsPixelByPixel) {
+  std::uint32_t seed = 12345;
+  auto next = [&]() {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<std::uint8_t>(seed >> 16);
+  };
+  for (int bpp : {16, 24, 32})
+    for (int m = 0; m < 40; ++m) {
+      const std::uint16_t mode = m < 3    ? std::uint16_t(m * 5)
+                                 : m < 20 ? std::uint16_t(0x9000 | (m * 13))
+                                 : m < 39 ? std::uint16_t(0xA000 | (m * 13 - 250))
+                                          : std::uint16_t(0x8000);
+      Section a(37, 2, bpp), b(37, 2, bpp);
+      for (std::size_t i = 0; i < a.Size(); ++i) a.bits[i] = b.bits[i] = next();
+      DIBSECTION dib{};
+      GetObjectA(a.bitmap, sizeof dib, &dib);
+      gfxPixelWriter w;
+      ASSERT_TRUE(gfxPixelWriterInit(&w, dib, RGB(next(), next(), next()), mode));
+      w.x = 0;
+      w.y = 1;
+      w.offset = gfxDibOffset(w, 0, 1);
+      gfxWriteDibRun(w, 37);
+      GetObjectA(b.bitmap, sizeof dib, &dib);
+      gfxPixelWriter v = w;
+      v.bits = b.bits;
+      for (v.x = 0; v.x < 37; ++v.x) {
+        v.offset = gfxDibOffset(v, v.x, 1);
+        gfxWriteDibPixel(&v);
+      }
+      ASSERT_EQ(std::vector<std::uint8_t>(a.bits, a.bits + a.Size()), std::vector<std::uint8_t>(b.bits, b.bits + b.Size()))
+          << bpp << " mode " << mode;
+    }
+}
+
+}  // namespace

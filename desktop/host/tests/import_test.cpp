@@ -43,7 +43,8 @@ std::vector<const Feature*> Named(const FeatureStore& s, const std::string& name
 
 TEST(HostImport, CountsAgreeWithAnIndependentCount) {
   for (const std::string file :
-       {"West-Oakland.osm.bz2", "liechtenstein-2013-08-03.osm.pbf", "west-oakland-extra.osm"}) {
+       {"West-Oakland.osm.bz2", "liechtenstein-2013-08-03.osm.pbf", "west-oakland-extra.osm",
+        "dense-grid.osm"}) {
     SCOPED_TRACE(file);
     const auto ref = ReferenceCounts(file);
     ASSERT_FALSE(ref.empty());

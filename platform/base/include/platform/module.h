@@ -4,7 +4,7 @@
 // Nothing is read from disk: a library that the system's code loads by name
 // ("msimg32.dll", "ztGps.dll", plug-ins) is a table of named entry points
 // that its own stand-in or module registers once. Names compare without
-// regard to letter case, as the original loader's do. A module stays loaded
+// regard to letter case, as the platform's loader compares them. A module stays loaded
 // while LoadLibraryA calls outnumber FreeLibrary calls; the entry points are
 // plain function addresses, valid whether loaded or not.
 //

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // Milliseconds of the clock's tick count (since the process started for the
-// real clock); wraps after 49.7 days like the original.
+// real clock); wraps after 49.7 days, as the platform's tick count does.
 std::uint32_t GetTickCount();
 // Waits `milliseconds` of the clock. On a thread with windows it carries
 // out the messages other threads send meanwhile (platform/threads.h).

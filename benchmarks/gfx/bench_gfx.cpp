@@ -1,0 +1,209 @@
+// ztGfx's span writers and GDI's copy against pixman doing the same work on
+// the same 1024 x 1024 32-bit surface:
+// - plain spans (gfxWritePixelRuns, mode 3) vs pixman_image_fill_rectangles;
+// - blended spans (gfxWritePixelRuns, opacity 128) vs OVER of a solid colour
+//   with a constant-alpha mask;
+// - tiled pattern spans (gfxSpanTiledBitmap, a 16 x 16 pattern) vs a
+//   composite from a repeating 16 x 16 image;
+// - BitBlt SRCCOPY of the whole surface vs a SRC composite.
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <vector>
+
+#include "internal.h"
+
+namespace {
+
+constexpr int kSide = 1024;
+
+struct Surface {
+  HDC dc = nullptr;
+  HBITMAP section = nullptr;
+  HGDIOBJ old = nullptr;
+  std::uint32_t* bits = nullptr;
+  Surface() {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = kSide;
+    info.bmiHeader.biHeight = -kSide;  // top-down, like pixman's rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    dc = CreateCompatibleDC(nullptr);
+    void* b = nullptr;
+    section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &b, nullptr, 0);
+    bits = static_cast<std::uint32_t*>(b);
+    old = SelectObject(dc, section);
+  }
+  ~Surface() {
+    SelectObject(dc, old);
+    DeleteObject(section);
+    DeleteDC(dc);
+  }
+  pixman_image_t* Image() const {
+    return pixman_image_create_bits(PIXMAN_x8r8g8b8, kSide, kSide, bits, kSide * 4);
+  }
+};
+
+struct Runs {
+  std::vector<devPoint> starts;
+  std::vector<std::int32_t> lengths;
+  Runs() {
+    for (int y = 0; y < kSide; ++y) {
+      starts.push_back({0, y});
+      lengths.push_back(kSide);
+    }
+  }
+};
+
+void Spans(benchmark::State& state, std::uint16_t mode) {
+  Surface s;
+  Runs runs;
+  gfxContext* c = gfxCreateGC();
+  gfxSetDC(c, s.dc);
+  gfxSetDIBSection(c, s.section);
+  symPrimitive p{};
+  p.mode = mode;
+  p.polygon.colour = static_cast<std::int32_t>(RGB(30, 60, 90));
+  for (auto _ : state) {
+    gfxWritePixelRuns(c, &p, kSide, runs.starts.data(), runs.lengths.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+  gfxSetDC(c, nullptr);
+  gfxDestroyGC(c);
+}
+
+void BM_GfxPlainSpans(benchmark::State& state) { Spans(state, 3); }
+void BM_GfxBlendSpans(benchmark::State& state) { Spans(state, 0xA080); }
+
+void BM_PixmanFill(benchmark::State& state) {
+  Surface s;
+  pixman_image_t* dst = s.Image();
+  const pixman_color_t colour{30 * 257, 60 * 257, 90 * 257, 0xFFFF};
+  const pixman_rectangle16_t all{0, 0, kSide, kSide};
+  for (auto _ : state) {
+    pixman_image_fill_rectangles(PIXMAN_OP_SRC, dst, &colour, 1, &all);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+  pixman_image_unref(dst);
+}
+
+void BM_PixmanOverConstantAlpha(benchmark::State& state) {
+  Surface s;
+  pixman_image_t* dst = s.Image();
+  const pixman_color_t colour{30 * 257, 60 * 257, 90 * 257, 0xFFFF};
+  const pixman_color_t alpha{0, 0, 0, 128 * 257};
+  pixman_image_t* src = pixman_image_create_solid_fill(&colour);
+  pixman_image_t* mask = pixman_image_create_solid_fill(&alpha);
+  for (auto _ : state) {
+    pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, 0, 0, kSide, kSide);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+  pixman_image_unref(src);
+  pixman_image_unref(mask);
+  pixman_image_unref(dst);
+}
+
+// A 16 x 16 pattern image as a bitmap file in a feature table.
+struct Pattern {
+  std::vector<std::uint8_t> block;
+  symBitmap bitmap{};
+  symFeatTable table{};
+  std::vector<std::uint32_t> pixels;
+  Pattern() {
+    const int w = 16, h = 16;
+    block.assign(14 + 40 + w * h * 4, 0);
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+      for (int i = 0; i < 4; ++i) block[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, w);
+    put32(22, static_cast<std::uint32_t>(-h));
+    block[26] = 1;
+    block[28] = 32;
+    for (int i = 0; i < w * h; ++i) {
+      const std::uint32_t v = ((i / w + i % w) % 3) ? 0x204080u : 0xC0A060u;
+      pixels.push_back(v);
+      put32(54 + 4 * static_cast<std::size_t>(i), v);
+    }
+    table.bitmaps = &bitmap;
+    table.bitmapCount = 1;
+    table.dataBlock = block.data();
+    table.dataBlockSize = static_cast<std::uint32_t>(block.size());
+  }
+};
+
+void BM_GfxTiledSpans(benchmark::State& state) {
+  Surface s;
+  Runs runs;
+  Pattern pat;
+  gfxContext* c = gfxCreateGC();
+  gfxSetDC(c, s.dc);
+  gfxSetFeatTable(c, &pat.table, nullptr, nullptr);
+  symPrimitive p{};
+  p.type = symTypePolygon;
+  p.mode = 3;
+  p.polygon.bitmap = 0;
+  for (auto _ : state) {
+    gfxSpanTiledBitmap(c, &p, kSide, runs.starts.data(), runs.lengths.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+  gfxDestroyBitmapPriv(&pat.bitmap);
+  gfxSetDC(c, nullptr);
+  gfxDestroyGC(c);
+}
+
+void BM_PixmanRepeatTiled(benchmark::State& state) {
+  Surface s;
+  Pattern pat;
+  pixman_image_t* dst = s.Image();
+  pixman_image_t* src = pixman_image_create_bits(PIXMAN_x8r8g8b8, 16, 16, pat.pixels.data(), 16 * 4);
+  pixman_image_set_repeat(src, PIXMAN_REPEAT_NORMAL);
+  for (auto _ : state) {
+    pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kSide, kSide);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+  pixman_image_unref(src);
+  pixman_image_unref(dst);
+}
+
+void BM_GdiBitBltCopy(benchmark::State& state) {
+  Surface a, b;
+  for (auto _ : state) {
+    BitBlt(b.dc, 0, 0, kSide, kSide, a.dc, 0, 0, SRCCOPY);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+}
+
+void BM_PixmanCopy(benchmark::State& state) {
+  Surface a, b;
+  pixman_image_t* src = a.Image();
+  pixman_image_t* dst = b.Image();
+  for (auto _ : state) {
+    pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kSide, kSide);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+  pixman_image_unref(src);
+  pixman_image_unref(dst);
+}
+
+BENCHMARK(BM_GfxPlainSpans);
+BENCHMARK(BM_PixmanFill);
+BENCHMARK(BM_GfxBlendSpans);
+BENCHMARK(BM_PixmanOverConstantAlpha);
+BENCHMARK(BM_GfxTiledSpans);
+BENCHMARK(BM_PixmanRepeatTiled);
+BENCHMARK(BM_GdiBitBltCopy);
+BENCHMARK(BM_PixmanCopy);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,371 @@
+// The vector map database writer over CPalmDatabase.
+#include "export/cmapwriter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "handheld/palmdatabase.h"
+#include "platform/bytes.h"
+#include "platform/classlib/file.h"
+#include "platform/classlib/time.h"
+
+namespace cmap {
+namespace {
+
+constexpr std::uint32_t kTypeCMap = platform::FourCC("CMap");
+constexpr std::uint32_t kCreatorQarn = platform::FourCC("Qarn");
+constexpr std::size_t kHeaderFixed = 52;
+
+void PutDirEntry(platform::ByteWriter& w, const geoRect& box, std::uint16_t level, std::uint16_t first,
+                 std::uint16_t last) {
+  w.BE32(box.xmin);
+  w.BE32(box.ymin);
+  w.BE32(box.xmax);
+  w.BE32(box.ymax);
+  w.BE16(level);
+  w.BE16(first);
+  w.BE16(last);
+}
+
+// Case-blind order of first text lines; a text without lines sorts as the
+// empty text, which keeps the order a strict weak one.
+bool FirstLineLess(const CollectedTextInfo2* a, const CollectedTextInfo2* b) {
+  const std::string& x = a->FirstLine();
+  const std::string& y = b->FirstLine();
+  return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
+    return std::tolower(static_cast<unsigned char>(p)) < std::tolower(static_cast<unsigned char>(q));
+  });
+}
+
+}  // namespace
+
+MapPaths MapFilePaths(const std::string& path) {
+  MapPaths p;
+  p.file = path.find('.') == std::string::npos ? path + ".pdb" : path;
+  std::string name = path;
+  const std::size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot != 0) name.erase(dot);
+  const std::size_t slash = name.find_last_of("\\/");
+  if (slash != std::string::npos && slash != 0) name.erase(0, slash + 1);
+  p.name = name;
+  return p;
+}
+
+std::uint8_t MapKindByte(const std::string& mapName, bool roads) {
+  int kind;
+  if (mapName == "QarnHH Rareves") kind = 1;
+  else if (mapName == "QarnHH Morvane Addon") kind = 2;
+  else kind = roads ? 1 : 2;
+  return static_cast<std::uint8_t>(kind + 0x10);
+}
+
+PieceSteps StepsOf(const geoRect& box, int level) {
+  PieceSteps s;
+  const std::uint64_t dx = box.xmax >= box.xmin ? std::uint64_t{box.xmax} - box.xmin : 0;
+  const std::uint64_t dy = box.ymax >= box.ymin ? std::uint64_t{box.ymax} - box.ymin : 0;
+  int shift = level > 1 ? level - 1 : 0;
+  // The wide pieces near the poles: a shift that wraps 32 bits would store
+  // a meaningless step, so step back to the largest shift that fits.
+  while (shift > 0 && ((dx << shift) > 0xFFFFFFFFu || (dy << shift) > 0xFFFFFFFFu)) --shift;
+  s.x = static_cast<std::uint32_t>(((dx << shift) & 0xFFFFFFFFu) / 255);
+  s.y = static_cast<std::uint32_t>(((dy << shift) & 0xFFFFFFFFu) / 255);
+  s.shift = static_cast<std::uint16_t>(shift);
+  return s;
+}
+
+CMapWriter::CMapWriter() = default;
+CMapWriter::~CMapWriter() = default;
+
+void CMapWriter::Close() {
+  FreePiece();
+  db_.reset();
+  roads_.reset();
+  output_ = nullptr;
+  directory_.clear();
+  summary_.Reset();
+  lastRecord_ = -1;
+  inPiece_ = false;
+}
+
+bool CMapWriter::Open(const char* path, CFile* output, const WriterOptions& options) {
+  if (db_ || !path) return false;
+  const MapPaths paths = MapFilePaths(path);
+  options_ = options;
+  db_ = std::make_unique<CPalmDatabase>(paths.file.c_str(), paths.name.c_str(), kTypeCMap, kCreatorQarn,
+                                        options.memoryScratch ? 1 : 0);
+  if (!db_->IsOpen()) {
+    db_.reset();
+    return false;
+  }
+  output_ = output;
+  directory_.clear();
+  summary_.Reset();
+
+  lastRecord_ = db_->AddRecord();
+  platform::ByteWriter w;
+  w.BE16(kFormatVersion);
+  w.BE32(static_cast<std::uint32_t>(CTime::GetCurrentTime().GetTime()) + kSecondsTo1904);
+  w.BE32(kHeaderConstant);
+  w.FixedText(options.mapName, 32);
+  const std::vector<std::uint8_t>& d = options.descriptor;
+  if (d.size() >= 30 && d[0] == 2) {
+    w.Bytes(d.data() + 18, 4);  // centre y, big-endian as it stands
+    w.Bytes(d.data() + 22, 4);  // centre x
+    w.U8(d[29]);
+  } else {
+    w.Zeros(9);
+  }
+  const bool roads = options.roadSource || options.connectivity;
+  w.U8(MapKindByte(options.mapName, roads));
+  w.Zeros(kRecord0Reserve - kHeaderFixed);
+  db_->Write(w.bytes().data(), static_cast<std::uint32_t>(w.size()));
+
+  roads_.reset();
+  if (roads) {
+    const std::string folder = paths.file.substr(0, paths.file.find_last_of("\\/") + 1);
+    if (options.memoryScratch)
+      roads_ = std::make_unique<CPalmDatabase>((folder + "tempCG.pdb").c_str(), "tempCG", kTypeCMap, kCreatorQarn, 1);
+    else
+      roads_ = std::make_unique<CPalmDatabase>((folder + "tempCG.pdb").c_str(), "tempCG", kTypeCMap, kCreatorQarn,
+                                               "ZTSCGPDB.TMP");
+    if (!roads_->IsOpen()) roads_.reset();  // the map goes without road records
+  }
+  return true;
+}
+
+bool CMapWriter::SetArea(const geoRect& box, int level) {
+  area_ = AreaEntry{};
+  area_.box = box;
+  area_.level = static_cast<std::uint16_t>(level);
+  area_.first = static_cast<std::uint16_t>(lastRecord_ + 1);
+  if (roads_) area_.roadFirst = static_cast<std::uint16_t>(roads_->GetRecordCount());
+  return true;
+}
+
+bool CMapWriter::BeginPiece(const geoRect& box, int level) {
+  if (!db_) return false;
+  FreePiece();
+  piece_ = box;
+  grid_.box = box;
+  db_->SetTempFilePosition(0, CFile::end);
+  pieceStart_ = db_->GetTempFileLength();
+  lastRecord_ = db_->AddRecord();
+  const PieceSteps steps = StepsOf(box, level);
+  platform::ByteWriter w;
+  w.BE16(platform::TwoCC("VT"));
+  w.BE32(box.xmin);
+  w.BE32(box.ymin);
+  w.BE32(box.xmax);
+  w.BE32(box.ymax);
+  w.BE32(steps.x);
+  w.BE32(steps.y);
+  w.BE16(steps.shift);
+  w.U8(0);
+  w.U8(0);  // background, set at commit
+  w.BE16(1);  // flags, set at commit
+  db_->Write(w.bytes().data(), static_cast<std::uint32_t>(w.size()));
+  pieceSize_ = 32;
+  background_ = 0;
+  pieceFlags_ = 1;
+  tooBig_ = false;
+  inPiece_ = true;
+  return true;
+}
+
+bool CMapWriter::LayOut() {
+  if (!db_ || !inPiece_) return false;
+  std::size_t n1 = 0, n2 = 0;
+  for (const PieceGroup& g : groups_) {
+    n1 += g.items.size();
+    n2 += g.texts.size();
+  }
+  const std::size_t groupAt = 50 + 2 * (n1 + 2 * n2);
+  std::size_t at = groupAt + 12 * groups_.size();
+  std::size_t items = 0;
+  auto place = [&](CollectedVectorInfo2& item) {
+    item.offset = static_cast<std::uint16_t>(at);
+    const std::size_t size = item.Size();
+    at += size;
+    items += size;
+  };
+  for (PieceGroup& g : groups_) {
+    g.firstItem = g.lastItem = 0;
+    for (std::size_t i = 0; i < g.items.size(); ++i) {
+      place(*g.items[i]);
+      if (i == 0) g.firstItem = g.items[i]->offset;
+      else g.lastItem = g.items[i]->offset;
+    }
+  }
+  for (PieceGroup& g : groups_) {
+    g.firstText = g.lastText = 0;
+    for (std::size_t i = 0; i < g.texts.size(); ++i) {
+      place(*g.texts[i]);
+      if (i == 0) g.firstText = g.texts[i]->offset;
+      else g.lastText = g.texts[i]->offset;
+    }
+  }
+  if (options_.roadSource)
+    for (auto& s : shapePoints_) place(*s);
+  // The offsets are 16 bits: a record past 65535 bytes cannot be stored,
+  // whatever the size counter says.
+  if (at > 65535) {
+    tooBig_ = true;
+    pieceSize_ = static_cast<std::uint32_t>(32 + items);
+    for (PieceGroup& g : groups_) {
+      for (auto& i : g.items) i->offset = 0;
+      for (auto& t : g.texts) t->offset = 0;
+    }
+    return false;
+  }
+
+  std::vector<CollectedVectorInfo2*> table1;
+  std::vector<CollectedTextInfo2*> table2;
+  for (PieceGroup& g : groups_) {
+    for (auto& i : g.items) table1.push_back(i.get());
+    for (auto& t : g.texts) table2.push_back(t.get());
+  }
+  std::sort(table1.begin(), table1.end(),
+            [](const CollectedVectorInfo2* a, const CollectedVectorInfo2* b) { return a->sortKey < b->sortKey; });
+  std::sort(table2.begin(), table2.end(),
+            [](const CollectedTextInfo2* a, const CollectedTextInfo2* b) { return a->sortKey < b->sortKey; });
+  std::vector<CollectedTextInfo2*> table3 = table2;
+  std::sort(table3.begin(), table3.end(), FirstLineLess);
+
+  std::uint16_t lastArea = 0;
+  for (std::size_t i = 0; i < table1.size(); ++i)
+    if (table1[i]->IsArea()) lastArea = static_cast<std::uint16_t>(i);
+  auto firstAbove = [&](std::int32_t rank, std::uint16_t none) {
+    for (std::size_t i = 0; i < table2.size(); ++i)
+      if (table2[i]->sortKey > rank) return static_cast<std::uint16_t>(i);
+    return none;
+  };
+
+  platform::ByteWriter w;
+  w.BE16(static_cast<std::uint16_t>(n1));
+  w.BE16(static_cast<std::uint16_t>(n2));
+  w.BE16(static_cast<std::uint16_t>(n2));
+  w.BE16(static_cast<std::uint16_t>(groups_.size()));
+  w.BE16(static_cast<std::uint16_t>(groupAt));
+  w.BE16(lastArea);
+  w.BE16(firstAbove(0, 0));
+  w.BE16(firstAbove(1, 0));
+  w.BE16(firstAbove(3, static_cast<std::uint16_t>(n2)));
+  for (auto* i : table1) w.BE16(i->offset);
+  for (auto* t : table2) w.BE16(t->offset);
+  for (auto* t : table3) w.BE16(t->offset);
+  for (PieceGroup& g : groups_) {
+    const int triple = summary_.AddNames(g.names[0].c_str(), g.names[1].c_str(), g.names[2].c_str());
+    w.BE16(10);
+    w.BE16(triple < 0 ? 0xFFFF : static_cast<std::uint16_t>(triple));
+    w.BE16(g.firstItem);
+    w.BE16(g.lastItem);
+    w.BE16(g.firstText);
+    w.BE16(g.lastText);
+  }
+  for (PieceGroup& g : groups_)
+    for (auto& i : g.items) i->Write(w.bytes());
+  for (PieceGroup& g : groups_)
+    for (auto& t : g.texts) t->Write(w.bytes());
+  if (options_.roadSource)
+    for (auto& s : shapePoints_) s->Write(w.bytes());
+  db_->Write(w.bytes().data(), static_cast<std::uint32_t>(w.size()));
+  pieceSize_ = static_cast<std::uint32_t>(32 + items);
+  inPiece_ = false;
+  return true;
+}
+
+bool CMapWriter::CommitPiece() {
+  if (!db_) return false;
+  db_->SeekRecord(lastRecord_, 29);
+  db_->WriteByte(background_);
+  db_->WriteWord(pieceFlags_);
+  db_->SetTempFilePosition(0, CFile::end);
+  FreePiece();
+  return true;
+}
+
+void CMapWriter::DiscardPiece() {
+  FreePiece();
+  if (!db_) return;
+  db_->SetTempFileLength(pieceStart_);
+  lastRecord_ = db_->RemoveLast();
+  db_->SetTempFilePosition(0, CFile::end);
+}
+
+void CMapWriter::FreePiece() {
+  groups_.clear();
+  shapePoints_.clear();
+  inPiece_ = false;
+}
+
+void CMapWriter::EndCut() {
+  area_.last = static_cast<std::uint16_t>(lastRecord_);
+  if (roads_) area_.roadLast = static_cast<std::uint16_t>(static_cast<int>(roads_->GetRecordCount()) - 1);
+  directory_.push_back(area_);
+}
+
+int CMapWriter::Finish() {
+  if (!db_) return 0;
+  std::stable_sort(directory_.begin(), directory_.end(),
+                   [](const AreaEntry& a, const AreaEntry& b) { return a.level < b.level; });
+  platform::ByteWriter w;
+  w.BE16(static_cast<std::uint16_t>(directory_.size()));
+  for (const AreaEntry& e : directory_) PutDirEntry(w, e.box, e.level, e.first, e.last);
+  const std::size_t countAt = w.size();
+  w.BE16(1);
+  const std::vector<std::uint8_t> gs = summary_.Data();
+  w.BE16(platform::TwoCC("GS"));
+  w.BE16(static_cast<std::uint16_t>(gs.size()));
+  w.Bytes(gs.data(), gs.size());
+
+  std::uint16_t roadCount = 0;
+  if (roads_) {
+    const std::uint32_t base = db_->GetRecordCount();
+    roadCount = static_cast<std::uint16_t>(roads_->GetRecordCount());
+    SectionBuffer ct(platform::TwoCC("CT"));
+    ct.PushWord(kRoadIndexVersion);
+    ct.PushWord(static_cast<std::uint16_t>(base));
+    ct.PushWord(static_cast<std::uint16_t>(base + roadCount - 1));
+    std::uint16_t m = 0;
+    for (const AreaEntry& e : directory_)
+      if (e.roadLast >= e.roadFirst && e.roadLast != 0xFFFF) ++m;
+    ct.PushWord(m);
+    for (const AreaEntry& e : directory_) {
+      if (!(e.roadLast >= e.roadFirst && e.roadLast != 0xFFFF)) continue;
+      ct.PushRect(e.box);
+      ct.PushWord(e.level);
+      ct.PushWord(static_cast<std::uint16_t>(base + e.roadFirst));
+      ct.PushWord(static_cast<std::uint16_t>(base + e.roadLast));
+    }
+    const std::vector<std::uint8_t>& block = ct.Finish();
+    w.Bytes(block.data(), block.size());
+    w.PatchBE16(countAt, 2);
+  }
+  // Record 0 was reserved at 65535 bytes and may not grow into the first
+  // piece record: a header that does not fit is not written at all.
+  if (kHeaderFixed + w.size() > kRecord0Reserve) {
+    Close();
+    return 0;
+  }
+  db_->SeekRecord(0, kHeaderFixed);
+  db_->Write(w.bytes().data(), static_cast<std::uint32_t>(w.size()));
+  db_->SetRecordSize(0, static_cast<std::uint32_t>(kHeaderFixed + w.size()));
+  db_->SetTempFilePosition(0, CFile::end);
+
+  if (roads_) {
+    for (std::uint16_t i = 0; i < roadCount; ++i) {
+      std::uint32_t size = 0;
+      std::unique_ptr<std::uint8_t[]> record(roads_->GetRecord(i, &size));
+      db_->AddRecord();
+      if (record && size) db_->Write(record.get(), size);
+    }
+  }
+  db_->AddRecord();
+  db_->Write("NR", 2);
+  const int result = db_->Create(output_);
+  Close();
+  return result;
+}
+
+}  // namespace cmap
