@@ -1,6 +1,8 @@
 // Blits with any ROP3, stretching, DIBs drawn from memory, and the imaging
 // module's AlphaBlend and TransparentBlt.
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "internal.h"
@@ -191,10 +193,20 @@ BOOL Blit(const DC& d, int x, int y, int w, int h, const Source* src, int sx, in
 }
 
 // A DIB given by the caller, read in place.
+// 32-bit DIBs are read as 32-bit values: bits that are not 4-byte aligned
+// are read from an aligned copy.
 std::unique_ptr<Bitmap> DibView(const BITMAPINFO* info, const void* bits) {
   if (!info || !bits) return nullptr;
   auto b = MakeDib(info, static_cast<std::uint8_t*>(const_cast<void*>(bits)));
-  if (b) PointDirect(*b);
+  if (!b) return nullptr;
+  if (b->direct && reinterpret_cast<std::uintptr_t>(bits) % alignof(std::uint32_t) != 0) {
+    const std::size_t size = static_cast<std::size_t>(b->stride) * static_cast<std::size_t>(b->height);
+    b->bitsStore.reset(new (std::nothrow) std::uint8_t[size]);
+    if (!b->bitsStore) return nullptr;
+    std::memcpy(b->bitsStore.get(), bits, size);
+    b->bits = b->bitsStore.get();
+  }
+  PointDirect(*b);
   return b;
 }
 

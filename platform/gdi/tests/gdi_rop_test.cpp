@@ -406,6 +406,21 @@ TEST(GdiStretch, SourceRectangleOfBottomUpAndTopDownDibs) {
   }
 }
 
+// The caller's bits may lie at any address.
+TEST(GdiStretch, UnalignedThirtyTwoBitDibs) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = 2;
+  info.bmiHeader.biHeight = 1;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  std::uint8_t store[12] = {0, 1, 2, 3, 0, 4, 5, 6, 0, 0, 0, 0};
+  Dib d(2, 1, 24);
+  ASSERT_EQ(StretchDIBits(d.dc, 0, 0, 2, 1, 0, 0, 2, 1, store + 1, &info, DIB_RGB_COLORS, SRCCOPY), 1);
+  EXPECT_EQ(GetPixel(d.dc, 0, 0), RGB(3, 2, 1));
+  EXPECT_EQ(GetPixel(d.dc, 1, 0), RGB(6, 5, 4));
+}
+
 TEST(GdiStretch, ColorOnColorPicksAndHalftoneAverages) {
   Dib src(2, 1, 24);
   SetPixel(src.dc, 0, 0, RGB(0, 0, 0));
