@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "display/font_cache.h"
 #include "platform/wtext.h"
 
 namespace maplib::display {
@@ -34,14 +35,16 @@ bool WithFont(TextFont font, F f) {
     own = CreateCompatibleDC(nullptr);
     dc = own;
   }
-  HFONT hf = CreateTextFont(font, 0);
+  // The cached font of this kind; a new one only when the cache has no room.
+  HFONT cached = CachedFont(TextFontHeight(font), 0);
+  HFONT hf = cached ? cached : CreateTextFont(font, 0);
   bool ok = false;
   if (dc && hf) {
     HGDIOBJ old = SelectObject(dc, hf);
     ok = old != nullptr && f(dc);
     if (old) SelectObject(dc, old);
   }
-  if (hf) DeleteObject(hf);
+  if (hf && !cached) DeleteObject(hf);
   if (own) DeleteDC(own);
   return ok;
 }
@@ -109,11 +112,21 @@ Int16 FontLineHeight(TextFont font) {
 
 Int16 TextWidth(const char* text, Int16 n, TextFont font) {
   if (!text || n < 0) return -1;
-  // Up to n characters, never past the text's terminator.
-  const std::u16string wide = platform::Widen(std::string_view(text, ::strnlen(text, static_cast<std::size_t>(n))));
+  // Up to n characters, never past the text's terminator. Labels are short:
+  // widened on the stack, and only a longer text takes a string.
+  const std::string_view narrow(text, ::strnlen(text, static_cast<std::size_t>(n)));
+  char16_t shortText[128];
+  std::u16string longText;
+  const char16_t* wide = shortText;
+  if (narrow.size() < sizeof shortText / sizeof shortText[0]) {
+    platform::WidenInto(shortText, sizeof shortText / sizeof shortText[0], narrow);
+  } else {
+    longText = platform::Widen(narrow);
+    wide = longText.data();
+  }
   SIZE size{};
   if (!WithFont(font, [&](HDC dc) {
-        return GetTextExtentPoint32W(dc, wide.data(), static_cast<int>(wide.size()), &size) != FALSE;
+        return GetTextExtentPoint32W(dc, wide, static_cast<int>(narrow.size()), &size) != FALSE;
       })) {
     return -1;
   }

@@ -185,8 +185,10 @@ void TilePass(MapViewRecord* map, UInt8* abort, DrawTile drawTile) {
 void ResetPollClock() { g_lastPoll = 0; }
 
 void MapPollAbort(MapViewRecord* map, UInt8* abort) {
+  // Called for every feature: without a callback there is no clock to read.
+  if (!map->abortCallback) return;
   const UInt32 now = TimGetTicks();
-  if (map->abortCallback && now > g_lastPoll + 10u) {
+  if (now > g_lastPoll + 10u) {
     *abort = map->abortCallback();
     g_lastPoll = now;
   }
