@@ -138,6 +138,8 @@ struct Pattern {
 };
 
 void BM_GfxTiledSpans(benchmark::State& state) {
+  // A desktop screen: bitmaps realised for it are 32 bits, like the section.
+  platform::gdi::ConfigureScreen(1280, 1024, 32);
   Surface s;
   Runs runs;
   Pattern pat;

@@ -147,11 +147,16 @@ void gfxWriteDibRun(const gfxPixelWriter& w, std::int32_t n) {
   const std::uint32_t pr = static_cast<std::uint32_t>(w.premul[0]), pg = static_cast<std::uint32_t>(w.premul[1]),
                       pb = static_cast<std::uint32_t>(w.premul[2]);
   if (step == 4) {
+    // Red and blue side by side in two 16-bit lanes of one word: each lane's
+    // c (255 - a) + a C stays below 65536, so the lanes never carry into
+    // each other, and Div255 works on both at once.
+    const std::uint32_t prb = (pr << 16) | pb;
     auto* q = reinterpret_cast<std::uint32_t*>(p);
     for (std::int32_t k = 0; k < n; ++k) {
       const std::uint32_t v = q[k];
-      q[k] = (v & 0xFF000000u) | (Div255(((v >> 16) & 0xFF) * inv + pr) << 16) |
-             (Div255(((v >> 8) & 0xFF) * inv + pg) << 8) | Div255((v & 0xFF) * inv + pb);
+      const std::uint32_t rb = (v & 0x00FF00FFu) * inv + prb;
+      const std::uint32_t rbOut = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+      q[k] = (v & 0xFF000000u) | rbOut | (Div255(((v >> 8) & 0xFF) * inv + pg) << 8);
     }
     return;
   }

@@ -92,14 +92,67 @@ void FreeMask(HDC maskDC, HBITMAP mask) {
 
 }  // namespace
 
+namespace {
+
+// The pattern repeated across a strip as wide as the longest run plus one
+// tile, in the pattern's own format: each run is then one blit from column
+// (x mod width) of the strip, which gives the pixels the wrapping pieces
+// would, with one GDI call a run instead of one a tile.
+struct Strip {
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ displaced = nullptr;
+  std::int32_t span = 0;  // the longest piece one blit can take
+  Strip(const Pattern& pat, std::int32_t count, const std::int32_t* lengths) {
+    std::int64_t longest = 0;
+    for (std::int32_t i = 0; i < count; ++i) longest = std::max<std::int64_t>(longest, lengths[i]);
+    span = static_cast<std::int32_t>(std::min<std::int64_t>(longest, 4096));
+    if (span <= pat.width) return;  // pieces do as well
+    const std::int32_t width = span + pat.width;
+    dc = CreateCompatibleDC(pat.mem);
+    bitmap = dc ? CreateCompatibleBitmap(pat.mem, width, pat.height) : nullptr;
+    if (bitmap == nullptr) return;
+    displaced = SelectObject(dc, bitmap);
+    for (std::int32_t x = 0; x < width; x += pat.width)
+      BitBlt(dc, x, 0, std::min(pat.width, width - x), pat.height, pat.mem, 0, 0, SRCCOPY);
+  }
+  ~Strip() {
+    if (displaced) SelectObject(dc, displaced);
+    if (bitmap) DeleteObject(bitmap);
+    if (dc) DeleteDC(dc);
+  }
+  bool Ok() const { return displaced != nullptr; }
+};
+
+void TiledBlits(gfxContext* c, const Pattern& pat, std::int32_t count, const devPoint* runs,
+                const std::int32_t* lengths, DWORD rop) {
+  const Strip strip(pat, count, lengths);
+  if (!strip.Ok()) {
+    pat.ForPieces(count, runs, lengths, [&](std::int32_t x, std::int32_t y, std::int32_t n, std::int32_t sx,
+                                            std::int32_t sy) { BitBlt(c->dc, x, y, n, 1, pat.mem, sx, sy, rop); });
+    return;
+  }
+  for (std::int32_t i = 0; i < count; ++i) {
+    std::int64_t x = runs[i].x;
+    std::int64_t n = lengths[i];
+    const std::int32_t sy = gfxTileMod(runs[i].y, pat.height);
+    while (n > 0) {
+      const std::int32_t len = static_cast<std::int32_t>(std::min<std::int64_t>(n, strip.span));
+      BitBlt(c->dc, static_cast<std::int32_t>(x), runs[i].y, len, 1, strip.dc, gfxTileMod(x, pat.width), sy, rop);
+      x += len;
+      n -= len;
+    }
+  }
+}
+
+}  // namespace
+
 void gfxSpanTiledBitmap(gfxContext* c, symPrimitive* p, std::int32_t count, const devPoint* runs,
                         const std::int32_t* lengths) {
   c->currentPrimitive = p;
   Pattern pat(c, p);
   if (!pat.Ok()) return;
-  const DWORD rop = gfxSourceRop(p->mode);
-  pat.ForPieces(count, runs, lengths, [&](std::int32_t x, std::int32_t y, std::int32_t n, std::int32_t sx,
-                                          std::int32_t sy) { BitBlt(c->dc, x, y, n, 1, pat.mem, sx, sy, rop); });
+  TiledBlits(c, pat, count, runs, lengths, gfxSourceRop(p->mode));
 }
 
 void gfxSpanTiledMonochrome(gfxContext* c, symPrimitive* p, std::int32_t count, const devPoint* runs,

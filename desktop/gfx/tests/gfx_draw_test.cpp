@@ -239,3 +239,59 @@ TEST_F(Spans, KeyedLeavesTheKeyColourTransparent) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pictures to look at (written when GFX_PNG_DIR is set): a keyed bitmap's
+// four variants side by side, and shade and blend runs over a gradient.
+TEST(Pictures, KeyedVariantsAndShade) {
+  const char* dir = std::getenv("GFX_PNG_DIR");
+  if (!dir) GTEST_SKIP() << "GFX_PNG_DIR not set";
+  Table t;
+  std::vector<std::uint32_t> px(16 * 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const int dx = x - 8, dy = y - 8;
+      px[static_cast<std::size_t>(y * 16 + x)] = dx * dx + dy * dy < 36 ? 0xFF8000u : 0xFF00FFu;  // orange disc on the magenta key
+    }
+  t.Add(BitmapFile(16, 16, 24, px), 0);
+  gfxContext* c = gfxCreateGC();
+  Section out(4 * 36 + 4, 40, 24, false, RGB(0, 128, 255));
+  gfxSetDC(c, out.dc);
+  gfxSetSymbolDpiRatio(c, 2.0);
+  ASSERT_EQ(gfxRealizeBitmap(c, &t.bitmaps[0], t.Get(), 15), 0);
+  const auto* p = static_cast<gfxBitmapPriv*>(t.bitmaps[0].priv);
+  HDC mem = CreateCompatibleDC(out.dc);
+  int i = 0;
+  for (HBITMAP b : {p->plain, p->blackKeyed, p->whiteKeyed, p->mask}) {
+    HGDIOBJ old = SelectObject(mem, b);
+    BitBlt(out.dc, 4 + 36 * i++, 4, 32, 32, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old);
+  }
+  DeleteDC(mem);
+  platform::gdi::SaveSurfacePng(out.dc, (std::string(dir) + "/keyed_variants.png").c_str());
+  gfxSetDC(c, nullptr);
+
+  Section shade(256, 64, 32, false, RGB(255, 255, 255));
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 256; ++x) SetPixel(shade.dc, x, y, RGB(x, 255 - x, (x * 3) % 256));
+  gfxSetDC(c, shade.dc);
+  gfxSetDIBSection(c, shade.bitmap);
+  symPrimitive prim{};
+  for (int band = 0; band < 8; ++band) {
+    prim.mode = static_cast<std::uint16_t>(band < 6 ? 0x9000 | (band * 51) : 0xA000 | (band == 6 ? 64 : 192));
+    prim.polygon.colour = static_cast<std::int32_t>(RGB(0, 0, 0));
+    std::vector<devPoint> runs;
+    std::vector<std::int32_t> lengths;
+    for (int y = band * 8; y < band * 8 + 8; ++y) {
+      runs.push_back({0, y});
+      lengths.push_back(256);
+    }
+    gfxWritePixelRuns(c, &prim, 8, runs.data(), lengths.data());
+  }
+  platform::gdi::SaveSurfacePng(shade.dc, (std::string(dir) + "/shade_blend.png").c_str());
+  gfxSetDC(c, nullptr);
+  gfxDestroyGC(c);
+}
+
+}  // namespace

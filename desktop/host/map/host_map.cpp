@@ -59,24 +59,52 @@ void HostMap::Reset() {
   displayValue_ = 0;
 }
 
-void HostMap::AddSource(HostSource* source) {
-  if (source && std::find(sources_.begin(), sources_.end(), source) == sources_.end()) {
-    sources_.push_back(source);
+bool HostMap::AddDataSource(ztDataConnection* source) {
+  if (source == nullptr || std::find(sources_.begin(), sources_.end(), source) != sources_.end()) {
+    return false;
   }
+  sources_.push_back(source);
+  return true;
 }
 
-bool HostMap::RemoveSource(HostSource* source) {
+bool HostMap::RemoveDataSource(ztDataConnection* source) {
   auto it = std::find(sources_.begin(), sources_.end(), source);
   if (it == sources_.end()) return false;
   sources_.erase(it);
   return true;
 }
 
-HostSource* HostMap::NextSource(HostSource* previous) const {
+ztDataConnection* HostMap::NextDataSource(ztDataConnection* previous) const {
   if (previous == nullptr) return sources_.empty() ? nullptr : sources_.front();
   auto it = std::find(sources_.begin(), sources_.end(), previous);
   if (it == sources_.end() || ++it == sources_.end()) return nullptr;
   return *it;
+}
+
+HostSource* HostMap::NextSource(HostSource* previous) const {
+  for (ztDataConnection* c = NextDataSource(previous); c != nullptr; c = NextDataSource(c)) {
+    if (auto* s = dynamic_cast<HostSource*>(c)) return s;
+  }
+  return nullptr;
+}
+
+std::int16_t HostMap::DataSourceNumber(ztDataConnection* source) const {
+  if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) return 0;
+  auto* s = dynamic_cast<HostSource*>(source);
+  return s ? s->number() : 0;
+}
+
+void HostMap::GetNamedSetting(char text[256], std::int32_t* value) const {
+  if (text) {
+    const std::size_t n = std::min<std::size_t>(settingText_.size(), 255);
+    settingText_.copy(text, n);
+    text[n] = '\0';
+  }
+  if (value) *value = settingValue_;
+}
+
+void HostMap::SetNamedSetting(HDC /*dc*/, const char* text, std::int32_t value) {
+  SetNamedSetting(std::string(text ? text : ""), value);
 }
 
 void HostMap::SetNamedSetting(const std::string& text, std::int32_t value) {
@@ -115,7 +143,9 @@ bool HostMap::Draw(HDC dc, const RECT& rect) {
   view_ = rect;
   emitted_.clear();
   Renderer renderer(*this, dc, rect);
-  for (HostSource* s : sources_) renderer.Collect(*s, filter_);
+  for (ztDataConnection* c : sources_) {
+    if (auto* s = dynamic_cast<HostSource*>(c)) renderer.Collect(*s, filter_);
+  }
   renderer.Paint(emitted_);
   symBeginDraw(sym_);
   for (const HostPrimitive& p : emitted_) Emit(sym_, p);

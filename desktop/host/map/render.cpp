@@ -65,8 +65,15 @@ std::string Narrow8(const std::string& utf8) {
   return out;
 }
 
+// A feature within two pixels of the view counts as shown: the view's edges
+// are whole pixels, and a line on the very edge of a piece still belongs to
+// it.
 Renderer::Renderer(const HostMap& map, HDC dc, const RECT& rect)
-    : map_(map), dc_(dc), rect_(rect), extent_(map.GeoOfDevice(rect)), level_(map.GetMagnification()) {}
+    : map_(map),
+      dc_(dc),
+      rect_(rect),
+      extent_(map.GeoOfDevice(RECT{rect.left - 2, rect.top - 2, rect.right + 2, rect.bottom + 2})),
+      level_(map.GetMagnification()) {}
 
 void Renderer::Collect(const HostSource& source, ztFilter filter) {
   const FeatureStore& store = source.store();

@@ -121,7 +121,7 @@ std::uint64_t DeadlineAfter(DWORD milliseconds) {
   return CurrentClock().Ticks() + milliseconds;
 }
 
-bool WaitUntil(const std::function<bool()>& ready, std::uint64_t deadlineTicks) {
+bool WaitUntil(const std::function<bool()>& ready, std::uint64_t deadlineTicks, bool idle) {
   Waiter& w = t_slot.Registered();
   for (;;) {
     if (ServeHook hook = g_serveHook.load()) hook();
@@ -135,7 +135,7 @@ bool WaitUntil(const std::function<bool()>& ready, std::uint64_t deadlineTicks) 
     std::uint64_t now = clock.Ticks();
     if (deadlineTicks != kNoDeadline && now >= deadlineTicks) return false;
     std::unique_lock<std::mutex> lock(w.m);
-    w.blocked = true;
+    w.blocked = idle;
     w.blockedAt = seen;
     if (deadlineTicks == kNoDeadline || clock.Manual()) {
       w.cv.wait(lock, [&] { return w.wakes != seen; });

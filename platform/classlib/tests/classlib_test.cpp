@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/classlib/archive.h"
 #include "platform/classlib/file.h"
+#include "platform/classlib/filefind.h"
 #include "platform/classlib/list.h"
 #include "platform/classlib/time.h"
 #include "platform/files.h"
@@ -195,4 +197,73 @@ TEST(Clock, TestsFixTheTime) {
   EXPECT_EQ(CTime::GetCurrentTime().GetTime(), 1000000000);
   classlib::SetClockForTests(std::nullopt);
   EXPECT_GT(CTime::GetCurrentTime().GetTime(), 1600000000);
+}
+
+
+TEST(Archives, StoreAndLoadLittleEndianValuesThroughABuffer) {
+  CMemFile f;
+  {
+    CArchive ar(&f, CArchive::store, 16);  // a small buffer: values cross its edge
+    for (std::int32_t i = -3; i < 20; ++i) ar << i;
+    ar << std::uint16_t{0xBEEF} << std::uint8_t{7} << 1.5 << 2.5f << std::int64_t{-2};
+    EXPECT_THROW(std::int32_t v = 0; ar >> v, CArchiveException);
+  }
+  EXPECT_EQ(f.GetLength(), 23u * 4 + 2 + 1 + 8 + 4 + 8);
+  f.SeekToBegin();
+  std::uint8_t first[4];
+  f.Read(first, 4);
+  EXPECT_EQ(first[0], 0xFD) << "little-endian -3";
+  EXPECT_EQ(first[3], 0xFF);
+  f.SeekToBegin();
+  CArchive ar(&f, CArchive::load, 16);
+  for (std::int32_t i = -3; i < 20; ++i) {
+    std::int32_t v = 0;
+    ar >> v;
+    ASSERT_EQ(v, i);
+  }
+  std::uint16_t w = 0;
+  std::uint8_t b = 0;
+  double d = 0;
+  float fl = 0;
+  std::int64_t q = 0;
+  ar >> w >> b >> d >> fl >> q;
+  EXPECT_EQ(w, 0xBEEF);
+  EXPECT_EQ(b, 7);
+  EXPECT_EQ(d, 1.5);
+  EXPECT_EQ(fl, 2.5f);
+  EXPECT_EQ(q, -2);
+  std::int32_t past = 0;
+  try {
+    ar >> past;
+    ADD_FAILURE() << "read past the end";
+  } catch (const CArchiveException& e) {
+    EXPECT_EQ(e.m_cause, CArchiveException::endOfFile);
+  }
+}
+
+TEST_F(DesktopFiles, FileFindListsMatchesInNameOrder) {
+  for (const char* name : {"b.pdb", "A.PDB", "c.txt"}) {
+    CFile f((std::string("C:\\Maps\\") + name).c_str(), CFile::modeCreate | CFile::modeWrite);
+    f.Write("12345", 5);
+
+  }
+  fs::create_directories(root.path() / "C" / "Maps" / "sub.pdb");
+  CFileFind find;
+  std::vector<std::string> names, paths;
+  bool more = find.FindFile("C:\\Maps\\*.pdb");
+  EXPECT_TRUE(more);
+  while (more) {
+    more = find.FindNextFile();
+    names.push_back(find.GetFileName() + (find.IsDirectory() ? "/" : ""));
+    paths.push_back(find.GetFilePath());
+    if (find.GetFileName() == "b.pdb") {
+      EXPECT_EQ(find.GetLength(), 5u);
+      EXPECT_EQ(find.GetFileTitle(), "b");
+    }
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"A.PDB", "b.pdb", "sub.pdb/"}));
+  EXPECT_EQ(paths[0], "C:\\Maps\\A.PDB");
+  EXPECT_FALSE(find.FindNextFile());
+  EXPECT_FALSE(find.FindFile("C:\\Maps\\*.wpt"));
+  EXPECT_FALSE(find.FindFile("C:\\Nowhere\\*.*"));
 }

@@ -15,6 +15,7 @@
 
 #include "paths.h"
 #include "platform/files.h"
+#include "platform/threads.h"
 #include "platform/wtext.h"
 
 namespace platform {
@@ -387,6 +388,8 @@ BOOL CloseHandle(HANDLE handle) {
     }
   }
   if (!o) {
+    // Threads and events are closed by the same call.
+    if (platform::base::CloseWaitable(handle)) return TRUE;
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }

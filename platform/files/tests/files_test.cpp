@@ -216,3 +216,16 @@ TEST_F(HandheldFiles, HandlesFromSeveralThreadsStayApart) {
 }
 
 }  // namespace
+
+#include "platform/threads.h"
+
+TEST(HandheldFilesCloseHandle, ClosesThreadAndEventHandlesToo) {
+  HANDLE t = CreateThread(nullptr, 0, [](void*) -> DWORD { return 3; }, nullptr, 0, nullptr);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);
+  EXPECT_TRUE(CloseHandle(t));
+  EXPECT_FALSE(CloseHandle(t));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  HANDLE e = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  EXPECT_TRUE(CloseHandle(e));
+}

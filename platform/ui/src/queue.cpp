@@ -312,13 +312,14 @@ LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   platform::base::WakeThread(w->thread);
   // Our own inbox is served meanwhile, so two threads sending to each
-  // other never deadlock.
+  // other never deadlock. Waiting for the answer is not idleness: the
+  // answer is on its way.
   platform::base::WaitUntil(
       [&] {
         UI_LOCK();
         return sm->done;
       },
-      platform::base::kNoDeadline);
+      platform::base::kNoDeadline, false);
   UI_LOCK();
   return sm->result;
 }

@@ -398,6 +398,10 @@ TEST_F(Kernel, TemplatesFillTheScreenWidthAndKeepTheirFont) {
   auto font = reinterpret_cast<HFONT>(SendMessageW(d, WM_GETFONT, 0, 0));
   EXPECT_NE(font, nullptr);
   EXPECT_EQ(SendMessageW(ok, WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(font));
+  LOGFONTW lf{};
+  ASSERT_EQ(GetObject(font, sizeof lf, &lf), static_cast<int>(sizeof lf));
+  EXPECT_EQ(lf.lfHeight, -11);  // 8 points at 96 pixels per inch
+  EXPECT_EQ(std::u16string(lf.lfFaceName), u"System");
   RECT units{0, 0, 4, 8};
   MapDialogRect(d, &units);
   EXPECT_EQ(units.right, 7);

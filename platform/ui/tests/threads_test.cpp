@@ -1,6 +1,7 @@
 // Sends across threads and the headless driver: a worker that sends to the
 // user-interface thread while it sleeps, runs a modal loop or joins the
 // worker must be served, never deadlock.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -178,6 +179,20 @@ TEST(Driver, TapsReachButtonsAndTheAnswerIsReturned) {
   EXPECT_EQ(result, IDCANCEL);
   // The owner was disabled meanwhile and is back.
   EXPECT_TRUE(app.read<BOOL>([] { return IsWindowEnabled(g_main); }));
+}
+
+TEST(Driver, AMessageBoxLeftUnansweredIsCancelledAndFailsTheTest) {
+  static int result = 0;
+  EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(
+      {
+        ui::test::App app(&MakeMain);
+        app.setDeadline(std::chrono::milliseconds(50));
+        app.run([] { result = MessageBoxW(g_main, u"Nobody answers", u"Forgotten", MB_OKCANCEL); });
+        for (int i = 0; i < 500 && app.topModal(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(app.topModal());
+      },
+      "caption \"Forgotten\", text \"Nobody answers\"");
+  EXPECT_EQ(result, IDCANCEL);
 }
 
 }  // namespace

@@ -350,7 +350,6 @@ int CMapWriter::Finish() {
   }
   db_->SeekRecord(0, kHeaderFixed);
   db_->Write(w.bytes().data(), static_cast<std::uint32_t>(w.size()));
-  db_->SetRecordSize(0, static_cast<std::uint32_t>(kHeaderFixed + w.size()));
   db_->SetTempFilePosition(0, CFile::end);
 
   if (roads_) {
@@ -363,6 +362,8 @@ int CMapWriter::Finish() {
   }
   db_->AddRecord();
   db_->Write("NR", 2);
+  // Last: adding a record fixes the size of the one before it.
+  db_->SetRecordSize(0, static_cast<std::uint32_t>(kHeaderFixed + w.size()));
   const int result = db_->Create(output_);
   Close();
   return result;

@@ -238,6 +238,59 @@ std::uint32_t FesoTileStore::GetRecordCount(std::uint32_t key) const {
   return s ? static_cast<std::uint32_t>(s->records.size()) : 0;
 }
 
+namespace {
+
+// The x ranges of a rectangle: one, or two across the meridian.
+int XRanges(const geoRect& r, std::uint32_t (&lo)[2], std::uint32_t (&hi)[2]) {
+  if (r.xmax >= r.xmin) {
+    lo[0] = r.xmin;
+    hi[0] = r.xmax;
+    return 1;
+  }
+  lo[0] = r.xmin;
+  hi[0] = 0xD9FFFFFF;
+  lo[1] = 0x26000000;
+  hi[1] = r.xmax;
+  return 2;
+}
+
+bool Overlaps(const geoRect& a, const geoRect& b) {
+  if (a.ymin > b.ymax || a.ymax < b.ymin) return false;
+  std::uint32_t alo[2], ahi[2], blo[2], bhi[2];
+  const int na = XRanges(a, alo, ahi), nb = XRanges(b, blo, bhi);
+  for (int i = 0; i < na; ++i)
+    for (int j = 0; j < nb; ++j)
+      if (alo[i] <= bhi[j] && blo[j] <= ahi[i]) return true;
+  return false;
+}
+
+}  // namespace
+
+int FesoTileStore::QueryEntries(std::uint32_t key, const geoRect& query, int level,
+                                std::vector<std::uint32_t>& out) const {
+  const FesoSection* s = Find(key);
+  if (!s) return -3;
+  for (std::size_t i = 0; i < s->records.size(); ++i) {
+    const FesoRecord& r = *s->records[i];
+    if (level >= 0 && r.level != level) continue;
+    if (Overlaps(r.rect, query)) out.push_back(static_cast<std::uint32_t>(i));
+  }
+  return 0;
+}
+
+int FesoTileStore::GetEntryInfo(std::uint32_t key, std::uint32_t index, geoRect* rect, std::uint16_t* tag,
+                                int* level, int* detail) const {
+  const FesoSection* s = Find(key);
+  if (!s) return -3;
+  if (index >= s->records.size()) return -1;
+  const FesoRecord& r = *s->records[index];
+  if (rect) *rect = r.rect;
+  if (tag) *tag = r.tag;
+  if (level) *level = r.level;
+  if (detail) *detail = r.detail;
+  return 0;
+}
+
 std::int64_t FesoTileStore::CellOffset(const FesoRecord& r, std::uint32_t row, std::uint32_t column) {
   if (r.storage != 3 || row < r.firstRow || row > r.lastRow || column < r.firstColumn || column > r.lastColumn)
     return -1;

@@ -222,3 +222,40 @@ TEST_F(FesoStore, OlderKindsLoadAndFesoFilesDoNot) {
   EXPECT_EQ(s.OpenFile("C:\\new.fes", 1), -3);
   EXPECT_EQ(s.OpenFile("C:\\missing.fes", 1), -3);
 }
+
+TEST_F(FesoStore, QueriesFindOverlappingEntriesAlsoAcrossTheMeridian) {
+  FesoTileStore s;
+  s.CreateHeader(FesoTileStore::kMagic, FesoTileStore::kVersion);
+  s.AddSection(8, nullptr, 0, 1, 2);
+  AddGrid(s, 8, {0x80000000, 0x70000000, 0x81000000, 0x71000000}, 12, 1, 1, 0);
+  AddGrid(s, 8, {0xD0000000, 0x70000000, 0xD9FFFFFF, 0x71000000}, 12, 1, 1, 0);
+  AddGrid(s, 8, {0x80000000, 0x70000000, 0x81000000, 0x71000000}, 13, 1, 1, 0);
+  struct Case {
+    geoRect q;
+    int level;
+    std::vector<std::uint32_t> expected;
+  } cases[] = {
+      {{0x80800000, 0x70800000, 0x80900000, 0x70900000}, -1, {0, 2}},
+      {{0x80800000, 0x70800000, 0x80900000, 0x70900000}, 13, {2}},
+      {{0x81000000, 0x71000000, 0x82000000, 0x72000000}, -1, {0, 2}},  // corners touch
+      {{0xD8000000, 0x70000000, 0x30000000, 0x71000000}, -1, {1}},     // across the meridian
+      {{0x82000000, 0x70000000, 0x83000000, 0x71000000}, -1, {}},
+      {{0x80000000, 0x72000000, 0x81000000, 0x73000000}, -1, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint32_t> got;
+    ASSERT_EQ(s.QueryEntries(8, c.q, c.level, got), 0);
+    EXPECT_EQ(got, c.expected) << std::hex << c.q.xmin << " " << c.q.ymin;
+  }
+  std::vector<std::uint32_t> got;
+  EXPECT_EQ(s.QueryEntries(9, cases[0].q, -1, got), -3);
+  geoRect r{};
+  std::uint16_t tag = 0;
+  int level = 0, detail = 0;
+  ASSERT_EQ(s.GetEntryInfo(8, 1, &r, &tag, &level, &detail), 0);
+  EXPECT_EQ(r.xmin, 0xD0000000u);
+  EXPECT_EQ(tag, 7);
+  EXPECT_EQ(level, 12);
+  EXPECT_EQ(detail, 2);
+  EXPECT_EQ(s.GetEntryInfo(8, 3, &r, nullptr, nullptr, nullptr), -1);
+}

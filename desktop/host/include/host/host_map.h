@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/primitive.h"
+#include "hostmap/hostmap.h"
 #include "host/store.h"
 #include "platform/gdi.h"
 #include "ztdata/ztdata.h"
@@ -79,7 +80,7 @@ class HostSource : public ztDataConnection {
   std::string name_;           // the delivered name, kept until the next item
 };
 
-class HostMap {
+class HostMap final : public HostMapObject {
  public:
   HostMap();
   ~HostMap();
@@ -98,11 +99,11 @@ class HostMap {
   // Back to the home centre, magnification 14 and display value 0.
   void Reset();
 
-  // Data sources, in drawing order. The map does not own them.
-  void AddSource(HostSource* source);
-  bool RemoveSource(HostSource* source);
-  const std::vector<HostSource*>& Sources() const { return sources_; }
-  // The source after `previous` (the first for null), null at the end.
+  // Data sources, in drawing order. The map does not own them; it draws the
+  // host's own sources (HostSource) and lists any other connection.
+  void AddSource(HostSource* source) { AddDataSource(source); }
+  bool RemoveSource(HostSource* source) { return RemoveDataSource(source); }
+  // The host source after `previous` (the first for null), null at the end.
   HostSource* NextSource(HostSource* previous) const;
 
   // The feature-class filter: classes it matches are not drawn. 0 (no
@@ -132,13 +133,35 @@ class HostMap {
   bool Draw(HDC dc, const RECT& rect);
   const std::vector<HostPrimitive>& LastDraw() const { return emitted_; }
 
+  // The drawing engine's interface for map production.
+  geoPoint GetMapCenter() const override { return GetCenter(); }
+  void SetMapCenter(geoPoint c) override { SetCenter(c); }
+  void SetMapCenterSecond(geoPoint c) override { SetCenterSecond(c); }
+  int GetMapMagnification() const override { return GetMagnification(); }
+  void SetMapMagnification(int level) override { SetMagnification(level); }
+  int GetMapDisplayValue() const override { return GetDisplayValue(); }
+  void SetMapDisplayValue(int v) override { SetDisplayValue(v); }
+  void ResetMap() override { Reset(); }
+  ztDataConnection* NextDataSource(ztDataConnection* previous) const override;
+  bool AddDataSource(ztDataConnection* source) override;
+  bool RemoveDataSource(ztDataConnection* source) override;
+  std::int16_t DataSourceNumber(ztDataConnection* source) const override;
+  POINT MapGeoToDevice(geoPoint p) const override { return GeoToDevice(p); }
+  geoPoint MapDeviceToGeo(POINT p) const override { return DeviceToGeo(p); }
+  bool DrawMap(HDC dc, const RECT& rect) override { return Draw(dc, rect); }
+  symContext* GetMapSymContext() const override { return GetSymContext(); }
+  ztFilter GetMapFilter() const override { return GetFilter(); }
+  void SetMapFilter(ztFilter filter) override { SetFilter(filter); }
+  void GetNamedSetting(char text[256], std::int32_t* value) const override;
+  void SetNamedSetting(HDC dc, const char* text, std::int32_t value) override;
+
  private:
   geoPoint center_{0x80000000u, 0x80000000u};
   geoPoint home_{0x80000000u, 0x80000000u};
   int magnification_ = 14;
   int displayValue_ = 0;
   RECT view_{0, 0, 640, 480};
-  std::vector<HostSource*> sources_;
+  std::vector<ztDataConnection*> sources_;
   ztFilter filter_ = 0;
   symContext* sym_;
   std::string settingText_;

@@ -63,6 +63,20 @@ struct UtmTerms {
   double ep2 = e2 / (1.0 - e2);
 };
 
+// What both series need at a latitude (radians): its sine, cosine and
+// tangent, the radius of curvature in the prime vertical (n), tan^2 (t) and
+// ep2 cos^2 (c).
+struct LatitudeTerms {
+  double sin, cos, tan, n, t, c;
+  LatitudeTerms(const UtmTerms& u, double phi)
+      : sin(std::sin(phi)),
+        cos(std::cos(phi)),
+        tan(std::tan(phi)),
+        n(u.a / std::sqrt(1.0 - u.e2 * sin * sin)),
+        t(tan * tan),
+        c(u.ep2 * cos * cos) {}
+};
+
 }  // namespace
 
 const Ellipsoid* EllipsoidTable() { return kEllipsoids; }
@@ -107,12 +121,8 @@ void TransverseMercatorForward(double latitude, double longitude, std::int32_t z
   const double lambda = WrapLongitude(longitude);
   const double lambda0 = CentralMeridian(zone);
 
-  const double sin_phi = std::sin(phi);
-  const double cos_phi = std::cos(phi);
-  const double tan_phi = std::tan(phi);
-  const double n = a / std::sqrt(1.0 - e2 * sin_phi * sin_phi);
-  const double t = tan_phi * tan_phi;
-  const double c = ep2 * cos_phi * cos_phi;
+  const LatitudeTerms at(u, phi);
+  const double cos_phi = at.cos, tan_phi = at.tan, n = at.n, t = at.t, c = at.c;
   const double aa = cos_phi * (lambda - lambda0) * kDegToRad;
   const double m =
       a * ((1.0 - e2 / 4.0 - 3.0 * e4 / 64.0 - 5.0 * e6 / 256.0) * phi -
@@ -152,12 +162,8 @@ void TransverseMercatorInverse(double northing, double easting, std::int32_t zon
                       (21.0 * e1 * e1 / 16.0 - 55.0 * e1 * e1 * e1 * e1 / 32.0) * std::sin(4.0 * mu) +
                       (151.0 * e1 * e1 * e1 / 96.0) * std::sin(6.0 * mu);
 
-  const double sin_phi1 = std::sin(phi1);
-  const double cos_phi1 = std::cos(phi1);
-  const double tan_phi1 = std::tan(phi1);
-  const double n1 = a / std::sqrt(1.0 - e2 * sin_phi1 * sin_phi1);
-  const double t1 = tan_phi1 * tan_phi1;
-  const double c1 = ep2 * cos_phi1 * cos_phi1;
+  const LatitudeTerms at(u, phi1);
+  const double sin_phi1 = at.sin, cos_phi1 = at.cos, tan_phi1 = at.tan, n1 = at.n, t1 = at.t, c1 = at.c;
   const double r1 = a * (1.0 - e2) / std::pow(1.0 - e2 * sin_phi1 * sin_phi1, 1.5);
   const double d = x / (n1 * kScale);
   const double d2 = d * d;

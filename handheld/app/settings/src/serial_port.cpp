@@ -33,7 +33,7 @@ std::int32_t SerialPortDescribe(std::int32_t port, char16_t* text) {
                                static_cast<char16_t>(u'0' + n % 10), 0};
     const std::u16string path = std::u16string(u"Drivers\\Active\\") + digits;
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
       continue;
     std::u16string name;
     bool match = false;

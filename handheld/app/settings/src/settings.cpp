@@ -44,7 +44,7 @@ bool ReadString(HKEY key, const char16_t* name, char16_t* field, std::size_t cap
 bool ReadNumber(HKEY key, const char16_t* name, std::uint32_t* out) {
   std::uint32_t value = 0;
   DWORD size = sizeof value;
-  if (RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) !=
+  if (RegQueryValueEx(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) !=
           ERROR_SUCCESS ||
       size != sizeof value)
     return false;
@@ -58,12 +58,12 @@ void ReadNumber(HKEY key, const char16_t* name, std::int32_t* field) {
 }
 
 LONG WriteNumber(HKEY key, const char16_t* name, std::uint32_t value) {
-  return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  return RegSetValueEx(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
 }
 
 LONG WriteString(HKEY key, const char16_t* name, const char16_t* text) {
   const std::size_t chars = platform::WideLen(text) + 1;
-  return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+  return RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
                         static_cast<DWORD>(chars * sizeof(char16_t)));
 }
 
@@ -125,7 +125,7 @@ void ReadColumnWidths(HKEY key) {
 }
 
 LONG Open(HKEY root, const char16_t* path, HKEY* key) {
-  return RegOpenKeyExW(root, path, 0, KEY_ALL_ACCESS, key);
+  return RegOpenKeyEx(root, path, 0, KEY_ALL_ACCESS, key);
 }
 
 // Each section creates its key, writes its values and closes the key. The
@@ -135,7 +135,7 @@ template <typename Write>
 LONG SaveKey(const char16_t* path, bool* created, Write write) {
   HKEY key = nullptr;
   *created = false;
-  if (LONG r = RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
+  if (LONG r = RegCreateKeyEx(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
                                KEY_ALL_ACCESS, nullptr, &key, nullptr))
     return r;
   *created = true;
@@ -151,7 +151,7 @@ LONG SaveSection(std::int32_t section, bool* created) {
         WriteString(key, u"ActiveItin", g_settings.ActiveItin);
         WriteString(key, u"ActiveMap", g_settings.ActiveMap);
         WriteString(key, u"ActiveTrack", g_settings.ActiveTrack);
-        RegSetValueExW(key, u"MapDirs", 0, REG_MULTI_SZ,
+        RegSetValueEx(key, u"MapDirs", 0, REG_MULTI_SZ,
                        reinterpret_cast<const BYTE*>(g_settings.MapDirs),
                        static_cast<DWORD>((g_settings.MapDirsLength + 1) * sizeof(char16_t)));
         return WriteNumber(key, u"NumMapDirs", static_cast<std::uint32_t>(g_settings.NumMapDirs));
@@ -187,7 +187,7 @@ LONG SaveSection(std::int32_t section, bool* created) {
           list.push_back(u'\0');
         }
         list.push_back(u'\0');
-        return RegSetValueExW(key, u"ColumnWidths", 0, REG_MULTI_SZ,
+        return RegSetValueEx(key, u"ColumnWidths", 0, REG_MULTI_SZ,
                               reinterpret_cast<const BYTE*>(list.data()),
                               static_cast<DWORD>(list.size() * sizeof(char16_t)));
       });
@@ -246,7 +246,7 @@ LONG ReadFromFind() {
   if (LONG r = Open(HKEY_LOCAL_MACHINE, kKeyPower, &key)) return r;
   std::uint32_t seconds = 0;
   DWORD size = sizeof seconds;
-  LONG r = RegQueryValueExW(key, u"BattPowerOff", nullptr, nullptr, reinterpret_cast<BYTE*>(&seconds),
+  LONG r = RegQueryValueEx(key, u"BattPowerOff", nullptr, nullptr, reinterpret_cast<BYTE*>(&seconds),
                             &size);
   if (r == ERROR_SUCCESS && size == sizeof seconds)
     g_settings.BattPowerOff = static_cast<double>(seconds);

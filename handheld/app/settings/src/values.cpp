@@ -7,9 +7,9 @@ namespace qarnhh {
 
 bool ReadUnits(HKEY key, const char16_t* name, std::vector<char16_t>* units) {
   DWORD size = 0;
-  if (RegQueryValueExW(key, name, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS) return false;
+  if (RegQueryValueEx(key, name, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS) return false;
   std::vector<BYTE> bytes(size);
-  if (RegQueryValueExW(key, name, nullptr, nullptr, bytes.data(), &size) != ERROR_SUCCESS)
+  if (RegQueryValueEx(key, name, nullptr, nullptr, bytes.data(), &size) != ERROR_SUCCESS)
     return false;
   units->clear();
   for (DWORD i = 0; i + 1 < size; i += 2)

@@ -53,7 +53,9 @@ bool CloseWaitable(HANDLE handle);
 // clock reaches `deadlineTicks` first (kNoDeadline: never). `ready` is
 // called on this thread, after the serve hook, and again after every wake.
 constexpr std::uint64_t kNoDeadline = ~std::uint64_t{0};
-bool WaitUntil(const std::function<bool()>& ready, std::uint64_t deadlineTicks);
+// A wait with `idle` false (waiting for another thread's answer that is on
+// its way) never counts as blocked for IsThreadBlocked.
+bool WaitUntil(const std::function<bool()>& ready, std::uint64_t deadlineTicks, bool idle = true);
 // Deadline `ms` from now on the current clock (INFINITE: none).
 std::uint64_t DeadlineAfter(DWORD milliseconds);
 

@@ -95,8 +95,9 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* high, DWORD origin);
 BOOL SetEndOfFile(HANDLE file);
 // The file's size (lower 32 bits; `high` optional), INVALID_FILE_SIZE on failure.
 DWORD GetFileSize(HANDLE file, DWORD* high);
-// Closes a file or device handle. FALSE (ERROR_INVALID_HANDLE) for a handle
-// that is not open. Directory searches are closed with FindClose.
+// Closes a file or device handle, or a thread or event handle of
+// platform/threads.h. FALSE (ERROR_INVALID_HANDLE) for a handle that is not
+// open. Directory searches are closed with FindClose.
 BOOL CloseHandle(HANDLE handle);
 
 // Deletes a file. A folder or an open file is refused (ERROR_ACCESS_DENIED,

@@ -123,6 +123,26 @@ LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYT
 LONG RegDeleteValueA(HKEY key, LPCSTR name);
 LONG RegDeleteKeyA(HKEY key, LPCSTR sub);
 
+// The handheld is a wide-text build: the plain names are the wide calls.
+inline LONG RegOpenKeyEx(HKEY key, LPCWSTR sub, DWORD options, REGSAM access, PHKEY result) {
+  return RegOpenKeyExW(key, sub, options, access, result);
+}
+inline LONG RegCreateKeyEx(HKEY key, LPCWSTR sub, DWORD reserved, LPWSTR key_class, DWORD options,
+                           REGSAM access, void* security, PHKEY result, LPDWORD disposition) {
+  return RegCreateKeyExW(key, sub, reserved, key_class, options, access, security, result,
+                         disposition);
+}
+inline LONG RegQueryValueEx(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                            LPDWORD size) {
+  return RegQueryValueExW(key, name, reserved, type, data, size);
+}
+inline LONG RegSetValueEx(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data,
+                          DWORD size) {
+  return RegSetValueExW(key, name, reserved, type, data, size);
+}
+inline LONG RegDeleteValue(HKEY key, LPCWSTR name) { return RegDeleteValueW(key, name); }
+inline LONG RegDeleteKey(HKEY key, LPCWSTR sub) { return RegDeleteKeyW(key, sub); }
+
 namespace platform {
 
 // Which machine's hives the process uses: the handheld's (the default) or

@@ -127,6 +127,14 @@ class FesoTileStore {
   std::uint32_t GetRecordCount(std::uint32_t key) const;
   const std::vector<std::uint8_t>& GetHeaderData() const { return headerData_; }
   const FesoSection* Section(std::uint32_t key) const { return Find(key); }
+  // The records of section `key` (by index, in record order) whose
+  // rectangle overlaps `query` (edges touching count); a rectangle whose
+  // right x is below its left x crosses the 180th meridian and is tested as
+  // its two parts. A level of -1 takes every level. -3 without the section.
+  int QueryEntries(std::uint32_t key, const geoRect& query, int level, std::vector<std::uint32_t>& out) const;
+  // An entry's rectangle, tag, level and detail; -1 outside, -3 no section.
+  int GetEntryInfo(std::uint32_t key, std::uint32_t index, geoRect* rect, std::uint16_t* tag, int* level,
+                   int* detail) const;
   // The byte offset of cell (row, column) in a record's cell array; -1
   // outside the grid or when the data lies elsewhere (storage other than 3).
   static std::int64_t CellOffset(const FesoRecord& r, std::uint32_t row, std::uint32_t column);

@@ -1,0 +1,62 @@
+// The export component's vector export, as the map cutter needs it: the
+// host map object from the host, the map descriptor, the progress callback
+// that shows the overall percent and carries the cancel, and the export that
+// runs the cutter over every chosen area and level. The full component (its
+// dialogs, registry settings and built-in serializers) builds on these.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "export/cutter.h"
+#include "host/host_object.h"
+
+// The drawing engine the host's map interface gives (its fourth operation),
+// or null when the host offers no map interface.
+HostMapObject* GetHostMapObject(host::HostObject* host);
+
+// The 34-byte descriptor handed to a vector map serializer: version 2,
+// length 32, then big-endian: the product id, the device-kind value (3 or
+// 1), a 64-bit value most significant byte first, the start centre's y and
+// x, a word whose low byte is the start magnification, and 4 zero bytes.
+using MapDescriptor = std::array<std::uint8_t, 34>;
+MapDescriptor MakeMapDescriptor(std::uint32_t productId, std::uint32_t deviceKind, std::uint64_t value,
+                                geoPoint center, std::uint8_t magnification);
+
+// What the progress callback reads and writes of the component.
+struct ExportComponent {
+  bool cancel = false;              // set by the user (tests set it)
+  std::int32_t levelIndex = 0;      // the level being cut, from 0
+  std::int32_t levels = 1;          // how many levels the export cuts
+  std::vector<std::int32_t> shown;  // every percent shown on the export page
+  host::HostObject* host = nullptr; // its progress service is refreshed around each update
+};
+
+// (done, total, component): false for a null component or a set cancel
+// flag; otherwise shows truncate(((level index + done / total) / levels) *
+// 100) and answers true.
+bool ExportProgressCallback(std::int32_t done, std::int32_t total, void* component);
+
+struct VectorExport {
+  std::function<CDSerializer*()> makeSerializer;  // the serializer to cut into
+  std::vector<geoRect> areas;
+  std::uint32_t levelMask = 0;         // bit L: cut level L; levels run upwards
+  std::string outputPath;              // a desktop path
+  std::string notice;                  // the notice text
+  std::string cutterName;
+  std::vector<std::uint32_t> filterClasses;  // the data set's two classes (second serializer)
+  const MapDescriptor* descriptor = nullptr;
+  std::int32_t colourDepth = 8;
+};
+
+// Export results besides 0 (done).
+inline constexpr std::int32_t kExportOpenFailed = -10015;
+inline constexpr std::int32_t kExportCancelled = -1;
+inline constexpr std::int32_t kExportCutFailed = -2;
+
+// Runs the cutter for every area and level into the serializer on the output
+// file. The output file is deleted when the export is cancelled or fails.
+std::int32_t RunVectorExport(host::HostObject& host, ExportComponent& component, const VectorExport& job);

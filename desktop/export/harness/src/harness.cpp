@@ -1,0 +1,106 @@
+#include "export/harness.h"
+
+#include "platform/classlib/file.h"
+
+HostMapObject* GetHostMapObject(host::HostObject* host) {
+  if (host == nullptr) return nullptr;
+  auto* map = static_cast<host::HostMapInterface*>(host->QueryService(host::kIidMap));
+  return map ? map->GetDrawingEngine() : nullptr;
+}
+
+MapDescriptor MakeMapDescriptor(std::uint32_t productId, std::uint32_t deviceKind, std::uint64_t value,
+                                geoPoint center, std::uint8_t magnification) {
+  MapDescriptor d{};
+  std::size_t at = 0;
+  auto put = [&](std::uint64_t v, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) d[at++] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  put(2, 1);
+  put(32, 1);
+  put(productId, 4);
+  put(deviceKind, 4);
+  put(value, 8);
+  put(center.y, 4);
+  put(center.x, 4);
+  put(magnification, 4);
+  put(0, 4);
+  return d;
+}
+
+bool ExportProgressCallback(std::int32_t done, std::int32_t total, void* component) {
+  auto* c = static_cast<ExportComponent*>(component);
+  if (c == nullptr || c->cancel) return false;
+  host::HostProgress* progress =
+      c->host ? static_cast<host::HostProgress*>(c->host->QueryService(host::kIidProgress)) : nullptr;
+  const double levels = c->levels > 0 ? c->levels : 1;
+  const double share = total != 0 ? static_cast<double>(done) / total : 0.0;
+  const auto percent = static_cast<std::int32_t>((c->levelIndex + share) / levels * 100.0);
+  if (progress) progress->Refresh(percent);
+  c->shown.push_back(percent);
+  if (progress) progress->Refresh(percent);
+  return true;
+}
+
+std::int32_t RunVectorExport(host::HostObject& host, ExportComponent& component, const VectorExport& job) {
+  CDSerializer* serializer = job.makeSerializer ? job.makeSerializer() : nullptr;
+  if (serializer == nullptr) return kExportOpenFailed;
+  if (job.descriptor) serializer->SetDescriptor(job.descriptor->data(), static_cast<std::int32_t>(job.descriptor->size()));
+  serializer->SetColourDepth(job.colourDepth);
+  const std::string name = serializer->GetName() ? serializer->GetName() : "";
+
+  CDCutter cutter(0);
+  for (std::uint32_t c : job.filterClasses) cutter.AddFilter(c);
+  if (!cutter.AddSerializer(serializer, GetHostMapObject(&host), false)) {
+    delete serializer;
+    return kExportOpenFailed;
+  }
+  cutter.SetName(job.cutterName.c_str());
+  CFile file;
+  if (!file.Open(job.outputPath.c_str(), CFile::modeCreate | CFile::modeReadWrite)) return kExportOpenFailed;
+  if (!cutter.OpenSerializer(name.c_str(), job.outputPath.c_str(), &file)) {
+    file.Abort();
+    try {
+      CFile::Remove(job.outputPath.c_str());
+    } catch (const CFileException&) {
+    }
+    return kExportOpenFailed;
+  }
+
+  std::vector<std::int32_t> levels;
+  for (std::int32_t level = 0; level < 32; ++level) {
+    if (job.levelMask & (1u << level)) levels.push_back(level);
+  }
+  component.levels = static_cast<std::int32_t>(levels.size());
+  component.host = &host;
+  std::int32_t result = 0;
+  for (const geoRect& area : job.areas) {
+    for (std::size_t i = 0; i < levels.size() && result == 0; ++i) {
+      if (component.cancel) {
+        result = kExportCancelled;
+        break;
+      }
+      component.levelIndex = static_cast<std::int32_t>(i);
+      // A single area is cut from level 12 up at the magnification the
+      // handheld shows streets at.
+      const std::int32_t magnification = job.areas.size() == 1 && levels[i] >= 12 ? 14 : 0;
+      if (!cutter.CutArea(&area, levels[i], job.notice.c_str(), ExportProgressCallback, &component, magnification)) {
+        result = component.cancel ? kExportCancelled : kExportCutFailed;
+      }
+    }
+    if (result != 0) break;
+  }
+  std::int32_t finished = 0;
+  cutter.FinishSerializer(&finished);
+  try {
+    file.Close();
+  } catch (const CFileException&) {
+    if (result == 0) result = kExportCutFailed;
+  }
+  if (result != 0) {
+    try {
+      CFile::Remove(job.outputPath.c_str());
+    } catch (const CFileException&) {
+    }
+  }
+  return result;
+}
