@@ -63,6 +63,9 @@ void Walk(TileRecord tile, Feature f) {
   LineGetAddressRange(f, kAllRanges, range);
   UInt16 link;
   ShapeGetLink(f, &link);
+  geoPoint stretch[8];
+  UInt16 stretchCount = 0;
+  ShapePointsGet(f, &stretchCount, stretch, 8);
   LineWidthForClass(static_cast<Int8>(sh.kind), sh.classCode);
 }
 

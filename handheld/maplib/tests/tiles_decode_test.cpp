@@ -34,7 +34,7 @@ struct StreetTile {
                        .ranges32 = true});
     area = t.AddShape({.kind = 4, .flags = 1, .classCode = 0x11840000,
                        .box = std::array<std::uint8_t, 4>{1, 2, 3, 4}, .points = {{1, 2}, {3, 2}, {3, 4}}});
-    link65 = t.AddShape({.kind = 65, .classCode = 0x12000000, .points = {{9, 9}}});
+    link65 = t.AddShape({.kind = 65, .stretch = {{0x3D900100, 0x5A100200}, {0x3D900300, 0x5A100400}}});
     street = t.AddLabel({.kind = 130, .classCode = 0x11040000, .shapes = {main, runs}, .names = {"!MAIN", "HWY 1"}});
     poi = t.AddLabel({.kind = 128, .classCode = 0x40000721, .levelClass = 2, .point = {40, 60}, .names = {"PARK"}});
     badge = t.AddLabel({.kind = 131, .badge = 5, .classCode = 0x11050000, .names = {}});
@@ -261,6 +261,7 @@ TEST(TileDecode, AddressRangesInBothFormsAndWidths) {
   EXPECT_FALSE(LineGetRangeEntry(s.at(s.runs), 2, &v[0], &v[1], &v[2], &v[3]));
   RangeTable t;
   ASSERT_TRUE(LineGetRangeTable(s.at(s.runs), &t));
+  EXPECT_EQ(s.at(s.runs).data[3] & 0x30, 0x30) << "32-bit values carry both range bits";
   EXPECT_EQ(t.width, 4);
   EXPECT_EQ(t.count, 2);
   EXPECT_FALSE(LineGetRangeTable(s.at(s.area), &t));
@@ -317,6 +318,48 @@ TEST(TileDecode, MergingRule) {
     EXPECT_EQ(F, c.wantF) << c.f << "-" << c.t << " into " << c.F << "-" << c.T;
     EXPECT_EQ(T, c.wantT) << c.f << "-" << c.t << " into " << c.F << "-" << c.T;
   }
+}
+
+TEST(TileDecode, GroupsOfOneItemAndEmptyGroups) {
+  // As the desktop writes them: a last field of 0 for a list of one, a
+  // first field of 0 for an empty list.
+  mapbuilder::Tile t = mapbuilder::Tile::Spanning(kBox);
+  const int line = t.AddShape({.kind = 3, .classCode = 0x11070440, .points = {{0, 0}, {9, 9}}});
+  const int area = t.AddShape({.kind = 4, .classCode = 0x11840000, .points = {{1, 2}, {3, 2}, {3, 4}}});
+  const int label = t.AddLabel({.kind = 128, .point = {5, 5}, .names = {"ONE"}});
+  t.AddGroup({.place = 7});  // nothing in it
+  t.AddGroup({.place = 8, .firstShape = line, .firstLabel = label});
+  t.AddGroup({.place = 9, .firstShape = area});
+  std::vector<std::uint16_t> off;
+  const Bytes b = t.Encode(&off);
+  const TileRecord r{b.data(), static_cast<UInt32>(b.size())};
+  EXPECT_EQ(TileGroupOfOffset(r, off[line], false), 8);
+  EXPECT_EQ(TileGroupOfOffset(r, off[area], false), 9);
+  EXPECT_EQ(TileGroupOfOffset(r, off[label], true), 8);
+  EXPECT_EQ(TileGroupOfOffset(r, 0, false), kNoPlace) << "an empty list holds nothing";
+}
+
+TEST(TileDecode, ShapePointStretches) {
+  StreetTile s;
+  const Feature f = s.at(s.link65);
+  EXPECT_EQ(platform::GetBE16(f.data + 4), 2) << "6 + 8n bytes";
+  ShapeHeader h;
+  EXPECT_FALSE(ShapeReadHeader(f, &h)) << "no shape header";
+  EXPECT_EQ(FeaturePointCount(f), 0) << "no byte points";
+  geoPoint p[2];
+  UInt16 n = 0;
+  ASSERT_TRUE(ShapePointsGet(f, &n, p, 2));
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(p[0].x, 0x3D900100u);
+  EXPECT_EQ(p[1].y, 0x5A100400u);
+  EXPECT_FALSE(ShapePointsGet(f, &n, p, 1)) << "too small an array";
+  EXPECT_FALSE(ShapePointsGet(s.at(s.main), &n, p, 2));
+  // Cut inside the points: nothing.
+  const std::size_t at = s.off[s.link65];
+  const TileRecord cut{s.bytes.data(), static_cast<UInt32>(at + 6 + 8 + 7)};
+  EXPECT_FALSE(ShapePointsGet(TilePointer(cut, s.off[s.link65]), &n, p, 2));
+  UInt16 link = 0;
+  EXPECT_TRUE(ShapeGetLink(TilePointer(cut, s.off[s.link65]), &link)) << "the link needs 4 bytes only";
 }
 
 TEST(TileDecode, Links) {

@@ -1,5 +1,8 @@
 #include "platform/module.h"
 
+#include <dlfcn.h>
+
+#include <atomic>
 #include <cctype>
 #include <map>
 #include <memory>
@@ -13,18 +16,15 @@ namespace {
 struct Module {
   std::map<std::string, FARPROC> entries;  // by exact name, as GetProcAddress matches
   int loads = 0;
+  void* library = nullptr;  // a library on disk: its loader handle
 };
 
 struct Registry {
   std::mutex lock;
   std::map<std::string, std::unique_ptr<Module>> registered;  // as the stand-ins gave them
   std::map<std::string, std::unique_ptr<Module>> live;        // what loading sees now
+  std::map<std::string, std::unique_ptr<Module>> libraries;   // libraries on disk, by the path loaded
 };
-
-Registry& Reg() {
-  static Registry* r = new Registry;  // outlives every static destructor that may still free a module
-  return *r;
-}
 
 std::string Key(std::string_view name) {
   std::string k(name);
@@ -32,9 +32,50 @@ std::string Key(std::string_view name) {
   return k;
 }
 
+std::atomic<platform::ModulePathMapper> g_mapper{nullptr};
+thread_local std::string t_loadError;
+
+bool IsPath(std::string_view name) { return name.find_first_of("\\/") != std::string_view::npos; }
+
+// Loads a library on disk, or takes another load of one already loaded.
+HMODULE LoadFromDisk(Registry& r, const char* name) {
+  const std::string key = Key(name);
+  auto it = r.libraries.find(key);
+  if (it != r.libraries.end()) {
+    ++it->second->loads;
+    return reinterpret_cast<HMODULE>(it->second.get());
+  }
+  const platform::ModulePathMapper mapper = g_mapper.load();
+  const std::string file = mapper ? mapper(name) : std::string(name);
+  if (file.empty() || file[0] != '/') {
+    t_loadError = std::string("no file for ") + name;
+    return nullptr;
+  }
+  void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    const char* why = dlerror();
+    t_loadError = why ? why : "cannot load " + file;
+    return nullptr;
+  }
+  auto m = std::make_unique<Module>();
+  m->library = library;
+  m->loads = 1;
+  Module* raw = m.get();
+  r.libraries[key] = std::move(m);
+  return reinterpret_cast<HMODULE>(raw);
+}
+
+Registry& Reg() {
+  static Registry* r = new Registry;  // outlives every static destructor that may still free a module
+  return *r;
+}
+
+
 Module* FromHandle(Registry& r, HMODULE h) {
-  for (auto& [name, m] : r.live)
-    if (reinterpret_cast<HMODULE>(m.get()) == h) return m->loads > 0 ? m.get() : nullptr;
+  for (auto* table : {&r.live, &r.libraries}) {
+    for (auto& [name, m] : *table)
+      if (reinterpret_cast<HMODULE>(m.get()) == h) return m->loads > 0 ? m.get() : nullptr;
+  }
   return nullptr;
 }
 
@@ -49,8 +90,9 @@ HMODULE LoadLibraryA(const char* name) {
   std::lock_guard<std::mutex> g(r.lock);
   auto it = r.live.find(Key(name));
   if (it == r.live.end()) {
-    SetLastError(ERROR_MOD_NOT_FOUND);
-    return nullptr;
+    HMODULE library = IsPath(name) ? LoadFromDisk(r, name) : nullptr;
+    if (library == nullptr) SetLastError(ERROR_MOD_NOT_FOUND);
+    return library;
   }
   ++it->second->loads;
   return reinterpret_cast<HMODULE>(it->second.get());
@@ -63,6 +105,14 @@ FARPROC GetProcAddress(HMODULE module, const char* name) {
   if (m == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
+  }
+  if (m->library != nullptr) {
+    void* symbol = name ? dlsym(m->library, name) : nullptr;
+    if (symbol == nullptr) {
+      SetLastError(ERROR_PROC_NOT_FOUND);
+      return nullptr;
+    }
+    return reinterpret_cast<FARPROC>(symbol);
   }
   auto it = name ? m->entries.find(name) : m->entries.end();
   if (it == m->entries.end() || it->second == nullptr) {
@@ -80,7 +130,15 @@ BOOL FreeLibrary(HMODULE module) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  --m->loads;
+  if (--m->loads == 0 && m->library != nullptr) {
+    dlclose(m->library);
+    for (auto it = r.libraries.begin(); it != r.libraries.end(); ++it) {
+      if (it->second.get() == m) {
+        r.libraries.erase(it);
+        break;
+      }
+    }
+  }
   return TRUE;
 }
 
@@ -119,7 +177,13 @@ int ModuleLoadCount(std::string_view name) {
   Registry& r = Reg();
   std::lock_guard<std::mutex> g(r.lock);
   auto it = r.live.find(Key(name));
-  return it == r.live.end() ? 0 : it->second->loads;
+  if (it != r.live.end()) return it->second->loads;
+  auto lib = r.libraries.find(Key(name));
+  return lib == r.libraries.end() ? 0 : lib->second->loads;
 }
+
+ModulePathMapper SetModulePathMapper(ModulePathMapper mapper) { return g_mapper.exchange(mapper); }
+
+std::string LastLoadError() { return t_loadError; }
 
 }  // namespace platform

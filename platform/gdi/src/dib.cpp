@@ -192,6 +192,37 @@ std::uint32_t BrushValue(const DC& dc, const Bitmap& target, int x, int y) {
 
 bool BrushIsSolid(const DC& dc) { return dc.brush->pattern == nullptr; }
 
+
+// The colour table GetDIBits gives an indexed DIB: the section's own for an
+// indexed section of that depth, else black and white for 1 bit, the 16
+// colours of the standard VGA palette for 4 bits and the 6 x 6 x 6 colour
+// cube (red slowest, steps of 51; the last 40 entries black) for 8 bits.
+void DefaultTable(const Bitmap& src, int bpp, RGBQUAD* table) {
+  const int n = 1 << bpp;
+  std::memset(table, 0, sizeof(RGBQUAD) * static_cast<std::size_t>(n));
+  if (src.format == Format::DibIndexed && src.bpp == bpp) {
+    for (std::size_t i = 0; i < src.colours.size() && i < static_cast<std::size_t>(n); ++i) table[i] = src.colours[i];
+    return;
+  }
+  if (bpp == 1) {
+    table[1] = RGBQUAD{255, 255, 255, 0};
+    return;
+  }
+  if (bpp == 4) {
+    static const COLORREF vga[16] = {
+        RGB(0, 0, 0),       RGB(128, 0, 0),   RGB(0, 128, 0),   RGB(128, 128, 0),
+        RGB(0, 0, 128),     RGB(128, 0, 128), RGB(0, 128, 128), RGB(192, 192, 192),
+        RGB(128, 128, 128), RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(255, 255, 0),
+        RGB(0, 0, 255),     RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255)};
+    for (int i = 0; i < 16; ++i) table[i] = RGBQUAD{GetBValue(vga[i]), GetGValue(vga[i]), GetRValue(vga[i]), 0};
+    return;
+  }
+  for (int i = 0; i < 216; ++i) {
+    table[i] = RGBQUAD{static_cast<BYTE>((i % 6) * 51), static_cast<BYTE>(((i / 6) % 6) * 51),
+                       static_cast<BYTE>((i / 36) * 51), 0};
+  }
+}
+
 }  // namespace platform::gdi
 
 using namespace platform::gdi;
@@ -217,6 +248,14 @@ BOOL GdiFlush() { return TRUE; }
 int GetObjectA(HGDIOBJ object, int size, void* out) {
   GDI_LOCK();
   Object* o = FindObject(object);
+  if (o && o->kind == Kind::Palette) {
+    // A palette answers its number of entries as one WORD.
+    if (!out) return sizeof(WORD);
+    if (size < static_cast<int>(sizeof(WORD))) return 0;
+    const WORD n = static_cast<WORD>(static_cast<const Palette*>(o)->entries.size());
+    std::memcpy(out, &n, sizeof n);
+    return sizeof n;
+  }
   if (!o || o->kind != Kind::Bitmap || !out || size < static_cast<int>(sizeof(BITMAP))) return 0;
   const auto* b = static_cast<const Bitmap*>(o);
   BITMAP bm{};
@@ -330,4 +369,52 @@ int GetObjectW(HGDIOBJ object, int size, void* out) {
   }
   if (o->kind == Kind::Bitmap && !out) return sizeof(BITMAP);
   return GetObjectA(object, size, out);
+}
+
+int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage) {
+  GDI_LOCK();
+  if (info == nullptr || usage != DIB_RGB_COLORS || FindDC(hdc) == nullptr) return 0;
+  Object* o = FindObject(bitmap);
+  if (o == nullptr || o->kind != Kind::Bitmap) return 0;
+  const Bitmap& src = *static_cast<const Bitmap*>(o);
+  BITMAPINFOHEADER& h = info->bmiHeader;
+  if (h.biSize < sizeof(BITMAPINFOHEADER)) return 0;
+  if (h.biBitCount == 0) {
+    // The bitmap's own format, bottom-up; no colour table.
+    h.biWidth = src.width;
+    h.biHeight = src.height;
+    h.biPlanes = 1;
+    h.biBitCount = static_cast<WORD>(src.bpp);
+    h.biCompression = BI_RGB;
+    h.biSizeImage = static_cast<DWORD>((static_cast<std::int64_t>(src.width) * src.bpp + 31) / 32 * 4 * src.height);
+    h.biXPelsPerMeter = h.biYPelsPerMeter = 0;
+    h.biClrUsed = h.biClrImportant = 0;
+    if (bits == nullptr) return 1;
+  }
+  const int bpp = h.biBitCount;
+  const int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+  if (h.biCompression != BI_RGB || h.biWidth != src.width || height != src.height) return 0;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return 0;
+  h.biSizeImage = static_cast<DWORD>((static_cast<std::int64_t>(src.width) * bpp + 31) / 32 * 4 * height);
+  h.biClrUsed = 0;
+  if (bpp <= 8) {
+    DefaultTable(src, bpp, reinterpret_cast<RGBQUAD*>(reinterpret_cast<std::uint8_t*>(info) + h.biSize));
+  }
+  if (bits == nullptr) return 1;
+  std::unique_ptr<Bitmap> out = MakeDib(info, static_cast<std::uint8_t*>(bits));
+  if (!out) return 0;
+  PointDirect(*out);
+  const bool raw = src.format == Format::DibIndexed && out->format == Format::DibIndexed && src.bpp == bpp;
+  const bool mono = src.format == Format::Mono && bpp == 1;
+  int copied = 0;
+  for (UINT s = start; s < static_cast<UINT>(height) && s - start < lines; ++s, ++copied) {
+    // Scan line s counts from the bottom of a bottom-up DIB, from the top of
+    // a top-down one.
+    const int y = out->topDown ? static_cast<int>(s) : height - 1 - static_cast<int>(s);
+    for (int x = 0; x < src.width; ++x) {
+      const std::uint32_t v = Load(src, x, y);
+      Store(*out, x, y, raw || mono ? v : ToNative(*out, FromNative(src, v)));
+    }
+  }
+  return copied;
 }

@@ -16,7 +16,7 @@ namespace platform::gdi {
 std::recursive_mutex& Lock();
 #define GDI_LOCK() std::lock_guard<std::recursive_mutex> gdi_lock_guard_(::platform::gdi::Lock())
 
-enum class Kind { Pen, Brush, Font, Bitmap, Region };
+enum class Kind { Pen, Brush, Font, Bitmap, Region, Palette };
 
 struct Object {
   explicit Object(Kind k) : kind(k) {}
@@ -93,6 +93,11 @@ struct Bitmap : Object {
 struct Region : Object {
   Region() : Object(Kind::Region) {}
   RECT rect{};
+};
+
+struct Palette : Object {
+  Palette() : Object(Kind::Palette) {}
+  std::vector<PALETTEENTRY> entries;
 };
 
 struct DC {

@@ -456,6 +456,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
       return ToHandle(old);
     }
     case Kind::Region: return nullptr;
+    case Kind::Palette: return nullptr;  // palettes are not selected this way
   }
   return nullptr;
 }

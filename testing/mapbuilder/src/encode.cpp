@@ -132,6 +132,7 @@ void Tile::LinkRing(std::initializer_list<FeatureId> ring) {
 namespace {
 
 std::size_t ShapeSize(const Shape& s) {
+  if (s.kind == 65) return 6 + 8 * s.stretch.size();
   std::size_t n = 16 + 2 * s.points.size();
   if (s.name != kNone) n += 2;
   if (!s.ranges.empty()) {
@@ -158,7 +159,7 @@ std::uint16_t Ref(const std::vector<std::uint16_t>& offsets, FeatureId id) {
 void EncodeShape(ByteWriter& w, const Shape& s, const std::vector<std::uint16_t>& off) {
   std::uint8_t flags = s.flags;
   if (s.name != kNone) flags |= 0x80;
-  if (!s.ranges.empty()) flags |= s.ranges32 ? 0x20 : 0x10;
+  if (!s.ranges.empty()) flags |= s.ranges32 ? 0x30 : 0x10;
   if (s.link != kNone && s.kind != 65) flags |= 0x08;
   const std::uint16_t link = static_cast<std::uint16_t>(Ref(off, s.link) | (s.linkWraps ? 1 : 0));
 
@@ -166,10 +167,15 @@ void EncodeShape(ByteWriter& w, const Shape& s, const std::vector<std::uint16_t>
   w.U8(s.colour1);
   if (s.kind == 65) {
     w.BE16(link);
-  } else {
-    w.U8(s.colour2);
-    w.U8(flags);
+    w.BE16(static_cast<std::uint16_t>(s.stretch.size()));
+    for (const GeoPt& p : s.stretch) {
+      w.BE32(p.x);
+      w.BE32(p.y);
+    }
+    return;
   }
+  w.U8(s.colour2);
+  w.U8(flags);
   w.BE16(Ref(off, s.label));
   w.BE32(s.classCode);
   std::array<std::uint8_t, 4> box{255, 255, 0, 0};

@@ -143,14 +143,7 @@ bool CMapWriter::SetArea(const geoRect& box, int level) {
   return true;
 }
 
-bool CMapWriter::BeginPiece(const geoRect& box, int level) {
-  if (!db_) return false;
-  FreePiece();
-  piece_ = box;
-  grid_.box = box;
-  db_->SetTempFilePosition(0, CFile::end);
-  pieceStart_ = db_->GetTempFileLength();
-  lastRecord_ = db_->AddRecord();
+Bytes PieceHeaderBytes(const geoRect& box, int level) {
   const PieceSteps steps = StepsOf(box, level);
   platform::ByteWriter w;
   w.BE16(platform::TwoCC("VT"));
@@ -162,9 +155,21 @@ bool CMapWriter::BeginPiece(const geoRect& box, int level) {
   w.BE32(steps.y);
   w.BE16(steps.shift);
   w.U8(0);
-  w.U8(0);  // background, set at commit
+  w.U8(0);    // background, set at commit
   w.BE16(1);  // flags, set at commit
-  db_->Write(w.bytes().data(), static_cast<std::uint32_t>(w.size()));
+  return std::move(w.bytes());
+}
+
+bool CMapWriter::BeginPiece(const geoRect& box, int level) {
+  if (!db_) return false;
+  FreePiece();
+  piece_ = box;
+  grid_.box = box;
+  db_->SetTempFilePosition(0, CFile::end);
+  pieceStart_ = db_->GetTempFileLength();
+  lastRecord_ = db_->AddRecord();
+  const Bytes header = PieceHeaderBytes(box, level);
+  db_->Write(header.data(), static_cast<std::uint32_t>(header.size()));
   pieceSize_ = 32;
   background_ = 0;
   pieceFlags_ = 1;
@@ -173,15 +178,15 @@ bool CMapWriter::BeginPiece(const geoRect& box, int level) {
   return true;
 }
 
-bool CMapWriter::LayOut() {
-  if (!db_ || !inPiece_) return false;
+bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<CollectedShapePointInfo2>>& shapePoints,
+                 bool storeShapePoints, GroupSummary& summary, Bytes& body, std::size_t* itemBytes) {
   std::size_t n1 = 0, n2 = 0;
-  for (const PieceGroup& g : groups_) {
+  for (const PieceGroup& g : groups) {
     n1 += g.items.size();
     n2 += g.texts.size();
   }
   const std::size_t groupAt = 50 + 2 * (n1 + 2 * n2);
-  std::size_t at = groupAt + 12 * groups_.size();
+  std::size_t at = groupAt + 12 * groups.size();
   std::size_t items = 0;
   auto place = [&](CollectedVectorInfo2& item) {
     item.offset = static_cast<std::uint16_t>(at);
@@ -189,7 +194,7 @@ bool CMapWriter::LayOut() {
     at += size;
     items += size;
   };
-  for (PieceGroup& g : groups_) {
+  for (PieceGroup& g : groups) {
     g.firstItem = g.lastItem = 0;
     for (std::size_t i = 0; i < g.items.size(); ++i) {
       place(*g.items[i]);
@@ -197,7 +202,7 @@ bool CMapWriter::LayOut() {
       else g.lastItem = g.items[i]->offset;
     }
   }
-  for (PieceGroup& g : groups_) {
+  for (PieceGroup& g : groups) {
     g.firstText = g.lastText = 0;
     for (std::size_t i = 0; i < g.texts.size(); ++i) {
       place(*g.texts[i]);
@@ -205,14 +210,13 @@ bool CMapWriter::LayOut() {
       else g.lastText = g.texts[i]->offset;
     }
   }
-  if (options_.roadSource)
-    for (auto& s : shapePoints_) place(*s);
+  if (storeShapePoints)
+    for (auto& s : shapePoints) place(*s);
+  if (itemBytes) *itemBytes = items;
   // The offsets are 16 bits: a record past 65535 bytes cannot be stored,
   // whatever the size counter says.
   if (at > 65535) {
-    tooBig_ = true;
-    pieceSize_ = static_cast<std::uint32_t>(32 + items);
-    for (PieceGroup& g : groups_) {
+    for (PieceGroup& g : groups) {
       for (auto& i : g.items) i->offset = 0;
       for (auto& t : g.texts) t->offset = 0;
     }
@@ -221,7 +225,7 @@ bool CMapWriter::LayOut() {
 
   std::vector<CollectedVectorInfo2*> table1;
   std::vector<CollectedTextInfo2*> table2;
-  for (PieceGroup& g : groups_) {
+  for (PieceGroup& g : groups) {
     for (auto& i : g.items) table1.push_back(i.get());
     for (auto& t : g.texts) table2.push_back(t.get());
   }
@@ -245,7 +249,7 @@ bool CMapWriter::LayOut() {
   w.BE16(static_cast<std::uint16_t>(n1));
   w.BE16(static_cast<std::uint16_t>(n2));
   w.BE16(static_cast<std::uint16_t>(n2));
-  w.BE16(static_cast<std::uint16_t>(groups_.size()));
+  w.BE16(static_cast<std::uint16_t>(groups.size()));
   w.BE16(static_cast<std::uint16_t>(groupAt));
   w.BE16(lastArea);
   w.BE16(firstAbove(0, 0));
@@ -254,8 +258,8 @@ bool CMapWriter::LayOut() {
   for (auto* i : table1) w.BE16(i->offset);
   for (auto* t : table2) w.BE16(t->offset);
   for (auto* t : table3) w.BE16(t->offset);
-  for (PieceGroup& g : groups_) {
-    const int triple = summary_.AddNames(g.names[0].c_str(), g.names[1].c_str(), g.names[2].c_str());
+  for (PieceGroup& g : groups) {
+    const int triple = summary.AddNames(g.names[0].c_str(), g.names[1].c_str(), g.names[2].c_str());
     w.BE16(10);
     w.BE16(triple < 0 ? 0xFFFF : static_cast<std::uint16_t>(triple));
     w.BE16(g.firstItem);
@@ -263,14 +267,27 @@ bool CMapWriter::LayOut() {
     w.BE16(g.firstText);
     w.BE16(g.lastText);
   }
-  for (PieceGroup& g : groups_)
+  for (PieceGroup& g : groups)
     for (auto& i : g.items) i->Write(w.bytes());
-  for (PieceGroup& g : groups_)
+  for (PieceGroup& g : groups)
     for (auto& t : g.texts) t->Write(w.bytes());
-  if (options_.roadSource)
-    for (auto& s : shapePoints_) s->Write(w.bytes());
-  db_->Write(w.bytes().data(), static_cast<std::uint32_t>(w.size()));
+  if (storeShapePoints)
+    for (auto& s : shapePoints) s->Write(w.bytes());
+  body = std::move(w.bytes());
+  return true;
+}
+
+bool CMapWriter::LayOut() {
+  if (!db_ || !inPiece_) return false;
+  Bytes body;
+  std::size_t items = 0;
+  const bool fits = LayOutPiece(groups_, shapePoints_, options_.roadSource, summary_, body, &items);
   pieceSize_ = static_cast<std::uint32_t>(32 + items);
+  if (!fits) {
+    tooBig_ = true;
+    return false;
+  }
+  db_->Write(body.data(), static_cast<std::uint32_t>(body.size()));
   inPiece_ = false;
   return true;
 }

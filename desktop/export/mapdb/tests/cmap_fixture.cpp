@@ -75,8 +75,8 @@ Bytes SmallMapRoadRecord() {
   rr.box = {kBox.xmin, kBox.ymin, kBox.xmax, kBox.ymax};
   // Two nodes on the joined line (grid 0,0 and 64,64), one edge each way
   // along it (offset 100, bit 0 the direction).
-  rr.nodes = {{0x10000000, 0x20000000, 2, {{1, 0x0064, 0x01, 1000}}},
-              {0x10000400, 0x20000400, 2, {{0, 0x0065, 0x01, 1000}}}};
+  rr.nodes = {{0x42A00000, 0x68400000, 2, {{1, 0x0064, 0x01, 1000}}},
+              {0x42A10000, 0x68410000, 2, {{0, 0x0065, 0x01, 1000}}}};
   return mapbuilder::EncodeRoutingRecord(rr);
 }
 
@@ -113,7 +113,7 @@ int WriteSmallMap(bool roads) {
   o.memoryScratch = true;
   o.descriptor.assign(34, 0);
   o.descriptor[0] = 2;
-  const Bytes centre = Hex("200007F8 100007F8");  // y, then x
+  const Bytes centre = Hex("6841FE00 42A1FE00");  // y, then x
   std::copy(centre.begin(), centre.end(), o.descriptor.begin() + 18);
   o.descriptor[29] = 12;
 
@@ -179,7 +179,7 @@ int WriteSmallMap(bool roads) {
     g0.texts.push_back(std::move(t));
 
     auto s1 = std::make_unique<cmap::CollectedShapePointInfo2>();
-    const geoPoint outside[] = {{0x10001100, 0x20001100}, {0x10001200, 0x20001200}};
+    const geoPoint outside[] = {{0x42A41000, 0x68441000}, {0x42A42000, 0x68442000}};
     s1->SetPoints(outside, 2);
     l1->SetNext(s1.get());
     s1->SetNext(l2.get());

@@ -38,7 +38,7 @@ struct Pick {
 std::vector<Bytes> ReadRecords(const std::filesystem::path& file, std::uint16_t* count = nullptr);
 
 inline constexpr std::int64_t kNow = 1000000000;  // 0xB7C07A80 in the file
-inline constexpr geoRect kBox{0x10000000, 0x20000000, 0x10000FF0, 0x20000FF0};
+inline constexpr geoRect kBox{0x42A00000, 0x68400000, 0x42A3FC00, 0x6843FC00};
 
 // The road record the builder makes for the small map.
 Bytes SmallMapRoadRecord();

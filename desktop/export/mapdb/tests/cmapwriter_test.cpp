@@ -17,20 +17,20 @@ using cmaptest::Hex;
 const char* const kSmallHeader =
     "0160 B7C07A80 00000DAD"                                            // version, time, 3501
     "536D616C6C000000 0000000000000000 0000000000000000 0000000000000000"  // "Small"
-    "200007F8 100007F8 0C 11"                                           // centre y, x, mag, kind
+    "6841FE00 42A1FE00 0C 11"                                           // centre y, x, mag, kind
     "0003"                                                              // directory by level
-    "10000000 20000000 10000FF0 20000FF0 000C 0002 0002"
-    "10000000 20000000 10000FF0 20000FF0 000E 0001 0001"
-    "10000000 20000000 10000FF0 20000FF0 0010 0003 0002"  // no pieces: last = first - 1
+    "42A00000 68400000 42A3FC00 6843FC00 000C 0002 0002"
+    "42A00000 68400000 42A3FC00 6843FC00 000E 0001 0001"
+    "42A00000 68400000 42A3FC00 6843FC00 0010 0003 0002"  // no pieces: last = first - 1
     "0002"
     "4753 0022"  // 'GS': pool 1 "" and "Green Lake", pools 2 and 3 "", two triples
     "0002 0001 0001 0002 0014 0020 0021 0015 0020 0021 00 0A477265656E204C616B65 00 00"
     "4354 001E"  // 'CT': version, first and last road record, one entry
-    "0064 0003 0003 0001 10000000 20000000 10000FF0 20000FF0 000C 0003 0003";
+    "0064 0003 0003 0001 42A00000 68400000 42A3FC00 6843FC00 000C 0003 0003";
 
 // The level-14 piece: one area, no texts, background 0x0B.
 const char* const kPieceOne =
-    "5654 10000000 20000000 10000FF0 20000FF0 00020000 00020000 000D 00 0B 0001"
+    "5654 42A00000 68400000 42A3FC00 6843FC00 00800000 00800000 000D 00 0B 0001"
     "0001 0000 0000 0001 0034 0000 0000 0000 0000"  // N1 1, no texts, groups at 52
     "0040"                                          // table 1
     "000A 0000 0040 0000 0000 0000"                 // one-item group: last 0
@@ -39,7 +39,7 @@ const char* const kPieceOne =
 // The level-12 piece; item offsets: L1 100, L2 152, A1 190, Pike 212,
 // shield 236, Cafe 254, lake 272, Boathouse 298, shape points 320.
 const char* const kPieceTwo =
-    "5654 10000000 20000000 10000FF0 20000FF0 00008000 00008000 000B 00 00 0001"
+    "5654 42A00000 68400000 42A3FC00 6843FC00 00200000 00200000 000B 00 00 0001"
     "0003 0005 0005 0002 004C"
     "0001 0001 0002 0003"                // last area at 1; ranks above 0, 1, 3
     "0064 00BE 0098"                     // by draw priority 3, 5, 6
@@ -66,7 +66,7 @@ const char* const kPieceTwo =
     // Boathouse, a point class under 0x40000000
     "80050000 08870400 C00123DC 09 426F6174686F757365"
     // shape points leading to L2
-    "41000098 0002 10001100 20001100 10001200 20001200";
+    "41000098 0002 42A41000 68441000 42A42000 68442000";
 
 TEST(CMapWriter, SmallMapByteForByte) {
   cmaptest::DesktopRoot root;
@@ -119,7 +119,7 @@ TEST(CMapWriter, RoadScratchWithoutRecordsStillWritesCT) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(h.data() + 10)), "QarnHH Morvane Addon");
   const std::size_t at = 54 + 22;
   EXPECT_EQ(Bytes(h.begin() + 54 - 2, h.end()),
-            Hex("0001 10000000 20000000 10000FF0 20000FF0 000C 0001 0000"
+            Hex("0001 42A00000 68400000 42A3FC00 6843FC00 000C 0001 0000"
                 "0002 4753 0008 0000000000000000"
                 "4354 0008 0064 0001 0000 0000"));
   EXPECT_EQ(h.size(), at + 2 + 12 + 12);
@@ -174,7 +174,7 @@ TEST(CMapWriter, StepsOfWidePiecesKeepAShiftThatFits) {
   // An ordinary piece: shift level - 1.
   const cmap::PieceSteps s = cmap::StepsOf(cmaptest::kBox, 12);
   EXPECT_EQ(s.shift, 11);
-  EXPECT_EQ(s.x, 0x8000u);
+  EXPECT_EQ(s.x, 0x200000u);
   // 90 degrees wide at level 12: 0x2D000000 << 11 wraps 32 bits.
   const geoRect wide{0x10000000, 0x10000000, 0x10000000 + 0x2D000000u, 0x10000000 + 0x100000u};
   const cmap::PieceSteps w = cmap::StepsOf(wide, 12);

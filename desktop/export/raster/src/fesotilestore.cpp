@@ -195,6 +195,43 @@ int FesoTileStore::AddRecord(std::uint32_t key, int recordType, int level, int d
   return 0;
 }
 
+int FesoTileStore::AddFileListRecord(std::uint32_t key, int level, int firstRow, int lastRow, int firstColumn,
+                                     int lastColumn, int cellType, std::uint32_t value, int storage, int nameCount,
+                                     const std::string& names, const std::string& extra, FesoRecord** out) {
+  if (out) *out = nullptr;
+  if (!hasHeader_ || !OlderKind()) return 1;
+  FesoSection* s = Find(key);
+  if (!s) return -3;
+  if (firstRow < 0 || lastRow < firstRow || firstColumn < 0 || lastColumn < firstColumn || FesoCellSize(cellType) == 0)
+    return 1;
+  const std::uint64_t count = std::uint64_t(lastRow - firstRow + 1) * std::uint64_t(lastColumn - firstColumn + 1);
+  if (count > 0xFFFFFF) return 1;
+  auto r = std::make_unique<FesoRecord>();
+  r->type = version_ > 0x20000 ? 4 : 1;
+  r->level = level;
+  r->firstRow = static_cast<std::uint32_t>(firstRow);
+  r->lastRow = static_cast<std::uint32_t>(lastRow);
+  r->firstColumn = static_cast<std::uint32_t>(firstColumn);
+  r->lastColumn = static_cast<std::uint32_t>(lastColumn);
+  r->cellCount = static_cast<std::uint32_t>(count);
+  r->cellType = static_cast<std::uint8_t>(cellType);
+  r->cellSize = FesoCellSize(cellType);
+  r->value = value;
+  r->storage = static_cast<std::uint8_t>(storage);
+  r->nameCount = static_cast<std::uint8_t>(nameCount);
+  r->names = names;
+  if (r->type == 4) r->extra = extra;
+  try {
+    r->cells.assign(static_cast<std::size_t>(count) * (r->cellSize / 4), 0);
+  } catch (const std::bad_alloc&) {
+    return -7;
+  }
+  s->levelMask |= LevelBit(level);
+  s->records.push_back(std::move(r));
+  if (out) *out = s->records.back().get();
+  return 0;
+}
+
 int FesoTileStore::SetHeaderData(const void* bytes, std::uint32_t length) {
   if (!bytes || length == 0) return 1;
   if (!hasHeader_) return -3;
@@ -299,9 +336,78 @@ std::int64_t FesoTileStore::CellOffset(const FesoRecord& r, std::uint32_t row, s
 
 // ------------------------------------------------------------------ Write --
 
+std::int64_t FesoTileStore::WriteBytes(const std::vector<std::uint8_t>& bytes, std::uint64_t laidOut) {
+  if (bytes.size() != laidOut) return -6;
+  try {
+    file_->SetLength(0);
+    file_->SeekToBegin();
+    file_->Write(bytes.data(), static_cast<UINT>(bytes.size()));
+    file_->Flush();
+  } catch (const CFileException&) {
+    return -6;
+  }
+  return static_cast<std::int64_t>(laidOut);
+}
+
+std::int64_t FesoTileStore::WriteOlderKind() {
+  const auto recordLength = [](const FesoRecord& r) {
+    return std::uint64_t{r.FixedSize()} + r.names.size() + r.extra.size();
+  };
+  std::uint64_t pos = kHeaderSize + headerData_.size();
+  std::vector<std::uint64_t> sectionAt;
+  std::vector<std::uint64_t> recordsLength;
+  for (const FesoSection& s : sections_) {
+    sectionAt.push_back(pos);
+    std::uint64_t total = 0;
+    for (const auto& r : s.records) {
+      if (r->type != 1 && r->type != 4) return -3;  // grid and value records belong to FESO stores
+      total += recordLength(*r);
+    }
+    recordsLength.push_back(total);
+    pos += kOldSectionHeader + total;
+  }
+  for (FesoSection& s : sections_) {
+    for (auto& r : s.records) {
+      r->cellArrayOffset = static_cast<std::uint32_t>(pos);
+      pos += std::uint64_t{r->cellCount} * r->cellSize;
+    }
+  }
+  if (pos > std::numeric_limits<std::uint32_t>::max()) return -6;
+  Out o(false);
+  o.U32(static_cast<std::uint32_t>(kHeaderSize + headerData_.size()));
+  o.U32(version_);
+  o.U32(kind_);
+  o.U32(static_cast<std::uint32_t>(sections_.size()));
+  for (std::size_t i = 0; i < kMaxSections; ++i) o.U32(i < sectionAt.size() ? static_cast<std::uint32_t>(sectionAt[i]) : 0);
+  o.U32(static_cast<std::uint32_t>(headerData_.size()));
+  o.Bytes(headerData_.data(), headerData_.size());
+  for (std::size_t si = 0; si < sections_.size(); ++si) {
+    const FesoSection& s = sections_[si];
+    o.U32(s.key);
+    o.U32(s.levelMask);
+    o.U32(static_cast<std::uint32_t>(s.records.size()));
+    o.U32(static_cast<std::uint32_t>(recordsLength[si]));
+    for (const auto& rp : s.records) {
+      const FesoRecord& r = *rp;
+      const std::uint32_t fields[] = {static_cast<std::uint32_t>(r.level), r.firstRow, r.lastRow, r.firstColumn,
+                                      r.lastColumn, r.cellCount, r.cellType, r.cellSize, r.value, r.cellArrayOffset,
+                                      r.nameCount, r.storage, static_cast<std::uint32_t>(r.names.size())};
+      for (std::uint32_t f : fields) o.U32(f);
+      if (r.type == 4) o.U32(static_cast<std::uint32_t>(r.extra.size()));
+      o.Bytes(r.names.data(), r.names.size());
+      o.Bytes(r.extra.data(), r.extra.size());
+    }
+  }
+  for (const FesoSection& s : sections_)
+    for (const auto& r : s.records)
+      for (std::uint32_t c : r->cells) o.U32(c);
+  return WriteBytes(o.bytes(), pos);
+}
+
 std::int64_t FesoTileStore::Write() {
   if (!hasHeader_) return -3;
   if (!file_) return -6;
+  if (OlderKind()) return WriteOlderKind();
   for (const FesoSection& s : sections_)
     if (s.entryKind == 1 && bigEndian_) return -3;  // 8-byte entries exist only little-endian
 
@@ -415,16 +521,7 @@ std::int64_t FesoTileStore::Write() {
       for (std::uint32_t c : r->cells) o.U32(c);
     }
   }
-  if (o.bytes().size() != laidOut) return -6;
-  try {
-    file_->SetLength(0);
-    file_->SeekToBegin();
-    file_->Write(o.bytes().data(), static_cast<UINT>(o.bytes().size()));
-    file_->Flush();
-  } catch (const CFileException&) {
-    return -6;
-  }
-  return static_cast<std::int64_t>(laidOut);
+  return WriteBytes(o.bytes(), laidOut);
 }
 
 // ---------------------------------------------------------------- loading --
@@ -489,12 +586,13 @@ int FesoTileStore::Load() {
       r->nameCount = static_cast<std::uint8_t>(f[10]);
       r->storage = static_cast<std::uint8_t>(f[11]);
       const std::uint32_t nameBytes = f[12];
-      r->extraLength = recordSize == 56 ? f[13] : 0;
+      const std::uint32_t extraBytes = recordSize == 56 ? f[13] : 0;
       if (nameBytes > b.remaining()) return -5;
       r->names.assign(reinterpret_cast<const char*>(b.here()), nameBytes);
       b.Skip(nameBytes);
-      if (r->extraLength > b.remaining()) return -5;
-      b.Skip(r->extraLength);
+      if (extraBytes > b.remaining()) return -5;
+      r->extra.assign(reinterpret_cast<const char*>(b.here()), extraBytes);
+      b.Skip(extraBytes);
       // The cell array, when it lies in this file, must lie wholly in it.
       if (f[7] != FesoCellSize(f[6]) || f[7] == 0) return -5;
       const std::uint64_t cellBytes = std::uint64_t{r->cellCount} * r->cellSize;

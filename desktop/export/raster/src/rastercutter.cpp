@@ -75,8 +75,8 @@ FesoRasterCutter::~FesoRasterCutter() { tiles_.reset(); }
 
 int FesoRasterCutter::OpenOnStream(CFile* output, int mode, std::uint32_t key) {
   char name[64];
-  std::snprintf(name, sizeof name, "c:\\RasCutter%u%u.ind", static_cast<unsigned>(GetCurrentThreadId()),
-                static_cast<unsigned>(GetTickCount()));
+  std::snprintf(name, sizeof name, "c:\\RasCutter%d%d.ind", static_cast<int>(GetCurrentThreadId()),
+                static_cast<int>(GetTickCount()));
   const int result = Open(name, mode, key);
   output_ = output;
   return result;

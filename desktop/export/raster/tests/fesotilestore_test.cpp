@@ -259,3 +259,41 @@ TEST_F(FesoStore, QueriesFindOverlappingEntriesAlsoAcrossTheMeridian) {
   EXPECT_EQ(detail, 2);
   EXPECT_EQ(s.GetEntryInfo(8, 3, &r, nullptr, nullptr, nullptr), -1);
 }
+
+TEST_F(FesoStore, OlderKindsWriteAndLoadBackTheirRecords) {
+  for (std::uint32_t version : {0x20000u, 0x30000u}) {
+    SCOPED_TRACE(version);
+    FesoTileStore s;
+    s.CreateHeader(3, version);
+    s.SetHeaderData("hd", 2);
+    ASSERT_EQ(s.OpenFile("C:\\older.dat", 2), 0);
+    const int levels[] = {7};
+    s.AddSection(4, levels, 1, 0, 0);
+    raster::FesoRecord* r = nullptr;
+    ASSERT_EQ(s.AddFileListRecord(4, 9, 0, 1, 0, 2, 6, 77, 1, 1, std::string("t.bmp\0", 6), "XYZ", &r), 0);
+    for (std::uint32_t c = 0; c < 6; ++c) r->SetCell(c, 10 * c);
+    EXPECT_EQ(s.AddFileListRecord(5, 9, 0, 0, 0, 0, 6, 0, 1, 0, "", "", nullptr), -3);
+    const std::int64_t written = s.Write();
+    const std::int64_t record = version > 0x20000 ? 56 + 6 + 3 : 52 + 6;
+    EXPECT_EQ(written, 62 + 16 + record + 24);
+    s.CloseFile();
+
+    FesoTileStore back;
+    ASSERT_EQ(back.OpenFile("C:\\older.dat", 1), 0);
+    EXPECT_EQ(back.GetKind(), 3u);
+    EXPECT_EQ(back.GetHeaderData(), (Bytes{'h', 'd'}));
+    EXPECT_EQ(back.GetLevelMask(4), (1u << 7) | (1u << 9));
+    ASSERT_EQ(back.GetRecordCount(4), 1u);
+    const raster::FesoRecord& b = *back.Section(4)->records[0];
+    EXPECT_EQ(b.type, version > 0x20000 ? 4 : 1);
+    EXPECT_EQ(b.level, 9);
+    EXPECT_EQ(b.value, 77u);
+    EXPECT_EQ(b.lastColumn, 2u);
+    EXPECT_EQ(b.extra, version > 0x20000 ? "XYZ" : "");
+    EXPECT_EQ(b.cells, (std::vector<std::uint32_t>{0, 10, 20, 30, 40, 50}));
+  }
+  FesoTileStore feso;
+  feso.CreateHeader(FesoTileStore::kMagic, FesoTileStore::kVersion);
+  feso.AddSection(4, nullptr, 0, 1, 2);
+  EXPECT_EQ(feso.AddFileListRecord(4, 1, 0, 0, 0, 0, 6, 0, 1, 0, "", "", nullptr), 1);
+}

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "export/colour.h"
 #include "ztfc/ztfc.h"
 #include "ztparam/ztparam.h"
 
@@ -93,6 +94,12 @@ std::uint16_t VMapRoadWord(std::uint32_t code, bool flag) {
   }
   if (code == 0x11071C80 || code == 0x11070CA0) word |= 0x0400;
   return static_cast<std::uint16_t>(word);
+}
+
+std::uint8_t VMapColourIndex(std::uint32_t rgb, int depth, const RGBQUAD* palette, int count) {
+  const std::uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+  if (depth == 8) return FindNearestColor(palette, count, RGB(r, g, b));
+  return r + g + b > 600 ? 215 : 0;
 }
 
 VMapRasterTile* VMapCopyRasterTile(const std::uint8_t* buffer, std::size_t length) {

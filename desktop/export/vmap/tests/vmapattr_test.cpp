@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "export/colour.h"
 #include "export/vmapattr.h"
 
 namespace {
@@ -84,6 +85,30 @@ TEST(VMapRoadWord, EveryTableCode) {
     EXPECT_EQ(VMapRoadWord(code, false), 0x4000) << std::hex << code;
   }
   EXPECT_EQ(VMapRoadWord(0x110E0430, true), 0);
+}
+
+TEST(VMapColourIndex, NearestAtDepthEightElseByBrightness) {
+  RGBQUAD cube[217];
+  BuildColorCube(cube);
+  struct Case {
+    std::uint32_t rgb;
+    int depth;
+    std::uint8_t index;
+  } cases[] = {
+      {0xFFFFFF, 8, 215}, {0x000000, 8, 0},  {0xFF0000, 8, 180},  // red is the slowest component
+      {0x0000FF, 8, 5},   {0x00FF00, 8, 30},
+      {0x191919, 8, 0},   {0x1A1A1A, 8, 43},  // 25 is nearer 0, 26 nearer 51 (entry 1, 1, 1)
+      {0xFFFFFF, 4, 215}, {0x000000, 4, 0},                        // white and black at depth 4
+      {0xC9C9C9, 1, 215}, {0xC8C8C9, 1, 215}, {0xC8C8C8, 1, 0},   // sums 603, 601, 600
+      {0xFFFF00, 4, 0},                                            // mean 170
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(VMapColourIndex(c.rgb, c.depth, cube, 216), c.index) << std::hex << c.rgb << " @" << c.depth;
+  }
+  // Two entries equally near: the first.
+  const RGBQUAD two[] = {{0, 0, 10, 0}, {0, 0, 30, 0}};
+  EXPECT_EQ(VMapColourIndex(0x140000, 8, two, 2), 0);
+  EXPECT_EQ(VMapColourIndex(0x150000, 8, two, 2), 1);
 }
 
 std::vector<std::uint8_t> TileBuffer(std::uint8_t depth, std::uint16_t dataLength, std::size_t paletteBytes,

@@ -124,7 +124,9 @@ UInt16 TileGroupOfOffset(TileRecord tile, UInt16 offset, bool labels) {
     if (!TileGetGroup(tile, i, &g)) break;  // the rest of the table lies outside the record
     const UInt16 first = labels ? g.firstLabel : g.firstShape;
     const UInt16 last = labels ? g.lastLabel : g.lastShape;
-    if (first <= offset && offset <= last) return g.place;
+    // A first field of 0 is an empty list; a last field of 0 a list of one,
+    // which covers its first item.
+    if (first != 0 && first <= offset && offset <= (last ? last : first)) return g.place;
   }
   return kNoPlace;
 }
@@ -134,14 +136,15 @@ UInt16 TileGroupOfOffset(TileRecord tile, UInt16 offset, bool labels) {
 bool FeatureIsLabel(Feature f) { return f && f.kind() >= kKindLabelPoint; }
 
 bool ShapeReadHeader(Feature f, ShapeHeader* out) {
-  if (!out || !f || FeatureIsLabel(f)) return false;
+  // Kind 65 has no shape header: its link, count and full-resolution points
+  // follow the kind at once (ShapeGetLink, ShapePointsGet).
+  if (!out || !f || FeatureIsLabel(f) || f.kind() == kKindLink65) return false;
   ByteReader r = Reader(f);
   ShapeHeader h;
   if (!r.GetU8(h.kind) || !r.GetU8(h.colour1) || !r.GetU8(h.colour2) || !r.GetU8(h.flags) ||
       !r.GetBE16(h.label) || !r.GetBE32(h.classCode) || !r.GetBytes(h.box, 4) || !r.GetBE16(h.points))
     return false;
   if (r.remaining() < 2 * std::size_t{h.points}) return false;
-  if (h.kind == kKindLink65) h.colour2 = h.flags = 0;  // bytes 2-3 are its link
   *out = h;
   return true;
 }
@@ -290,7 +293,8 @@ bool LineGetRangeTable(Feature shape, RangeTable* out) {
   if (h.flags & kShapeHasName) at += 2;
   RangeTable t;
   t.kind = h.kind;
-  t.width = (h.flags & kShapeRanges16) ? 2 : 4;
+  // Values of more than 16 bits set bit 5 beside bit 4: bit 5 decides.
+  t.width = (h.flags & kShapeRanges32) ? 4 : 2;
   ByteReader r = Reader(shape);
   if (!r.Seek(at)) return false;
   if (h.kind == kKindLineRuns) {
@@ -354,14 +358,12 @@ bool LineGetAddressRange(Feature shape, UInt16 entry, UInt32 range[4]) {
 }
 
 bool ShapeGetLink(Feature shape, UInt16* link) {
+  if (!link || !shape) return false;
+  ByteReader r = Reader(shape);
+  if (shape.kind() == kKindLink65) return r.Seek(2) && r.GetBE16(*link);
   ShapeHeader h;
   std::size_t at = 0;
-  if (!link || !AfterPoints(shape, &h, &at)) return false;
-  ByteReader r = Reader(shape);
-  if (h.kind == kKindLink65) {
-    r.Seek(2);
-    return r.GetBE16(*link);
-  }
+  if (!AfterPoints(shape, &h, &at)) return false;
   if (!(h.flags & kShapeHasLink)) return false;
   if (HasName(h)) at += 2;
   if (h.flags & (kShapeRanges16 | kShapeRanges32)) {
@@ -370,6 +372,21 @@ bool ShapeGetLink(Feature shape, UInt16* link) {
     at = static_cast<std::size_t>(t.data - shape.data) + RangeEntrySize(t.kind, t.width) * t.count;
   }
   return r.Seek(at) && r.GetBE16(*link);
+}
+
+bool ShapePointsGet(Feature shape, UInt16* count, geoPoint* out, UInt16 capacity) {
+  if (count) *count = 0;
+  if (!shape || shape.kind() != kKindLink65) return false;
+  ByteReader r = Reader(shape);
+  UInt16 n = 0;
+  if (!r.Seek(4) || !r.GetBE16(n) || r.remaining() < 8 * std::size_t{n}) return false;
+  if (n > (out ? capacity : 0)) return false;
+  for (UInt16 i = 0; i < n; ++i) {
+    r.GetBE32(out[i].x);
+    r.GetBE32(out[i].y);
+  }
+  if (count) *count = n;
+  return true;
 }
 
 // --- Line widths ---------------------------------------------------------------

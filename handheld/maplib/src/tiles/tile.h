@@ -36,7 +36,7 @@ inline constexpr UInt8 kShapeHasName = 0x80;
 inline constexpr UInt8 kKindLine = 3;
 inline constexpr UInt8 kKindArea = 4;
 inline constexpr UInt8 kKindLineRuns = 10;  // a line with a range per run
-inline constexpr UInt8 kKindLink65 = 65;    // holds its link at bytes 2-3
+inline constexpr UInt8 kKindLink65 = 65;    // 6 + 8n bytes: link at 2-3, count, u32 points
 inline constexpr UInt8 kKindLabelPoint = 128;
 inline constexpr UInt8 kKindLabelPoint2 = 129;
 inline constexpr UInt8 kKindLabelStreet = 130;
@@ -73,7 +73,7 @@ struct TileHeader {
 // The fixed part of a shape feature (kinds below 128).
 struct ShapeHeader {
   UInt8 kind = 0;
-  UInt8 colour1 = 0, colour2 = 0;  // kind 65: colour 2 and flags hold the link
+  UInt8 colour1 = 0, colour2 = 0;
   UInt8 flags = 0;
   UInt16 label = 0;  // 4-5: offset of the feature's label feature (0 or odd: none)
   UInt32 classCode = 0;
@@ -140,7 +140,8 @@ UInt16 TileGroupOfOffset(TileRecord tile, UInt16 offset, bool labels);
 
 // kind >= 128; false for none.
 bool FeatureIsLabel(Feature f);
-// The fixed part of a shape; false for a label, none, or a feature whose
+// The fixed part of a shape; false for a label, kind 65 (a stretch of
+// full-resolution points without that header), none, or a feature whose
 // 16 fixed bytes and points do not fit in the record.
 bool ShapeReadHeader(Feature f, ShapeHeader* out);
 // The fixed part of a label; false for a shape, none, or a label whose 12
@@ -181,7 +182,7 @@ Feature LineGetName(TileRecord tile, Feature shape);
 struct RangeTable {
   const UInt8* data = nullptr;  // the first entry (kind 10: after the count)
   UInt8 kind = 0;
-  UInt8 width = 0;    // 2 (bit 4) or 4 (bit 5)
+  UInt8 width = 0;    // 4 with bit 5 (set with or without bit 4), else 2
   UInt16 count = 0;   // kind 3: 1
 };
 bool LineGetRangeTable(Feature shape, RangeTable* out);
@@ -201,6 +202,9 @@ void MergeAddressPair(UInt32 f, UInt32 t, UInt32* F, UInt32* T);
 // after the points, name offset and range table. False when absent or it
 // does not fit.
 bool ShapeGetLink(Feature shape, UInt16* link);
+// The full-resolution points of a kind-65 stretch (u16 count at 4, then
+// u32 x and y each). False for another kind, damage, or too small an array.
+bool ShapePointsGet(Feature shape, UInt16* count, geoPoint* out, UInt16 capacity);
 
 // --- Drawing widths ------------------------------------------------------------
 

@@ -1,18 +1,29 @@
 // Loadable modules: LoadLibraryA, GetProcAddress and FreeLibrary over a
-// registry of modules built into the process, found by name.
+// registry of modules built into the process, found by name, and over
+// libraries on disk.
 //
-// Nothing is read from disk: a library that the system's code loads by name
-// ("msimg32.dll", "ztGps.dll", plug-ins) is a table of named entry points
-// that its own stand-in or module registers once. Names compare without
-// regard to letter case, as the platform's loader compares them. A module stays loaded
-// while LoadLibraryA calls outnumber FreeLibrary calls; the entry points are
-// plain function addresses, valid whether loaded or not.
+// A library that the system's code loads by name ("msimg32.dll",
+// "ztGps.dll") is a table of named entry points that its own stand-in or
+// module registers once. Names compare without regard to letter case, as the
+// platform's loader compares them. A module stays loaded while LoadLibraryA
+// calls outnumber FreeLibrary calls; the entry points are plain function
+// addresses, valid whether loaded or not.
+//
+// A name that no registered module has and that is a path (it holds a "\"
+// or "/") is a library on disk, such as a serializer plug-in: the path is
+// mapped to a file as other desktop paths are (by the mapper platform/files
+// installs; without it only absolute paths of this machine load), loaded with
+// every symbol bound at once and kept private to it, and unloaded when its
+// last load is freed. Loading it again while loaded gives the same handle. A
+// library that cannot load gives ERROR_MOD_NOT_FOUND, and the loader's reason
+// is kept (LastLoadError).
 //
 // Tests remove a module or one of its entry points, or swap an entry point
 // for their own, and put the original back with RestoreModules.
 #pragma once
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "platform/wintypes.h"
@@ -49,8 +60,16 @@ void RemoveModule(std::string_view name);
 void SetModuleEntry(std::string_view module, std::string_view entry, FARPROC address);
 // Puts back every module and entry point as registered by the stand-ins.
 void RestoreModules();
-// Loads outstanding for a module (0 when not loaded or unknown).
+// Loads outstanding for a module (0 when not loaded or unknown); a library on
+// disk by the path it was loaded by.
 int ModuleLoadCount(std::string_view name);
+
+// How library paths become files: platform/files installs its mapping of
+// desktop paths. Returns the previous mapper.
+using ModulePathMapper = std::string (*)(std::string_view path);
+ModulePathMapper SetModulePathMapper(ModulePathMapper mapper);
+// Why the calling thread's last LoadLibraryA of a library on disk failed.
+std::string LastLoadError();
 
 template <typename F>
 FARPROC ToProc(F* f) {

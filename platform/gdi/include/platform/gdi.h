@@ -83,6 +83,7 @@ using HBRUSH = HGDIOBJ;
 using HFONT = HGDIOBJ;
 using HBITMAP = HGDIOBJ;
 using HRGN = HGDIOBJ;
+using HPALETTE = HGDIOBJ;
 struct HDC__;
 using HDC = HDC__*;
 
@@ -280,6 +281,19 @@ constexpr DWORD BI_RGB = 0;
 constexpr DWORD BI_BITFIELDS = 3;
 constexpr UINT DIB_RGB_COLORS = 0;
 constexpr DWORD CBM_INIT = 4;
+// Logical palettes.
+struct PALETTEENTRY {
+  BYTE peRed;
+  BYTE peGreen;
+  BYTE peBlue;
+  BYTE peFlags;
+};
+// palNumEntries entries follow the header, palPalEntry being the first.
+struct LOGPALETTE {
+  WORD palVersion;
+  WORD palNumEntries;
+  PALETTEENTRY palPalEntry[1];
+};
 // Object kinds of GetCurrentObject.
 constexpr UINT OBJ_PEN = 1;
 constexpr UINT OBJ_BRUSH = 2;
@@ -338,6 +352,27 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT kind);
 // `bits` when `init` is CBM_INIT.
 HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
                        UINT usage);
+// The bitmap's pixels as a DIB: scan lines start .. start + lines - 1
+// (counted from the bottom of a bottom-up DIB) into `bits` in the format of
+// info's header (1, 4, 8, 16, 24 or 32 bits, BI_RGB, the bitmap's width and
+// height), biSizeImage filled in. Indexed formats get a colour table after
+// the header: an indexed section's own table at its own depth (its indices
+// copied as they are), black and white at 1 bit (a monochrome bitmap's
+// pixels copied as they are), the 16 VGA colours at 4 bits, the 6 x 6 x 6
+// colour cube at 8 bits (other pixels take their nearest entry). With a
+// header whose biBitCount is 0 it first describes the bitmap's own format
+// (bottom-up, no colour table). With null `bits` only the header (and
+// table) is filled: 1. Otherwise the scan lines copied; 0 on failure.
+int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage);
+// A logical palette of the entries; null for none.
+HPALETTE CreatePalette(const LOGPALETTE* palette);
+// The index of the entry nearest the colour (squared distance in red, green
+// and blue; the first of equally near ones); CLR_INVALID for a handle that
+// is not a palette. GetObject of a palette gives its entry count as a WORD.
+UINT GetNearestPaletteIndex(HPALETTE palette, COLORREF colour);
+// Copies up to `count` entries from `start`; with null `entries` answers the
+// number of entries. Entries copied, 0 on failure.
+UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries);
 // TECHNOLOGY (DT_RASDISPLAY, DT_RASPRINTER for the test printer context),
 // HORZSIZE and VERTSIZE (millimetres at 96 dots per inch for the screen),
 // HORZRES, VERTRES, BITSPIXEL, PLANES, LOGPIXELSX/Y.

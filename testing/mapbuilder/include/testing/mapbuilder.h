@@ -114,9 +114,16 @@ struct AddressRange {
   std::uint16_t point = 0;
 };
 
+// A full-resolution point (geoPoint units).
+struct GeoPt {
+  std::uint32_t x = 0, y = 0;
+};
+
 // A shape feature (kinds 3, 10 lines; 4, 11, 12 areas; 65). Flag bits 3, 4,
-// 5 and 7 follow from link, ranges and name; `flags` adds the rest (bit 0:
-// an area that may be drawn).
+// 5 and 7 follow from link, ranges and name (32-bit ranges set bits 4 and
+// 5, as the desktop writes them); `flags` adds the rest (bit 0: an area that
+// may be drawn). Kind 65 is a stretch of full-resolution points: kind,
+// colour 1, the link, the count and `stretch` (6 + 8n bytes).
 struct Shape {
   std::uint8_t kind = 3;
   std::uint8_t colour1 = 0, colour2 = 0;
@@ -130,6 +137,7 @@ struct Shape {
   bool ranges32 = false;
   FeatureId link = kNone;  // bit 3 (kind 65: bytes 2-3)
   bool linkWraps = false;  // bit 0 of the link: from the ring's last back to its first
+  std::vector<GeoPt> stretch;  // kind 65 only
 };
 
 // A label feature (kinds 128-131).

@@ -78,6 +78,16 @@ struct PieceSteps {
 };
 PieceSteps StepsOf(const geoRect& box, int level);
 
+// The 32-byte piece header, background 0 and flags 1.
+Bytes PieceHeaderBytes(const geoRect& box, int level);
+// The piece body from offset 32: counts, tables, group entries (their name
+// triples from `summary`), then the items (shape points only when stored).
+// Gives each item its offset and each group its first and last. False, with
+// nothing made, when the record would pass 65535 bytes. `itemBytes`
+// receives the items' total size either way.
+bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<CollectedShapePointInfo2>>& shapePoints,
+                 bool storeShapePoints, GroupSummary& summary, Bytes& body, std::size_t* itemBytes);
+
 class CMapWriter {
  public:
   CMapWriter();

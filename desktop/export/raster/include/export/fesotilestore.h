@@ -52,7 +52,7 @@ struct FesoRecord {
   std::uint32_t cellArrayOffset = 0;
   std::uint32_t dataOffset = 0;
   std::uint32_t dataLength = 0;
-  std::uint32_t extraLength = 0;  // older type 4 records
+  std::string extra;  // older type 4 records: the extra data after the names
   // Cell array in memory order (32-bit words as the machine holds them);
   // a cell of type 6 is one 32-bit offset into the record's tile data.
   std::vector<std::uint32_t> cells;
@@ -107,11 +107,20 @@ class FesoTileStore {
                 int nameCount, const std::string& names, const geoRect& rect, std::uint32_t value, int firstRow,
                 int lastRow, int firstColumn, int lastColumn, int cellType, int flag, std::uint32_t dataLength,
                 FesoRecord** out);
+  // A file-list record of the older kinds (a store whose kind is 1 to 5):
+  // 52 bytes (type 1), or 56 with the extra data's length (type 4) in
+  // versions above 0x20000; its cell array of (rows x columns) zeroed cells.
+  // 1 in a FESO store or for a bad grid, -3 without the section.
+  int AddFileListRecord(std::uint32_t key, int level, int firstRow, int lastRow, int firstColumn, int lastColumn,
+                        int cellType, std::uint32_t value, int storage, int nameCount, const std::string& names,
+                        const std::string& extra, FesoRecord** out);
   int SetHeaderData(const void* bytes, std::uint32_t length);
   int AppendHeaderData(const void* bytes, std::uint32_t length);
   // Lays out and writes the whole store (not the tile data). The bytes
   // written, or -3 (no header, or 8-byte entries in a big-endian file) or
-  // -6 (no file, a write error, a size mismatch).
+  // -6 (no file, a write error, a size mismatch). A store of an older kind
+  // is written in its own layout (16-byte section headers, file-list
+  // records, cell arrays), always little-endian.
   std::int64_t Write();
 
   // Reading side.
@@ -143,6 +152,9 @@ class FesoTileStore {
   FesoSection* Find(std::uint32_t key);
   const FesoSection* Find(std::uint32_t key) const;
   int Load();
+  bool OlderKind() const { return kind_ >= 1 && kind_ <= 5; }
+  std::int64_t WriteOlderKind();
+  std::int64_t WriteBytes(const std::vector<std::uint8_t>& bytes, std::uint64_t laidOut);
 
   bool hasHeader_ = false;
   std::uint32_t kind_ = 0;

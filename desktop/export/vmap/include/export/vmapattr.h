@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/gdi.h"
 #include "ztdata/ztdata.h"
 
 // 513 for family 0x40000000; 257 for 0x08813830, 0x11830800, 0x11831420;
@@ -24,6 +25,12 @@ std::uint16_t VMapStyleWord(std::uint32_t code);
 // The road word; `flag` is the serializer's road-word setting, which picks
 // bit 0x40 (set) or base + 0x4000 (clear) for the 0x110E04xx codes.
 std::uint16_t VMapRoadWord(std::uint32_t code, bool flag);
+
+// The palette index of a colour (red in bits 16-23, green 8-15, blue 0-7):
+// at depth 8 the nearest entry of the palette (the first on a tie); at any
+// other depth 215 when the mean of the three components exceeds 200 (their
+// sum exceeds 600), else 0.
+std::uint8_t VMapColourIndex(std::uint32_t rgb, int depth, const RGBQUAD* palette, int count);
 
 // A raster tile record copied out of a buffer. The buffer's layout (native
 // little-endian, as the host keeps it in memory): three 32-bit words at 0,

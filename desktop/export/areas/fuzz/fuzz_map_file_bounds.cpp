@@ -1,0 +1,49 @@
+// GetMapFileBounds and GetMapFileTiles over arbitrary file bytes: the bytes
+// are written as a desktop file and read back as a map database.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "export/mapareas.h"
+
+namespace {
+
+std::string Root() {
+  static const std::string root = [] {
+    std::string dir = std::filesystem::temp_directory_path() / ("qarn-fuzz-mapbounds-" + std::to_string(getpid()));
+    std::filesystem::create_directories(std::filesystem::path(dir) / "C");
+    setenv("QARN_DESKTOP_ROOT", dir.c_str(), 1);
+    return dir;
+  }();
+  return root;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string root = Root();
+  {
+    std::ofstream out(std::filesystem::path(root) / "C" / "m.pdb", std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  geoRect rect{};
+  std::int32_t level = 0;
+  CList<geoRect> tiles;
+  const bool ok = GetMapFileBounds("C:\\m.pdb", &rect, &level, &tiles);
+  if (!ok && (level != -1 || !tiles.IsEmpty())) __builtin_trap();
+  if (level < -1 || level > 255) __builtin_trap();
+  std::multimap<std::uint16_t, geoRect> byLevel;
+  GetMapFileTiles("C:\\m.pdb", &rect, &level, &byLevel);
+  if (static_cast<std::size_t>(tiles.GetCount()) != byLevel.size()) __builtin_trap();
+  // Record 0's bytes straight: the same reader of the header.
+  std::vector<MapTileEntry> entries;
+  ReadMapRecord0(data, size, &rect, &level, &entries);
+  if (entries.size() * 22 > size) __builtin_trap();
+  return 0;
+}
