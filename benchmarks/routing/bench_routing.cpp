@@ -6,12 +6,14 @@
 // Dijkstra over the same edges in the same run.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <queue>
 #include <vector>
 
 #include "map/dm.h"
 #include "map/route.h"
+#include "map/storage.h"
 #include "route/network.h"
 #include "route/scratch.h"
 #include "route/search.h"
@@ -31,13 +33,33 @@ struct Fixture {
     spec.seed = 11;
     grid = mapbuilder::BuildRoadGrid(spec);
     ref = folder.Add("Bench.pdb", grid.image);
+    // A database made by this process is written back at every last close
+    // (the database layer never forgets that it changed it). A map on a
+    // device was made elsewhere; holding it open keeps that write-back of
+    // the whole map out of every routing call's figures.
+    DStorageMgrOpen(ref, &held);
     from = grid.Index(0, 0);
     to = grid.Index(spec.cols - 1, spec.rows - 1);
   }
   mapbuilder::MapFolder folder;
   mapbuilder::RoadGrid grid;
   DataSourceDBRef ref{};
+  DataSourceDBOpenRef held{};
   int from = 0, to = 0;
+};
+
+// Wall time per call beside the CPU time of the figures: time spent waiting
+// on the file system shows as the gap between the two.
+class WallClock {
+ public:
+  WallClock() : start_(std::chrono::steady_clock::now()) {}
+  void Report(benchmark::State& st) const {
+    const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - start_;
+    if (st.iterations() > 0) st.counters["wall_ms"] = ms.count() / static_cast<double>(st.iterations());
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_;
 };
 
 Fixture& F() {
@@ -51,11 +73,13 @@ void BM_RouteSearch(benchmark::State& st) {
   RoutingState* state = RoutingState::Create(1, &f.ref);
   state->NumberSource(0);
   const UInt32 seed = f.grid.ids[f.to], target = f.grid.ids[f.from];
+  const WallClock wall;
   for (auto _ : st) {
     state->Reset();
     const SearchOutcome r = Search(state, &seed, 1, &target, 1, 0);
     if (!r.found) st.SkipWithError("no path");
   }
+  wall.Report(st);
   st.counters["nodes"] = static_cast<double>(f.grid.points.size());
   delete state;
   TempDbDeleteStale();
@@ -86,12 +110,14 @@ void BM_RouteBetweenGeopoints(benchmark::State& st) {
   Fixture& f = F();
   const geoPoint stops[2] = {{f.grid.points[f.from].x + 100, f.grid.points[f.from].y},
                              {f.grid.points[f.to].x - 100, f.grid.points[f.to].y}};
+  const WallClock wall;
   for (auto _ : st) {
     const UInt16 r = RouteBetweenGeopoints(1, &f.ref, 2, stops, "Bench.rte", "a", "b", 0, nullptr, nullptr,
                                            nullptr, nullptr);
     if (r) st.SkipWithError("routing failed");
     if (LocalID id = DmFindDatabase(0, "Bench.rte")) DmDeleteDatabase(0, id);
   }
+  wall.Report(st);
 }
 BENCHMARK(BM_RouteBetweenGeopoints)->Unit(benchmark::kMillisecond);
 

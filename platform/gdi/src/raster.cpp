@@ -189,10 +189,8 @@ void StampPen(const DC& dc, const Target& t, const Pen& pen, int x, int y) {
 // unbroken span there: the line is drawn as the union of those spans, one
 // fill per row, which lights exactly the pixels the stamps would.
 template <class Pix>
-void StrokeWide(const Pix& pix, const Target& t, const Pen& pen, std::int64_t x0, std::int64_t y0, std::int64_t x1,
-                std::int64_t y1) {
-  const DotRows& dot = DotOf(pen.width);
-  const std::uint32_t v = ToNative(*t.bmp, pen.color);
+void StrokeWide(const Pix& pix, const Target& t, const DotRows& dot, std::uint32_t v, std::int64_t x0,
+                std::int64_t y0, std::int64_t x1, std::int64_t y1) {
   // A short segment wholly inside the view (most of a zoomed-out map) is
   // cheaper stamped dot row by dot row than gathered into spans.
   const std::int64_t reach = 2;  // of the widest dot from its centre
@@ -292,11 +290,50 @@ void Stroke(const DC& dc, const Target& t, std::int64_t x0, std::int64_t y0, std
   if (t.Empty()) return;
   WithPix(dc, *t.bmp, [&](auto pix) {
     if (pen.width > 1) {
-      StrokeWide(pix, t, pen, x0, y0, x1, y1);
+      StrokeWide(pix, t, DotOf(pen.width), ToNative(*t.bmp, pen.color), x0, y0, x1, y1);
       return;
     }
     const std::uint32_t v = ToNative(*t.bmp, pen.color);
     Walk(x0, y0, x1, y1, t, 0, [&](std::int64_t, int x, int y) { pix.Put(x, y, v); });
+  });
+}
+
+// True when no pixel of the walk from (x0, y0) to (x1, y1) can fall in the
+// target grown by `margin`: Walk plots nothing for such a segment.
+bool Outside(const Target& t, int margin, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+  return std::max(x0, x1) < std::int64_t{t.left} - margin || std::min(x0, x1) > std::int64_t{t.right} - 1 + margin ||
+         std::max(y0, y1) < std::int64_t{t.top} - margin || std::min(y0, y1) > std::int64_t{t.bottom} - 1 + margin;
+}
+
+// A polyline's segments with the context's pen, set up once for all of
+// them: each segment is first tested against the target, as a whole, and
+// only one that can reach it is walked. Every segment lights the pixels
+// Stroke would light for it, in the same order.
+void StrokePolyline(const DC& dc, const Target& t, const POINT* points, int count) {
+  const Pen& pen = *dc.pen;
+  if (pen.style == PS_NULL) return;
+  if (pen.style == PS_DASH) {
+    int phase = 0;  // the dash pattern runs on across the segments
+    for (int i = 1; i < count; ++i) Stroke(dc, t, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, phase);
+    return;
+  }
+  if (t.Empty()) return;
+  const std::uint32_t v = ToNative(*t.bmp, pen.color);
+  WithPix(dc, *t.bmp, [&](auto pix) {
+    if (pen.width > 1) {
+      const DotRows& dot = DotOf(pen.width);
+      for (int i = 1; i < count; ++i) {
+        const POINT a = points[i - 1], b = points[i];
+        if (Outside(t, 3, a.x, a.y, b.x, b.y)) continue;
+        StrokeWide(pix, t, dot, v, a.x, a.y, b.x, b.y);
+      }
+      return;
+    }
+    for (int i = 1; i < count; ++i) {
+      const POINT a = points[i - 1], b = points[i];
+      if (Outside(t, 0, a.x, a.y, b.x, b.y)) continue;
+      Walk(a.x, a.y, b.x, b.y, t, 0, [&](std::int64_t, int x, int y) { pix.Put(x, y, v); });
+    }
   });
 }
 
@@ -390,9 +427,7 @@ BOOL Polyline(HDC hdc, const POINT* points, int count) {
   GDI_LOCK();
   DC* dc = FindDC(hdc);
   if (!dc || !dc->surface || !points || count < 2) return FALSE;
-  const Target t = TargetOf(*dc);
-  int phase = 0;
-  for (int i = 1; i < count; ++i) Stroke(*dc, t, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, phase);
+  StrokePolyline(*dc, TargetOf(*dc), points, count);
   return TRUE;
 }
 

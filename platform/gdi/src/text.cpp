@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "glyph_cache.h"
 #include "internal.h"
 
 namespace platform::gdi {
@@ -171,6 +172,14 @@ bool RenderTurned(FT_GlyphSlot slot) {
   return FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0;
 }
 
+// The glyph rendered unturned (the face's transform must be the identity
+// when it is not kept yet).
+const GlyphImage& PlainGlyph(FontFace& f, FT_UInt g) {
+  const GlyphKey key{&f, g};
+  if (const GlyphImage* kept = FindGlyph(key)) return *kept;
+  return KeepGlyph(key, f.face->glyph, FT_Load_Glyph(f.face, g, kLoadFlags | FT_LOAD_RENDER) == 0);
+}
+
 // Sine and cosine of an escapement in tenths of a degree, exact on the
 // quarter turns.
 void Turn(LONG escapement, double* s, double* c) {
@@ -286,10 +295,9 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, const WC
     for (UINT i = 0; i < count; ++i) {
       FT_UInt g = FT_Get_Char_Index(face, text[i]);
       if (pen > t.right + 64) break;
-      if (FT_Load_Glyph(face, g, kLoadFlags | FT_LOAD_RENDER) == 0) {
-        const FT_GlyphSlot slot = face->glyph;
-        DrawGlyphBitmap(t, slot->bitmap, pen + slot->bitmap_left, std::int64_t{y} + f->ascent - slot->bitmap_top,
-                        dc->textColor);
+      const GlyphImage& img = PlainGlyph(*f, g);
+      if (img.rendered) {
+        DrawGlyphBitmap(t, img.Bitmap(), pen + img.left, std::int64_t{y} + f->ascent - img.top, dc->textColor);
       }
       pen += adv[i];
     }
@@ -304,10 +312,10 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, const WC
     std::int64_t pen = 0;
     for (UINT i = 0; i < count; ++i) {
       FT_UInt g = FT_Get_Char_Index(face, text[i]);
-      if (FT_Load_Glyph(face, g, kLoadFlags | FT_LOAD_RENDER) == 0 &&
-          face->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
-        const FT_Bitmap& bm = face->glyph->bitmap;
-        const std::int64_t gu = pen + face->glyph->bitmap_left, gv = f->ascent - face->glyph->bitmap_top;
+      const GlyphImage& img = PlainGlyph(*f, g);
+      if (img.rendered && img.pixelMode == FT_PIXEL_MODE_MONO) {
+        const FT_Bitmap bm = img.Bitmap();
+        const std::int64_t gu = pen + img.left, gv = f->ascent - img.top;
         for (unsigned row = 0; row < bm.rows; ++row) {
           const unsigned char* line = bm.buffer + static_cast<std::ptrdiff_t>(row) * bm.pitch;
           for (unsigned col = 0; col < bm.width; ++col) {
@@ -352,12 +360,14 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, const WC
     FT_Vector delta;
     delta.x = static_cast<FT_Pos>(ox - x0 * 64);
     delta.y = -static_cast<FT_Pos>(oy - y0 * 64);  // FreeType's y points up
-    FT_Set_Transform(face, &turn, &delta);
     FT_UInt g = FT_Get_Char_Index(face, text[i]);
-    if (FT_Load_Glyph(face, g, kLoadFlags) == 0 && RenderTurned(face->glyph)) {
-      const FT_GlyphSlot slot = face->glyph;
-      DrawGlyphBitmap(t, slot->bitmap, x0 + slot->bitmap_left, y0 - slot->bitmap_top, dc->textColor);
+    const GlyphKey key{f, g, turn.xx, turn.xy, turn.yx, turn.yy, delta.x, delta.y};
+    const GlyphImage* img = FindGlyph(key);
+    if (!img) {
+      FT_Set_Transform(face, &turn, &delta);
+      img = &KeepGlyph(key, face->glyph, FT_Load_Glyph(face, g, kLoadFlags) == 0 && RenderTurned(face->glyph));
     }
+    if (img->rendered) DrawGlyphBitmap(t, img->Bitmap(), x0 + img->left, y0 - img->top, dc->textColor);
   }
   FT_Set_Transform(face, nullptr, nullptr);
   return TRUE;

@@ -95,6 +95,13 @@ struct Edge {
   UInt32 length;
 };
 
+// Edge k of an edge list whose whole extent EdgeList has checked.
+Edge EdgeAt(const platform::ByteReader& list, UInt32 k) {
+  const UInt8* p = list.data() + 2 + 8 * k;
+  return Edge{platform::GetBE16(p), platform::GetBE16(p + 2), p[4],
+              (UInt32(p[5]) << 16) | (UInt32(p[6]) << 8) | p[7]};
+}
+
 bool ReadEdge(platform::ByteReader& r, Edge* e) {
   UInt8 hi = 0, mid = 0, lo = 0;
   if (!r.GetBE16(e->target) || !r.GetBE16(e->street) || !r.GetU8(e->classByte) || !r.GetU8(hi) ||
@@ -449,11 +456,11 @@ int RoutingState::Neighbours(UInt32 id, Neighbour* out, int capacity, bool searc
   RoutingRecordView view(SourceRecord(s, r));
   platform::ByteReader list;
   if (!view.ok() || !view.EdgeList(low, &list)) return 0;
-  list.Skip(2);
   const UInt32 global = id >> 16;
+  const UInt32 count = list.data()[1];
   int n = 0;
-  Edge e{};
-  while (n < capacity && ReadEdge(list, &e)) {
+  for (UInt32 i = 0; n < capacity && i < count; ++i) {
+    const Edge e = EdgeAt(list, i);
     if (e.target == 0xFFFF) continue;
     UInt32 target = 0;
     if (e.target < kBoundaryBit) {
@@ -624,7 +631,14 @@ bool RoutingState::EntryPlaceSlow(UInt32 id, DmOpenRef* db, UInt16* record, UInt
   *record = static_cast<UInt16>(entry / 64);
   if (*record == 0) *offset += 2;
   *bit = entry;
-  if (!held_.Has(*db, *record) && !EnsureRecordCount(*db, UInt32(*record) + 1)) return false;
+  // Records are only ever appended, so once the count reached a record it
+  // stays reached: the per-record entry remembers how far it is known.
+  const UInt16 global = static_cast<UInt16>(id >> 16);
+  KnownRecord* known = global < perRecord_.size() && perRecord_[global].db == *db ? &perRecord_[global] : nullptr;
+  if (!known || *record >= known->present) {
+    if (!held_.Has(*db, *record) && !EnsureRecordCount(*db, UInt32(*record) + 1)) return false;
+    if (known) known->present = static_cast<UInt16>(*record + 1);
+  }
   lastPlace_ = Place{id, *db, *record, *offset, *bit};
   return true;
 }

@@ -207,6 +207,7 @@ class RoutingState {
   struct KnownRecord {
     DmOpenRef db = nullptr;
     UInt16 nodes = 0;
+    UInt16 present = 0;  // records of db known to exist
   };
   std::vector<KnownRecord> perRecord_;
   // EntryPlace's last answer: a search asks for the same node's entry and

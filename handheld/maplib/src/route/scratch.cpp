@@ -162,7 +162,8 @@ void Heap::KeepLocked(MemHandle h) {
   if (!p) return;
   try {
     held_.push_back(h);
-    marked_.push_back(false);
+    // The memory block is no record: it is written directly from the start.
+    marked_.push_back(blocks_.empty() ? 1 : 0);
     blocks_.push_back(p);
   } catch (const std::bad_alloc&) {
     // Not kept: that block and the later ones take the record calls.
@@ -202,7 +203,7 @@ HeapEntry Heap::ReadUnheld(UInt32 index) const {
   return e;
 }
 
-void Heap::Put(UInt32 index, HeapEntry e) {
+void Heap::PutSlow(UInt32 index, HeapEntry e) {
   UInt8 b[8];
   std::memcpy(b, &e.value, 4);
   std::memcpy(b + 4, &e.key, 4);
@@ -213,7 +214,7 @@ void Heap::Put(UInt32 index, HeapEntry e) {
     if (block == 0 || marked_[block]) {
       std::memcpy(held + offset, b, 8);
     } else if (DmWrite(held, offset, b, 8) == errNone) {
-      marked_[block] = true;
+      marked_[block] = 1;
     }
     places_.Note(e.value, index);
     return;

@@ -101,7 +101,18 @@ class Heap {
   void SiftUp(UInt32 index, HeapEntry e);
   void SiftDown(UInt32 index, HeapEntry e);
   // Stores an entry and notes its place.
-  void Put(UInt32 index, HeapEntry e);
+  void Put(UInt32 index, HeapEntry e) {
+    const UInt32 block = index / kBlockEntries;
+    if (block < blocks_.size() && marked_[block]) {
+      UInt8* p = blocks_[block] + (index % kBlockEntries) * 8;
+      std::memcpy(p, &e.value, 4);
+      std::memcpy(p + 4, &e.key, 4);
+      places_.Note(e.value, index);
+      return;
+    }
+    PutSlow(index, e);
+  }
+  void PutSlow(UInt32 index, HeapEntry e);
   // The place of the value when the heap holds it there, 0 otherwise.
   UInt32 Holds(UInt32 value) const;
   // A value about to enter at `index`: a copy held elsewhere turns the
@@ -122,10 +133,10 @@ class Heap {
   // live only in the blocks. Unlocked before the blocks are freed.
   std::vector<MemHandle> held_;
   std::vector<UInt8*> blocks_;
-  // Per held block: a record block that DmWrite has marked changed. The
-  // mark lasts until the database's last close, so later writes to the
-  // block store directly.
-  std::vector<bool> marked_;
+  // Per held block: the memory block, or a record block that DmWrite has
+  // marked changed. The mark lasts until the database's last close, so
+  // later writes to the block store directly.
+  std::vector<UInt8> marked_;
   // Where each value sits, while every value is in the heap at most once.
   HeapPlaces places_;
 };

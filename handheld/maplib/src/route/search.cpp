@@ -141,6 +141,13 @@ UInt32 Estimate(Context& c, UInt32 node, UInt32 preference) {
   return best;
 }
 
+// EdgeCost's most common answer without the call: an edge's length under
+// the two distance preferences.
+UInt32 CostOf(RoutingState* state, UInt32 preference, UInt32 node, const Neighbour& edge) {
+  if (preference <= 1 && (edge.classByte & 0x0F) != kConnectorClass) return edge.length;
+  return EdgeCost(state, preference, node, edge);
+}
+
 bool IsTarget(const Context& c, UInt32 node) {
   for (UInt16 i = 0; i < c.targetCount; ++i) {
     if (c.targets[i] == node) return true;
@@ -209,7 +216,7 @@ void Walk(Context& c, UInt32 start) {
       if (seen || m == w) continue;
       UInt32 pm = 0, cm = 0;
       c.state->GetNode(m, &pm, &cm);
-      const UInt32 edge = EdgeCost(c.state, c.preference, w, nb[k]);
+      const UInt32 edge = CostOf(c.state, c.preference, w, nb[k]);
       const UInt32 through = SatAdd(cw, edge);
       if (pm == w) {
         if (through != cm) {
@@ -367,7 +374,7 @@ SearchOutcome Search(RoutingState* state, const UInt32* seeds, UInt16 seedCount,
     for (int k = 0; k < n; ++k) {
       const UInt32 m = nb[k].id;
       if (m == node) continue;
-      const UInt32 through = SatAdd(cost, EdgeCost(state, preference, node, nb[k]));
+      const UInt32 through = SatAdd(cost, CostOf(state, preference, node, nb[k]));
       UInt32 pm = 0, cm = 0;
       state->GetNode(m, &pm, &cm);
       if (state->IsClosed(m)) {
