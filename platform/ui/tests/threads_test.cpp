@@ -181,6 +181,34 @@ TEST(Driver, TapsReachButtonsAndTheAnswerIsReturned) {
   EXPECT_TRUE(app.read<BOOL>([] { return IsWindowEnabled(g_main); }));
 }
 
+TEST(Driver, AMessageBoxWithoutOwnerAndOnlyTheOwnThreadDestroysAWindow) {
+  ui::test::App app(&MakeMain);
+  static int result = 0;
+  app.run([] { result = MessageBoxW(nullptr, u"No owner", u"Lone", MB_OK | MB_ICONASTERISK); });
+  ASSERT_TRUE(app.topModal());
+  EXPECT_TRUE(app.read<BOOL>([] { return IsWindowEnabled(g_main); }));  // nothing disabled
+  EXPECT_FALSE(DestroyWindow(app.topModal()->hwnd));                      // not from this thread
+  app.key(VK_RETURN);
+  EXPECT_FALSE(app.topModal());
+  EXPECT_EQ(result, IDOK);
+}
+
+TEST(Driver, ADragOffAButtonDoesNotClickIt) {
+  ui::test::App app(&MakeMain);
+  static int result = 0;
+  app.run([] { result = MessageBoxW(g_main, u"Sure?", u"Drag", MB_YESNO); });
+  HWND yes = GetDlgItem(app.topModal()->hwnd, IDYES);
+  RECT r;
+  GetWindowRect(yes, &r);
+  int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+  app.drag(x, y, x, y + 60);  // pressed, then released off the button
+  ASSERT_TRUE(app.topModal());
+  EXPECT_EQ(app.read<LRESULT>([yes] { return SendMessageW(yes, BM_GETSTATE, 0, 0); }), 0);
+  app.drag(x, y, x + 3, y + 2);  // released still on it
+  EXPECT_FALSE(app.topModal());
+  EXPECT_EQ(result, IDYES);
+}
+
 TEST(Driver, AMessageBoxLeftUnansweredIsCancelledAndFailsTheTest) {
   static int result = 0;
   EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(
