@@ -181,6 +181,18 @@ TEST(Driver, TapsReachButtonsAndTheAnswerIsReturned) {
   EXPECT_TRUE(app.read<BOOL>([] { return IsWindowEnabled(g_main); }));
 }
 
+TEST(Driver, AMessageBoxWithoutOwnerAndOnlyTheOwnThreadDestroysAWindow) {
+  ui::test::App app(&MakeMain);
+  static int result = 0;
+  app.run([] { result = MessageBoxW(nullptr, u"No owner", u"Lone", MB_OK | MB_ICONASTERISK); });
+  ASSERT_TRUE(app.topModal());
+  EXPECT_TRUE(app.read<BOOL>([] { return IsWindowEnabled(g_main); }));  // nothing disabled
+  EXPECT_FALSE(DestroyWindow(app.topModal()->hwnd));                      // not from this thread
+  app.key(VK_RETURN);
+  EXPECT_FALSE(app.topModal());
+  EXPECT_EQ(result, IDOK);
+}
+
 TEST(Driver, ADragOffAButtonDoesNotClickIt) {
   ui::test::App app(&MakeMain);
   static int result = 0;
