@@ -238,9 +238,20 @@ void Renderer::PaintArea(const Item& item) const {
   SelectObject(dc_, oldPen);
   DeleteObject(brush);
   if (item.style->second != 0) {
+    // Each ring outlined on its own: the seams that join holes to the outer
+    // ring for the fill are no edges of the area.
     HPEN pen = CreatePen(PS_SOLID, 1, item.style->second);
     HGDIOBJ previous = SelectObject(dc_, pen);
-    Polyline(dc_, pts.data(), static_cast<int>(pts.size()));
+    const std::size_t rings = std::max<std::size_t>(1, f.ringStarts.size());
+    for (std::size_t r = 0; r < rings; ++r) {
+      const std::size_t begin = f.ringStarts.empty() ? 0 : f.ringStarts[r];
+      const std::size_t end = r + 1 < f.ringStarts.size() ? f.ringStarts[r + 1] : f.points.size();
+      if (end <= begin + 1) continue;
+      std::vector<geoPoint> ring(f.points.begin() + static_cast<long>(begin), f.points.begin() + static_cast<long>(end));
+      ring.push_back(ring.front());
+      const std::vector<POINT> dev = Device(ring);
+      Polyline(dc_, dev.data(), static_cast<int>(dev.size()));
+    }
     SelectObject(dc_, previous);
     DeleteObject(pen);
   }

@@ -253,7 +253,7 @@ TEST(GdiRop3, EveryCodeOnMonochromeBitmaps) {
   Mono src(8, 1);
   for (int k = 0; k < 8; ++k) src.Set(k, 0, (0xCC >> (7 - k)) & 1);
   for (int code = 0; code < 256; ++code) {
-    for (int way = 0; way < 3; ++way) {
+    for (int way = 0; way < 4; ++way) {
       Mono d(8, 1);
       for (int k = 0; k < 8; ++k) d.Set(k, 0, (0xAA >> (7 - k)) & 1);
       HGDIOBJ ob = SelectObject(d.dc, brush);
@@ -279,6 +279,13 @@ TEST(GdiRop3, EveryCodeOnMonochromeBitmaps) {
         ASSERT_NE(StretchDIBits(d.dc, 0, 0, 8, 1, 0, 0, 8, 1, bits, reinterpret_cast<BITMAPINFO*>(&info),
                                 DIB_RGB_COLORS, Rop3Code(code)),
                   0);
+      }
+      if (way == 3) {
+        const bool usesSource = ((code >> 2) ^ code) & 0x33;
+        const BOOL ok = PatBlt(d.dc, 0, 0, 8, 1, Rop3Code(code));
+        SelectObject(d.dc, ob);
+        EXPECT_EQ(ok, usesSource ? FALSE : TRUE) << code;
+        if (usesSource) continue;
       }
       SelectObject(d.dc, ob);
       for (int k = 0; k < 8; ++k) ASSERT_EQ(d.Get(k, 0), (code >> (7 - k)) & 1) << code << " way " << way << " pixel " << k;
@@ -393,20 +400,18 @@ TEST(GdiStretch, SourceRectangleOfBottomUpAndTopDownDibs) {
       const int fromTop = topDown ? row : 3 - row;
       bits[row] = static_cast<std::uint32_t>((fromTop + 1) * 10) * 0x010101u;
     }
-    Dib d(1, 2, 24);
-    // srcY 1, 2 rows: from the bottom of a bottom-up DIB (rows 30, 20 from the top... i.e. 20, 30)
-    ASSERT_EQ(StretchDIBits(d.dc, 0, 0, 1, 2, 0, 1, 1, 2, bits, &info, DIB_RGB_COLORS, SRCCOPY), 2);
-    if (topDown) {
-      EXPECT_EQ(GetPixel(d.dc, 0, 0), RGB(20, 20, 20));
-      EXPECT_EQ(GetPixel(d.dc, 0, 1), RGB(30, 30, 30));
-    } else {
-      EXPECT_EQ(GetPixel(d.dc, 0, 0), RGB(20, 20, 20));  // rows 1-2 from the bottom are 30 and 20
-      EXPECT_EQ(GetPixel(d.dc, 0, 1), RGB(30, 30, 30));
-    }
+    // srcY 0, one row: the bottom row of a bottom-up DIB, the top row of a top-down one
+    Dib one(1, 1, 24);
+    ASSERT_EQ(StretchDIBits(one.dc, 0, 0, 1, 1, 0, 0, 1, 1, bits, &info, DIB_RGB_COLORS, SRCCOPY), 1);
+    EXPECT_EQ(GetPixel(one.dc, 0, 0), topDown ? RGB(10, 10, 10) : RGB(40, 40, 40));
+    // srcY 0, three rows: drawn top row first
+    Dib three(1, 3, 24);
+    ASSERT_EQ(StretchDIBits(three.dc, 0, 0, 1, 3, 0, 0, 1, 3, bits, &info, DIB_RGB_COLORS, SRCCOPY), 3);
+    EXPECT_EQ(GetPixel(three.dc, 0, 0), topDown ? RGB(10, 10, 10) : RGB(20, 20, 20));
+    EXPECT_EQ(GetPixel(three.dc, 0, 2), topDown ? RGB(30, 30, 30) : RGB(40, 40, 40));
   }
 }
 
-// The caller's bits may lie at any address.
 TEST(GdiStretch, UnalignedThirtyTwoBitDibs) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);

@@ -93,4 +93,26 @@ std::int32_t RecordingSerializer::Finish() {
   return finishResult;
 }
 
+bool RecordingSerializer::GetRasterFormat(const char** palette, std::int32_t* bits) {
+  calls.push_back("GetRasterFormat");
+  if (rasterPalette.empty()) return false;
+  *palette = rasterPalette.c_str();
+  *bits = rasterBits;
+  return true;
+}
+
+bool RecordingSerializer::PutRaster(const BITMAPINFO* info, const void* bits, const geoRect& a) {
+  calls.push_back("PutRaster");
+  const BITMAPINFOHEADER& h = info->bmiHeader;
+  const std::size_t colours = h.biBitCount <= 8 ? (h.biClrUsed ? h.biClrUsed : (1u << h.biBitCount)) : 0;
+  const auto* in = reinterpret_cast<const std::uint8_t*>(info);
+  rasterInfo.assign(in, in + sizeof(BITMAPINFOHEADER) + 4 * colours);
+  const std::size_t stride = ((static_cast<std::size_t>(h.biWidth) * h.biBitCount + 31) / 32) * 4;
+  const std::size_t size = stride * static_cast<std::size_t>(h.biHeight < 0 ? -h.biHeight : h.biHeight);
+  const auto* b = static_cast<const std::uint8_t*>(bits);
+  rasterData.assign(b, b + size);
+  rasterArea = a;
+  return true;
+}
+
 }  // namespace testing_support

@@ -2,7 +2,6 @@
 #include "export/cmapwriter.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "handheld/palmdatabase.h"
@@ -28,14 +27,14 @@ void PutDirEntry(platform::ByteWriter& w, const geoRect& box, std::uint16_t leve
   w.BE16(last);
 }
 
-// Case-blind order of first text lines; a text without lines sorts as the
+// The first text line folded for the case-blind order of table 3 (the
+// letters A to Z, as in the "C" locale). A text without lines sorts as the
 // empty text, which keeps the order a strict weak one.
-bool FirstLineLess(const CollectedTextInfo2* a, const CollectedTextInfo2* b) {
-  const std::string& x = a->FirstLine();
-  const std::string& y = b->FirstLine();
-  return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
-    return std::tolower(static_cast<unsigned char>(p)) < std::tolower(static_cast<unsigned char>(q));
-  });
+std::string FoldedFirstLine(const CollectedTextInfo2& t) {
+  std::string s = t.FirstLine();
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
 }
 
 }  // namespace
@@ -233,8 +232,11 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
             [](const CollectedVectorInfo2* a, const CollectedVectorInfo2* b) { return a->sortKey < b->sortKey; });
   std::sort(table2.begin(), table2.end(),
             [](const CollectedTextInfo2* a, const CollectedTextInfo2* b) { return a->sortKey < b->sortKey; });
-  std::vector<CollectedTextInfo2*> table3 = table2;
-  std::sort(table3.begin(), table3.end(), FirstLineLess);
+  std::vector<std::pair<std::string, CollectedTextInfo2*>> table3;
+  table3.reserve(table2.size());
+  for (CollectedTextInfo2* t : table2) table3.emplace_back(FoldedFirstLine(*t), t);
+  std::sort(table3.begin(), table3.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
 
   std::uint16_t lastArea = 0;
   for (std::size_t i = 0; i < table1.size(); ++i)
@@ -246,6 +248,7 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
   };
 
   platform::ByteWriter w;
+  w.bytes().reserve(at - 32);
   w.BE16(static_cast<std::uint16_t>(n1));
   w.BE16(static_cast<std::uint16_t>(n2));
   w.BE16(static_cast<std::uint16_t>(n2));
@@ -257,7 +260,7 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
   w.BE16(firstAbove(3, static_cast<std::uint16_t>(n2)));
   for (auto* i : table1) w.BE16(i->offset);
   for (auto* t : table2) w.BE16(t->offset);
-  for (auto* t : table3) w.BE16(t->offset);
+  for (const auto& t : table3) w.BE16(t.second->offset);
   for (PieceGroup& g : groups) {
     const int triple = summary.AddNames(g.names[0].c_str(), g.names[1].c_str(), g.names[2].c_str());
     w.BE16(10);

@@ -306,7 +306,8 @@ inline HWND CreateWindowW(LPCWSTR className, LPCWSTR windowName, DWORD style, in
 // Destroys the windows it owns first, then WM_DESTROY to the window and
 // then to its children (parents first), then WM_NCDESTROY children first.
 // A foreground window gives the foreground to the next visible top-level
-// window, which is then repainted where the closed one covered it.
+// window, which is then repainted where the closed one covered it. Only
+// the window's own thread may destroy it (ERROR_ACCESS_DENIED otherwise).
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 BOOL IsWindowVisible(HWND hwnd);  // it and every ancestor shown

@@ -40,6 +40,12 @@ class RecordingSerializer : public CDSerializer {
   std::function<std::int32_t(const RecordedPiece&)> statusOverride;
   bool openFails = false;
   std::int32_t finishResult = 7;
+  // The raster format it answers (none while rasterPalette is empty), and
+  // the last raster it was given: the information block and the bits.
+  std::string rasterPalette;
+  std::int32_t rasterBits = 8;
+  std::vector<std::uint8_t> rasterInfo, rasterData;
+  geoRect rasterArea{0, 0, 0, 0};
 
   std::vector<std::string> calls;
   std::vector<RecordedPiece> pieces;
@@ -69,6 +75,8 @@ class RecordingSerializer : public CDSerializer {
   const char* GetName() override { return name_.c_str(); }
   std::int32_t Own20() override { return 0; }
   void SetColourDepth(std::int32_t) override {}
+  bool GetRasterFormat(const char** palette, std::int32_t* bits) override;
+  bool PutRaster(const BITMAPINFO* info, const void* bits, const geoRect& area) override;
 
  private:
   void Add(const pkallData* r, const std::string& call);

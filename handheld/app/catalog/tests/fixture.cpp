@@ -1,0 +1,86 @@
+#include "fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "catalog/datacatalog.h"
+#include "map/dm.h"
+#include "map/route.h"
+#include "qarnhh/pending2.h"
+#include "settings/settings.h"
+#include "testing/mapbuilder.h"
+#include "testing/sampletown.h"
+
+namespace catalog_fixture {
+
+namespace mb = mapbuilder;
+
+Root::Root(bool withFiles) : env_("QARN_HANDHELD_ROOT", dir_.str()) {
+  qarnhh::pending::ResetDoubles();
+  std::filesystem::create_directories(Linux(u"\\My Documents"));
+  std::filesystem::create_directories(Linux(kSecondFolder));
+  qarnhh::SettingsLoad();
+  SetFolders(std::u16string(u"\\My Documents\0", 14) + kSecondFolder + u'\0', 2);
+  if (!withFiles) return;
+
+  DmSuppSetActivePath(u"\\My Documents");
+  EXPECT_EQ(mb::BuildTown().Write("HarborFalls.pdb"), 0);
+  const DataSourceDBRef town = DataSourceMakeSourceRef(0, DmFindDatabase(0, "HarborFalls.pdb"));
+  const auto a = mb::TownPoint(150, 100), b = mb::TownPoint(1450, 1000);
+  const geoPoint stops[] = {{a.x, a.y}, {b.x, b.y}};
+  EXPECT_EQ(RouteBetweenGeopoints(1, &town, 2, stops, "Town.rte", "From", "To", 0, nullptr, nullptr, nullptr,
+                                  nullptr),
+            0);
+  WriteDb(u"\\My Documents", "Walk.rte", qarnhh::kTypeRteP, 100);
+  WriteFile(u"\\My Documents\\Home.wpt", 30);
+  WriteFile(u"\\My Documents\\Work.wpt", 31);
+  WriteFile(u"\\My Documents\\Trip.gpl", 400);
+
+  DmSuppSetActivePath(kSecondFolder);
+  mb::TownOptions small;
+  small.avenues = 4;
+  small.streets = 3;
+  small.tilesX = 1;
+  small.tilesY = 1;
+  small.extras = false;
+  small.routing = false;
+  EXPECT_EQ(mb::BuildTown(small).Write("Second.pdb"), 0);
+  WriteFile(std::u16string(kSecondFolder) + u"\\Far.wpt", 32);
+  WriteFile(std::u16string(kSecondFolder) + u"\\Loop.gpl", 800);
+  DmSuppSetActivePath(u"\\My Documents");
+}
+
+Root::~Root() { qarnhh::pending::ResetDoubles(); }
+
+std::filesystem::path Root::Linux(const std::u16string& path) const {
+  std::filesystem::path out = dir_.path();
+  std::string part;
+  for (char16_t c : path) {
+    if (c == u'\\') {
+      if (!part.empty()) out /= part;
+      part.clear();
+    } else {
+      part += static_cast<char>(c);
+    }
+  }
+  if (!part.empty()) out /= part;
+  return out;
+}
+
+void Root::WriteFile(const std::u16string& path, std::size_t bytes) const {
+  std::ofstream(Linux(path), std::ios::binary) << std::string(bytes, 'w');
+}
+
+void Root::WriteDb(const std::u16string& folder, const char* name, std::uint32_t type, std::size_t bytes) const {
+  DmSuppSetActivePath(folder.c_str());
+  mb::MapImage image;
+  image.records.push_back(mb::Bytes(bytes, 0x5A));
+  ASSERT_EQ(image.Write(name, type), 0);
+}
+
+void Root::SetFolders(const std::u16string& list, int count) const {
+  qarnhh::SettingsSetMapDirs(list.c_str(), count, static_cast<int>(list.size()));
+}
+
+}  // namespace catalog_fixture

@@ -1,0 +1,39 @@
+// A handheld root for the catalogue tests: two map folders, "\My Documents"
+// with the sample town, a road route made by the router, a direct route,
+// two waypoint files and a GPS log; "\Storage Card\Maps" with a second map,
+// a waypoint file and a GPS log. The settings list both folders.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "testing/tempdir.h"
+
+namespace catalog_fixture {
+
+inline constexpr const char16_t* kSecondFolder = u"\\Storage Card\\Maps";
+
+class Root {
+ public:
+  // `withFiles` false gives the root and settings only.
+  explicit Root(bool withFiles = true);
+  ~Root();
+  Root(const Root&) = delete;
+  Root& operator=(const Root&) = delete;
+
+  // The Linux path behind a handheld path.
+  std::filesystem::path Linux(const std::u16string& path) const;
+  // Writes a plain file of `bytes` bytes.
+  void WriteFile(const std::u16string& path, std::size_t bytes) const;
+  // Writes a one-record database of the type into a handheld folder.
+  void WriteDb(const std::u16string& folder, const char* name, std::uint32_t type, std::size_t bytes) const;
+  // Stores the folder list (folders joined by zeros) in the settings.
+  void SetFolders(const std::u16string& list, int count) const;
+
+ private:
+  testing_support::TempDir dir_;
+  testing_support::ScopedEnv env_;
+};
+
+}  // namespace catalog_fixture
