@@ -93,6 +93,39 @@ TEST_P(CrossThread, AWorkerSendingToTheUiThreadIsServedInEveryWait) {
 
 INSTANTIATE_TEST_SUITE_P(Waits, CrossThread, ::testing::Values(Wait::Sleep, Wait::Join, Wait::MessageBox));
 
+// Under the real clock: a timer set by a sent message's handler while the
+// thread waits in GetMessage fires on time, not at the next unrelated wake.
+LRESULT SetsATimer(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_USER) SetTimer(hwnd, 1, 20, nullptr);
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+TEST(CrossThreadSends, ATimerSetWhileTheThreadWaitsFiresOnTheRealClock) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &SetsATimer;
+  wc.lpszClassName = u"SetsATimer";
+  RegisterClassW(&wc);
+  static HWND h = CreateWindowExW(0, u"SetsATimer", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  static DWORD self = GetCurrentThreadId();
+  HANDLE worker = CreateThread(
+      nullptr, 0,
+      [](void*) -> DWORD {
+        SendMessageW(h, WM_USER, 0, 0);
+        Sleep(3000);  // long after the timer: only a late timer lets this come first
+        PostThreadMessageW(self, WM_APP, 0, 0);
+        return 0;
+      },
+      nullptr, 0, nullptr);
+  MSG m;
+  ASSERT_TRUE(GetMessageW(&m, nullptr, 0, 0));
+  EXPECT_EQ(m.message, WM_TIMER);
+  KillTimer(h, 1);
+  while (m.message != WM_APP) GetMessageW(&m, nullptr, 0, 0);
+  WaitForSingleObject(worker, INFINITE);
+  platform::base::CloseWaitable(worker);
+  DestroyWindow(h);
+}
+
 TEST(CrossThreadSends, ToADeadWindowOrEndedThreadReturnZeroAtOnce) {
   static HWND made = nullptr;
   HANDLE t = CreateThread(
