@@ -155,6 +155,49 @@ int gfxRealizeBitmap(gfxContext* context, symBitmap* bitmap, symFeatTable* table
 HBITMAP gfxCreateBitmapForDevice(gfxContext* context, HDC reference, const gfxBitmapImage& image,
                                  const BITMAPINFOHEADER& scaled);
 
+// --- Scan-line polygon filler (scan.cpp) -------------------------------------------
+// An edge of the polygon: rows top..ymax, its x stepped from row to row.
+struct gfxScanEdge {
+  std::int32_t ymax;  // last row of the edge: the lower end's y less 1
+  std::int64_t x, d, m, m1, incr1, incr2;  // the stepper
+  gfxScanEdge* next;         // in the edge table, then in the active list
+  gfxScanEdge* back;         // previous in the active list
+  gfxScanEdge* nextWinding;  // the next edge where the winding state changes
+  std::int32_t clockwise;    // 1 when the edge's first point is the upper one
+  std::int64_t dy;           // rows from the upper end to the lower one
+  std::int32_t top;          // the upper end's y
+};
+// The edges that start on one row, sorted by x.
+struct gfxScanLine {
+  std::int32_t y;
+  gfxScanEdge* edges;
+  gfxScanLine* next;
+};
+struct gfxScanTable {
+  std::int32_t ymax, ymin;
+  gfxScanLine* lines;  // sorted by row
+  void* firstBlock;    // blocks of row entries: the first one is the caller's
+  void* lastBlock;
+  std::int32_t used;   // entries taken from the last block
+};
+// Spans handed to the writer at a time.
+constexpr std::int32_t gfxScanBatch = 200;
+// Fills the polygon's non-zero winding spans, rows and columns clipped to
+// the context's clip box (the device rectangle without a clip region), the
+// right end of each span and the bottom row left out. Fewer than 3 points
+// draw nothing; otherwise the writer is called for every 200 spans and once
+// at the end with the rest, possibly none.
+void gfxScanFillPolygon(gfxContext* context, symDataPolygon* item);
+// 0 when a row block could not be allocated.
+int gfxScanBuildEdgeTable(const devPoint* points, std::int32_t count, gfxScanTable* table, gfxScanEdge* edges);
+int gfxScanInsertEdge(gfxScanTable* table, gfxScanEdge* edge, std::int32_t y);
+gfxScanLine* gfxScanNewEntry(gfxScanTable* table);
+void gfxScanLoadActiveEdges(gfxScanEdge* active, gfxScanEdge* edges);
+void gfxScanComputeWinding(gfxScanEdge* active);
+// Insertion sort on x; 1 when an edge moved.
+int gfxScanSortActiveEdges(gfxScanEdge* active);
+void gfxScanFreeBlocks(gfxScanTable* table);
+
 // --- Later primitive kinds (pending.cpp: least forms) -------------------------------
 // Each kind's private record keeps, among its fields, the real draw function
 // of a translucent primitive.

@@ -73,7 +73,7 @@ constexpr WPARAM MAKEWPARAM(int lo, int hi) { return static_cast<WPARAM>(static_
 // Signed coordinates of a mouse message's lParam.
 constexpr int GET_X_LPARAM(LPARAM l) { return static_cast<std::int16_t>(l & 0xFFFF); }
 constexpr int GET_Y_LPARAM(LPARAM l) { return static_cast<std::int16_t>((l >> 16) & 0xFFFF); }
-// A numbered resource or class name in place of a text, as the original's.
+// A numbered resource or class name in place of a text, as the platform takes it.
 inline LPCWSTR MAKEINTRESOURCE(int id) { return reinterpret_cast<LPCWSTR>(static_cast<std::uintptr_t>(static_cast<WORD>(id))); }
 inline bool IS_INTRESOURCE(LPCWSTR p) { return (reinterpret_cast<std::uintptr_t>(p) >> 16) == 0; }
 
