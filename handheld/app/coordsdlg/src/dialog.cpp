@@ -209,7 +209,7 @@ void CoordsSetInitial(double latitude, double longitude, std::int32_t form) {
   g.needsLayout = true;
 }
 
-INT_PTR CoordsDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+BOOL CoordsDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
   switch (msg) {
     case WM_INITDIALOG:
       Open(dialog);

@@ -222,12 +222,10 @@ TEST(CoordsCells, UtmAgreesWithTheConversion) {
 TEST(CoordsCells, UtmThatDoesNotConvertLeavesThePosition) {
   std::u16string t = u"00C 000000 0000000";
   double lat = 12.5, lon = -3.5;
-  // zone 0 is no zone; if the conversion ever takes it, the outputs must
-  // then be a real position, which 0/0 garbage is not.
-  if (!CoordsReadCells(t, kCoordsFormUtm, &lat, &lon)) {
-    EXPECT_EQ(lat, 12.5);
-    EXPECT_EQ(lon, -3.5);
-  }
+  // Zone 0 at easting 0 lies beyond what a geoPoint holds.
+  EXPECT_FALSE(CoordsReadCells(t, kCoordsFormUtm, &lat, &lon));
+  EXPECT_EQ(lat, 12.5);
+  EXPECT_EQ(lon, -3.5);
 }
 
 }  // namespace

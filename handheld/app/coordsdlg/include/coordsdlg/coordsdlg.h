@@ -13,7 +13,7 @@ namespace qarnhh {
 // cells lays them out again.
 void CoordsSetInitial(double latitude, double longitude, std::int32_t form);
 
-INT_PTR CoordsDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL CoordsDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // After OK: copies the working text (at most 29 characters and the
 // terminator) into `text`, which must hold 30, and reads the cells into
