@@ -59,8 +59,22 @@ bool VisibleSteps(std::int64_t aMaj, std::int64_t aMin, int sMaj, int sMin, std:
   return true;
 }
 
-constexpr int kDashOn = 6;
-constexpr int kDashPeriod = 10;
+// The styled pens' patterns, on and off pixels in turn along the walk:
+// PS_DASH 6 on 4 off, PS_DOT 1 on 2 off, PS_DASHDOT 6 on 3 off 1 on 3 off,
+// PS_DASHDOTDOT 6 on 3 off 1 on 3 off 1 on 3 off.
+bool IsStyled(int style) { return style >= PS_DASH && style <= PS_DASHDOTDOT; }
+int PeriodOf(int style) {
+  static constexpr int kPeriod[] = {1, 10, 3, 13, 17};
+  return kPeriod[style];
+}
+bool OnAt(int style, int phase) {
+  switch (style) {
+    case PS_DASH: return phase < 6;
+    case PS_DOT: return phase < 1;
+    case PS_DASHDOT: return phase < 6 || phase == 9;
+    default: return phase < 6 || phase == 9 || phase == 13;
+  }
+}
 
 // Calls plot(i, x, y) for every pixel i of the walk from (x0, y0) toward
 // (x1, y1), the end excluded, that lies in the box [left, right) x [top,
@@ -265,11 +279,12 @@ void Stroke(const DC& dc, const Target& t, std::int64_t x0, std::int64_t y0, std
             int& phase) {
   const Pen& pen = *dc.pen;
   if (pen.style == PS_NULL) return;
-  if (pen.style == PS_DASH) {
+  if (IsStyled(pen.style)) {
     const int start = phase;
+    const int period = PeriodOf(pen.style);
     const bool opaque = dc.bkMode == OPAQUE;
     if (t.Empty()) {
-      phase = static_cast<int>((start + Walk(x0, y0, x1, y1, t, 0, [](std::int64_t, int, int) {})) % kDashPeriod);
+      phase = static_cast<int>((start + Walk(x0, y0, x1, y1, t, 0, [](std::int64_t, int, int) {})) % period);
       return;
     }
     // The walk keeps to the visible box, so pixels go straight to the surface.
@@ -277,14 +292,14 @@ void Stroke(const DC& dc, const Target& t, std::int64_t x0, std::int64_t y0, std
     std::int64_t n = 0;
     WithPix(dc, *t.bmp, [&](auto pix) {
       n = Walk(x0, y0, x1, y1, t, 0, [&](std::int64_t i, int x, int y) {
-        if ((start + i) % kDashPeriod < kDashOn) {
+        if (OnAt(pen.style, static_cast<int>((start + i) % period))) {
           pix.Put(x, y, on);
         } else if (opaque) {
           pix.Put(x, y, off);
         }
       });
     });
-    phase = static_cast<int>((start + n) % kDashPeriod);
+    phase = static_cast<int>((start + n) % period);
     return;
   }
   if (t.Empty()) return;
@@ -312,7 +327,7 @@ bool Outside(const Target& t, int margin, std::int64_t x0, std::int64_t y0, std:
 void StrokePolyline(const DC& dc, const Target& t, const POINT* points, int count) {
   const Pen& pen = *dc.pen;
   if (pen.style == PS_NULL) return;
-  if (pen.style == PS_DASH) {
+  if (IsStyled(pen.style)) {
     int phase = 0;  // the dash pattern runs on across the segments
     for (int i = 1; i < count; ++i) Stroke(dc, t, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, phase);
     return;
@@ -463,7 +478,7 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
   const Target t = TargetOf(*dc);
   if (t.Empty()) return TRUE;
   const Pen& pen = *dc->pen;
-  const int w = pen.style == PS_NULL ? 0 : (pen.style == PS_DASH ? 1 : pen.width);
+  const int w = pen.style == PS_NULL ? 0 : (IsStyled(pen.style) ? 1 : pen.width);
   const double l = left, tp = top, r = right, b = bottom;
   const int y0 = std::max(top, t.top), y1 = std::min(bottom, t.bottom);
   for (int y = y0; y < y1; ++y) {
@@ -491,7 +506,7 @@ BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int
   const Target t = TargetOf(*dc);
   if (t.Empty()) return TRUE;
   const Pen& pen = *dc->pen;
-  const int w = pen.style == PS_NULL ? 0 : (pen.style == PS_DASH ? 1 : std::clamp(pen.width, 1, 5));
+  const int w = pen.style == PS_NULL ? 0 : (IsStyled(pen.style) ? 1 : std::clamp(pen.width, 1, 5));
   const double l = left, tp = top, r = right, b = bottom;
   const double cw = std::max(0, width), ch = std::max(0, height);
   const int y0 = std::max(top, t.top), y1 = std::min(bottom, t.bottom);
