@@ -127,11 +127,15 @@ void gfxLineSetMBR(gfxContext* c, symDataLine* item, datRect* rect) {
   const float w = item->primitive->line.width;
   if (w == 1.0f) return;
   const double h = w < 0 ? std::floor((-double(w) + 1.0) * 0.5) : std::floor((double(w) * c->lineDpiRatio + 1.0) * 0.5);
-  const auto g = static_cast<std::int32_t>(std::clamp(h, 0.0, 1e9));
-  rect->left -= g;
-  rect->top -= g;
-  rect->right += g;
-  rect->bottom += g;
+  // Grown in 64 bits and kept inside the 32-bit plane.
+  const auto g = static_cast<std::int64_t>(std::clamp(h, 0.0, 4e9));
+  auto fit = [](std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  rect->left = fit(rect->left - g);
+  rect->top = fit(rect->top - g);
+  rect->right = fit(rect->right + g);
+  rect->bottom = fit(rect->bottom + g);
 }
 
 HPEN gfxLineCreatePen(symPrimitive* p, COLORREF colour) {

@@ -355,6 +355,19 @@ TEST(LineSetUp, BoundingRectangleGrowsByHalfTheWidth) {
     EXPECT_EQ(r.right, 30 + k.grow);
     EXPECT_EQ(r.bottom, 40 + k.grow);
   }
+  // Points at the edge of the plane: the rectangle stays inside it.
+  symPrimitive p;
+  p.type = symTypeLine;
+  p.line.width = 9.0f;
+  devPoint far[] = {{INT32_MIN, INT32_MAX}, {INT32_MAX, INT32_MIN}};
+  symDataLine item;
+  item.primitive = &p;
+  item.count = 2;
+  item.points = far;
+  datRect r{};
+  gfxLineSetMBR(c, &item, &r);
+  EXPECT_EQ((std::vector<std::int32_t>{r.left, r.top, r.right, r.bottom}),
+            (std::vector<std::int32_t>{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}));
   gfxDestroyGC(c);
 }
 
