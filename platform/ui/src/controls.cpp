@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "controls.h"
 #include "internal.h"
 #include "text.h"
 
@@ -154,6 +155,8 @@ void RegisterSystemClasses() {
     RegisterSystemClass(kDialogClass, &DialogWndProc, nullptr);
     RegisterSystemClass(u"STATIC", &StaticProc, nullptr);
     RegisterSystemClass(u"BUTTON", &ButtonProc, nullptr);
+    RegisterScrollBarClass();
+    RegisterEditClass();
     return true;
   }();
   (void)done;

@@ -86,6 +86,10 @@ struct MSG {
   POINT pt;
 };
 
+// Class styles (kept; the stand-in repaints a resized window whole anyway).
+constexpr UINT CS_VREDRAW = 0x0001;
+constexpr UINT CS_HREDRAW = 0x0002;
+
 struct WNDCLASSW {
   UINT style;
   WNDPROC lpfnWndProc;
@@ -152,6 +156,8 @@ constexpr UINT WM_CHAR = 0x0102;
 constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_TIMER = 0x0113;
+constexpr UINT WM_HSCROLL = 0x0114;
+constexpr UINT WM_VSCROLL = 0x0115;
 constexpr UINT WM_CTLCOLORSTATIC = 0x0138;
 constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
@@ -166,6 +172,28 @@ constexpr UINT BM_SETSTATE = 0x00F3;
 constexpr UINT BN_CLICKED = 0;
 constexpr UINT STM_SETIMAGE = 0x0172;
 constexpr UINT DM_GETDEFID = WM_USER + 0;
+// Edit controls.
+constexpr UINT EM_LIMITTEXT = 0x00C5;
+constexpr UINT EM_SETREADONLY = 0x00CF;
+constexpr UINT EN_CHANGE = 0x0300;
+// Scroll bar controls, and the codes of WM_VSCROLL / WM_HSCROLL.
+constexpr UINT SBM_SETPOS = 0x00E0;
+constexpr UINT SBM_GETPOS = 0x00E1;
+constexpr UINT SBM_SETRANGE = 0x00E2;
+constexpr UINT SBM_GETRANGE = 0x00E3;
+constexpr WORD SB_LINEUP = 0;
+constexpr WORD SB_LINELEFT = 0;
+constexpr WORD SB_LINEDOWN = 1;
+constexpr WORD SB_LINERIGHT = 1;
+constexpr WORD SB_PAGEUP = 2;
+constexpr WORD SB_PAGELEFT = 2;
+constexpr WORD SB_PAGEDOWN = 3;
+constexpr WORD SB_PAGERIGHT = 3;
+constexpr WORD SB_THUMBPOSITION = 4;
+constexpr WORD SB_THUMBTRACK = 5;
+constexpr WORD SB_TOP = 6;
+constexpr WORD SB_BOTTOM = 7;
+constexpr WORD SB_ENDSCROLL = 8;
 
 // WM_ACTIVATE states; WM_SIZE kinds.
 constexpr WORD WA_INACTIVE = 0;
@@ -195,6 +223,13 @@ constexpr DWORD SS_BITMAP = 0xE;
 constexpr DWORD SS_NOTIFY = 0x100;
 constexpr DWORD BS_PUSHBUTTON = 0x0;
 constexpr DWORD BS_DEFPUSHBUTTON = 0x1;
+constexpr DWORD ES_LEFT = 0x0;
+constexpr DWORD ES_CENTER = 0x1;
+constexpr DWORD ES_MULTILINE = 0x4;
+constexpr DWORD ES_AUTOHSCROLL = 0x80;
+constexpr DWORD ES_READONLY = 0x800;
+constexpr DWORD SBS_HORZ = 0x0;
+constexpr DWORD SBS_VERT = 0x1;
 constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
 
 // --- Get/SetWindowLong -------------------------------------------------------------

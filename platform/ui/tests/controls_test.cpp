@@ -1,0 +1,130 @@
+// The standard controls: which user action or message sends which
+// notification to the parent, and which send none.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/ui.h"
+#include "platform/ui_screen.h"
+
+namespace {
+
+std::vector<std::string> g_sent;
+
+LRESULT ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_COMMAND) {
+    g_sent.push_back("command " + std::to_string(LOWORD(wParam)) + " " + std::to_string(HIWORD(wParam)));
+  } else if (msg == WM_VSCROLL || msg == WM_HSCROLL) {
+    g_sent.push_back(std::string(msg == WM_VSCROLL ? "v" : "h") + "scroll " + std::to_string(LOWORD(wParam)));
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+class Controls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_sent.clear();
+    platform::base::SetClock(&clock);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &ParentProc;
+    wc.lpszClassName = u"NotifiedParent";
+    RegisterClassW(&wc);
+    parent = CreateWindowExW(0, u"NotifiedParent", u"p", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr, nullptr,
+                             nullptr);
+  }
+  void TearDown() override {
+    for (HWND h : platform::ui::Screen::ZOrder()) DestroyWindow(h);
+    Pump();
+    platform::base::SetClock(nullptr);
+  }
+  HWND Child(const char16_t* cls, DWORD style, int x, int y, int w, int h, int id, const char16_t* text = u"") {
+    return CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
+                           reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id)), nullptr, nullptr);
+  }
+  void Pump() {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
+  }
+  // A tap at client coordinates of the parent (the parent sits at 0, 26).
+  void Tap(int x, int y) {
+    platform::ui::Screen::TapDown(x, y + 26);
+    Pump();
+    platform::ui::Screen::TapUp(x, y + 26);
+    Pump();
+  }
+  platform::base::ManualClock clock{0};
+  HWND parent = nullptr;
+};
+
+TEST_F(Controls, ScrollBarTapsAndMessages) {
+  HWND v = Child(u"SCROLLBAR", SBS_VERT, 200, 0, 16, 100, 7);
+  HWND h = Child(u"SCROLLBAR", SBS_HORZ, 0, 200, 100, 16, 8);
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(h, nullptr);
+  SendMessageW(v, SBM_SETRANGE, 0, 10);
+  SendMessageW(h, SBM_SETRANGE, 0, 10);
+  EXPECT_EQ(SendMessageW(v, SBM_SETPOS, 20, TRUE), 0);  // clamped to the range
+  EXPECT_EQ(SendMessageW(v, SBM_GETPOS, 0, 0), 10);
+  SendMessageW(v, SBM_SETPOS, 0, TRUE);
+  EXPECT_TRUE(g_sent.empty()) << "setting range and position tells nobody";
+  // The thumb of a bar at 0 sits just under the first arrow (16..32).
+  struct Case {
+    int x, y;
+    const char* want;
+  } cases[] = {
+      {208, 5, "vscroll 0"},   // up arrow: line up
+      {208, 95, "vscroll 1"},  // down arrow: line down
+      {208, 60, "vscroll 3"},  // below the thumb: page down
+      {208, 20, "vscroll 5"},  // the thumb: track, then position
+      {5, 208, "hscroll 0"},   {95, 208, "hscroll 1"}, {60, 208, "hscroll 3"},
+  };
+  for (const Case& c : cases) {
+    g_sent.clear();
+    Tap(c.x, c.y);
+    ASSERT_FALSE(g_sent.empty()) << c.want;
+    EXPECT_EQ(g_sent.front(), c.want);
+    EXPECT_EQ(g_sent.back(), std::string(c.want).substr(0, 7) + " 8") << "ends with end-scroll";
+  }
+  SendMessageW(v, SBM_SETPOS, 10, TRUE);
+  g_sent.clear();
+  Tap(208, 30);
+  EXPECT_EQ(g_sent.front(), "vscroll 2") << "above the thumb: page up";
+  EnableWindow(v, FALSE);
+  g_sent.clear();
+  Tap(208, 5);
+  EXPECT_TRUE(g_sent.empty()) << "a disabled bar takes no taps";
+}
+
+TEST_F(Controls, EditTypingNotifiesAndSettingDoesNot) {
+  HWND e = Child(u"EDIT", ES_LEFT, 10, 10, 100, 20, 5);
+  HWND ro = Child(u"EDIT", ES_READONLY | ES_CENTER, 10, 40, 100, 20, 6, u"fixed");
+  ASSERT_NE(e, nullptr);
+  SetWindowTextW(e, u"ab");
+  EXPECT_TRUE(g_sent.empty());
+  SendMessageW(e, EM_LIMITTEXT, 3, 0);
+  for (char16_t c : std::u16string(u"cd")) SendMessageW(e, WM_CHAR, c, 0);
+  char16_t buf[16];
+  GetWindowTextW(e, buf, 16);
+  EXPECT_EQ(std::u16string(buf), u"abc") << "the limit stops the fourth character";
+  EXPECT_EQ(g_sent, std::vector<std::string>{"command 5 768"});
+  g_sent.clear();
+  SendMessageW(e, WM_CHAR, u'\b', 0);
+  SendMessageW(e, WM_CHAR, u'\r', 0);  // control characters type nothing
+  GetWindowTextW(e, buf, 16);
+  EXPECT_EQ(std::u16string(buf), u"ab");
+  EXPECT_EQ(g_sent, std::vector<std::string>{"command 5 768"});
+  g_sent.clear();
+  SendMessageW(ro, WM_CHAR, u'x', 0);
+  GetWindowTextW(ro, buf, 16);
+  EXPECT_EQ(std::u16string(buf), u"fixed");
+  EXPECT_TRUE(g_sent.empty()) << "a read-only edit takes no typing";
+  Tap(20, 15);
+  EXPECT_EQ(GetFocus(), e) << "a tap focuses the edit";
+}
+
+}  // namespace
