@@ -17,6 +17,7 @@
 #include "platform/sound.h"
 #include "qarnhh/msgpanel.h"
 #include "qarnhh/pending2.h"
+#include "qarnhh/resource_ids.h"
 #include "settings/settings.h"
 #include "testing/mapbuilder.h"
 #include "testing/sampletown.h"
@@ -29,6 +30,7 @@ using namespace qarnhh;
 namespace mb = mapbuilder;
 
 HWND g_main = nullptr;
+HWND g_panel = nullptr;
 
 LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -45,7 +47,7 @@ void MakeMain() {
                            nullptr);
   RECT client;
   GetClientRect(g_main, &client);
-  MsgPanelCreate(g_main, &client);
+  g_panel = MsgPanelCreate(g_main, &client);
 }
 
 geoPoint StartingCentre(const char16_t* name, Int8* mag) {
@@ -347,6 +349,55 @@ TEST_F(View, AMapAddedLaterIsLoadedAndFlagged) {
   EXPECT_EQ(CatalogItemFlag(kKindMaps, third) & kCatalogFlagLoaded, kCatalogFlagLoaded);
   EXPECT_TRUE(mapSourceIsQueried(MapGetHandle(), CatalogItemSourceRef(kKindMaps, 2)) ||
               MapViewMapCount() >= 2);
+}
+
+TEST_F(View, TheCopyKeepsWhiteUnderACollapsedPanelsButton) {
+  Start();
+  Redraw();
+  const devRect r = MapViewGet()->rect;
+  const int x = r.left + 5, y = r.bottom - 5;
+  const auto underButton = [&] { return app().read<COLORREF>([&] { return GetPixel(mapview_test::OffscreenDC(), x, y); }); };
+  const auto beside = [&] {
+    return app().read<COLORREF>([&] { return GetPixel(mapview_test::OffscreenDC(), r.left + 30, y); });
+  };
+  const COLORREF map = underButton();
+  EXPECT_NE(map, RGB(255, 255, 255));
+  RECT toggle;
+  GetWindowRect(GetDlgItem(g_panel, IDC_MSGPANEL_TOGGLE), &toggle);
+  app().tap((toggle.left + toggle.right) / 2, (toggle.top + toggle.bottom) / 2);
+  ASSERT_FALSE(MsgPanelIsExpanded());
+  app().advance(200);
+  app().run([] {
+    mapSetDirty(MapGetHandle(), 1);
+    MapViewRedraw(MapViewGet());
+  });
+  EXPECT_EQ(underButton(), RGB(255, 255, 255));
+  EXPECT_EQ(beside(), map);
+}
+
+TEST_F(View, DestructionSavesTheSettingsAndFreesTheBitmap) {
+  Start();
+  Redraw();
+  const HGDIOBJ bitmap = app().read<HGDIOBJ>([] { return GetCurrentObject(mapview_test::OffscreenDC(), OBJ_BITMAP); });
+  int width = 0, height = 0;
+  ASSERT_TRUE(platform::gdi::GetBitmapSize(static_cast<HBITMAP>(bitmap), &width, &height));
+  EXPECT_EQ(width, 240);
+  EXPECT_EQ(height, 320);
+  const auto p = mb::TownPoint(700, 500);
+  app().run([&] { MapViewSetCenter(MapViewGet(), geoPoint{p.x, p.y}); });
+  SettingsSetMapCenter(0, 0);
+  app().run([] { MapViewDestroy(); });
+  EXPECT_FALSE(MapViewExists());
+  EXPECT_FALSE(platform::gdi::GetBitmapSize(static_cast<HBITMAP>(bitmap), &width, &height));
+  double lat = 0, lon = 0, wantLat = 0, wantLon = 0;
+  SettingsGetMapCenter(&lat, &lon);
+  GeoPointToDegrees(geoPoint{p.x, p.y}, &wantLat, &wantLon);
+  EXPECT_NEAR(lat, wantLat, 1e-6);
+  // Every entry point is idle without a view.
+  EXPECT_EQ(MapViewRedraw(nullptr), 0);
+  EXPECT_EQ(MapGetHandle(), nullptr);
+  app().run([] { CatalogsShutdown(); });
+  app_.reset();
 }
 
 }  // namespace
