@@ -206,8 +206,11 @@ struct gfxSymbolPriv {
   symDrawFn savedDraw;  // word 5
 };
 struct gfxLinePriv {
-  void* word[4];
-  symDrawFn savedDraw;  // word 4
+  std::uint32_t colour;      // 0x02BBGGRR, 0 when none
+  std::uint32_t background;  // the same for the background colour
+  float width;               // in pixels
+  char* dash;                // scaled pattern ended by 0; null when not dashed
+  symDrawFn savedDraw;
 };
 struct gfxPolygonPriv {
   void* word[3];
@@ -221,6 +224,29 @@ struct gfxRasterPriv {
   void* word[2];
   symDrawFn savedDraw;  // word 2
 };
+// --- Lines (line.cpp) -----------------------------------------------------------
+int gfxInitLinePriv(gfxContext* context, symPrimitive* primitive, symFeatTable* table);
+void gfxLineFreePriv(symPrimitive* primitive);
+void gfxDrawSolidLine(gfxContext* context, symData* item);
+void gfxDrawDashedLine(gfxContext* context, symData* item);
+HPEN gfxLineCreatePen(symPrimitive* primitive, COLORREF colour);
+void gfxLineSelectPen(gfxContext* context, HDC dc, symPrimitive* primitive);
+// An inclusive box in 64 bits.
+struct gfxBox {
+  std::int64_t left, top, right, bottom;
+};
+// The context's clip box (the device rectangle without a clip region) grown
+// by `margin`.
+gfxBox gfxVisibleBox(const gfxContext* context, std::int64_t margin);
+// Receives each run of a dash walk: its points and whether it is a dash
+// (else a gap).
+using gfxDashSink = void (*)(void* user, const POINT* run, int count, bool on);
+// Cuts the polyline into runs by the dash pattern. Runs that no pixel of
+// `box` can see may be left out and runs partly outside it shortened to
+// their cut points outside; the pixels inside are those of the full walk.
+void gfxLineWalkDashes(const devPoint* points, std::int32_t count, const char* dash, const gfxBox& box,
+                       gfxDashSink sink, void* user);
+
 int gfxSymbolInit(gfxContext* context, symPrimitive* primitive, symFeatTable* table);
 int gfxLineInit(gfxContext* context, symPrimitive* primitive, symFeatTable* table);
 int gfxPolygonInit(gfxContext* context, symPrimitive* primitive, symFeatTable* table);
