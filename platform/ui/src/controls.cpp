@@ -150,6 +150,23 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
+void DrawFocusFrame(HDC hdc, const RECT& r) {
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return;
+  auto invert = [hdc](int x, int y) {
+    const COLORREF c = GetPixel(hdc, x, y);
+    SetPixel(hdc, x, y, RGB(255 - GetRValue(c), 255 - GetGValue(c), 255 - GetBValue(c)));
+  };
+  for (int x = r.left; x < r.right; x += 2) {
+    invert(x, r.top);
+    if (h > 1) invert(x, r.bottom - 1);
+  }
+  for (int y = r.top + 2; y < r.bottom - 1; y += 2) {
+    invert(r.left, y);
+    if (w > 1) invert(r.right - 1, y);
+  }
+}
+
 void RegisterSystemClasses() {
   static bool done = [] {
     RegisterSystemClass(kDialogClass, &DialogWndProc, nullptr);
@@ -157,6 +174,7 @@ void RegisterSystemClasses() {
     RegisterSystemClass(u"BUTTON", &ButtonProc, nullptr);
     RegisterScrollBarClass();
     RegisterEditClass();
+    RegisterComboBoxClass();
     return true;
   }();
   (void)done;
@@ -183,6 +201,12 @@ COLORREF GetSysColor(int index) {
     default:
       return RGB(255, 255, 255);
   }
+}
+
+BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
+  if (!hdc || !rect) return FALSE;
+  DrawFocusFrame(hdc, *rect);
+  return TRUE;
 }
 
 HBRUSH GetSysColorBrush(int index) {

@@ -127,4 +127,74 @@ TEST_F(Controls, EditTypingNotifiesAndSettingDoesNot) {
   EXPECT_EQ(GetFocus(), e) << "a tap focuses the edit";
 }
 
+TEST_F(Controls, ComboBoxMessagesAndChoosing) {
+  HWND c = Child(u"COMBOBOX", CBS_DROPDOWNLIST, 20, 20, 100, 60, 9);
+  ASSERT_NE(c, nullptr);
+  RECT r;
+  GetClientRect(c, &r);
+  EXPECT_EQ(r.bottom, 20) << "closed, the box is one line high";
+  SendMessageW(c, WM_SETREDRAW, FALSE, 0);
+  for (const char16_t* t : {u"North", u"East", u"west"}) SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+  EXPECT_EQ(SendMessageW(c, CB_INSERTSTRING, 1, reinterpret_cast<LPARAM>(u"NorthEast")), 1);
+  SendMessageW(c, WM_SETREDRAW, TRUE, 0);
+  EXPECT_EQ(SendMessageW(c, CB_GETCOUNT, 0, 0), 4);
+  EXPECT_EQ(SendMessageW(c, CB_GETCURSEL, 0, 0), -1);
+  EXPECT_EQ(SendMessageW(c, CB_SETCURSEL, 2, 0), 2);
+  EXPECT_EQ(SendMessageW(c, CB_SETCURSEL, 9, 0), CB_ERR);
+  EXPECT_EQ(SendMessageW(c, CB_GETCURSEL, 0, 0), -1) << "an index out of range clears the selection";
+  SendMessageW(c, CB_SETCURSEL, 3, 0);
+  EXPECT_EQ(SendMessageW(c, CB_DELETESTRING, 0, 0), 3);
+  EXPECT_EQ(SendMessageW(c, CB_GETCURSEL, 0, 0), 2) << "the selection follows its entry";
+  char16_t buf[32];
+  EXPECT_EQ(SendMessageW(c, CB_GETLBTEXTLEN, 0, 0), 9);
+  SendMessageW(c, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(buf));
+  EXPECT_EQ(std::u16string(buf), u"NorthEast");
+  SendMessageW(c, CB_SETITEMDATA, 1, 77);
+  EXPECT_EQ(SendMessageW(c, CB_GETITEMDATA, 1, 0), 77);
+  EXPECT_EQ(SendMessageW(c, CB_GETLBTEXTLEN, 5, 0), CB_ERR);
+  // Whole text, any case, searching after the start and wrapping.
+  struct Find {
+    WPARAM start;
+    const char16_t* text;
+    LRESULT want;
+  } finds[] = {
+      {static_cast<WPARAM>(-1), u"WEST", 2}, {2, u"west", 2}, {0, u"northeast", 0},
+      {static_cast<WPARAM>(-1), u"Wes", CB_ERR}, {1, u"east", 1},
+  };
+  for (const Find& f : finds) {
+    EXPECT_EQ(SendMessageW(c, CB_FINDSTRINGEXACT, f.start, reinterpret_cast<LPARAM>(f.text)), f.want);
+  }
+  EXPECT_TRUE(g_sent.empty()) << "messages from the program tell nothing";
+  // A tap opens the list below the box; a tap on a row chooses it.
+  Tap(50, 30);
+  EXPECT_EQ(SendMessageW(c, CB_GETDROPPEDSTATE, 0, 0), TRUE);
+  EXPECT_TRUE(g_sent.empty()) << "opening tells nothing";
+  // Two rows show, scrolled so that the selection (entry 2) is the last.
+  Tap(50, 40 + 1 + 8);  // the first row shown: entry 1
+  EXPECT_EQ(SendMessageW(c, CB_GETDROPPEDSTATE, 0, 0), FALSE);
+  EXPECT_EQ(SendMessageW(c, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(g_sent, std::vector<std::string>{"command 9 1"});
+  SendMessageW(c, CB_RESETCONTENT, 0, 0);
+  EXPECT_EQ(SendMessageW(c, CB_GETCOUNT, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(c, CB_GETCURSEL, 0, 0), -1);
+  EnableWindow(c, FALSE);
+  Tap(50, 30);
+  EXPECT_EQ(SendMessageW(c, CB_GETDROPPEDSTATE, 0, 0), FALSE) << "a disabled box does not open";
+}
+
+TEST_F(Controls, ALongComboListScrollsByItsStrip) {
+  HWND c = Child(u"COMBOBOX", CBS_DROPDOWNLIST, 20, 20, 100, 60, 9);
+  for (int i = 0; i < 9; ++i) {
+    std::u16string t = u"item ";
+    t.push_back(static_cast<char16_t>(u'0' + i));
+    SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
+  }
+  Tap(50, 30);  // the list: 40 high below the box, two rows
+  Tap(115, 40 + 35);  // the strip's lower half: one row down
+  Tap(115, 40 + 35);
+  Tap(50, 40 + 1 + 8);  // the first row shown is now entry 2
+  EXPECT_EQ(SendMessageW(c, CB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(g_sent, std::vector<std::string>{"command 9 1"});
+}
+
 }  // namespace
