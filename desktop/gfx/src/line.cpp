@@ -23,27 +23,27 @@ std::uint32_t PrivColour(std::int32_t c) {
 }
 
 // The pattern of an emulated pen style; null for other styles or no memory.
+// The whole buffer is kept: a byte that scaled to 0 ends the pattern there,
+// and the walk may read on to the buffer's last 0.
 char* EmulatedDash(std::uint32_t style, double w, double r) {
-  const char dash = DashByte(22 * r), dot = DashByte(r);
-  const char* bytes = nullptr;
-  char buffer[7];
+  const char dot = DashByte(r);
+  char buffer[7] = {};
+  std::size_t n = 0;
   switch (style & 0xF) {
-    case 1: buffer[0] = dash, buffer[1] = DashByte((w + 10) * r * 1.25), buffer[2] = 0; bytes = buffer; break;
-    case 2: buffer[0] = dot, buffer[1] = DashByte((w + 8) * r * 1.25), buffer[2] = 0; bytes = buffer; break;
+    case 1: buffer[0] = DashByte(22 * r), buffer[1] = DashByte((w + 10) * r * 1.25), n = 3; break;
+    case 2: buffer[0] = dot, buffer[1] = DashByte((w + 8) * r * 1.25), n = 3; break;
     case 3:
     case 4: {
       const char g = DashByte((w + 4) * r * 1.25);
-      const char parts[7] = {DashByte(12 * r), g, dot, g, dot, g, 0};
-      std::memcpy(buffer, parts, sizeof(parts));
-      if ((style & 0xF) == 3) buffer[4] = 0;
-      bytes = buffer;
+      buffer[0] = DashByte(12 * r), buffer[1] = g, buffer[2] = dot, buffer[3] = g;
+      if ((style & 0xF) == 4) buffer[4] = dot, buffer[5] = g;
+      n = (style & 0xF) == 3 ? 5 : 7;
       break;
     }
     default: return nullptr;
   }
-  const std::size_t n = std::strlen(bytes) + 1;
   auto* out = static_cast<char*>(std::malloc(n));
-  if (out != nullptr) std::memcpy(out, bytes, n);
+  if (out != nullptr) std::memcpy(out, buffer, n);
   return out;
 }
 

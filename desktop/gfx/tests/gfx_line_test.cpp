@@ -256,6 +256,7 @@ TEST(LineSetUp, WidthsDashesAndEmulatedStyles) {
       {"thin lines are not emulated", 1.0f, 1.0, 2, PS_DASH, {}, 1.0f, {}},
       {"a dash string wins", 3.0f, 1.0, 2, PS_DASH, {5, 5, 0}, 3.0f, {5, 6, 0}},
       {"solid not emulated", 3.0f, 1.0, 2, PS_SOLID, {}, 3.0f, {}},
+      {"an emulated dot scaling to 0", -3.0f, 0.3, 2, PS_DOT, {}, 3.0f, {0, 4, 0}},
   };
   for (const SetUpCase& k : cases) {
     SCOPED_TRACE(k.name);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <type_traits>
+#include <vector>
 
 #include "internal.h"
 
@@ -467,6 +468,85 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
   Stroke(*dc, t, r, b, left, b, phase);
   Stroke(*dc, t, left, b, left, top, phase);
   return TRUE;
+}
+
+namespace {
+
+__extension__ typedef __int128 Wide128;
+
+struct Crossing {
+  std::int64_t column;  // first pixel whose centre is at or right of the edge
+  int direction;        // +1 downward edge, -1 upward
+};
+
+// Where each edge crosses the centre line of row y: the first column c with
+// c + 0.5 >= the edge's x there, exactly (the edge from (x0, y0) down to
+// (x1, y1) is at x0 + (y + 0.5 - y0) dx / dy, so c = ceil(N / (2 dy)) with
+// N = (2 x0 - 1) dy + (2 y + 1 - 2 y0) dx).
+void RowCrossings(const POINT* pts, int count, std::int64_t y, std::vector<Crossing>* out) {
+  out->clear();
+  for (int i = 0; i < count; ++i) {
+    const POINT a = pts[i], b = pts[(i + 1) % count];
+    if (a.y == b.y) continue;
+    const bool down = a.y < b.y;
+    const POINT top = down ? a : b, bottom = down ? b : a;
+    if (y < top.y || y >= bottom.y) continue;
+    const Wide128 dy = std::int64_t{bottom.y} - top.y, dx = std::int64_t{bottom.x} - top.x;
+    const Wide128 n = (2 * Wide128{top.x} - 1) * dy + (2 * y + 1 - 2 * std::int64_t{top.y}) * dx;
+    const Wide128 d = 2 * dy;
+    const Wide128 q = n >= 0 ? (n + d - 1) / d : -((-n) / d);
+    out->push_back(Crossing{static_cast<std::int64_t>(q), down ? 1 : -1});
+  }
+  std::sort(out->begin(), out->end(), [](const Crossing& l, const Crossing& r) { return l.column < r.column; });
+}
+
+}  // namespace
+
+BOOL Polygon(HDC hdc, const POINT* points, int count) {
+  GDI_LOCK();
+  DC* dc = FindDC(hdc);
+  if (!dc || !dc->surface || !points || count < 2) return FALSE;
+  const Target t = TargetOf(*dc);
+  if (!dc->brush->hollow && !t.Empty()) {
+    std::int64_t top = points[0].y, bottom = points[0].y;
+    for (int i = 1; i < count; ++i) {
+      top = std::min<std::int64_t>(top, points[i].y);
+      bottom = std::max<std::int64_t>(bottom, points[i].y);
+    }
+    std::vector<Crossing> crossings;
+    const std::int64_t y0 = std::max<std::int64_t>(top, t.top), y1 = std::min<std::int64_t>(bottom, t.bottom);
+    for (std::int64_t y = y0; y < y1; ++y) {
+      RowCrossings(points, count, y, &crossings);
+      int winding = 0;
+      for (std::size_t i = 0; i + 1 < crossings.size(); ++i) {
+        winding += dc->polyFillMode == WINDING ? crossings[i].direction : 1;
+        const bool inside = dc->polyFillMode == WINDING ? winding != 0 : winding % 2 != 0;
+        if (inside && crossings[i + 1].column > crossings[i].column)
+          FillBox(*dc, t, crossings[i].column, y, crossings[i + 1].column, y + 1, CLR_INVALID);
+      }
+    }
+  }
+  if (dc->pen->style != PS_NULL) {
+    std::vector<POINT> closed(points, points + count);
+    closed.push_back(points[0]);
+    StrokePolyline(*dc, t, closed.data(), static_cast<int>(closed.size()));
+  }
+  return TRUE;
+}
+
+int SetPolyFillMode(HDC hdc, int mode) {
+  GDI_LOCK();
+  DC* dc = FindDC(hdc);
+  if (!dc || (mode != ALTERNATE && mode != WINDING)) return 0;
+  const int old = dc->polyFillMode;
+  dc->polyFillMode = mode;
+  return old;
+}
+
+int GetPolyFillMode(HDC hdc) {
+  GDI_LOCK();
+  DC* dc = FindDC(hdc);
+  return dc ? dc->polyFillMode : 0;
 }
 
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
