@@ -9,6 +9,7 @@ namespace platform::ui {
 void RegisterScrollBarClass();
 void RegisterEditClass();
 void RegisterComboBoxClass();
+void RegisterProgressClass();
 
 // The focus rectangle: an inverted dotted frame, so that drawing it twice
 // leaves the control as it was.

@@ -90,6 +90,18 @@ struct MSG {
 constexpr UINT CS_VREDRAW = 0x0001;
 constexpr UINT CS_HREDRAW = 0x0002;
 
+struct DRAWITEMSTRUCT {
+  UINT CtlType;
+  UINT CtlID;
+  UINT itemID;
+  UINT itemAction;
+  UINT itemState;
+  HWND hwndItem;
+  HDC hDC;
+  RECT rcItem;
+  std::uintptr_t itemData;
+};
+
 struct WNDCLASSW {
   UINT style;
   WNDPROC lpfnWndProc;
@@ -172,6 +184,23 @@ constexpr UINT BM_SETCHECK = 0x00F1;
 constexpr UINT BM_GETSTATE = 0x00F2;
 constexpr UINT BM_SETSTATE = 0x00F3;
 constexpr UINT BN_CLICKED = 0;
+constexpr UINT BST_UNCHECKED = 0;
+constexpr UINT BST_CHECKED = 1;
+constexpr UINT WM_DRAWITEM = 0x002B;
+constexpr UINT ODT_BUTTON = 4;
+constexpr UINT ODA_DRAWENTIRE = 1;
+constexpr UINT ODS_SELECTED = 0x1;
+constexpr UINT ODS_DISABLED = 0x4;
+constexpr UINT ODS_FOCUS = 0x10;
+// Progress bars.
+inline constexpr const char16_t* PROGRESS_CLASS = u"msctls_progress32";
+constexpr UINT PBM_SETRANGE = WM_USER + 1;
+constexpr UINT PBM_SETPOS = WM_USER + 2;
+constexpr UINT PBM_DELTAPOS = WM_USER + 3;
+constexpr UINT PBM_SETSTEP = WM_USER + 4;
+constexpr UINT PBM_STEPIT = WM_USER + 5;
+constexpr UINT PBM_SETRANGE32 = WM_USER + 6;
+constexpr UINT PBM_GETPOS = WM_USER + 8;
 constexpr UINT STM_SETIMAGE = 0x0172;
 constexpr UINT DM_GETDEFID = WM_USER + 0;
 // Edit controls.
@@ -242,6 +271,13 @@ constexpr DWORD SS_BITMAP = 0xE;
 constexpr DWORD SS_NOTIFY = 0x100;
 constexpr DWORD BS_PUSHBUTTON = 0x0;
 constexpr DWORD BS_DEFPUSHBUTTON = 0x1;
+constexpr DWORD BS_CHECKBOX = 0x2;
+constexpr DWORD BS_AUTOCHECKBOX = 0x3;
+constexpr DWORD BS_RADIOBUTTON = 0x4;
+constexpr DWORD BS_GROUPBOX = 0x7;
+constexpr DWORD BS_AUTORADIOBUTTON = 0x9;
+constexpr DWORD BS_OWNERDRAW = 0xB;
+constexpr DWORD BS_TYPEMASK = 0xF;
 constexpr DWORD ES_LEFT = 0x0;
 constexpr DWORD ES_CENTER = 0x1;
 constexpr DWORD ES_MULTILINE = 0x4;
@@ -380,6 +416,10 @@ HWND GetParent(HWND hwnd);  // the parent of a child, the owner of a top-level w
 HWND SetParent(HWND hwnd, HWND parent);
 HWND GetWindow(HWND hwnd, UINT cmd);
 HWND GetDlgItem(HWND dialog, int id);
+BOOL CheckDlgButton(HWND dialog, int id, UINT check);
+UINT IsDlgButtonChecked(HWND dialog, int id);
+// Checks `check` and clears the other buttons with ids first..last.
+BOOL CheckRadioButton(HWND dialog, int first, int last, int check);
 // The focus rectangle: an inverted dotted frame; drawn twice it is gone.
 BOOL DrawFocusRect(HDC hdc, const RECT* rect);
 int GetDlgCtrlID(HWND hwnd);
