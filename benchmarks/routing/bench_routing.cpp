@@ -33,18 +33,12 @@ struct Fixture {
     spec.seed = 11;
     grid = mapbuilder::BuildRoadGrid(spec);
     ref = folder.Add("Bench.pdb", grid.image);
-    // A database made by this process is written back at every last close
-    // (the database layer never forgets that it changed it). A map on a
-    // device was made elsewhere; holding it open keeps that write-back of
-    // the whole map out of every routing call's figures.
-    DStorageMgrOpen(ref, &held);
     from = grid.Index(0, 0);
     to = grid.Index(spec.cols - 1, spec.rows - 1);
   }
   mapbuilder::MapFolder folder;
   mapbuilder::RoadGrid grid;
   DataSourceDBRef ref{};
-  DataSourceDBOpenRef held{};
   int from = 0, to = 0;
 };
 
@@ -110,6 +104,12 @@ void BM_RouteBetweenGeopoints(benchmark::State& st) {
   Fixture& f = F();
   const geoPoint stops[2] = {{f.grid.points[f.from].x + 100, f.grid.points[f.from].y},
                              {f.grid.points[f.to].x - 100, f.grid.points[f.to].y}};
+  // A database made by this process is written back at every last close
+  // (the database layer never forgets that it changed it). A map on a
+  // device was made elsewhere; holding it open while the calls run keeps
+  // that write-back of the whole map out of every call's figures.
+  DataSourceDBOpenRef held{};
+  DStorageMgrOpen(f.ref, &held);
   const WallClock wall;
   for (auto _ : st) {
     const UInt16 r = RouteBetweenGeopoints(1, &f.ref, 2, stops, "Bench.rte", "a", "b", 0, nullptr, nullptr,
@@ -118,6 +118,7 @@ void BM_RouteBetweenGeopoints(benchmark::State& st) {
     if (LocalID id = DmFindDatabase(0, "Bench.rte")) DmDeleteDatabase(0, id);
   }
   wall.Report(st);
+  DStorageMgrClose(held);
 }
 BENCHMARK(BM_RouteBetweenGeopoints)->Unit(benchmark::kMillisecond);
 
