@@ -1,9 +1,10 @@
 // Laying out one piece of about 50,000 bytes of items (the size at which the
 // serializer cuts a piece again) and writing it into the database's scratch
 // store, against the peer: one scratch write of the same bytes. Both write
-// over the same place of a memory scratch store each time.
+// over the same place of a disk scratch store (as the writer's is) each time.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "export/cmapwriter.h"
 #include "handheld/palmdatabase.h"
 #include "platform/bytes.h"
+#include "testing/tempdir.h"
 
 namespace {
 
@@ -72,8 +74,11 @@ Piece MakePiece() {
 }
 
 std::unique_ptr<CPalmDatabase> Scratch() {
+  static testing_support::TempDir root;
+  static testing_support::ScopedEnv env("QARN_DESKTOP_ROOT", root.str());
+  std::filesystem::create_directories(root.path() / "C");
   auto db = std::make_unique<CPalmDatabase>("C:\\bench.pdb", "bench", platform::FourCC("CMap"),
-                                            platform::FourCC("Qarn"), 1);
+                                            platform::FourCC("Qarn"), 0);
   db->AddRecord();
   return db;
 }

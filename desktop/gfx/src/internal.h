@@ -155,6 +155,52 @@ int gfxRealizeBitmap(gfxContext* context, symBitmap* bitmap, symFeatTable* table
 HBITMAP gfxCreateBitmapForDevice(gfxContext* context, HDC reference, const gfxBitmapImage& image,
                                  const BITMAPINFOHEADER& scaled);
 
+// --- Scan-line polygon filler (scan.cpp) -------------------------------------------
+// An edge of the polygon: rows top..ymax, its x stepped from row to row.
+struct gfxScanEdge {
+  std::int32_t ymax;  // last row of the edge: the lower end's y less 1
+  std::int64_t x, d, m, m1, incr1, incr2;  // the stepper
+  gfxScanEdge* next;         // in the edge table, then in the active list
+  gfxScanEdge* back;         // previous in the active list
+  gfxScanEdge* nextWinding;  // the next edge where the winding state changes
+  std::int32_t clockwise;    // 1 when the edge's first point is the upper one
+  std::int64_t dy;           // rows from the upper end to the lower one
+  std::int32_t top;          // the upper end's y
+};
+// The edges that start on one row, sorted by x.
+struct gfxScanLine {
+  std::int32_t y;
+  gfxScanEdge* edges;
+  gfxScanLine* next;
+};
+struct gfxScanTable {
+  std::int32_t ymax, ymin;
+  gfxScanLine* lines;  // sorted by row
+  void* firstBlock;    // blocks of row entries: the first one is the caller's
+  void* lastBlock;
+  std::int32_t used;   // entries taken from the last block
+};
+// Spans handed to the writer at a time.
+constexpr std::int32_t gfxScanBatch = 200;
+// Fills the polygon's non-zero winding spans, rows and columns clipped to
+// the context's clip box (the device rectangle without a clip region), the
+// right end of each span and the bottom row left out. Fewer than 3 points
+// draw nothing; otherwise the writer is called for every 200 spans and once
+// at the end with the rest, possibly none.
+void gfxScanFillPolygon(gfxContext* context, symDataPolygon* item);
+inline void gfxScanFillPolygon(gfxContext* context, symData* item) {
+  gfxScanFillPolygon(context, static_cast<symDataPolygon*>(item));
+}
+// 0 when a row block could not be allocated.
+int gfxScanBuildEdgeTable(const devPoint* points, std::int32_t count, gfxScanTable* table, gfxScanEdge* edges);
+int gfxScanInsertEdge(gfxScanTable* table, gfxScanEdge* edge, std::int32_t y);
+gfxScanLine* gfxScanNewEntry(gfxScanTable* table);
+void gfxScanLoadActiveEdges(gfxScanEdge* active, gfxScanEdge* edges);
+void gfxScanComputeWinding(gfxScanEdge* active);
+// Insertion sort on x; 1 when an edge moved.
+int gfxScanSortActiveEdges(gfxScanEdge* active);
+void gfxScanFreeBlocks(gfxScanTable* table);
+
 // --- Later primitive kinds (pending.cpp: least forms) -------------------------------
 // Each kind's private record keeps, among its fields, the real draw function
 // of a translucent primitive.
@@ -163,12 +209,17 @@ struct gfxSymbolPriv {
   symDrawFn savedDraw;  // word 5
 };
 struct gfxLinePriv {
-  void* word[4];
-  symDrawFn savedDraw;  // word 4
+  std::uint32_t colour;      // 0x02BBGGRR, 0 when none
+  std::uint32_t background;  // the same for the background colour
+  float width;               // in pixels
+  char* dash;                // scaled pattern ended by 0; null when not dashed
+  symDrawFn savedDraw;
 };
 struct gfxPolygonPriv {
-  void* word[3];
-  symDrawFn savedDraw;  // word 3
+  std::uint32_t colour;                // 0x02BBGGRR, 0 when none
+  std::uint32_t background;            // 0x02BBGGRR, 0x00FFFFFF when none
+  std::uint8_t transparentBackground;  // the background colour was negative
+  symDrawFn savedDraw;
 };
 struct gfxTextPriv {
   void* word[2];
@@ -178,6 +229,42 @@ struct gfxRasterPriv {
   void* word[2];
   symDrawFn savedDraw;  // word 2
 };
+// --- Lines (line.cpp) -----------------------------------------------------------
+int gfxInitLinePriv(gfxContext* context, symPrimitive* primitive, symFeatTable* table);
+void gfxLineFreePriv(symPrimitive* primitive);
+void gfxDrawSolidLine(gfxContext* context, symData* item);
+void gfxDrawDashedLine(gfxContext* context, symData* item);
+HPEN gfxLineCreatePen(symPrimitive* primitive, COLORREF colour);
+void gfxLineSelectPen(gfxContext* context, HDC dc, symPrimitive* primitive);
+// An inclusive box in 64 bits.
+struct gfxBox {
+  std::int64_t left, top, right, bottom;
+};
+// The context's clip box (the device rectangle without a clip region) grown
+// by `margin`.
+gfxBox gfxVisibleBox(const gfxContext* context, std::int64_t margin);
+// Receives each run of a dash walk: its points and whether it is a dash
+// (else a gap).
+using gfxDashSink = void (*)(void* user, const POINT* run, int count, bool on);
+// Cuts the polyline into runs by the dash pattern. Runs that no pixel of
+// `box` can see may be left out and runs partly outside it shortened to
+// their cut points outside; the pixels inside are those of the full walk.
+void gfxLineWalkDashes(const devPoint* points, std::int32_t count, const char* dash, const gfxBox& box,
+                       gfxDashSink sink, void* user);
+
+// --- Polygons (polygon.cpp; the masked, transparent and symbol fills in pending.cpp) ---
+int gfxInitPolygonPriv(gfxContext* context, symPrimitive* primitive, symFeatTable* table);
+void gfxPolyDrawSolid(gfxContext* context, symData* item);
+void gfxPolyDrawScan(gfxContext* context, symData* item);
+void gfxPolyDrawPatternBrush(gfxContext* context, symData* item);
+void gfxPolyDrawMonoPattern(gfxContext* context, symData* item);
+void gfxPolyDrawMonoMasked(gfxContext* context, symData* item);
+void gfxPolyDrawMaskedPattern(gfxContext* context, symData* item);
+void gfxPolyDrawBrushTransparent(gfxContext* context, symData* item);
+void gfxPolyDrawTiledTransparent(gfxContext* context, symData* item);
+void gfxPolyDrawSymbolFill(gfxContext* context, symData* item);
+void gfxPolyDrawNothing(gfxContext* context, symData* item);
+
 int gfxSymbolInit(gfxContext* context, symPrimitive* primitive, symFeatTable* table);
 int gfxLineInit(gfxContext* context, symPrimitive* primitive, symFeatTable* table);
 int gfxPolygonInit(gfxContext* context, symPrimitive* primitive, symFeatTable* table);

@@ -124,12 +124,14 @@ std::uint64_t DeadlineAfter(DWORD milliseconds) {
 bool WaitUntil(const std::function<bool()>& ready, std::uint64_t deadlineTicks, bool idle) {
   Waiter& w = t_slot.Registered();
   for (;;) {
-    if (ServeHook hook = g_serveHook.load()) hook();
+    // The count is read before the hook and `ready` look, so a wake that
+    // comes while they look is never lost.
     std::uint64_t seen;
     {
       std::lock_guard<std::mutex> lock(w.m);
       seen = w.wakes;
     }
+    if (ServeHook hook = g_serveHook.load()) hook();
     if (ready()) return true;
     Clock& clock = CurrentClock();
     std::uint64_t now = clock.Ticks();

@@ -2,12 +2,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <unordered_set>
@@ -554,5 +556,30 @@ BOOL FindClose(HANDLE handle) {
     return FALSE;
   }
   delete s;
+  return TRUE;
+}
+
+BOOL GetStoreInformation(STORE_INFORMATION* info) {
+  if (!info) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  struct statvfs fs {};
+  const std::string root = platform::MapPath(u"\\");
+  if (statvfs(root.c_str(), &fs) != 0) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  // The handheld's counts are 32-bit: larger stores read as full.
+  auto clamp = [](unsigned long long bytes) {
+    return static_cast<DWORD>(bytes > 0xFFFFFFFFull ? 0xFFFFFFFFull : bytes);
+  };
+  info->dwStoreSize = clamp(static_cast<unsigned long long>(fs.f_blocks) * fs.f_frsize);
+  info->dwFreeSize = clamp(static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize);
+  if (const char* free = std::getenv("QARN_HANDHELD_FREE_STORE")) {
+    char* end = nullptr;
+    const unsigned long long bytes = std::strtoull(free, &end, 10);
+    if (end != free) info->dwFreeSize = clamp(bytes);
+  }
   return TRUE;
 }

@@ -229,3 +229,19 @@ TEST(HandheldFilesCloseHandle, ClosesThreadAndEventHandlesToo) {
   HANDLE e = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   EXPECT_TRUE(CloseHandle(e));
 }
+
+TEST_F(HandheldFiles, StoreInformationMeasuresTheRootAndTakesAnOverride) {
+  STORE_INFORMATION info{};
+  EXPECT_FALSE(GetStoreInformation(nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  ASSERT_TRUE(GetStoreInformation(&info));
+  EXPECT_GT(info.dwStoreSize, 0u);
+  EXPECT_LE(info.dwFreeSize, info.dwStoreSize);
+  {
+    testing_support::ScopedEnv small{"QARN_HANDHELD_FREE_STORE", "4096"};
+    ASSERT_TRUE(GetStoreInformation(&info));
+    EXPECT_EQ(info.dwFreeSize, 4096u);
+  }
+  testing_support::ScopedEnv gone{"QARN_HANDHELD_ROOT", (root.path() / "missing").string()};
+  EXPECT_FALSE(GetStoreInformation(&info));
+}

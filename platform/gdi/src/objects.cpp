@@ -398,6 +398,26 @@ HPEN CreatePen(int style, int width, COLORREF color) {
   return ToHandle(Register(p));
 }
 
+HPEN CreatePenIndirect(const LOGPEN* pen) {
+  if (pen == nullptr) return nullptr;
+  const int style = static_cast<int>(pen->lopnStyle) & PS_STYLE_MASK;
+  if (style > PS_INSIDEFRAME) return nullptr;
+  GDI_LOCK();
+  auto* p = new Pen;
+  p->style = style == PS_INSIDEFRAME ? PS_SOLID : style;
+  p->width = std::clamp(static_cast<int>(pen->lopnWidth.x), 1, 5);
+  p->color = pen->lopnColor & 0xFFFFFF;
+  return ToHandle(Register(p));
+}
+
+HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* styles) {
+  if (brush == nullptr || brush->lbStyle != BS_SOLID || styleCount != 0 || styles != nullptr) return nullptr;
+  const bool geometric = (style & PS_TYPE_MASK) == PS_GEOMETRIC;
+  if (!geometric && width != 1) return nullptr;
+  const LOGPEN pen{style & PS_STYLE_MASK, POINT{static_cast<LONG>(std::min<DWORD>(width, 5)), 0}, brush->lbColor};
+  return CreatePenIndirect(&pen);
+}
+
 HBRUSH CreateSolidBrush(COLORREF color) {
   GDI_LOCK();
   auto* b = new Brush;

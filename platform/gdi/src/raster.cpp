@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <type_traits>
+#include <vector>
 
 #include "internal.h"
 
@@ -59,8 +60,22 @@ bool VisibleSteps(std::int64_t aMaj, std::int64_t aMin, int sMaj, int sMin, std:
   return true;
 }
 
-constexpr int kDashOn = 6;
-constexpr int kDashPeriod = 10;
+// The styled pens' patterns, on and off pixels in turn along the walk:
+// PS_DASH 6 on 4 off, PS_DOT 1 on 2 off, PS_DASHDOT 6 on 3 off 1 on 3 off,
+// PS_DASHDOTDOT 6 on 3 off 1 on 3 off 1 on 3 off.
+bool IsStyled(int style) { return style >= PS_DASH && style <= PS_DASHDOTDOT; }
+int PeriodOf(int style) {
+  static constexpr int kPeriod[] = {1, 10, 3, 13, 17};
+  return kPeriod[style];
+}
+bool OnAt(int style, int phase) {
+  switch (style) {
+    case PS_DASH: return phase < 6;
+    case PS_DOT: return phase < 1;
+    case PS_DASHDOT: return phase < 6 || phase == 9;
+    default: return phase < 6 || phase == 9 || phase == 13;
+  }
+}
 
 // Calls plot(i, x, y) for every pixel i of the walk from (x0, y0) toward
 // (x1, y1), the end excluded, that lies in the box [left, right) x [top,
@@ -265,11 +280,12 @@ void Stroke(const DC& dc, const Target& t, std::int64_t x0, std::int64_t y0, std
             int& phase) {
   const Pen& pen = *dc.pen;
   if (pen.style == PS_NULL) return;
-  if (pen.style == PS_DASH) {
+  if (IsStyled(pen.style)) {
     const int start = phase;
+    const int period = PeriodOf(pen.style);
     const bool opaque = dc.bkMode == OPAQUE;
     if (t.Empty()) {
-      phase = static_cast<int>((start + Walk(x0, y0, x1, y1, t, 0, [](std::int64_t, int, int) {})) % kDashPeriod);
+      phase = static_cast<int>((start + Walk(x0, y0, x1, y1, t, 0, [](std::int64_t, int, int) {})) % period);
       return;
     }
     // The walk keeps to the visible box, so pixels go straight to the surface.
@@ -277,14 +293,14 @@ void Stroke(const DC& dc, const Target& t, std::int64_t x0, std::int64_t y0, std
     std::int64_t n = 0;
     WithPix(dc, *t.bmp, [&](auto pix) {
       n = Walk(x0, y0, x1, y1, t, 0, [&](std::int64_t i, int x, int y) {
-        if ((start + i) % kDashPeriod < kDashOn) {
+        if (OnAt(pen.style, static_cast<int>((start + i) % period))) {
           pix.Put(x, y, on);
         } else if (opaque) {
           pix.Put(x, y, off);
         }
       });
     });
-    phase = static_cast<int>((start + n) % kDashPeriod);
+    phase = static_cast<int>((start + n) % period);
     return;
   }
   if (t.Empty()) return;
@@ -312,7 +328,7 @@ bool Outside(const Target& t, int margin, std::int64_t x0, std::int64_t y0, std:
 void StrokePolyline(const DC& dc, const Target& t, const POINT* points, int count) {
   const Pen& pen = *dc.pen;
   if (pen.style == PS_NULL) return;
-  if (pen.style == PS_DASH) {
+  if (IsStyled(pen.style)) {
     int phase = 0;  // the dash pattern runs on across the segments
     for (int i = 1; i < count; ++i) Stroke(dc, t, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, phase);
     return;
@@ -454,6 +470,85 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
   return TRUE;
 }
 
+namespace {
+
+__extension__ typedef __int128 Wide128;
+
+struct Crossing {
+  std::int64_t column;  // first pixel whose centre is at or right of the edge
+  int direction;        // +1 downward edge, -1 upward
+};
+
+// Where each edge crosses the centre line of row y: the first column c with
+// c + 0.5 >= the edge's x there, exactly (the edge from (x0, y0) down to
+// (x1, y1) is at x0 + (y + 0.5 - y0) dx / dy, so c = ceil(N / (2 dy)) with
+// N = (2 x0 - 1) dy + (2 y + 1 - 2 y0) dx).
+void RowCrossings(const POINT* pts, int count, std::int64_t y, std::vector<Crossing>* out) {
+  out->clear();
+  for (int i = 0; i < count; ++i) {
+    const POINT a = pts[i], b = pts[(i + 1) % count];
+    if (a.y == b.y) continue;
+    const bool down = a.y < b.y;
+    const POINT top = down ? a : b, bottom = down ? b : a;
+    if (y < top.y || y >= bottom.y) continue;
+    const Wide128 dy = std::int64_t{bottom.y} - top.y, dx = std::int64_t{bottom.x} - top.x;
+    const Wide128 n = (2 * Wide128{top.x} - 1) * dy + (2 * y + 1 - 2 * std::int64_t{top.y}) * dx;
+    const Wide128 d = 2 * dy;
+    const Wide128 q = n >= 0 ? (n + d - 1) / d : -((-n) / d);
+    out->push_back(Crossing{static_cast<std::int64_t>(q), down ? 1 : -1});
+  }
+  std::sort(out->begin(), out->end(), [](const Crossing& l, const Crossing& r) { return l.column < r.column; });
+}
+
+}  // namespace
+
+BOOL Polygon(HDC hdc, const POINT* points, int count) {
+  GDI_LOCK();
+  DC* dc = FindDC(hdc);
+  if (!dc || !dc->surface || !points || count < 2) return FALSE;
+  const Target t = TargetOf(*dc);
+  if (!dc->brush->hollow && !t.Empty()) {
+    std::int64_t top = points[0].y, bottom = points[0].y;
+    for (int i = 1; i < count; ++i) {
+      top = std::min<std::int64_t>(top, points[i].y);
+      bottom = std::max<std::int64_t>(bottom, points[i].y);
+    }
+    std::vector<Crossing> crossings;
+    const std::int64_t y0 = std::max<std::int64_t>(top, t.top), y1 = std::min<std::int64_t>(bottom, t.bottom);
+    for (std::int64_t y = y0; y < y1; ++y) {
+      RowCrossings(points, count, y, &crossings);
+      int winding = 0;
+      for (std::size_t i = 0; i + 1 < crossings.size(); ++i) {
+        winding += dc->polyFillMode == WINDING ? crossings[i].direction : 1;
+        const bool inside = dc->polyFillMode == WINDING ? winding != 0 : winding % 2 != 0;
+        if (inside && crossings[i + 1].column > crossings[i].column)
+          FillBox(*dc, t, crossings[i].column, y, crossings[i + 1].column, y + 1, CLR_INVALID);
+      }
+    }
+  }
+  if (dc->pen->style != PS_NULL) {
+    std::vector<POINT> closed(points, points + count);
+    closed.push_back(points[0]);
+    StrokePolyline(*dc, t, closed.data(), static_cast<int>(closed.size()));
+  }
+  return TRUE;
+}
+
+int SetPolyFillMode(HDC hdc, int mode) {
+  GDI_LOCK();
+  DC* dc = FindDC(hdc);
+  if (!dc || (mode != ALTERNATE && mode != WINDING)) return 0;
+  const int old = dc->polyFillMode;
+  dc->polyFillMode = mode;
+  return old;
+}
+
+int GetPolyFillMode(HDC hdc) {
+  GDI_LOCK();
+  DC* dc = FindDC(hdc);
+  return dc ? dc->polyFillMode : 0;
+}
+
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
   GDI_LOCK();
   DC* dc = FindDC(hdc);
@@ -463,7 +558,7 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
   const Target t = TargetOf(*dc);
   if (t.Empty()) return TRUE;
   const Pen& pen = *dc->pen;
-  const int w = pen.style == PS_NULL ? 0 : (pen.style == PS_DASH ? 1 : pen.width);
+  const int w = pen.style == PS_NULL ? 0 : (IsStyled(pen.style) ? 1 : pen.width);
   const double l = left, tp = top, r = right, b = bottom;
   const int y0 = std::max(top, t.top), y1 = std::min(bottom, t.bottom);
   for (int y = y0; y < y1; ++y) {
@@ -491,7 +586,7 @@ BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int
   const Target t = TargetOf(*dc);
   if (t.Empty()) return TRUE;
   const Pen& pen = *dc->pen;
-  const int w = pen.style == PS_NULL ? 0 : (pen.style == PS_DASH ? 1 : std::clamp(pen.width, 1, 5));
+  const int w = pen.style == PS_NULL ? 0 : (IsStyled(pen.style) ? 1 : std::clamp(pen.width, 1, 5));
   const double l = left, tp = top, r = right, b = bottom;
   const double cw = std::max(0, width), ch = std::max(0, height);
   const int y0 = std::max(top, t.top), y1 = std::min(bottom, t.bottom);

@@ -58,7 +58,7 @@ bool FaceNameHas(const LOGFONTW& lf, std::string_view word) {
 
 std::string FontFile(const LOGFONTW& lf) {
   // "Arial" is Liberation Sans, whose glyphs have Arial's widths, so text
-  // measured for the original's Arial fits the same way here.
+  // measured for Arial on the handheld fits the same way here.
   if (FaceNameHas(lf, "arial")) {
     const char* lib = std::getenv("QARN_LIBERATION_DIR");
     std::string libPath = lib && *lib ? lib : "/usr/share/fonts/truetype/liberation2";

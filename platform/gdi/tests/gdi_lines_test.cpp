@@ -203,3 +203,63 @@ TEST(GdiLines, ClipRectangleLimitsDrawing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each styled pen's pattern along a 20-pixel line, made by CreatePenIndirect
+// and by ExtCreatePen (geometric styled pens are one pixel wide for now).
+TEST(GdiLines, StyledPensRepeatTheirPatterns) {
+  struct Case {
+    UINT style;
+    const char* row;
+  } cases[] = {
+      {PS_DASH, "######....######...."},
+      {PS_DOT, "#..#..#..#..#..#..#."},
+      {PS_DASHDOT, "######...#...######."},
+      {PS_DASHDOTDOT, "######...#...#...###"},
+      {PS_SOLID | PS_ENDCAP_FLAT, "####################"},
+      {PS_INSIDEFRAME, "####################"},
+      {PS_NULL, "...................."},
+  };
+  for (const auto& c : cases) {
+    for (bool extended : {false, true}) {
+      Surface s(21, 1);
+      const LOGPEN lp{c.style, POINT{1, 0}, kBlack};
+      const LOGBRUSH lb{BS_SOLID, kBlack, 0};
+      HPEN pen = extended ? ExtCreatePen(c.style | PS_GEOMETRIC, 0, &lb, 0, nullptr) : CreatePenIndirect(&lp);
+      ASSERT_NE(pen, nullptr) << c.style;
+      SetBkMode(s.dc(), TRANSPARENT);
+      {
+        Selected sel(s.dc(), pen);
+        const POINT pts[] = {{0, 0}, {20, 0}};
+        Polyline(s.dc(), pts, 2);
+      }
+      EXPECT_EQ(s.Rows(), (Rows{std::string(c.row) + "."})) << c.style << " extended " << extended;
+    }
+  }
+}
+
+TEST(GdiLines, ExtCreatePenRefusesWhatItCannotDraw) {
+  const LOGBRUSH solid{BS_SOLID, kRed, 0};
+  const LOGBRUSH hatched{2, kRed, 0};
+  const DWORD user[] = {2, 2};
+  EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC, 3, &hatched, 0, nullptr), nullptr);
+  EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC, 3, &solid, 2, user), nullptr);
+  EXPECT_EQ(ExtCreatePen(PS_COSMETIC, 3, &solid, 0, nullptr), nullptr);
+  EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC, 3, nullptr, 0, nullptr), nullptr);
+  const LOGPEN bad{9, POINT{1, 0}, kRed};
+  EXPECT_EQ(CreatePenIndirect(&bad), nullptr);
+  // A geometric pen of width 3 draws as CreatePen's.
+  Surface a(8, 5), b(8, 5);
+  HPEN ext = ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_SQUARE | PS_JOIN_MITER, 3, &solid, 0, nullptr);
+  HPEN plain = CreatePen(PS_SOLID, 3, kRed);
+  const POINT pts[] = {{1, 2}, {6, 2}};
+  {
+    Selected s1(a.dc(), ext), s2(b.dc(), plain);
+    Polyline(a.dc(), pts, 2);
+    Polyline(b.dc(), pts, 2);
+  }
+  EXPECT_EQ(a.Rows(), b.Rows());
+}
+
+}  // namespace

@@ -391,10 +391,19 @@ void PostQuitMessage(int exitCode) {
 BOOL GetMessageW(MSG* msg, HWND hwnd, UINT min, UINT max) {
   if (!msg) return FALSE;
   ThisQueue();
+  const DWORD self = GetCurrentThreadId();
   for (;;) {
-    bool got = platform::base::WaitUntil([&] { return Take(msg, hwnd, min, max, true); },
-                                         NextTimerDue(GetCurrentThreadId()));
-    if (got) break;
+    // The wait ends at the earliest timer; a timer set meanwhile (by a
+    // sent message's handler, say) makes it start again with the new one.
+    const std::uint64_t due = NextTimerDue(self);
+    bool took = false;
+    platform::base::WaitUntil(
+        [&] {
+          took = Take(msg, hwnd, min, max, true);
+          return took || NextTimerDue(self) != due;
+        },
+        due);
+    if (took) break;
   }
   {
     UI_LOCK();
@@ -413,10 +422,18 @@ BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT min, UINT max, UINT remove) {
 BOOL WaitMessage() {
   ThisQueue();
   MSG m;
-  while (!platform::base::WaitUntil([&] { return Take(&m, nullptr, 0, 0, false); },
-                                    NextTimerDue(GetCurrentThreadId()))) {
+  const DWORD self = GetCurrentThreadId();
+  for (;;) {
+    const std::uint64_t due = NextTimerDue(self);
+    bool found = false;
+    platform::base::WaitUntil(
+        [&] {
+          found = Take(&m, nullptr, 0, 0, false);
+          return found || NextTimerDue(self) != due;
+        },
+        due);
+    if (found) return TRUE;
   }
-  return TRUE;
 }
 
 BOOL TranslateMessage(const MSG* msg) {

@@ -366,6 +366,12 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
 BOOL DestroyWindow(HWND hwnd) {
   WindowPtr w = Get(hwnd);
   if (!w || w->destroying) return FALSE;
+  if (w->thread != GetCurrentThreadId()) {
+    // Only the window's own thread may destroy it: its focus, capture and
+    // queue are that thread's.
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
   w->destroying = true;
   // Owned top-level windows go first.
   std::vector<HWND> owned;

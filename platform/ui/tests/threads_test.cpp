@@ -93,6 +93,39 @@ TEST_P(CrossThread, AWorkerSendingToTheUiThreadIsServedInEveryWait) {
 
 INSTANTIATE_TEST_SUITE_P(Waits, CrossThread, ::testing::Values(Wait::Sleep, Wait::Join, Wait::MessageBox));
 
+// Under the real clock: a timer set by a sent message's handler while the
+// thread waits in GetMessage fires on time, not at the next unrelated wake.
+LRESULT SetsATimer(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_USER) SetTimer(hwnd, 1, 20, nullptr);
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+TEST(CrossThreadSends, ATimerSetWhileTheThreadWaitsFiresOnTheRealClock) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &SetsATimer;
+  wc.lpszClassName = u"SetsATimer";
+  RegisterClassW(&wc);
+  static HWND h = CreateWindowExW(0, u"SetsATimer", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  static DWORD self = GetCurrentThreadId();
+  HANDLE worker = CreateThread(
+      nullptr, 0,
+      [](void*) -> DWORD {
+        SendMessageW(h, WM_USER, 0, 0);
+        Sleep(3000);  // long after the timer: only a late timer lets this come first
+        PostThreadMessageW(self, WM_APP, 0, 0);
+        return 0;
+      },
+      nullptr, 0, nullptr);
+  MSG m;
+  ASSERT_TRUE(GetMessageW(&m, nullptr, 0, 0));
+  EXPECT_EQ(m.message, WM_TIMER);
+  KillTimer(h, 1);
+  while (m.message != WM_APP) GetMessageW(&m, nullptr, 0, 0);
+  WaitForSingleObject(worker, INFINITE);
+  platform::base::CloseWaitable(worker);
+  DestroyWindow(h);
+}
+
 TEST(CrossThreadSends, ToADeadWindowOrEndedThreadReturnZeroAtOnce) {
   static HWND made = nullptr;
   HANDLE t = CreateThread(
@@ -179,6 +212,18 @@ TEST(Driver, TapsReachButtonsAndTheAnswerIsReturned) {
   EXPECT_EQ(result, IDCANCEL);
   // The owner was disabled meanwhile and is back.
   EXPECT_TRUE(app.read<BOOL>([] { return IsWindowEnabled(g_main); }));
+}
+
+TEST(Driver, AMessageBoxWithoutOwnerAndOnlyTheOwnThreadDestroysAWindow) {
+  ui::test::App app(&MakeMain);
+  static int result = 0;
+  app.run([] { result = MessageBoxW(nullptr, u"No owner", u"Lone", MB_OK | MB_ICONASTERISK); });
+  ASSERT_TRUE(app.topModal());
+  EXPECT_TRUE(app.read<BOOL>([] { return IsWindowEnabled(g_main); }));  // nothing disabled
+  EXPECT_FALSE(DestroyWindow(app.topModal()->hwnd));                      // not from this thread
+  app.key(VK_RETURN);
+  EXPECT_FALSE(app.topModal());
+  EXPECT_EQ(result, IDOK);
 }
 
 TEST(Driver, ADragOffAButtonDoesNotClickIt) {

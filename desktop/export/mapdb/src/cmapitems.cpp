@@ -22,44 +22,46 @@ bool InAny(std::uint32_t code, std::initializer_list<std::uint32_t> families) {
   return false;
 }
 
-void PutBE16(Bytes& out, std::uint16_t v) {
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-  out.push_back(static_cast<std::uint8_t>(v));
+// Room for n more bytes at the end; where they start.
+std::uint8_t* Grow(Bytes& out, std::size_t n) {
+  const std::size_t at = out.size();
+  out.resize(at + n);
+  return out.data() + at;
 }
 
-void PutBE32(Bytes& out, std::uint32_t v) {
-  PutBE16(out, static_cast<std::uint16_t>(v >> 16));
-  PutBE16(out, static_cast<std::uint16_t>(v));
-}
+void PutBE16(Bytes& out, std::uint16_t v) { platform::PutBE16(Grow(out, 2), v); }
+void PutBE32(Bytes& out, std::uint32_t v) { platform::PutBE32(Grow(out, 4), v); }
 
 std::uint16_t OffsetOf(const CollectedVectorInfo2* item) { return item ? item->offset : 0; }
 
 // Grid bounding box of x, y pairs, from (255, 255, 0, 0).
 void BoxOf(const std::vector<std::uint8_t>& xy, std::uint8_t box[4]) {
-  box[0] = box[1] = 255;
-  box[2] = box[3] = 0;
-  for (std::size_t i = 0; i + 1 < xy.size(); i += 2) {
-    box[0] = std::min(box[0], xy[i]);
-    box[1] = std::min(box[1], xy[i + 1]);
-    box[2] = std::max(box[2], xy[i]);
-    box[3] = std::max(box[3], xy[i + 1]);
+  std::uint8_t x0 = 255, y0 = 255, x1 = 0, y1 = 0;  // in locals: the loop stays in registers
+  const std::uint8_t* p = xy.data();
+  for (std::size_t i = 0, n = xy.size() / 2; i < n; ++i, p += 2) {
+    x0 = std::min(x0, p[0]);
+    y0 = std::min(y0, p[1]);
+    x1 = std::max(x1, p[0]);
+    y1 = std::max(y1, p[1]);
   }
+  box[0] = x0, box[1] = y0, box[2] = x1, box[3] = y1;
 }
 
 // The leading bytes, the name offset, the class, the box and the points of
 // a line or area.
 void WriteShapeFront(CollectedVectorInfo2& item, const CollectedTextInfo2* name,
                      const std::vector<std::uint8_t>& xy, Bytes& out) {
-  out.push_back(item.kind);
-  out.push_back(item.colour);
-  out.push_back(item.colour2);
-  out.push_back(item.flags);
-  PutBE16(out, OffsetOf(name));
-  PutBE32(out, item.classCode);
   BoxOf(xy, item.box);
-  out.insert(out.end(), item.box, item.box + 4);
-  PutBE16(out, static_cast<std::uint16_t>(xy.size() / 2));
-  out.insert(out.end(), xy.begin(), xy.end());
+  std::uint8_t* p = Grow(out, 16 + xy.size());
+  p[0] = item.kind;
+  p[1] = item.colour;
+  p[2] = item.colour2;
+  p[3] = item.flags;
+  platform::PutBE16(p + 4, OffsetOf(name));
+  platform::PutBE32(p + 6, item.classCode);
+  std::memcpy(p + 10, item.box, 4);
+  platform::PutBE16(p + 14, static_cast<std::uint16_t>(xy.size() / 2));
+  if (!xy.empty()) std::memcpy(p + 16, xy.data(), xy.size());
 }
 
 // The feature's texts, one after another, each zero-terminated.

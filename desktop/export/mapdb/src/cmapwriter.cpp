@@ -2,7 +2,6 @@
 #include "export/cmapwriter.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "handheld/palmdatabase.h"
@@ -28,14 +27,14 @@ void PutDirEntry(platform::ByteWriter& w, const geoRect& box, std::uint16_t leve
   w.BE16(last);
 }
 
-// Case-blind order of first text lines; a text without lines sorts as the
+// The first text line folded for the case-blind order of table 3 (the
+// letters A to Z, as in the "C" locale). A text without lines sorts as the
 // empty text, which keeps the order a strict weak one.
-bool FirstLineLess(const CollectedTextInfo2* a, const CollectedTextInfo2* b) {
-  const std::string& x = a->FirstLine();
-  const std::string& y = b->FirstLine();
-  return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
-    return std::tolower(static_cast<unsigned char>(p)) < std::tolower(static_cast<unsigned char>(q));
-  });
+std::string FoldedFirstLine(const CollectedTextInfo2& t) {
+  std::string s = t.FirstLine();
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
 }
 
 }  // namespace
@@ -223,29 +222,40 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
     return false;
   }
 
-  std::vector<CollectedVectorInfo2*> table1;
-  std::vector<CollectedTextInfo2*> table2;
+  // The tables sort small entries (key, offset), not the items themselves.
+  struct Entry {
+    std::int32_t key;
+    std::uint16_t offset;
+    bool area;
+  };
+  auto byKey = [](const Entry& a, const Entry& b) { return a.key < b.key; };
+  std::vector<Entry> table1, table2;
+  std::vector<std::pair<std::string, std::uint16_t>> table3;
+  table1.reserve(n1);
+  table2.reserve(n2);
+  table3.reserve(n2);
   for (PieceGroup& g : groups) {
-    for (auto& i : g.items) table1.push_back(i.get());
-    for (auto& t : g.texts) table2.push_back(t.get());
+    for (auto& i : g.items) table1.push_back({i->sortKey, i->offset, i->IsArea()});
+    for (auto& t : g.texts) {
+      table2.push_back({t->sortKey, t->offset, false});
+      table3.emplace_back(FoldedFirstLine(*t), t->offset);
+    }
   }
-  std::sort(table1.begin(), table1.end(),
-            [](const CollectedVectorInfo2* a, const CollectedVectorInfo2* b) { return a->sortKey < b->sortKey; });
-  std::sort(table2.begin(), table2.end(),
-            [](const CollectedTextInfo2* a, const CollectedTextInfo2* b) { return a->sortKey < b->sortKey; });
-  std::vector<CollectedTextInfo2*> table3 = table2;
-  std::sort(table3.begin(), table3.end(), FirstLineLess);
+  std::sort(table1.begin(), table1.end(), byKey);
+  std::sort(table2.begin(), table2.end(), byKey);
+  std::sort(table3.begin(), table3.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
   std::uint16_t lastArea = 0;
   for (std::size_t i = 0; i < table1.size(); ++i)
-    if (table1[i]->IsArea()) lastArea = static_cast<std::uint16_t>(i);
+    if (table1[i].area) lastArea = static_cast<std::uint16_t>(i);
   auto firstAbove = [&](std::int32_t rank, std::uint16_t none) {
     for (std::size_t i = 0; i < table2.size(); ++i)
-      if (table2[i]->sortKey > rank) return static_cast<std::uint16_t>(i);
+      if (table2[i].key > rank) return static_cast<std::uint16_t>(i);
     return none;
   };
 
   platform::ByteWriter w;
+  w.bytes().reserve(at - 32);
   w.BE16(static_cast<std::uint16_t>(n1));
   w.BE16(static_cast<std::uint16_t>(n2));
   w.BE16(static_cast<std::uint16_t>(n2));
@@ -255,9 +265,9 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
   w.BE16(firstAbove(0, 0));
   w.BE16(firstAbove(1, 0));
   w.BE16(firstAbove(3, static_cast<std::uint16_t>(n2)));
-  for (auto* i : table1) w.BE16(i->offset);
-  for (auto* t : table2) w.BE16(t->offset);
-  for (auto* t : table3) w.BE16(t->offset);
+  for (const Entry& e : table1) w.BE16(e.offset);
+  for (const Entry& e : table2) w.BE16(e.offset);
+  for (const auto& e : table3) w.BE16(e.second);
   for (PieceGroup& g : groups) {
     const int triple = summary.AddNames(g.names[0].c_str(), g.names[1].c_str(), g.names[2].c_str());
     w.BE16(10);

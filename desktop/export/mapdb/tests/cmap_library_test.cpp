@@ -247,3 +247,35 @@ TEST_F(CMapLibrary, DrawnIntoAPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CMapWidePiece, TheLibraryDecodesByTheStoredShift) {
+  // 90 degrees wide at level 12: level - 1 would wrap the x step.
+  const geoRect wide{0x10000000, 0x60000000, 0x10000000 + 0x2D000000u, 0x60000000 + 0x100000u};
+  std::vector<cmap::PieceGroup> groups(1);
+  auto line = std::make_unique<cmap::CollectedLineInfo2>();
+  line->kind = cmap::kKindLine;
+  const std::uint8_t xy[] = {0, 0, 128, 128, 255, 255};
+  line->SetPoints(xy, 3);
+  groups[0].items.push_back(std::move(line));
+  std::vector<std::unique_ptr<cmap::CollectedShapePointInfo2>> none;
+  cmap::GroupSummary summary;
+  Bytes record = cmap::PieceHeaderBytes(wide, 12), body;
+  ASSERT_TRUE(cmap::LayOutPiece(groups, none, false, summary, body, nullptr));
+  record.insert(record.end(), body.begin(), body.end());
+  const TileRecord t{record.data(), static_cast<UInt32>(record.size())};
+  TileHeader h;
+  ASSERT_TRUE(TileReadHeader(t, &h));
+  geoPoint p[3];
+  UInt16 n = 0;
+  ASSERT_TRUE(FeatureGetTilePoints(TileGetFeature(t, 0), &n, p, 3, h));
+  ASSERT_EQ(n, 3);
+  EXPECT_EQ(h.shift, 2);
+  // Truncated steps lose less than 255 units >> shift at the far edge.
+  EXPECT_NEAR(double(p[2].x), double(wide.xmax), 64.0);
+  EXPECT_NEAR(double(p[1].x), double(wide.xmin) + 128.0 / 255.0 * 0x2D000000u, 64.0);
+  EXPECT_NEAR(double(p[2].y), double(wide.ymax), 64.0);
+}
+
+}  // namespace

@@ -238,3 +238,31 @@ TEST(CMapWriter, DiscardedPieceLeavesNoRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CMapLayOut, TextsWithoutLinesSortAsTheEmptyText) {
+  // "Equal to any other" would leave this order unsorted: a text without
+  // lines must sort somewhere definite, here first.
+  std::vector<cmap::PieceGroup> groups(1);
+  for (const char* line : {"Cafe", "", "Apple", "", "bank"}) {
+    auto t = std::make_unique<cmap::CollectedTextInfo2>();
+    t->kind = cmap::kKindLabel;
+    t->AddLine(line);  // an empty line is not added
+    groups[0].texts.push_back(std::move(t));
+  }
+  std::vector<std::unique_ptr<cmap::CollectedShapePointInfo2>> none;
+  cmap::GroupSummary summary;
+  cmap::Bytes body;
+  ASSERT_TRUE(cmap::LayOutPiece(groups, none, false, summary, body, nullptr));
+  const std::size_t table3 = 50 - 32 + 2 * 5;
+  std::vector<std::string> order;
+  for (std::size_t i = 0; i < 5; ++i) {
+    const std::uint16_t at = platform::GetBE16(body.data() + table3 + 2 * i);
+    for (const auto& t : groups[0].texts)
+      if (t->offset == at) order.push_back(t->FirstLine());
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"", "", "Apple", "bank", "Cafe"}));
+}
+
+}  // namespace

@@ -13,10 +13,11 @@
 #include "coords/units.h"
 #include "helpers/paths.h"
 #include "map/dm.h"
+#include "mapview/mapview.h"
 #include "mapview/marks.h"
+#include "mapview/pending_view.h"
 #include "platform/ui.h"
 #include "qarnhh/msgpanel.h"
-#include "qarnhh/pending2.h"
 #include "qarnhh/services.h"
 #include "settings/settings.h"
 
@@ -278,7 +279,7 @@ bool CatalogAddAndLoad(int kind, const char16_t* path) {
   // hears of it.
   if (!CatalogAddFile(kind, path, ref)) return false;
   if (kind == kKindMaps) {
-    MapViewLoadSource(ref, path);
+    MapViewLoadSource(MapViewGet(), ref, path);
   } else if (kind == kKindWaypoints) {
     geoPoint at{};
     std::uint32_t id = 0;
@@ -519,7 +520,7 @@ bool RouteOpenAndShow(const char16_t* path, bool centre) {
   double latitude = 0, longitude = 0;
   GeoPointToDegrees(start, &latitude, &longitude);
   RouteShowFromPackage(path);
-  if (centre && !MapGotoPoint(start, u"Route start", 1)) {
+  if (centre && !MapGotoPoint(MapViewGet(), start, u"Route start", 1)) {
     SettingsSetActiveItin(nullptr);
     MapDeleteRouteLine();
     return false;
@@ -539,7 +540,7 @@ bool LogOpenAndShow(const char16_t* path, bool centre) {
   double latitude = 0, longitude = 0;
   GeoPointToDegrees(start, &latitude, &longitude);
   TrackShowFromFile(path);
-  if (centre && !MapGotoPoint(start, u"Log start", 1)) {
+  if (centre && !MapGotoPoint(MapViewGet(), start, u"Log start", 1)) {
     MapDeleteTrackLine();
     SettingsSetActiveTrack(nullptr);
     return false;

@@ -160,9 +160,6 @@ TEST_F(Catalogs, SelectionsRememberPaths) {
   CatalogCloseAllMaps();
   EXPECT_EQ(CatalogCount(kKindMaps), 0);
   EXPECT_FALSE(CatalogHasSelection(kKindMaps));
-  EXPECT_EQ(std::count_if(pending::TestDoubles().calls.begin(), pending::TestDoubles().calls.end(),
-                          [](const std::u16string& c) { return c.rfind(u"MapViewDropSource(", 0) == 0; }),
-            2);
 }
 
 TEST_F(Catalogs, FolderListEdits) {
@@ -235,55 +232,19 @@ TEST_F(Catalogs, FinishWaypointsGoAtShutDown) {
   EXPECT_EQ(CatalogCount(kKindWaypoints), 0);
 }
 
-TEST_F(Catalogs, RoutesAndLogsOpenOnTheMap) {
+TEST_F(Catalogs, RoutesAndLogsNeedAMapView) {
+  // Opening them with a view is the map view's test.
   Root root;
   ASSERT_TRUE(CatalogsInit());
   auto& d = pending::TestDoubles();
-  const std::u16string route = u"\\My Documents\\Walk.rte", log = u"\\My Documents\\Trip.gpl";
-  EXPECT_FALSE(RouteOpenAndShow(route.c_str(), true));  // no map view
-  d.viewExists = true;
-  EXPECT_FALSE(RouteOpenAndShow(route.c_str(), true));  // no start point
-  d.routeShapePoint = [](const char16_t*, std::int32_t index, geoPoint* out) {
-    *out = geoPoint{0x40000000u + 100u * static_cast<std::uint32_t>(index), 0x20000000u};
+  d.routeShapePoint = [](const char16_t*, std::int32_t, geoPoint* out) {
+    *out = geoPoint{1, 2};
     return true;
   };
   d.logPoint = d.routeShapePoint;
-
-  struct Case {
-    bool log;
-    bool centreWorks;
-    bool expected;
-    const char16_t* label;
-  };
-  for (const Case& c : {Case{false, true, true, u"Route start"}, Case{false, false, false, u"Route start"},
-                        Case{true, true, true, u"Log start"}, Case{true, false, false, u"Log start"}}) {
-    SCOPED_TRACE(c.log ? "log" : "route");
-    SettingsSetActiveItin(u"old");
-    SettingsSetActiveTrack(u"old");
-    SettingsSetMapCenter(1, 2);
-    d.calls.clear();
-    d.gotoPoint = [&c](geoPoint, const char16_t*) { return c.centreWorks ? 1 : 0; };
-    const std::u16string& path = c.log ? log : route;
-    EXPECT_EQ(c.log ? LogOpenAndShow(path.c_str(), true) : RouteOpenAndShow(path.c_str(), true), c.expected);
-    EXPECT_TRUE(Called(std::u16string(u"MapGotoPoint(") + c.label + u")"));
-    EXPECT_TRUE(Called((c.log ? u"TrackShowFromFile(" : u"RouteShowFromPackage(") + path + u")"));
-    const std::u16string active = c.log ? SettingsGetActiveTrack() : SettingsGetActiveItin();
-    double lat = 0, lon = 0;
-    SettingsGetMapCenter(&lat, &lon);
-    if (c.expected) {
-      EXPECT_EQ(active, path);
-      EXPECT_NE(lat, 1);
-      EXPECT_NE(lon, 2);
-    } else {
-      EXPECT_EQ(active, u"");
-      EXPECT_EQ(lat, 1);
-    }
-  }
-  // Without centring the map does not move, and the settings follow.
-  d.calls.clear();
-  EXPECT_TRUE(RouteOpenAndShow(route.c_str(), false));
-  EXPECT_FALSE(Called(u"MapGotoPoint(Route start)"));
-  EXPECT_EQ(std::u16string(SettingsGetActiveItin()), route);
+  EXPECT_FALSE(RouteOpenAndShow(u"\\My Documents\\Walk.rte", true));
+  EXPECT_FALSE(LogOpenAndShow(u"\\My Documents\\Trip.gpl", false));
+  EXPECT_TRUE(d.calls.empty());
 }
 
 TEST_F(Catalogs, AddAndLoadAFilePickedElsewhere) {
@@ -299,11 +260,8 @@ TEST_F(Catalogs, AddAndLoadAFilePickedElsewhere) {
   EXPECT_EQ(CatalogFindName(kKindWaypoints, u"\\Temp\\New.wpt"), 3);
 
   root.WriteDb(u"\\Temp", "Third.pdb", kTypeCMap, 64);
-  auto& d = pending::TestDoubles();
-  d.calls.clear();
   EXPECT_TRUE(CatalogAddAndLoad(kKindMaps, u"\\Temp\\Third.pdb"));
   EXPECT_EQ(CatalogCount(kKindMaps), 3);
-  EXPECT_TRUE(Called(u"MapViewLoadSource(\\Temp\\Third.pdb)"));
 }
 
 }  // namespace

@@ -45,6 +45,9 @@ Root::Root(bool withFiles) : env_("QARN_HANDHELD_ROOT", dir_.str()) {
   small.tilesY = 1;
   small.extras = false;
   small.routing = false;
+  // Away from the town, so that each map shows on its own.
+  small.west = -122.60;
+  small.north = 47.50;
   EXPECT_EQ(mb::BuildTown(small).Write("Second.pdb"), 0);
   WriteFile(std::u16string(kSecondFolder) + u"\\Far.wpt", 32);
   WriteFile(std::u16string(kSecondFolder) + u"\\Loop.gpl", 800);

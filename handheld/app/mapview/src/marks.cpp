@@ -1,8 +1,7 @@
 #include "mapview/marks.h"
 
 #include "map/primitive.h"
-#include "map/view.h"
-#include "qarnhh/pending2.h"
+#include "mapview/mapview.h"
 
 void MapDeleteMarkById(std::uint32_t id) {
   if (MapHandle map = MapGetHandle()) dataDeleteMark(map, id);
@@ -14,6 +13,6 @@ void MapDeleteTrackLine() { MapDeleteMarkById(kTrackLineMark); }
 std::int32_t MapAddWaypointMark(geoPoint at, const char16_t* name, std::uint32_t id, std::int32_t redraw) {
   MapHandle map = MapGetHandle();
   if (!map || !dataAddMark(map, at, name, id, 1)) return 0;
-  if (redraw) MapViewRedrawNow();
+  if (redraw) MapViewRedraw(MapViewGet());
   return 1;
 }

@@ -165,6 +165,7 @@ void Heap::KeepLocked(MemHandle h) {
     // The memory block is no record: it is written directly from the start.
     marked_.push_back(blocks_.empty() ? 1 : 0);
     blocks_.push_back(p);
+    if (blocks_.size() == 1) markedPrefix_ = 1;
   } catch (const std::bad_alloc&) {
     // Not kept: that block and the later ones take the record calls.
     if (held_.size() > blocks_.size()) held_.pop_back();
@@ -178,6 +179,7 @@ void Heap::Destroy() {
   held_.clear();
   blocks_.clear();
   marked_.clear();
+  markedPrefix_ = 0;
   if (block_) MemHandleFree(block_);
   block_ = 0;
   TempDbDelete(&db_);
@@ -215,6 +217,7 @@ void Heap::PutSlow(UInt32 index, HeapEntry e) {
       std::memcpy(held + offset, b, 8);
     } else if (DmWrite(held, offset, b, 8) == errNone) {
       marked_[block] = 1;
+      while (markedPrefix_ < marked_.size() && marked_[markedPrefix_]) ++markedPrefix_;
     }
     places_.Note(e.value, index);
     return;
@@ -303,6 +306,42 @@ void Heap::SiftUp(UInt32 index, HeapEntry e) {
 }
 
 void Heap::SiftDown(UInt32 index, HeapEntry e) {
+  // While every block up to the last entry is held and written directly
+  // (the usual case), entries are reached by their addresses alone.
+  const UInt32 lastBlock = count_ / kBlockEntries;
+  if (lastBlock < blocks_.size() && lastBlock < markedPrefix_) {
+    UInt8* const* blocks = blocks_.data();
+    auto at = [blocks](UInt32 i) { return blocks[i / kBlockEntries] + (i % kBlockEntries) * 8; };
+    auto load = [](const UInt8* p) {
+      HeapEntry h;
+      std::memcpy(&h.value, p, 4);
+      std::memcpy(&h.key, p + 4, 4);
+      return h;
+    };
+    auto store = [&](UInt32 i, HeapEntry h) {
+      UInt8* p = at(i);
+      std::memcpy(p, &h.value, 4);
+      std::memcpy(p + 4, &h.key, 4);
+      places_.Note(h.value, i);
+    };
+    const UInt32 half = count_ / 2;
+    while (index <= half) {
+      UInt32 child = index * 2;
+      HeapEntry c = load(at(child));
+      if (child + 1 <= count_) {
+        const HeapEntry right = load(at(child + 1));
+        if (right.key < c.key) {
+          child += 1;
+          c = right;
+        }
+      }
+      if (c.key > e.key) break;
+      store(index, c);
+      index = child;
+    }
+    store(index, e);
+    return;
+  }
   while (index <= count_ / 2) {
     UInt32 child = index * 2;
     HeapEntry c = Read(child);

@@ -137,6 +137,8 @@ class Heap {
   // marked changed. The mark lasts until the database's last close, so
   // later writes to the block store directly.
   std::vector<UInt8> marked_;
+  // Blocks 0 .. markedPrefix_ - 1 are all held and marked.
+  std::size_t markedPrefix_ = 0;
   // Where each value sits, while every value is in the heap at most once.
   HeapPlaces places_;
 };

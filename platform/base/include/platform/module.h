@@ -19,7 +19,7 @@
 // is kept (LastLoadError).
 //
 // Tests remove a module or one of its entry points, or swap an entry point
-// for their own, and put the original back with RestoreModules.
+// for their own, and put the registered ones back with RestoreModules.
 #pragma once
 
 #include <initializer_list>

@@ -120,6 +120,17 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data);
 BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* data);
 BOOL FindClose(HANDLE search);
 
+// The handheld's object store: its size and free bytes are those of the
+// file system under the handheld root. QARN_HANDHELD_FREE_STORE (a decimal
+// byte count, read at every call) replaces the free bytes, so tests can
+// make the store small. FALSE (ERROR_INVALID_PARAMETER) for no output,
+// ERROR_PATH_NOT_FOUND when the root cannot be measured.
+struct STORE_INFORMATION {
+  DWORD dwStoreSize;
+  DWORD dwFreeSize;
+};
+BOOL GetStoreInformation(STORE_INFORMATION* info);
+
 namespace platform {
 
 // The Linux path that a handheld or desktop path names, resolved as

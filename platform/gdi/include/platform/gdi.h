@@ -37,6 +37,8 @@
 //   segment of a Polyline and from one LineTo to the next; MoveToEx and the
 //   start of each Polyline restart it. The off pixels take the background
 //   colour in OPAQUE mode and are left alone in TRANSPARENT mode.
+// - PS_DOT, PS_DASHDOT and PS_DASHDOTDOT are drawn as PS_DASH with their own
+//   patterns (see CreatePenIndirect).
 // - PS_NULL draws nothing.
 //
 // Filled shapes (Rectangle, Ellipse) cover the box from (left, top) up to
@@ -143,10 +145,41 @@ struct TEXTMETRICW {
   BYTE tmCharSet;
 };
 
-// Pen styles.
+// Polygon fill modes.
+constexpr int ALTERNATE = 1;
+constexpr int WINDING = 2;
+// Pen styles (bits 0-3), end caps (bits 8-11), joins (bits 12-15) and the
+// pen type (bit 16).
 constexpr int PS_SOLID = 0;
 constexpr int PS_DASH = 1;
+constexpr int PS_DOT = 2;
+constexpr int PS_DASHDOT = 3;
+constexpr int PS_DASHDOTDOT = 4;
 constexpr int PS_NULL = 5;
+constexpr int PS_INSIDEFRAME = 6;
+constexpr int PS_STYLE_MASK = 0x0000000F;
+constexpr int PS_ENDCAP_ROUND = 0x00000000;
+constexpr int PS_ENDCAP_SQUARE = 0x00000100;
+constexpr int PS_ENDCAP_FLAT = 0x00000200;
+constexpr int PS_ENDCAP_MASK = 0x00000F00;
+constexpr int PS_JOIN_ROUND = 0x00000000;
+constexpr int PS_JOIN_BEVEL = 0x00001000;
+constexpr int PS_JOIN_MITER = 0x00002000;
+constexpr int PS_JOIN_MASK = 0x0000F000;
+constexpr int PS_COSMETIC = 0x00000000;
+constexpr int PS_GEOMETRIC = 0x00010000;
+constexpr int PS_TYPE_MASK = 0x000F0000;
+constexpr UINT BS_SOLID = 0;
+struct LOGPEN {
+  UINT lopnStyle;
+  POINT lopnWidth;  // x is the width
+  COLORREF lopnColor;
+};
+struct LOGBRUSH {
+  UINT lbStyle;
+  COLORREF lbColor;
+  std::uintptr_t lbHatch;
+};
 // Brush styles, for LOGBRUSH-free creation through CreateSolidBrush only.
 // Stock objects.
 constexpr int WHITE_BRUSH = 0;
@@ -381,6 +414,16 @@ int GetSystemMetrics(int index);
 
 // --- Objects -----------------------------------------------------------------
 HPEN CreatePen(int style, int width, COLORREF color);
+// A cosmetic pen: the style's bits 0-3 as CreatePen takes them, PS_DOT,
+// PS_DASHDOT and PS_DASHDOTDOT one pixel wide like PS_DASH, PS_INSIDEFRAME
+// as PS_SOLID. Cap and join bits are ignored.
+HPEN CreatePenIndirect(const LOGPEN* pen);
+// A pen from a solid LOGBRUSH. Cosmetic pens take width 1 only; geometric
+// pens any width (0 draws as 1), drawn for now as CreatePen's pens are:
+// styled ones one pixel wide, solid ones of width 2 to 5 with round caps
+// and joins whatever the cap and join bits, wider ones at width 5. User
+// styles are refused.
+HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* styles);
 HBRUSH CreateSolidBrush(COLORREF color);
 // A brush that tiles a copy of the bitmap from the context's brush origin; a
 // monochrome bitmap's 0 takes the text colour and 1 the background colour of
@@ -430,6 +473,16 @@ BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous);
 BOOL LineTo(HDC hdc, int x, int y);
 BOOL Polyline(HDC hdc, const POINT* points, int count);
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
+// Fills the closed polygon with the brush by the context's fill mode
+// (ALTERNATE: even-odd; WINDING: non-zero), then outlines it with the pen
+// (the closed polyline back to the first point). A pixel is filled when its
+// centre lies inside; a centre on a left or top edge is inside, on a right
+// or bottom edge outside, so an axis-aligned polygon fills as Rectangle's
+// box does. Only the visible rows are computed.
+BOOL Polygon(HDC hdc, const POINT* points, int count);
+// ALTERNATE or WINDING; the previous mode, 0 for another value.
+int SetPolyFillMode(HDC hdc, int mode);
+int GetPolyFillMode(HDC hdc);
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
 // A rectangle whose corners are quarters of a width x height ellipse, filled
 // and outlined as Ellipse is (the box's right and bottom left out).

@@ -1,5 +1,5 @@
-// Resources compiled into a program, keyed by (type, id) as the original's
-// resource files were: dialog templates, menus, strings, accelerator
+// Resources compiled into a program, keyed by (type, id) as the platform's
+// resource files are: dialog templates, menus, strings, accelerator
 // tables, and binary resources (bitmaps and icons as PNG files, sounds as
 // WAV files). Bitmap and sound ids may be equal: the type tells them apart.
 //

@@ -157,10 +157,18 @@ struct symDataRaster : symData {
   std::int32_t isGdiBitmap = 0;  // R: not 0 when the image is a GDI bitmap
 };
 
-// Items of the other kinds; their fields belong to the line, polygon, symbol
-// and text primitives.
-struct symDataLine : symData {};
-struct symDataPolygon : symData {};
+// A polyline or polygon: `count` device points (a polygon closes from its
+// last point back to the first).
+struct symDataLine : symData {
+  std::int32_t count = 0;        // R
+  devPoint* points = nullptr;    // R
+};
+struct symDataPolygon : symData {
+  std::int32_t count = 0;        // R
+  devPoint* points = nullptr;    // R
+};
+// Items of the other kinds; their fields belong to the symbol and text
+// primitives.
 struct symDataSymbol : symData {};
 struct symDataText : symData {};
 struct pickDataVectorSymbol;

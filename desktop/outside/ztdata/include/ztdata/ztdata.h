@@ -134,6 +134,6 @@ int dataRegisterDriver(const char* name, ztDriverFactory factory);
 int dataUnregisterDriver(const char* name);
 
 // Makes the driver registered under name (exact match; libraryName is the
-// module the original loaded it from and is not consulted). 0 with the new
+// module a host would load it from and is not consulted). 0 with the new
 // driver in *out (the caller deletes it); otherwise -1 and *out is null.
 int dataCreateDriver(ztDataDriver** out, const char* name, const char* libraryName, void* reserved);

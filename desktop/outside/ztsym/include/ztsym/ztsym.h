@@ -42,7 +42,7 @@ enum : std::int32_t {
 inline constexpr std::uint32_t kSymRunOpen = 4;
 inline constexpr std::uint32_t kSymRunClose = 8;
 
-// One picked primitive. The original is 31 words of 32 bits; the word
+// One picked primitive. The record is 31 words of 32 bits; the word
 // numbers are kept as comments. Words not named here are not read.
 struct pkallData {
   std::int32_t kind;           // 0: kSym* kind

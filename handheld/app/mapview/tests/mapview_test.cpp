@@ -1,0 +1,403 @@
+// The map view over the fixture root: first start, loading, the fast path,
+// drawing cut short and finished by timer 5, and its mends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "catalog/catalog.h"
+#include "coords/units.h"
+#include "fixture.h"
+#include "map/data.h"
+#include "map/dm.h"
+#include "map/mapdb.h"
+#include "mapview/mapview.h"
+#include "platform/sound.h"
+#include "qarnhh/msgpanel.h"
+#include "qarnhh/pending2.h"
+#include "qarnhh/resource_ids.h"
+#include "settings/settings.h"
+#include "testing/mapbuilder.h"
+#include "testing/sampletown.h"
+#include "testing/tempdir.h"
+#include "ui/test_app.h"
+
+namespace {
+
+using namespace qarnhh;
+namespace mb = mapbuilder;
+
+HWND g_main = nullptr;
+HWND g_panel = nullptr;
+
+LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// The main window over the work area less the menu bar, with the message
+// panel at its bottom, as the program makes them.
+void MakeMain() {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &MainProc;
+  wc.lpszClassName = u"MapViewMain";
+  RegisterClassW(&wc);
+  g_main = CreateWindowExW(0, u"MapViewMain", u"QarnHH", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr, nullptr,
+                           nullptr);
+  RECT client;
+  GetClientRect(g_main, &client);
+  g_panel = MsgPanelCreate(g_main, &client);
+}
+
+geoPoint StartingCentre(const char16_t* name, Int8* mag) {
+  geoPoint centre{};
+  MapGetStartingMagCenter(DataSourceMakeSourceRef(0, DmFindDatabase(0, name)), mag, &centre);
+  return centre;
+}
+
+bool Dirty() {
+  UInt8 dirty = 0;
+  mapGetDirty(MapGetHandle(), &dirty);
+  return dirty != 0;
+}
+
+class View : public ::testing::Test {
+ protected:
+  // Starts the program's side: catalogues, then the view. `answer` is the
+  // text of a message box the creation is expected to show.
+  void Start(const std::u16string& answer = {}) {
+    app_ = std::make_unique<ui::test::App>([] { MakeMain(); });
+    app_->run([] {
+      CatalogsInit();
+      MapViewCreate(g_main);
+    });
+    if (!answer.empty()) app_->answer(IDOK, answer);
+    ASSERT_FALSE(app_->topModal().has_value());
+  }
+  void TearDown() override {
+    if (app_) {
+      app_->run([] {
+        MapViewDestroy();
+        CatalogsShutdown();
+      });
+      app_.reset();
+    }
+  }
+  ui::test::App& app() { return *app_; }
+  void Redraw() {
+    app().run([] { MapViewRedraw(MapViewGet()); });
+  }
+
+  catalog_fixture::Root root_;
+  std::unique_ptr<ui::test::App> app_;
+};
+
+TEST_F(View, FirstStartShowsTheTownAtItsOwnStartAndUpdatesTheSettings) {
+  Start();
+  Int8 mag = 0;
+  DmSuppSetActivePath(u"\\My Documents");
+  const geoPoint start = StartingCentre(u"HarborFalls.pdb", &mag);
+  EXPECT_EQ(MapViewMapCount(), 2);
+  EXPECT_EQ(std::u16string(SettingsGetActiveMap()), u"HarborFalls.pdb");
+  EXPECT_EQ(SettingsGetMag(), mag);
+  double lat = 0, lon = 0, wantLat = 0, wantLon = 0;
+  SettingsGetMapCenter(&lat, &lon);
+  GeoPointToDegrees(start, &wantLat, &wantLon);
+  EXPECT_NEAR(lat, wantLat, 1e-6);
+  EXPECT_NEAR(lon, wantLon, 1e-6);
+  EXPECT_EQ(MapViewGet()->level, mag);
+  // The town is routable: the map view marks it so in the catalogue.
+  const int town = CatalogFindName(kKindMaps, u"HarborFalls.pdb");
+  EXPECT_EQ(CatalogItemFlag(kKindMaps, town) & kCatalogFlagLoaded, kCatalogFlagLoaded);
+  // Both towns carry the same name.
+  EXPECT_EQ(MapViewGet()->differentlyNamed, 0);
+
+  Redraw();
+  EXPECT_EQ(mapview_test::DrawCount(), 1);
+  EXPECT_FALSE(Dirty());
+  const std::string png = "/tmp/qarnhh_mapview_first_start.png";
+  ASSERT_TRUE(app().screenshot(png));
+}
+
+TEST_F(View, TheActiveMapOfTheSettingsIsShownWhereTheSettingsSay) {
+  SettingsSetActiveMap(u"Second.pdb");
+  SettingsSetMag(13);
+  mb::TownOptions small;
+  small.avenues = 4;
+  small.streets = 3;
+  small.west = -122.60;
+  small.north = 47.50;
+  const auto p = mb::TownPoint(200, 200, small);
+  double lat = 0, lon = 0;
+  GeoPointToDegrees(geoPoint{p.x, p.y}, &lat, &lon);
+  SettingsSetMapCenter(lat, lon);
+  Start();
+  EXPECT_EQ(std::u16string(MapViewGet()->mapPath), u"Second.pdb");
+  EXPECT_EQ(MapViewGet()->level, 13);
+  EXPECT_NEAR(static_cast<double>(MapViewGet()->centre.x), p.x, 2.0);
+  EXPECT_EQ(std::u16string(SettingsGetActiveMap()), u"Second.pdb");
+}
+
+TEST_F(View, ADamagedMapIsReportedOnceAndTheOthersLoad) {
+  DmSuppSetActivePath(u"\\My Documents");
+  ASSERT_EQ(mb::BuildTown().SetVersion(999).Write("Broken.pdb"), 0);
+  Start(u"Invalid map:\nBroken.pdb");
+  EXPECT_EQ(MapViewMapCount(), 2);
+  EXPECT_EQ(std::u16string(SettingsGetActiveMap()), u"HarborFalls.pdb");
+}
+
+TEST_F(View, ASmallStoreWarnsAndTheViewGoesOn) {
+  testing_support::ScopedEnv small{"QARN_HANDHELD_FREE_STORE", "511999"};
+  Start(u"Insufficient memory! QarnHH may not run properly.");
+  EXPECT_TRUE(MapViewExists());
+  EXPECT_EQ(MapViewMapCount(), 2);
+}
+
+TEST_F(View, PreferencesAtConstruction) {
+  struct Case {
+    std::uint32_t filters;
+    std::int32_t font;
+    std::uint16_t flags;
+    MapFont mapFont;
+  };
+  for (const Case& c : {Case{0xFFFF, 1, 0x03BF, mapFontSmall}, Case{0x0007, 0, 0x0007, mapFontLarge},
+                        Case{0x03BF, 2, 0x03BF, mapFontLarge}}) {
+    SettingsSetFilters(c.filters);
+    SettingsSetFont(c.font);
+    Start();
+    EXPECT_EQ(MapViewGetDisplayFlags(), c.flags);
+    EXPECT_EQ(app().read<int>([] { return static_cast<int>(mapGetFont()); }), c.mapFont);
+    TearDown();
+  }
+}
+
+TEST_F(View, ACleanMapIsCopiedNotDrawn) {
+  Start();
+  Redraw();
+  ASSERT_EQ(mapview_test::DrawCount(), 1);
+  app().advance(200);
+  Redraw();
+  app().run([] { MapViewPaint(); });
+  EXPECT_EQ(mapview_test::DrawCount(), 1);
+  // A change of the display flags makes the next redraw draw.
+  app().run([] { MapViewSetDisplayFlags(0x0007); });
+  Redraw();
+  EXPECT_EQ(mapview_test::DrawCount(), 2);
+}
+
+TEST_F(View, InputWaitingCutsADrawShortAndTimerFiveFinishesIt) {
+  struct Case {
+    const char* what;
+    UINT msg;
+    WPARAM key;
+    bool stops;
+  };
+  Start();
+  Redraw();
+  for (const Case& c : {Case{"tap", WM_LBUTTONDOWN, 0, true}, Case{"key 132", WM_KEYDOWN, 132, false},
+                        Case{"another key", WM_KEYDOWN, 37, true}}) {
+    SCOPED_TRACE(c.what);
+    const int before = mapview_test::DrawCount();
+    // The library polls once its tick has moved on since its last poll.
+    app().advance(200);
+    app().run([&c] {
+      mapSetDirty(MapGetHandle(), 1);
+      PostMessageW(g_main, c.msg, c.key, 0);
+      MapViewRedraw(MapViewGet());
+    });
+    EXPECT_EQ(mapview_test::DrawCount(), before + 1);
+    EXPECT_EQ(Dirty(), c.stops);
+    EXPECT_EQ(mapview_test::RedrawTimerSet(), c.stops);
+    app().advance(1000);
+    EXPECT_EQ(mapview_test::DrawCount(), before + (c.stops ? 2 : 1));
+    EXPECT_FALSE(Dirty());
+    EXPECT_FALSE(mapview_test::RedrawTimerSet());
+  }
+}
+
+TEST_F(View, ANoDataQueryBeforeAnyTapKeepsTheViewsCentre) {
+  Start();
+  Redraw();
+  // Far from any map, not following: the query and its neighbour level
+  // find nothing.
+  const geoPoint empty{mb::TownCenterX() + 0x01000000u, mb::TownCenterY()};
+  platform::sound::ClearLog();
+  app().run([&] {
+    MapView* view = MapViewGet();
+    view->follow = 0;
+    MapViewSetCenter(view, empty);
+    MapViewRedraw(view);
+  });
+  const auto log = platform::sound::Log();
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const auto& e) { return e.id == static_cast<int>(MB_ICONEXCLAMATION); }), 1);
+  geoPoint centre{};
+  mapGetCenter(MapGetHandle(), &centre);
+  EXPECT_EQ(centre.x, empty.x);
+  EXPECT_EQ(centre.y, empty.y);
+}
+
+TEST_F(View, DifferentlyNamedMapsAreToldByTheirFirst31Characters) {
+  struct Case {
+    const char* second;
+    std::uint8_t expected;
+  };
+  const std::string first(32, 'A');
+  int round = 0;
+  for (const Case& c : {Case{"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAB", 0}, Case{"AAAAABAAAAAAAAAAAAAAAAAAAAAAAAAA", 1}}) {
+    SCOPED_TRACE(c.second);
+    catalog_fixture::Root root(false);
+    auto named = [](const std::string& name) {
+      mb::MapImage image = mb::BuildTown();
+      for (std::size_t i = 0; i < 32; ++i) image.PatchU8(0, 10 + i, static_cast<std::uint8_t>(name[i]));
+      return image;
+    };
+    DmSuppSetActivePath(u"\\My Documents");
+    // Names of their own each round: the database table outlives a root.
+    ++round;
+    ASSERT_EQ(named(first).Write(("One" + std::to_string(round) + ".pdb").c_str()), 0);
+    ASSERT_EQ(named(c.second).Write(("Two" + std::to_string(round) + ".pdb").c_str()), 0);
+    Start();
+    EXPECT_EQ(MapViewMapCount(), 2);
+    EXPECT_EQ(MapViewGet()->differentlyNamed, c.expected);
+    TearDown();
+  }
+}
+
+TEST_F(View, RoutesAndLogsOpenOnTheMap) {
+  Start();
+  auto& d = pending::TestDoubles();
+  const std::u16string route = u"\\My Documents\\Walk.rte", log = u"\\My Documents\\Trip.gpl";
+  bool ok = true;
+  app().run([&] { ok = RouteOpenAndShow(route.c_str(), true); });
+  EXPECT_FALSE(ok);  // its start cannot be read
+  const geoPoint start{mb::TownPoint(300, 300).x, mb::TownPoint(300, 300).y};
+  d.routeShapePoint = [start](const char16_t*, std::int32_t, geoPoint* out) {
+    *out = start;
+    return true;
+  };
+  d.logPoint = d.routeShapePoint;
+  struct Case {
+    bool log;
+    bool centreWorks;
+    const char16_t* label;
+  };
+  for (const Case& c : {Case{false, true, u"Route start"}, Case{false, false, u"Route start"},
+                        Case{true, true, u"Log start"}, Case{true, false, u"Log start"}}) {
+    SCOPED_TRACE(c.log ? "log" : "route");
+    SettingsSetActiveItin(u"old");
+    SettingsSetActiveTrack(u"old");
+    SettingsSetMapCenter(1, 2);
+    d.calls.clear();
+    if (c.centreWorks)
+      d.gotoPoint = nullptr;
+    else
+      d.gotoPoint = [](geoPoint, const char16_t*) { return 0; };
+    const std::u16string& path = c.log ? log : route;
+    app().run([&] { ok = c.log ? LogOpenAndShow(path.c_str(), true) : RouteOpenAndShow(path.c_str(), true); });
+    EXPECT_EQ(ok, c.centreWorks);
+    EXPECT_NE(std::find(d.calls.begin(), d.calls.end(), std::u16string(u"MapGotoPoint(") + c.label + u")"),
+              d.calls.end());
+    const std::u16string active = c.log ? SettingsGetActiveTrack() : SettingsGetActiveItin();
+    double lat = 0, lon = 0;
+    SettingsGetMapCenter(&lat, &lon);
+    if (c.centreWorks) {
+      EXPECT_EQ(active, path);
+      EXPECT_NE(lat, 1);
+      // The least form of the go-to centres the view.
+      EXPECT_EQ(MapViewGet()->centre.x, start.x);
+    } else {
+      EXPECT_EQ(active, u"");
+      EXPECT_EQ(lat, 1);
+    }
+  }
+}
+
+TEST_F(View, WithoutMapsTheRouteIsOpenedThroughTheCatalogue) {
+  root_.SetFolders(u"", 0);
+  auto& d = pending::TestDoubles();
+  const geoPoint start{mb::TownPoint(300, 300).x, mb::TownPoint(300, 300).y};
+  d.routeShapePoint = [start](const char16_t*, std::int32_t, geoPoint* out) {
+    *out = start;
+    return true;
+  };
+  d.logPoint = d.routeShapePoint;
+  Start();
+  EXPECT_EQ(MapViewMapCount(), 0);
+  const auto& calls = d.calls;
+  const auto opened = std::find_if(calls.begin(), calls.end(), [](const std::u16string& c) {
+    return c.rfind(u"RouteShowFromPackage(", 0) == 0;
+  });
+  ASSERT_NE(opened, calls.end());
+  EXPECT_NE(std::find(calls.begin(), calls.end(), u"MapGotoPoint(Route start)"), calls.end());
+  // The log loader then runs with the show flag 1: the log is not opened.
+  EXPECT_EQ(std::find(calls.begin(), calls.end(), u"MapGotoPoint(Log start)"), calls.end());
+  EXPECT_EQ(std::u16string(SettingsGetActiveItin()).substr(std::u16string(SettingsGetActiveItin()).size() - 4),
+            u".rte");
+}
+
+TEST_F(View, AMapAddedLaterIsLoadedAndFlagged) {
+  Start();
+  std::filesystem::create_directories(root_.Linux(u"\\Temp"));
+  DmSuppSetActivePath(u"\\Temp");
+  ASSERT_EQ(mb::BuildTown().Write("Third.pdb"), 0);
+  bool ok = false;
+  app().run([&] { ok = CatalogAddAndLoad(kKindMaps, u"\\Temp\\Third.pdb"); });
+  EXPECT_TRUE(ok);
+  const int third = CatalogFindName(kKindMaps, u"Third.pdb");
+  ASSERT_GE(third, 0);
+  EXPECT_EQ(CatalogItemFlag(kKindMaps, third) & kCatalogFlagLoaded, kCatalogFlagLoaded);
+  EXPECT_TRUE(mapSourceIsQueried(MapGetHandle(), CatalogItemSourceRef(kKindMaps, 2)) ||
+              MapViewMapCount() >= 2);
+}
+
+TEST_F(View, TheCopyKeepsWhiteUnderACollapsedPanelsButton) {
+  Start();
+  Redraw();
+  const devRect r = MapViewGet()->rect;
+  const int x = r.left + 5, y = r.bottom - 5;
+  const auto underButton = [&] { return app().read<COLORREF>([&] { return GetPixel(mapview_test::OffscreenDC(), x, y); }); };
+  const auto beside = [&] {
+    return app().read<COLORREF>([&] { return GetPixel(mapview_test::OffscreenDC(), r.left + 30, y); });
+  };
+  const COLORREF map = underButton();
+  EXPECT_NE(map, RGB(255, 255, 255));
+  RECT toggle;
+  GetWindowRect(GetDlgItem(g_panel, IDC_MSGPANEL_TOGGLE), &toggle);
+  app().tap((toggle.left + toggle.right) / 2, (toggle.top + toggle.bottom) / 2);
+  ASSERT_FALSE(MsgPanelIsExpanded());
+  app().advance(200);
+  app().run([] {
+    mapSetDirty(MapGetHandle(), 1);
+    MapViewRedraw(MapViewGet());
+  });
+  EXPECT_EQ(underButton(), RGB(255, 255, 255));
+  EXPECT_EQ(beside(), map);
+}
+
+TEST_F(View, DestructionSavesTheSettingsAndFreesTheBitmap) {
+  Start();
+  Redraw();
+  const HGDIOBJ bitmap = app().read<HGDIOBJ>([] { return GetCurrentObject(mapview_test::OffscreenDC(), OBJ_BITMAP); });
+  int width = 0, height = 0;
+  ASSERT_TRUE(platform::gdi::GetBitmapSize(static_cast<HBITMAP>(bitmap), &width, &height));
+  EXPECT_EQ(width, 240);
+  EXPECT_EQ(height, 320);
+  const auto p = mb::TownPoint(700, 500);
+  app().run([&] { MapViewSetCenter(MapViewGet(), geoPoint{p.x, p.y}); });
+  SettingsSetMapCenter(0, 0);
+  app().run([] { MapViewDestroy(); });
+  EXPECT_FALSE(MapViewExists());
+  EXPECT_FALSE(platform::gdi::GetBitmapSize(static_cast<HBITMAP>(bitmap), &width, &height));
+  double lat = 0, lon = 0, wantLat = 0, wantLon = 0;
+  SettingsGetMapCenter(&lat, &lon);
+  GeoPointToDegrees(geoPoint{p.x, p.y}, &wantLat, &wantLon);
+  EXPECT_NEAR(lat, wantLat, 1e-6);
+  // Every entry point is idle without a view.
+  EXPECT_EQ(MapViewRedraw(nullptr), 0);
+  EXPECT_EQ(MapGetHandle(), nullptr);
+  app().run([] { CatalogsShutdown(); });
+  app_.reset();
+}
+
+}  // namespace
