@@ -330,6 +330,7 @@ void RegisterSystemClasses() {
     RegisterEditClass();
     RegisterComboBoxClass();
     RegisterProgressClass();
+    RegisterListBoxClass();
     return true;
   }();
   (void)done;

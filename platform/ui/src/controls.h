@@ -10,6 +10,7 @@ void RegisterScrollBarClass();
 void RegisterEditClass();
 void RegisterComboBoxClass();
 void RegisterProgressClass();
+void RegisterListBoxClass();
 
 // The focus rectangle: an inverted dotted frame, so that drawing it twice
 // leaves the control as it was.

@@ -299,6 +299,40 @@ TEST_F(Controls, ProgressBarRangePositionAndStep) {
   EXPECT_TRUE(g_sent.empty()) << "a progress bar tells nothing";
 }
 
+TEST_F(Controls, ListBoxMessagesTapsAndDoubleTaps) {
+  HWND l = Child(u"LISTBOX", LBS_NOTIFY | LBS_USETABSTOPS, 10, 10, 120, 66, 70);
+  ASSERT_NE(l, nullptr);
+  for (const char16_t* t : {u"a\t1", u"b\t2", u"d\t4"}) SendMessageW(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+  EXPECT_EQ(SendMessageW(l, LB_INSERTSTRING, 2, reinterpret_cast<LPARAM>(u"c\t3")), 2);
+  EXPECT_EQ(SendMessageW(l, LB_GETCOUNT, 0, 0), 4);
+  EXPECT_EQ(SendMessageW(l, LB_SETCURSEL, 3, 0), 3);
+  EXPECT_EQ(SendMessageW(l, LB_DELETESTRING, 0, 0), 3);
+  EXPECT_EQ(SendMessageW(l, LB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(l, LB_SETCURSEL, 7, 0), LB_ERR);
+  EXPECT_EQ(SendMessageW(l, LB_GETCURSEL, 0, 0), -1);
+  SendMessageW(l, LB_SETITEMDATA, 1, 5);
+  EXPECT_EQ(SendMessageW(l, LB_GETITEMDATA, 1, 0), 5);
+  char16_t buf[16];
+  EXPECT_EQ(SendMessageW(l, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(buf)), 3);
+  EXPECT_EQ(std::u16string(buf), u"c\t3");
+  EXPECT_TRUE(g_sent.empty()) << "messages tell nothing";
+  // Rows are 16 high from y 1: row 1 is 17..32.
+  Tap(30, 10 + 20);
+  EXPECT_EQ(SendMessageW(l, LB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(g_sent, std::vector<std::string>{"command 70 1"});
+  g_sent.clear();
+  Tap(30, 10 + 20);  // the same row again at once: a double tap
+  EXPECT_EQ(g_sent, std::vector<std::string>{"command 70 2"});
+  g_sent.clear();
+  clock.advance(600);
+  Tap(30, 10 + 20);  // again, later: neither a change nor a double tap
+  EXPECT_TRUE(g_sent.empty());
+  Tap(30, 10 + 60);  // below the last row
+  EXPECT_TRUE(g_sent.empty());
+  SendMessageW(l, LB_RESETCONTENT, 0, 0);
+  EXPECT_EQ(SendMessageW(l, LB_GETCOUNT, 0, 0), 0);
+}
+
 // Every control in its states, compared with the reference picture.
 TEST_F(Controls, Gallery) {
   LOGFONTW lf{};
@@ -342,6 +376,12 @@ TEST_F(Controls, Gallery) {
   HWND closed = make(u"COMBOBOX", CBS_DROPDOWNLIST, 110, 144, 100, 60, 21);
   SendMessageW(closed, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Closed"));
   SendMessageW(closed, CB_SETCURSEL, 0, 0);
+  HWND lb = make(u"LISTBOX", LBS_USETABSTOPS, 110, 170, 108, 70, 22);
+  const int stops[] = {24, 48};
+  SendMessageW(lb, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops));
+  for (const char16_t* t : {u"1\tOne\tx", u"22\tTwo\ty", u"333\tThree\tz"})
+    SendMessageW(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+  SendMessageW(lb, LB_SETCURSEL, 1, 0);
   SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
   SetFocus(focused);
   Pump();
