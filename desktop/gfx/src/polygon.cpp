@@ -161,6 +161,43 @@ void gfxPolyDrawMonoPattern(gfxContext* c, symData* data) {
   Fill(c, data);
 }
 
+// A two-colour 8 x 8 pattern whose background (the pattern's 1 bits) lets
+// the destination show: the passes by mode make key pixels come out as the
+// destination would under a pen that leaves it (or, in modes 2, 8, 11 and
+// 14, inverts it), and pattern pixels as the mode draws the colour.
+void gfxPolyDrawMonoMasked(gfxContext* c, symData* data) {
+  if (c->flags & gfxFlagPolyFill) return;
+  symPrimitive* p = data->primitive;
+  const std::uint16_t mode = p->mode;
+  if (mode == 5 || mode > 15) return;
+  if (c->currentPrimitive != p) {
+    HBITMAP plain = PlainPattern(c, p);
+    if (plain == nullptr || !Select(c, p, CreatePatternBrush(plain))) return;
+  }
+  HDC dc = c->dc;
+  const COLORREF colour = static_cast<const gfxPolygonPriv*>(p->priv)->colour;
+  const COLORREF black = RGB(0, 0, 0), white = RGB(255, 255, 255);
+  auto pass = [&](COLORREF text, COLORREF background, std::uint16_t op) {
+    SetTextColor(dc, text);
+    SetBkColor(dc, background);
+    gfxSetRop2(dc, op);
+    Fill(c, data);
+  };
+  switch (mode) {
+    case 0: pass(black, white, 1); break;
+    case 1: case 2: case 9: case 13: case 14: pass(colour, white, mode); break;
+    case 3: pass(black, white, 1); pass(colour, black, 7); break;
+    case 4: case 6: case 7: case 8: case 11: pass(colour, black, mode); break;
+    case 10: pass(white, black, 6); break;
+    case 12: pass(black, white, 1); pass(colour, white, 13); break;
+    case 15: pass(white, black, 7); break;
+    default: break;
+  }
+  // The next item of this primitive selects nothing: leave the mode's own
+  // operation, as the common selection does.
+  gfxSetRop2(dc, mode);
+}
+
 void gfxPolyDrawScan(gfxContext* c, symData* data) {
   auto* item = static_cast<symDataPolygon*>(data);
   bool opened = false;

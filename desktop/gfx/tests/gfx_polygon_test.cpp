@@ -179,3 +179,77 @@ TEST_F(PolygonChoice, SolidAndScanFillsCoverTheSamePixels) {
 }
 
 }  // namespace
+
+namespace {
+
+// The result of draw mode m (a truth table: bit 0 pen 1 on destination 1,
+// bit 1 pen 1 on 0, bit 2 pen 0 on 1, bit 3 pen 0 on 0), bit by bit.
+std::uint32_t ModeBits(int m, std::uint32_t pen, std::uint32_t dst) {
+  std::uint32_t out = 0;
+  for (int b = 0; b < 24; ++b) {
+    const unsigned P = (pen >> b) & 1, D = (dst >> b) & 1;
+    const int row = P ? (D ? 0 : 1) : (D ? 2 : 3);
+    out |= static_cast<std::uint32_t>((m >> row) & 1) << b;
+  }
+  return out;
+}
+
+// Two-colour 8 x 8 patterns with a transparent background in modes 0-15:
+// pattern pixels take the mode applied to the colour; under the key the
+// destination stays, except in modes 2, 8, 11 and 14 where the white or
+// black key meets the mode and inverts it.
+TEST_F(PolygonChoice, MonoMaskedFillsKeepOrInvertTheDestinationUnderTheKey) {
+  platform::gdi::ConfigureScreen(640, 480, 32);
+  std::vector<std::uint32_t> bits(64);
+  for (int i = 0; i < 64; ++i) bits[static_cast<std::size_t>(i)] = (i % 8) % 2;  // odd columns are background
+  Table mono;
+  mono.Add(BitmapFile(8, 8, 1, bits, {0, 0xFFFFFF}));
+  const COLORREF colour = RGB(0x55, 0xAA, 0x33), d1 = RGB(0x0F, 0xF0, 0x3C), d2 = RGB(200, 17, 99);
+  for (int mode = 0; mode < 16; ++mode) {
+    SCOPED_TRACE(mode);
+    Section s(16, 8, 32);
+    for (int x = 0; x < 16; ++x)
+      for (int y = 0; y < 8; ++y) SetPixelV(s.dc, x, y, x < 8 ? d1 : d2);
+    gfxSetDC(c, s.dc);
+    gfxSetFeatTable(c, mono.Get(), nullptr, nullptr);
+    gfxSetTransparencyMethod(c, 0);
+    c->currentPrimitive = nullptr;
+    symPrimitive p;
+    p.type = symTypePolygon;
+    p.mode = static_cast<std::uint16_t>(mode);
+    p.polygon.bitmap = 0;
+    p.polygon.colour = static_cast<std::int32_t>(colour);
+    p.polygon.background = -1;
+    p.polygon.symbolId = 65535;
+    ASSERT_EQ(gfxInitPrimitivePriv(c, &p, mono.Get()), 0);
+    if (mode == 5) {
+      EXPECT_EQ(p.draw, &gfxPolyDrawNothing);
+    } else {
+      ASSERT_EQ(p.draw, &gfxPolyDrawMonoMasked);
+    }
+    devPoint box[] = {{0, 0}, {16, 0}, {16, 8}, {0, 8}};
+    symDataPolygon item;
+    item.primitive = &p;
+    item.count = 4;
+    item.points = box;
+    p.draw(c, &item);
+    p.draw(c, &item);  // a second item of the same primitive: the same passes
+    const bool inverts = mode == 2 || mode == 8 || mode == 11 || mode == 14;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 16; ++x) {
+        std::uint32_t want = x < 8 ? d1 : d2;
+        for (int twice = 0; twice < 2 && mode != 5; ++twice) {
+          if (x % 2 == 0) {
+            want = ModeBits(mode, colour, want);
+          } else if (inverts) {
+            want = ~want & 0xFFFFFFu;
+          }
+        }
+        ASSERT_EQ(GetPixel(s.dc, x, y), want) << x << "," << y;
+      }
+    gfxDestroyPrimitivePriv(&p);
+    gfxSetDC(c, nullptr);
+  }
+}
+
+}  // namespace
