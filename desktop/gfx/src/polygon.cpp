@@ -198,6 +198,63 @@ void gfxPolyDrawMonoMasked(gfxContext* c, symData* data) {
   gfxSetRop2(dc, mode);
 }
 
+// A colour 8 x 8 pattern with a transparent colour, through the mask and
+// keyed kinds of its bitmap: key pixels leave the destination as the mono
+// masked fill does, the others take the mode applied to the pattern.
+void gfxPolyDrawMaskedPattern(gfxContext* c, symData* data) {
+  if (c->flags & gfxFlagPolyFill) return;
+  symPrimitive* p = data->primitive;
+  const std::uint16_t mode = p->mode;
+  if (mode == 5 || mode > 15) return;
+  symFeatTable* table = gfxGetFeatTable(c, p);
+  if (table == nullptr || p->polygon.bitmap < 0 || p->polygon.bitmap >= table->bitmapCount) return;
+  symBitmap* bitmap = &table->bitmaps[p->polygon.bitmap];
+  unsigned kinds = gfxKindBlackKeyed;
+  switch (mode) {
+    case 0: case 10: case 15: kinds = gfxKindMask; break;
+    case 1: case 2: case 9: case 13: case 14: kinds = gfxKindWhiteKeyed; break;
+    case 3: kinds = gfxKindBlackKeyed | gfxKindMask; break;
+    case 12: kinds = gfxKindWhiteKeyed | gfxKindMask; break;
+    default: break;
+  }
+  if (gfxRealizeBitmap(c, bitmap, table, kinds) != 0) return;
+  const auto* b = static_cast<const gfxBitmapPriv*>(bitmap->priv);
+  const bool twoPasses = mode == 3 || mode == 12;
+  HDC dc = c->dc;
+  if (c->currentPrimitive != p) {
+    HBITMAP main = (kinds & gfxKindWhiteKeyed) ? b->whiteKeyed : (kinds & gfxKindBlackKeyed) ? b->blackKeyed : b->mask;
+    if (twoPasses) {
+      HBRUSH second = CreatePatternBrush(b->mask);
+      if (second == nullptr) return;
+      if (c->secondBrush != nullptr) DeleteObject(c->secondBrush);
+      c->secondBrush = second;
+    }
+    if (!Select(c, p, CreatePatternBrush(main))) return;
+  }
+  const COLORREF black = RGB(0, 0, 0), white = RGB(255, 255, 255);
+  std::uint16_t op = mode;
+  switch (mode) {
+    case 0: SetTextColor(dc, black), SetBkColor(dc, white), op = 1; break;
+    case 10: SetTextColor(dc, white), SetBkColor(dc, black), op = 6; break;
+    case 15: SetTextColor(dc, white), SetBkColor(dc, black), op = 7; break;
+    case 3:
+    case 12:
+      if (c->secondBrush == nullptr) return;
+      SelectObject(dc, c->secondBrush);
+      SetBkColor(dc, white);
+      SetTextColor(dc, black);
+      gfxSetRop2(dc, 1);
+      Fill(c, data);
+      SelectObject(dc, c->brush);
+      op = mode == 3 ? 7 : 13;
+      break;
+    default: break;
+  }
+  gfxSetRop2(dc, op);
+  Fill(c, data);
+  gfxSetRop2(dc, mode);
+}
+
 void gfxPolyDrawScan(gfxContext* c, symData* data) {
   auto* item = static_cast<symDataPolygon*>(data);
   bool opened = false;

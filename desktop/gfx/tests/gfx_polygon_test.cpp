@@ -252,4 +252,54 @@ TEST_F(PolygonChoice, MonoMaskedFillsKeepOrInvertTheDestinationUnderTheKey) {
   }
 }
 
+// Colour 8 x 8 patterns with a transparent colour in modes 0-15: the same
+// rule through the mask and the keyed kinds.
+TEST_F(PolygonChoice, MaskedColourPatternsKeepOrInvertTheDestinationUnderTheKey) {
+  platform::gdi::ConfigureScreen(640, 480, 32);
+  std::vector<std::uint32_t> pixels(64);
+  for (int i = 0; i < 64; ++i) pixels[static_cast<std::size_t>(i)] = (i % 8) % 2 ? 0x00FF00FFu : 0x00336699u;
+  Table keyed;
+  keyed.Add(BitmapFile(8, 8, 24, pixels), 1);  // pixel 1 (magenta) is the key
+  const COLORREF paint = RGB(0x33, 0x66, 0x99), d1 = RGB(0x0F, 0xF0, 0x3C), d2 = RGB(200, 17, 99);
+  for (int mode = 0; mode < 16; ++mode) {
+    SCOPED_TRACE(mode);
+    Section s(16, 8, 32);
+    for (int x = 0; x < 16; ++x)
+      for (int y = 0; y < 8; ++y) SetPixelV(s.dc, x, y, x < 8 ? d1 : d2);
+    gfxSetDC(c, s.dc);
+    gfxSetFeatTable(c, keyed.Get(), nullptr, nullptr);
+    gfxSetTransparencyMethod(c, 0);
+    c->currentPrimitive = nullptr;
+    symPrimitive p;
+    p.type = symTypePolygon;
+    p.mode = static_cast<std::uint16_t>(mode);
+    p.polygon.bitmap = 0;
+    p.polygon.background = 0;
+    p.polygon.symbolId = 65535;
+    ASSERT_EQ(gfxInitPrimitivePriv(c, &p, keyed.Get()), 0);
+    ASSERT_EQ(p.draw, mode == 5 ? &gfxPolyDrawNothing : &gfxPolyDrawMaskedPattern);
+    devPoint box[] = {{0, 0}, {16, 0}, {16, 8}, {0, 8}};
+    symDataPolygon item;
+    item.primitive = &p;
+    item.count = 4;
+    item.points = box;
+    p.draw(c, &item);
+    const bool inverts = mode == 2 || mode == 8 || mode == 11 || mode == 14;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 16; ++x) {
+        std::uint32_t want = x < 8 ? d1 : d2;
+        if (mode != 5) {
+          if (x % 2 == 0) {
+            want = ModeBits(mode, paint, want);
+          } else if (inverts) {
+            want = ~want & 0xFFFFFFu;
+          }
+        }
+        ASSERT_EQ(GetPixel(s.dc, x, y), want) << x << "," << y;
+      }
+    gfxDestroyPrimitivePriv(&p);
+    gfxSetDC(c, nullptr);
+  }
+}
+
 }  // namespace
