@@ -7,6 +7,7 @@
 
 #include "handheld/exportdriver.h"
 #include "platform/files.h"
+#include "platform/shellexecute.h"
 #include "testing/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -101,6 +102,31 @@ TEST_F(WaypointTest, FreeFileNameCountsFromZero) {
   EXPECT_EQ(driver.MakeFreeFileName("C:\\Wpt\\", "a", "WPT"), "C:\\Wpt\\a_1.WPT");
   EXPECT_TRUE(FileExists("C:\\Wpt\\a_0.WPT"));
   EXPECT_FALSE(FileExists("C:\\Wpt\\a_1.WPT"));
+}
+
+TEST(StartActiveSync, AsksTheShellForTheSyncManager) {
+  using platform::shell::ShellRequest;
+  platform::shell::ClearShellRequests();
+  const HWND owner = reinterpret_cast<HWND>(std::intptr_t{0x1234});
+  EXPECT_FALSE(StartActiveSync(owner));  // nothing answers for the name: 2
+  for (const int answer : {32, 33}) {
+    platform::shell::RegisterShellHandler("syncmgr.exe", [answer](const ShellRequest&) { return answer; });
+    EXPECT_EQ(StartActiveSync(owner), answer > 31);
+  }
+  platform::shell::RegisterShellHandler("SyncMgr.exe", [](const ShellRequest&) { return 31; });
+  EXPECT_FALSE(StartActiveSync(owner));
+  platform::shell::UnregisterShellHandler("syncmgr.exe");
+  const auto requests = platform::shell::ShellRequests();
+  ASSERT_EQ(requests.size(), 4u);
+  for (const ShellRequest& r : requests) {
+    EXPECT_EQ(r.owner, owner);
+    EXPECT_EQ(r.verb, "open");
+    EXPECT_EQ(r.file, "syncmgr.exe");
+    EXPECT_EQ(r.parameters, "/syncnow");
+    EXPECT_EQ(r.directory, "");
+    EXPECT_EQ(r.show, SW_SHOWNORMAL);
+  }
+  platform::shell::ClearShellRequests();
 }
 
 }  // namespace

@@ -188,6 +188,9 @@ constexpr std::int32_t gfxScanBatch = 200;
 // draw nothing; otherwise the writer is called for every 200 spans and once
 // at the end with the rest, possibly none.
 void gfxScanFillPolygon(gfxContext* context, symDataPolygon* item);
+inline void gfxScanFillPolygon(gfxContext* context, symData* item) {
+  gfxScanFillPolygon(context, static_cast<symDataPolygon*>(item));
+}
 // 0 when a row block could not be allocated.
 int gfxScanBuildEdgeTable(const devPoint* points, std::int32_t count, gfxScanTable* table, gfxScanEdge* edges);
 int gfxScanInsertEdge(gfxScanTable* table, gfxScanEdge* edge, std::int32_t y);
@@ -206,12 +209,17 @@ struct gfxSymbolPriv {
   symDrawFn savedDraw;  // word 5
 };
 struct gfxLinePriv {
-  void* word[4];
-  symDrawFn savedDraw;  // word 4
+  std::uint32_t colour;      // 0x02BBGGRR, 0 when none
+  std::uint32_t background;  // the same for the background colour
+  float width;               // in pixels
+  char* dash;                // scaled pattern ended by 0; null when not dashed
+  symDrawFn savedDraw;
 };
 struct gfxPolygonPriv {
-  void* word[3];
-  symDrawFn savedDraw;  // word 3
+  std::uint32_t colour;                // 0x02BBGGRR, 0 when none
+  std::uint32_t background;            // 0x02BBGGRR, 0x00FFFFFF when none
+  std::uint8_t transparentBackground;  // the background colour was negative
+  symDrawFn savedDraw;
 };
 struct gfxTextPriv {
   void* word[2];
@@ -221,6 +229,42 @@ struct gfxRasterPriv {
   void* word[2];
   symDrawFn savedDraw;  // word 2
 };
+// --- Lines (line.cpp) -----------------------------------------------------------
+int gfxInitLinePriv(gfxContext* context, symPrimitive* primitive, symFeatTable* table);
+void gfxLineFreePriv(symPrimitive* primitive);
+void gfxDrawSolidLine(gfxContext* context, symData* item);
+void gfxDrawDashedLine(gfxContext* context, symData* item);
+HPEN gfxLineCreatePen(symPrimitive* primitive, COLORREF colour);
+void gfxLineSelectPen(gfxContext* context, HDC dc, symPrimitive* primitive);
+// An inclusive box in 64 bits.
+struct gfxBox {
+  std::int64_t left, top, right, bottom;
+};
+// The context's clip box (the device rectangle without a clip region) grown
+// by `margin`.
+gfxBox gfxVisibleBox(const gfxContext* context, std::int64_t margin);
+// Receives each run of a dash walk: its points and whether it is a dash
+// (else a gap).
+using gfxDashSink = void (*)(void* user, const POINT* run, int count, bool on);
+// Cuts the polyline into runs by the dash pattern. Runs that no pixel of
+// `box` can see may be left out and runs partly outside it shortened to
+// their cut points outside; the pixels inside are those of the full walk.
+void gfxLineWalkDashes(const devPoint* points, std::int32_t count, const char* dash, const gfxBox& box,
+                       gfxDashSink sink, void* user);
+
+// --- Polygons (polygon.cpp; the masked, transparent and symbol fills in pending.cpp) ---
+int gfxInitPolygonPriv(gfxContext* context, symPrimitive* primitive, symFeatTable* table);
+void gfxPolyDrawSolid(gfxContext* context, symData* item);
+void gfxPolyDrawScan(gfxContext* context, symData* item);
+void gfxPolyDrawPatternBrush(gfxContext* context, symData* item);
+void gfxPolyDrawMonoPattern(gfxContext* context, symData* item);
+void gfxPolyDrawMonoMasked(gfxContext* context, symData* item);
+void gfxPolyDrawMaskedPattern(gfxContext* context, symData* item);
+void gfxPolyDrawBrushTransparent(gfxContext* context, symData* item);
+void gfxPolyDrawTiledTransparent(gfxContext* context, symData* item);
+void gfxPolyDrawSymbolFill(gfxContext* context, symData* item);
+void gfxPolyDrawNothing(gfxContext* context, symData* item);
+
 int gfxSymbolInit(gfxContext* context, symPrimitive* primitive, symFeatTable* table);
 int gfxLineInit(gfxContext* context, symPrimitive* primitive, symFeatTable* table);
 int gfxPolygonInit(gfxContext* context, symPrimitive* primitive, symFeatTable* table);

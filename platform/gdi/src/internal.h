@@ -119,6 +119,7 @@ struct DC {
   bool hasClip = false;
   RECT clip{};
   int rop2 = R2_COPYPEN;
+  int polyFillMode = ALTERNATE;
   int stretchMode = BLACKONWHITE;
   POINT brushOrg{0, 0};
   bool printer = false;  // a printer-like context for tests (TECHNOLOGY DT_RASPRINTER)

@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <type_traits>
+#include <vector>
 
 #include "internal.h"
 
@@ -467,6 +469,111 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
   Stroke(*dc, t, r, b, left, b, phase);
   Stroke(*dc, t, left, b, left, top, phase);
   return TRUE;
+}
+
+namespace {
+
+__extension__ typedef __int128 Wide128;
+
+struct Crossing {
+  std::int64_t column;  // first pixel whose centre is at or right of the edge
+  int direction;        // +1 downward edge, -1 upward
+};
+
+// A polygon edge from its upper end down, rows [top, bottom).
+struct PolyEdge {
+  std::int64_t top, bottom, x0, dx, dy;
+  int direction;
+};
+
+// Where an edge crosses the centre line of row y: the first column c with
+// c + 0.5 >= the edge's x there, exactly (the edge is at x0 + (y + 0.5 -
+// top) dx / dy, so c = ceil(N / (2 dy)) with N = (2 x0 - 1) dy + (2 y + 1 -
+// 2 top) dx). `small` says every coordinate is below 2^29 in size, so N
+// fits in 64 bits.
+template <class I>
+std::int64_t CrossingColumn(const PolyEdge& e, std::int64_t y) {
+  const I n = (2 * I(e.x0) - 1) * e.dy + (2 * y + 1 - 2 * e.top) * I(e.dx);
+  const I d = 2 * I(e.dy);
+  return static_cast<std::int64_t>(n >= 0 ? (n + d - 1) / d : -((-n) / d));
+}
+
+}  // namespace
+
+BOOL Polygon(HDC hdc, const POINT* points, int count) {
+  GDI_LOCK();
+  DC* dc = FindDC(hdc);
+  if (!dc || !dc->surface || !points || count < 2) return FALSE;
+  const Target t = TargetOf(*dc);
+  if (!dc->brush->hollow && !t.Empty()) {
+    std::vector<PolyEdge> edges;
+    edges.reserve(static_cast<std::size_t>(count));
+    std::int64_t top = points[0].y, bottom = points[0].y;
+    bool small = true;
+    for (int i = 0; i < count; ++i) {
+      const POINT a = points[i], b = points[(i + 1) % count];
+      top = std::min<std::int64_t>(top, a.y);
+      bottom = std::max<std::int64_t>(bottom, a.y);
+      small = small && std::abs(std::int64_t{a.x}) < (1 << 29) && std::abs(std::int64_t{a.y}) < (1 << 29);
+      if (a.y == b.y) continue;
+      const bool down = a.y < b.y;
+      const POINT u = down ? a : b, v = down ? b : a;
+      edges.push_back(PolyEdge{u.y, v.y, u.x, std::int64_t{v.x} - u.x, std::int64_t{v.y} - u.y, down ? 1 : -1});
+    }
+    std::vector<Crossing> crossings;
+    const std::int64_t y0 = std::max<std::int64_t>(top, t.top), y1 = std::min<std::int64_t>(bottom, t.bottom);
+    const bool winding = dc->polyFillMode == WINDING;
+    // Spans of a solid brush go straight to the surface, the colour made once.
+    const bool solid = BrushIsSolid(*dc);
+    const std::uint32_t v = solid ? ToNative(*t.bmp, dc->brush->color) : 0;
+    WithPix(*dc, *t.bmp, [&](auto pix) {
+    for (std::int64_t y = y0; y < y1; ++y) {
+      crossings.clear();
+      for (const PolyEdge& e : edges) {
+        if (y < e.top || y >= e.bottom) continue;
+        const std::int64_t c = small ? CrossingColumn<std::int64_t>(e, y) : CrossingColumn<Wide128>(e, y);
+        // insertion keeps the few crossings of a row sorted
+        auto at = crossings.end();
+        while (at != crossings.begin() && (at - 1)->column > c) --at;
+        crossings.insert(at, Crossing{c, e.direction});
+      }
+      int state = 0;
+      for (std::size_t i = 0; i + 1 < crossings.size(); ++i) {
+        state += winding ? crossings[i].direction : 1;
+        const bool inside = winding ? state != 0 : state % 2 != 0;
+        if (!inside) continue;
+        if (!solid) {
+          FillBox(*dc, t, crossings[i].column, y, crossings[i + 1].column, y + 1, CLR_INVALID);
+          continue;
+        }
+        const std::int64_t a = std::max<std::int64_t>(crossings[i].column, t.left);
+        const std::int64_t b = std::min<std::int64_t>(crossings[i + 1].column, t.right);
+        if (a < b) pix.Fill(static_cast<int>(y), static_cast<int>(a), static_cast<int>(b), v);
+      }
+    }
+    });
+  }
+  if (dc->pen->style != PS_NULL) {
+    std::vector<POINT> closed(points, points + count);
+    closed.push_back(points[0]);
+    StrokePolyline(*dc, t, closed.data(), static_cast<int>(closed.size()));
+  }
+  return TRUE;
+}
+
+int SetPolyFillMode(HDC hdc, int mode) {
+  GDI_LOCK();
+  DC* dc = FindDC(hdc);
+  if (!dc || (mode != ALTERNATE && mode != WINDING)) return 0;
+  const int old = dc->polyFillMode;
+  dc->polyFillMode = mode;
+  return old;
+}
+
+int GetPolyFillMode(HDC hdc) {
+  GDI_LOCK();
+  DC* dc = FindDC(hdc);
+  return dc ? dc->polyFillMode : 0;
 }
 
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {

@@ -63,8 +63,49 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 constexpr int kPressed = 1;
 constexpr int kChecked = 2;
+constexpr int kFocused = 4;
 
-void Click(const Window& w) {
+DWORD Kind(const Window& w) { return w.style & BS_TYPEMASK; }
+bool IsCheck(DWORD k) { return k == BS_CHECKBOX || k == BS_AUTOCHECKBOX; }
+bool IsRadio(DWORD k) { return k == BS_RADIOBUTTON || k == BS_AUTORADIOBUTTON; }
+
+void SetChecked(Window& w, bool checked) {
+  const bool was = (w.state & kChecked) != 0;
+  w.state = checked ? (w.state | kChecked) : (w.state & ~kChecked);
+  if (was != checked) InvalidateRect(w.handle, nullptr, TRUE);
+}
+
+// An auto radio button clears the other auto radio buttons of its group:
+// the siblings from the nearest one before it with WS_GROUP (or the first)
+// up to the next one with WS_GROUP.
+void ClearGroup(const Window& w) {
+  WindowPtr parent = Get(w.parent);
+  if (!parent) return;
+  std::vector<HWND> sibs = parent->children;
+  auto self = std::find(sibs.begin(), sibs.end(), w.handle);
+  if (self == sibs.end()) return;
+  auto first = self;
+  while (first != sibs.begin()) {
+    WindowPtr s = Get(*first);
+    if (s && (s->style & WS_GROUP)) break;
+    --first;
+  }
+  for (auto it = first; it != sibs.end(); ++it) {
+    WindowPtr s = Get(*it);
+    if (!s) continue;
+    if (it != first && (s->style & WS_GROUP)) break;
+    if (s->handle != w.handle && s->cls && s->cls->name == u"BUTTON" && Kind(*s) == BS_AUTORADIOBUTTON)
+      SetChecked(*s, false);
+  }
+}
+
+void Click(Window& w) {
+  const DWORD kind = Kind(w);
+  if (kind == BS_AUTOCHECKBOX) SetChecked(w, (w.state & kChecked) == 0);
+  if (kind == BS_AUTORADIOBUTTON) {
+    SetChecked(w, true);
+    ClearGroup(w);
+  }
   SendMessageW(w.parent, WM_COMMAND, MAKEWPARAM(w.id, BN_CLICKED), reinterpret_cast<LPARAM>(w.handle));
 }
 
@@ -82,9 +123,113 @@ void SetPressed(Window& w, bool pressed) {
   InvalidateRect(w.handle, nullptr, TRUE);
 }
 
+void PaintPush(HDC hdc, const Window& w, const RECT& r) {
+  const bool pressed = (w.state & kPressed) != 0;
+  COLORREF face = pressed ? RGB(0, 0, 0) : GetSysColor(COLOR_WINDOW);
+  COLORREF ink = pressed ? RGB(255, 255, 255) : (w.enabled ? RGB(0, 0, 0) : GetSysColor(COLOR_BTNSHADOW));
+  HBRUSH b = CreateSolidBrush(face);
+  HGDIOBJ oldBrush = SelectObject(hdc, b);
+  HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(BLACK_PEN));
+  Rectangle(hdc, r.left, r.top, r.right, r.bottom);
+  if (Kind(w) == BS_DEFPUSHBUTTON) Rectangle(hdc, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
+  SelectObject(hdc, oldPen);
+  SelectObject(hdc, oldBrush);
+  DeleteObject(b);
+  SetTextColor(hdc, ink);
+  // Push buttons show no focus rectangle: the default frame already marks
+  // the button that Return presses, and every dialog's look rests on it.
+  DrawOneLine(hdc, w.text, r, 1, true);
+}
+
+// Check boxes and radio buttons: the mark at the left, the text after it.
+void PaintMarked(HDC hdc, const Window& w, const RECT& r) {
+  const DWORD kind = Kind(w);
+  const int size = 12;
+  const int top = (r.top + r.bottom - size) / 2;
+  const RECT mark{r.left + 1, top, r.left + 1 + size, top + size};
+  const bool pressed = (w.state & kPressed) != 0;
+  HBRUSH face = CreateSolidBrush(pressed ? GetSysColor(COLOR_BTNFACE) : GetSysColor(COLOR_WINDOW));
+  HGDIOBJ oldBrush = SelectObject(hdc, face);
+  HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(BLACK_PEN));
+  const COLORREF ink = w.enabled ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_BTNSHADOW);
+  if (IsRadio(kind)) {
+    Ellipse(hdc, mark.left, mark.top, mark.right, mark.bottom);
+  } else {
+    Rectangle(hdc, mark.left, mark.top, mark.right, mark.bottom);
+  }
+  SelectObject(hdc, oldBrush);
+  DeleteObject(face);
+  if (w.state & kChecked) {
+    if (IsRadio(kind)) {
+      HBRUSH dot = CreateSolidBrush(ink);
+      HGDIOBJ old = SelectObject(hdc, dot);
+      HGDIOBJ noPen = SelectObject(hdc, GetStockObject(NULL_PEN));
+      Ellipse(hdc, mark.left + 3, mark.top + 3, mark.right - 2, mark.bottom - 2);
+      SelectObject(hdc, noPen);
+      SelectObject(hdc, old);
+      DeleteObject(dot);
+    } else {
+      // A tick, two pixels thick.
+      HPEN pen = CreatePen(PS_SOLID, 1, ink);
+      HGDIOBJ old = SelectObject(hdc, pen);
+      for (int d = 0; d < 2; ++d) {
+        MoveToEx(hdc, mark.left + 2, mark.top + 5 + d, nullptr);
+        LineTo(hdc, mark.left + 4, mark.top + 7 + d);
+        LineTo(hdc, mark.left + 10, mark.top + 1 + d);
+      }
+      SelectObject(hdc, old);
+      DeleteObject(pen);
+    }
+  }
+  SelectObject(hdc, oldPen);
+  SetTextColor(hdc, ink);
+  RECT text{mark.right + 4, r.top, r.right, r.bottom};
+  DrawOneLine(hdc, w.text, text, 0, true);
+  if (w.state & kFocused) {
+    SIZE extent{};
+    GetTextExtentPoint32W(hdc, w.text.c_str(), static_cast<int>(w.text.size()), &extent);
+    const int h = std::min(static_cast<int>(r.bottom - r.top), static_cast<int>(extent.cy) + 2);
+    const int y = (r.top + r.bottom - h) / 2;
+    DrawFocusFrame(hdc, RECT{text.left - 2, y, std::min(text.left + extent.cx + 2, r.right), y + h});
+  }
+}
+
+void PaintGroup(HDC hdc, const Window& w, const RECT& r) {
+  FillBoxColor(hdc, r, GetSysColor(COLOR_WINDOW));
+  SIZE extent{};
+  GetTextExtentPoint32W(hdc, w.text.c_str(), static_cast<int>(w.text.size()), &extent);
+  const int line = extent.cy / 2;
+  HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(NULL_BRUSH));
+  HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(BLACK_PEN));
+  Rectangle(hdc, r.left, r.top + line, r.right, r.bottom);
+  SelectObject(hdc, oldPen);
+  SelectObject(hdc, oldBrush);
+  if (!w.text.empty()) {
+    RECT label{r.left + 6, r.top, std::min(r.left + 10 + extent.cx, r.right), r.top + extent.cy};
+    FillBoxColor(hdc, label, GetSysColor(COLOR_WINDOW));
+    SetTextColor(hdc, w.enabled ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_BTNSHADOW));
+    RECT text{label.left + 2, label.top, label.right, label.bottom};
+    DrawOneLine(hdc, w.text, text, 0, false);
+  }
+}
+
+void PaintOwnerDrawn(HDC hdc, const Window& w, const RECT& r) {
+  DRAWITEMSTRUCT dis{};
+  dis.CtlType = ODT_BUTTON;
+  dis.CtlID = static_cast<UINT>(w.id);
+  dis.itemAction = ODA_DRAWENTIRE;
+  dis.itemState = ((w.state & kPressed) ? ODS_SELECTED : 0) | (w.enabled ? 0 : ODS_DISABLED) |
+                  ((w.state & kFocused) ? ODS_FOCUS : 0);
+  dis.hwndItem = w.handle;
+  dis.hDC = hdc;
+  dis.rcItem = r;
+  SendMessageW(w.parent, WM_DRAWITEM, static_cast<WPARAM>(w.id), reinterpret_cast<LPARAM>(&dis));
+}
+
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   WindowPtr w = Get(hwnd);
   if (!w) return 0;
+  const DWORD kind = Kind(*w);
   switch (msg) {
     case WM_ERASEBKGND:
       return 1;
@@ -93,28 +238,30 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       HDC hdc = BeginPaint(hwnd, &ps);
       RECT r;
       GetClientRect(hwnd, &r);
-      bool pressed = (w->state & kPressed) != 0;
-      COLORREF face = pressed ? RGB(0, 0, 0) : GetSysColor(COLOR_WINDOW);
-      COLORREF ink = pressed ? RGB(255, 255, 255) : (w->enabled ? RGB(0, 0, 0) : GetSysColor(COLOR_BTNSHADOW));
-      HBRUSH b = CreateSolidBrush(face);
-      HGDIOBJ oldBrush = SelectObject(hdc, b);
-      HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(BLACK_PEN));
-      Rectangle(hdc, r.left, r.top, r.right, r.bottom);
-      if (w->style & BS_DEFPUSHBUTTON) Rectangle(hdc, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
-      SelectObject(hdc, oldPen);
-      SelectObject(hdc, oldBrush);
-      DeleteObject(b);
-      HFONT font = FontOf(hwnd);
+      Window copy;
+      {
+        UI_LOCK();
+        copy = *w;
+      }
+      HFONT font = copy.font;
       HGDIOBJ old = font ? SelectObject(hdc, font) : nullptr;
       SetBkMode(hdc, TRANSPARENT);
-      SetTextColor(hdc, ink);
-      DrawOneLine(hdc, TextOf(hwnd), r, 1, true);
+      if (kind == BS_OWNERDRAW) {
+        PaintOwnerDrawn(hdc, copy, r);
+      } else if (kind == BS_GROUPBOX) {
+        PaintGroup(hdc, copy, r);
+      } else if (IsCheck(kind) || IsRadio(kind)) {
+        FillBoxColor(hdc, r, GetSysColor(COLOR_WINDOW));
+        PaintMarked(hdc, copy, r);
+      } else {
+        PaintPush(hdc, copy, r);
+      }
       if (old) SelectObject(hdc, old);
       EndPaint(hwnd, &ps);
       return 0;
     }
     case WM_LBUTTONDOWN:
-      if (!w->enabled) return 0;
+      if (!w->enabled || kind == BS_GROUPBOX) return 0;
       SetCapture(hwnd);
       SetPressed(*w, true);
       return 0;
@@ -130,13 +277,20 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_KEYDOWN:
-      if (wParam == ' ') Click(*w);
+      if (wParam == ' ' && kind != BS_GROUPBOX) Click(*w);
+      return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      w->state = msg == WM_SETFOCUS ? (w->state | kFocused) : (w->state & ~kFocused);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case WM_ENABLE:
+      InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     case BM_GETCHECK:
-      return (w->state & kChecked) ? 1 : 0;
+      return (w->state & kChecked) ? BST_CHECKED : BST_UNCHECKED;
     case BM_SETCHECK:
-      w->state = wParam ? (w->state | kChecked) : (w->state & ~kChecked);
-      InvalidateRect(hwnd, nullptr, TRUE);
+      SetChecked(*w, wParam == BST_CHECKED);
       return 0;
     case BM_GETSTATE:
       return ((w->state & kChecked) ? 1 : 0) | ((w->state & kPressed) ? 4 : 0);
@@ -150,6 +304,23 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
+void DrawFocusFrame(HDC hdc, const RECT& r) {
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return;
+  auto invert = [hdc](int x, int y) {
+    const COLORREF c = GetPixel(hdc, x, y);
+    SetPixel(hdc, x, y, RGB(255 - GetRValue(c), 255 - GetGValue(c), 255 - GetBValue(c)));
+  };
+  for (int x = r.left; x < r.right; x += 2) {
+    invert(x, r.top);
+    if (h > 1) invert(x, r.bottom - 1);
+  }
+  for (int y = r.top + 2; y < r.bottom - 1; y += 2) {
+    invert(r.left, y);
+    if (w > 1) invert(r.right - 1, y);
+  }
+}
+
 void RegisterSystemClasses() {
   static bool done = [] {
     RegisterSystemClass(kDialogClass, &DialogWndProc, nullptr);
@@ -157,6 +328,9 @@ void RegisterSystemClasses() {
     RegisterSystemClass(u"BUTTON", &ButtonProc, nullptr);
     RegisterScrollBarClass();
     RegisterEditClass();
+    RegisterComboBoxClass();
+    RegisterProgressClass();
+    RegisterListBoxClass();
     return true;
   }();
   (void)done;
@@ -183,6 +357,30 @@ COLORREF GetSysColor(int index) {
     default:
       return RGB(255, 255, 255);
   }
+}
+
+BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
+  if (!hdc || !rect) return FALSE;
+  DrawFocusFrame(hdc, *rect);
+  return TRUE;
+}
+
+BOOL CheckDlgButton(HWND dialog, int id, UINT check) {
+  HWND b = GetDlgItem(dialog, id);
+  if (!b) return FALSE;
+  SendMessageW(b, BM_SETCHECK, check, 0);
+  return TRUE;
+}
+
+UINT IsDlgButtonChecked(HWND dialog, int id) {
+  return static_cast<UINT>(SendDlgItemMessageW(dialog, id, BM_GETCHECK, 0, 0));
+}
+
+BOOL CheckRadioButton(HWND dialog, int first, int last, int check) {
+  for (int id = first; id <= last; ++id) {
+    if (HWND b = GetDlgItem(dialog, id)) SendMessageW(b, BM_SETCHECK, id == check ? BST_CHECKED : BST_UNCHECKED, 0);
+  }
+  return TRUE;
 }
 
 HBRUSH GetSysColorBrush(int index) {

@@ -1,9 +1,19 @@
 // Registration of the standard controls that live in their own files.
 #pragma once
 
+#include "platform/ui.h"
+#include "platform/ui_screen.h"
+
 namespace platform::ui {
 
 void RegisterScrollBarClass();
 void RegisterEditClass();
+void RegisterComboBoxClass();
+void RegisterProgressClass();
+void RegisterListBoxClass();
+
+// The focus rectangle: an inverted dotted frame, so that drawing it twice
+// leaves the control as it was.
+void DrawFocusFrame(HDC hdc, const RECT& r);
 
 }  // namespace platform::ui

@@ -140,6 +140,67 @@ void App::command(HWND hwnd, int id) {
   run([hwnd, id] { SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); });
 }
 
+void App::choose(HWND combo, int index) {
+  run([combo, index] { SendMessageW(combo, platform::ui::kComboChoose, static_cast<WPARAM>(index), 0); });
+}
+
+void App::choose(HWND combo, const std::u16string& text) {
+  const int index = read<int>([&] {
+    return static_cast<int>(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                         reinterpret_cast<LPARAM>(text.c_str())));
+  });
+  if (index < 0) {
+    ADD_FAILURE() << "no entry \"" << Narrow(text) << "\" to choose";
+    return;
+  }
+  choose(combo, index);
+}
+
+void App::type(HWND edit, const std::u16string& text) {
+  run([edit, text] {
+    for (char16_t c : text) SendMessageW(edit, WM_CHAR, c, 0);
+  });
+}
+
+void App::scroll(HWND target, UINT msg, WORD code) {
+  run([=] { SendMessageW(target, msg, MAKEWPARAM(code, 0), 0); });
+}
+
+std::u16string App::text(HWND hwnd) {
+  return read<std::u16string>([hwnd] {
+    std::u16string t(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, u'\0');
+    t.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, t.data(), static_cast<int>(t.size()))));
+    return t;
+  });
+}
+
+int App::selection(HWND combo) {
+  return read<int>([combo] { return static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0)); });
+}
+
+std::vector<std::u16string> App::entries(HWND combo) {
+  return read<std::vector<std::u16string>>([combo] {
+    std::vector<std::u16string> out;
+    const int n = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      std::u16string t(static_cast<std::size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0)) + 1,
+                       u'\0');
+      SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(t.data()));
+      t.pop_back();
+      out.push_back(t);
+    }
+    return out;
+  });
+}
+
+bool App::enabled(HWND hwnd) {
+  return read<bool>([hwnd] { return IsWindowEnabled(hwnd) != FALSE; });
+}
+
+bool App::visible(HWND hwnd) {
+  return read<bool>([hwnd] { return IsWindowVisible(hwnd) != FALSE; });
+}
+
 void App::tap(int x, int y) {
   run([x, y] {
     platform::ui::Screen::TapDown(x, y);

@@ -2,18 +2,29 @@
 // notification to the parent, and which send none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/ui.h"
 #include "platform/ui_screen.h"
+#include "testing/image.h"
+#include "testing/tempdir.h"
 
 namespace {
 
 std::vector<std::string> g_sent;
 
 LRESULT ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_DRAWITEM) {
+    const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    g_sent.push_back("drawitem " + std::to_string(d->CtlID) + " " + std::to_string(d->itemState));
+    HBRUSH b = CreateSolidBrush((d->itemState & ODS_SELECTED) ? RGB(200, 0, 0) : RGB(0, 160, 0));
+    FillRect(d->hDC, &d->rcItem, b);
+    DeleteObject(b);
+    return TRUE;
+  }
   if (msg == WM_COMMAND) {
     g_sent.push_back("command " + std::to_string(LOWORD(wParam)) + " " + std::to_string(HIWORD(wParam)));
   } else if (msg == WM_VSCROLL || msg == WM_HSCROLL) {
@@ -125,6 +136,261 @@ TEST_F(Controls, EditTypingNotifiesAndSettingDoesNot) {
   EXPECT_TRUE(g_sent.empty()) << "a read-only edit takes no typing";
   Tap(20, 15);
   EXPECT_EQ(GetFocus(), e) << "a tap focuses the edit";
+}
+
+TEST_F(Controls, ComboBoxMessagesAndChoosing) {
+  HWND c = Child(u"COMBOBOX", CBS_DROPDOWNLIST, 20, 20, 100, 60, 9);
+  ASSERT_NE(c, nullptr);
+  RECT r;
+  GetClientRect(c, &r);
+  EXPECT_EQ(r.bottom, 20) << "closed, the box is one line high";
+  SendMessageW(c, WM_SETREDRAW, FALSE, 0);
+  for (const char16_t* t : {u"North", u"East", u"west"}) SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+  EXPECT_EQ(SendMessageW(c, CB_INSERTSTRING, 1, reinterpret_cast<LPARAM>(u"NorthEast")), 1);
+  SendMessageW(c, WM_SETREDRAW, TRUE, 0);
+  EXPECT_EQ(SendMessageW(c, CB_GETCOUNT, 0, 0), 4);
+  EXPECT_EQ(SendMessageW(c, CB_GETCURSEL, 0, 0), -1);
+  EXPECT_EQ(SendMessageW(c, CB_SETCURSEL, 2, 0), 2);
+  EXPECT_EQ(SendMessageW(c, CB_SETCURSEL, 9, 0), CB_ERR);
+  EXPECT_EQ(SendMessageW(c, CB_GETCURSEL, 0, 0), -1) << "an index out of range clears the selection";
+  SendMessageW(c, CB_SETCURSEL, 3, 0);
+  EXPECT_EQ(SendMessageW(c, CB_DELETESTRING, 0, 0), 3);
+  EXPECT_EQ(SendMessageW(c, CB_GETCURSEL, 0, 0), 2) << "the selection follows its entry";
+  char16_t buf[32];
+  EXPECT_EQ(SendMessageW(c, CB_GETLBTEXTLEN, 0, 0), 9);
+  SendMessageW(c, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(buf));
+  EXPECT_EQ(std::u16string(buf), u"NorthEast");
+  SendMessageW(c, CB_SETITEMDATA, 1, 77);
+  EXPECT_EQ(SendMessageW(c, CB_GETITEMDATA, 1, 0), 77);
+  EXPECT_EQ(SendMessageW(c, CB_GETLBTEXTLEN, 5, 0), CB_ERR);
+  // Whole text, any case, searching after the start and wrapping.
+  struct Find {
+    WPARAM start;
+    const char16_t* text;
+    LRESULT want;
+  } finds[] = {
+      {static_cast<WPARAM>(-1), u"WEST", 2}, {2, u"west", 2}, {0, u"northeast", 0},
+      {static_cast<WPARAM>(-1), u"Wes", CB_ERR}, {1, u"east", 1},
+  };
+  for (const Find& f : finds) {
+    EXPECT_EQ(SendMessageW(c, CB_FINDSTRINGEXACT, f.start, reinterpret_cast<LPARAM>(f.text)), f.want);
+  }
+  EXPECT_TRUE(g_sent.empty()) << "messages from the program tell nothing";
+  // A tap opens the list below the box; a tap on a row chooses it.
+  Tap(50, 30);
+  EXPECT_EQ(SendMessageW(c, CB_GETDROPPEDSTATE, 0, 0), TRUE);
+  EXPECT_TRUE(g_sent.empty()) << "opening tells nothing";
+  // Two rows show, scrolled so that the selection (entry 2) is the last.
+  Tap(50, 40 + 1 + 8);  // the first row shown: entry 1
+  EXPECT_EQ(SendMessageW(c, CB_GETDROPPEDSTATE, 0, 0), FALSE);
+  EXPECT_EQ(SendMessageW(c, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(g_sent, std::vector<std::string>{"command 9 1"});
+  SendMessageW(c, CB_RESETCONTENT, 0, 0);
+  EXPECT_EQ(SendMessageW(c, CB_GETCOUNT, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(c, CB_GETCURSEL, 0, 0), -1);
+  EnableWindow(c, FALSE);
+  Tap(50, 30);
+  EXPECT_EQ(SendMessageW(c, CB_GETDROPPEDSTATE, 0, 0), FALSE) << "a disabled box does not open";
+}
+
+TEST_F(Controls, ALongComboListScrollsByItsStrip) {
+  HWND c = Child(u"COMBOBOX", CBS_DROPDOWNLIST, 20, 20, 100, 60, 9);
+  for (int i = 0; i < 9; ++i) {
+    std::u16string t = u"item ";
+    t.push_back(static_cast<char16_t>(u'0' + i));
+    SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
+  }
+  Tap(50, 30);  // the list: 40 high below the box, two rows
+  Tap(115, 40 + 35);  // the strip's lower half: one row down
+  Tap(115, 40 + 35);
+  Tap(50, 40 + 1 + 8);  // the first row shown is now entry 2
+  EXPECT_EQ(SendMessageW(c, CB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(g_sent, std::vector<std::string>{"command 9 1"});
+}
+
+TEST_F(Controls, ButtonKindsClickAndCheck) {
+  // Pen down and up inside each button; what the parent hears and the
+  // check state after.
+  struct Case {
+    DWORD style;
+    UINT startCheck;
+    const char* sent;  // empty: nothing
+    UINT check;
+  } cases[] = {
+      {BS_PUSHBUTTON, 0, "command 30 0", 0},   {BS_DEFPUSHBUTTON, 0, "command 30 0", 0},
+      {BS_CHECKBOX, 0, "command 30 0", 0},     {BS_AUTOCHECKBOX, 0, "command 30 0", 1},
+      {BS_AUTOCHECKBOX, 1, "command 30 0", 0}, {BS_RADIOBUTTON, 0, "command 30 0", 0},
+      {BS_AUTORADIOBUTTON, 0, "command 30 0", 1}, {BS_AUTORADIOBUTTON, 1, "command 30 0", 1},
+      {BS_GROUPBOX, 0, "", 0},
+  };
+  for (const Case& c : cases) {
+    HWND b = Child(u"BUTTON", c.style, 10, 10, 80, 20, 30, u"B");
+    SendMessageW(b, BM_SETCHECK, c.startCheck, 0);
+    g_sent.clear();
+    Tap(20, 20);
+    EXPECT_EQ(g_sent.empty() ? "" : g_sent.back(), std::string(c.sent)) << "style " << c.style;
+    EXPECT_EQ(SendMessageW(b, BM_GETCHECK, 0, 0), static_cast<LRESULT>(c.check)) << "style " << c.style;
+    DestroyWindow(b);
+  }
+  // A disabled button takes no tap; a press that leaves the button clicks nothing.
+  HWND b = Child(u"BUTTON", BS_AUTOCHECKBOX, 10, 10, 80, 20, 31, u"B");
+  EnableWindow(b, FALSE);
+  g_sent.clear();
+  Tap(20, 20);
+  EXPECT_TRUE(g_sent.empty());
+  EnableWindow(b, TRUE);
+  platform::ui::Screen::TapDown(20, 46);
+  Pump();
+  platform::ui::Screen::TapMove(20, 120);
+  Pump();
+  platform::ui::Screen::TapUp(20, 120);
+  Pump();
+  EXPECT_TRUE(g_sent.empty());
+  EXPECT_EQ(SendMessageW(b, BM_GETCHECK, 0, 0), 0);
+}
+
+TEST_F(Controls, AnAutoRadioClearsItsGroupOnly) {
+  HWND a = Child(u"BUTTON", BS_AUTORADIOBUTTON | WS_GROUP, 10, 10, 80, 16, 40, u"a");
+  HWND b = Child(u"BUTTON", BS_AUTORADIOBUTTON, 10, 30, 80, 16, 41, u"b");
+  HWND c = Child(u"BUTTON", BS_AUTORADIOBUTTON | WS_GROUP, 10, 50, 80, 16, 42, u"c");
+  HWND d = Child(u"BUTTON", BS_AUTORADIOBUTTON, 10, 70, 80, 16, 43, u"d");
+  CheckRadioButton(parent, 40, 41, 40);
+  CheckDlgButton(parent, 42, BST_CHECKED);
+  g_sent.clear();
+  Tap(20, 38);  // b
+  EXPECT_EQ(IsDlgButtonChecked(parent, 40), BST_UNCHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(parent, 41), BST_CHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(parent, 42), BST_CHECKED) << "another group";
+  Tap(20, 78);  // d
+  EXPECT_EQ(IsDlgButtonChecked(parent, 42), BST_UNCHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(parent, 41), BST_CHECKED);
+  EXPECT_EQ(g_sent, (std::vector<std::string>{"command 41 0", "command 43 0"}));
+  (void)a; (void)b; (void)c; (void)d;
+}
+
+TEST_F(Controls, OwnerDrawnButtonsAskTheParentPressedOrNot) {
+  Child(u"BUTTON", BS_OWNERDRAW, 10, 10, 40, 20, 50);
+  Pump();
+  ASSERT_FALSE(g_sent.empty());
+  EXPECT_EQ(g_sent.back(), "drawitem 50 0");
+  platform::ui::Screen::TapDown(20, 46);
+  Pump();
+  EXPECT_EQ(g_sent.back(), "drawitem 50 1") << "pressed while the pen is on it";
+  platform::ui::Screen::TapUp(20, 46);
+  Pump();
+  EXPECT_EQ(g_sent.back(), "drawitem 50 0");
+  EXPECT_NE(std::find(g_sent.begin(), g_sent.end(), "command 50 0"), g_sent.end());
+}
+
+TEST_F(Controls, ProgressBarRangePositionAndStep) {
+  HWND p = Child(PROGRESS_CLASS, 0, 10, 10, 100, 12, 60);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(SendMessageW(p, PBM_SETRANGE, 0, MAKELPARAM(0, 50)), MAKELPARAM(0, 100));
+  EXPECT_EQ(SendMessageW(p, PBM_SETPOS, 70, 0), 0);
+  EXPECT_EQ(SendMessageW(p, PBM_GETPOS, 0, 0), 50) << "clamped to the range";
+  SendMessageW(p, PBM_SETPOS, 40, 0);
+  SendMessageW(p, PBM_SETSTEP, 8, 0);
+  SendMessageW(p, PBM_STEPIT, 0, 0);
+  EXPECT_EQ(SendMessageW(p, PBM_GETPOS, 0, 0), 48);
+  SendMessageW(p, PBM_STEPIT, 0, 0);
+  EXPECT_EQ(SendMessageW(p, PBM_GETPOS, 0, 0), 6) << "past the end it starts again";
+  SendMessageW(p, PBM_DELTAPOS, 4, 0);
+  EXPECT_EQ(SendMessageW(p, PBM_GETPOS, 0, 0), 10);
+  EXPECT_TRUE(g_sent.empty()) << "a progress bar tells nothing";
+}
+
+TEST_F(Controls, ListBoxMessagesTapsAndDoubleTaps) {
+  HWND l = Child(u"LISTBOX", LBS_NOTIFY | LBS_USETABSTOPS, 10, 10, 120, 66, 70);
+  ASSERT_NE(l, nullptr);
+  for (const char16_t* t : {u"a\t1", u"b\t2", u"d\t4"}) SendMessageW(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+  EXPECT_EQ(SendMessageW(l, LB_INSERTSTRING, 2, reinterpret_cast<LPARAM>(u"c\t3")), 2);
+  EXPECT_EQ(SendMessageW(l, LB_GETCOUNT, 0, 0), 4);
+  EXPECT_EQ(SendMessageW(l, LB_SETCURSEL, 3, 0), 3);
+  EXPECT_EQ(SendMessageW(l, LB_DELETESTRING, 0, 0), 3);
+  EXPECT_EQ(SendMessageW(l, LB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(l, LB_SETCURSEL, 7, 0), LB_ERR);
+  EXPECT_EQ(SendMessageW(l, LB_GETCURSEL, 0, 0), -1);
+  SendMessageW(l, LB_SETITEMDATA, 1, 5);
+  EXPECT_EQ(SendMessageW(l, LB_GETITEMDATA, 1, 0), 5);
+  char16_t buf[16];
+  EXPECT_EQ(SendMessageW(l, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(buf)), 3);
+  EXPECT_EQ(std::u16string(buf), u"c\t3");
+  EXPECT_TRUE(g_sent.empty()) << "messages tell nothing";
+  // Rows are 16 high from y 1: row 1 is 17..32.
+  Tap(30, 10 + 20);
+  EXPECT_EQ(SendMessageW(l, LB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(g_sent, std::vector<std::string>{"command 70 1"});
+  g_sent.clear();
+  Tap(30, 10 + 20);  // the same row again at once: a double tap
+  EXPECT_EQ(g_sent, std::vector<std::string>{"command 70 2"});
+  g_sent.clear();
+  clock.advance(600);
+  Tap(30, 10 + 20);  // again, later: neither a change nor a double tap
+  EXPECT_TRUE(g_sent.empty());
+  Tap(30, 10 + 60);  // below the last row
+  EXPECT_TRUE(g_sent.empty());
+  SendMessageW(l, LB_RESETCONTENT, 0, 0);
+  EXPECT_EQ(SendMessageW(l, LB_GETCOUNT, 0, 0), 0);
+}
+
+// Every control in its states, compared with the reference picture.
+TEST_F(Controls, Gallery) {
+  LOGFONTW lf{};
+  lf.lfHeight = -11;
+  HFONT font = CreateFontIndirectW(&lf);
+  auto make = [&](const char16_t* cls, DWORD style, int x, int y, int w, int h, int id, const char16_t* text = u"") {
+    HWND c = Child(cls, style, x, y, w, h, id, text);
+    SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return c;
+  };
+  make(u"BUTTON", BS_PUSHBUTTON, 4, 4, 54, 18, 1, u"Push");
+  make(u"BUTTON", BS_DEFPUSHBUTTON, 62, 4, 54, 18, 2, u"Default");
+  SendMessageW(make(u"BUTTON", BS_PUSHBUTTON, 120, 4, 54, 18, 3, u"Pressed"), BM_SETSTATE, TRUE, 0);
+  EnableWindow(make(u"BUTTON", BS_PUSHBUTTON, 178, 4, 58, 18, 4, u"Disabled"), FALSE);
+  make(u"BUTTON", BS_GROUPBOX, 4, 24, 232, 60, 5, u"Group");
+  make(u"BUTTON", BS_AUTOCHECKBOX, 10, 38, 70, 16, 6, u"Check");
+  SendMessageW(make(u"BUTTON", BS_AUTOCHECKBOX, 84, 38, 70, 16, 7, u"Checked"), BM_SETCHECK, BST_CHECKED, 0);
+  HWND dc = make(u"BUTTON", BS_AUTOCHECKBOX, 158, 38, 74, 16, 8, u"Disabled");
+  SendMessageW(dc, BM_SETCHECK, BST_CHECKED, 0);
+  EnableWindow(dc, FALSE);
+  make(u"BUTTON", BS_AUTORADIOBUTTON | WS_GROUP, 10, 60, 70, 16, 9, u"Radio");
+  SendMessageW(make(u"BUTTON", BS_AUTORADIOBUTTON, 84, 60, 70, 16, 10, u"Chosen"), BM_SETCHECK, BST_CHECKED, 0);
+  HWND focused = make(u"BUTTON", BS_AUTORADIOBUTTON, 158, 60, 74, 16, 11, u"Focused");
+  make(u"BUTTON", BS_OWNERDRAW, 4, 88, 30, 18, 12);
+  make(u"EDIT", ES_LEFT, 40, 88, 90, 18, 13, u"Typed");
+  make(u"EDIT", ES_CENTER | ES_READONLY, 134, 88, 102, 18, 14, u"Read-only");
+  make(u"STATIC", SS_LEFT, 4, 110, 110, 14, 15, u"Static left");
+  make(u"STATIC", SS_CENTER, 120, 110, 116, 14, 16, u"Static centred");
+  HWND pb = make(PROGRESS_CLASS, 0, 4, 128, 232, 10, 17);
+  SendMessageW(pb, PBM_SETPOS, 50, 0);
+  HWND v = make(u"SCROLLBAR", SBS_VERT, 222, 144, 14, 90, 18);
+  SendMessageW(v, SBM_SETRANGE, 0, 10);
+  SendMessageW(v, SBM_SETPOS, 5, TRUE);
+  HWND h = make(u"SCROLLBAR", SBS_HORZ, 4, 244, 214, 14, 19);
+  SendMessageW(h, SBM_SETRANGE, 0, 10);
+  SendMessageW(h, SBM_SETPOS, 2, TRUE);
+  HWND combo = make(u"COMBOBOX", CBS_DROPDOWNLIST, 4, 144, 100, 80, 20);
+  for (const char16_t* t : {u"One", u"Two", u"Three", u"Four", u"Five"})
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+  SendMessageW(combo, CB_SETCURSEL, 1, 0);
+  HWND closed = make(u"COMBOBOX", CBS_DROPDOWNLIST, 110, 144, 100, 60, 21);
+  SendMessageW(closed, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Closed"));
+  SendMessageW(closed, CB_SETCURSEL, 0, 0);
+  HWND lb = make(u"LISTBOX", LBS_USETABSTOPS, 110, 170, 108, 70, 22);
+  const int stops[] = {24, 48};
+  SendMessageW(lb, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops));
+  for (const char16_t* t : {u"1\tOne\tx", u"22\tTwo\ty", u"333\tThree\tz"})
+    SendMessageW(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+  SendMessageW(lb, LB_SETCURSEL, 1, 0);
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  SetFocus(focused);
+  Pump();
+  testing_support::TempDir dir;
+  const std::string actual = (dir.path() / "gallery.png").string();
+  ASSERT_TRUE(platform::ui::Screen::SaveScreenshot(actual.c_str()));
+  EXPECT_EQ(testing_image::CompareWithReference(actual, std::string(QARN_UI_TEST_DATA "/gallery.png")), "");
+  for (HWND c : platform::ui::Screen::ZOrder()) DestroyWindow(c);
+  DeleteObject(font);
 }
 
 }  // namespace

@@ -141,6 +141,10 @@ class CExportDriver : public CRouteMgr {
 // goes out as CR LF. True when all bytes read were written; false when the
 // file cannot be created or a write fails.
 bool SaveStreamToFile(CFile& stream, const char* path);
+// Asks the shell to run "syncmgr.exe /syncnow" (verb "open", normal window,
+// owned by `window`); true when the shell answers above 31. Whether the
+// synchronisation then happens is not observed.
+bool StartActiveSync(HWND window);
 // True when the path names an existing file or folder.
 bool FileExists(const char* path);
 // The tile cutter's compression hook: type 8 the scan-line encoder, other

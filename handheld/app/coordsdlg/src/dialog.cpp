@@ -65,14 +65,8 @@ void Layout(HWND control) {
   }
 }
 
-// An inverted frame: drawn twice it leaves the cell as it was.
-void FocusFrame(HDC hdc, const RECT& r) {
-  const int old = SetROP2(hdc, R2_NOT);
-  HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(NULL_BRUSH));
-  Rectangle(hdc, r.left, r.top, r.right, r.bottom);
-  SelectObject(hdc, oldBrush);
-  SetROP2(hdc, old);
-}
+// The focus rectangle inverts: drawn twice it leaves the cell as it was.
+void FocusFrame(HDC hdc, const RECT& r) { DrawFocusRect(hdc, &r); }
 
 const CellBox* BoxOf(std::int32_t id) {
   for (const CellBox& b : g.cells) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <string>
+#include <utility>
 
 #include "coordsdlg/cells.h"
 #include "coordsdlg/coordsdlg.h"
@@ -101,6 +102,21 @@ TEST_F(CoordsDialog, OpensWithTheTextLabelsAndFirstCellFocused) {
     app.answer(IDCANCEL, u"Select Location");
     EXPECT_EQ(result.load(), IDCANCEL);
   }
+}
+
+// The cells' font is the dialog's face at height 18, a font of its own.
+TEST_F(CoordsDialog, CellsUseTheDialogFontAtHeightEighteen) {
+  Open(43.5, -79.25, 0);
+  const auto fonts = app.read<std::pair<LOGFONTW, LOGFONTW>>([&] {
+    LOGFONTW cells{}, dlg{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(CoordsControl(), WM_GETFONT, 0, 0)), sizeof(cells), &cells);
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)), sizeof(dlg), &dlg);
+    return std::make_pair(cells, dlg);
+  });
+  EXPECT_EQ(fonts.first.lfHeight, 18);
+  EXPECT_EQ(std::u16string(fonts.first.lfFaceName), std::u16string(fonts.second.lfFaceName));
+  EXPECT_EQ(fonts.first.lfWeight, fonts.second.lfWeight);
+  app.answer(IDCANCEL);
 }
 
 TEST_F(CoordsDialog, SeparatorTapsKeepTheFocus) {

@@ -145,6 +145,9 @@ struct TEXTMETRICW {
   BYTE tmCharSet;
 };
 
+// Polygon fill modes.
+constexpr int ALTERNATE = 1;
+constexpr int WINDING = 2;
 // Pen styles (bits 0-3), end caps (bits 8-11), joins (bits 12-15) and the
 // pen type (bit 16).
 constexpr int PS_SOLID = 0;
@@ -470,6 +473,16 @@ BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous);
 BOOL LineTo(HDC hdc, int x, int y);
 BOOL Polyline(HDC hdc, const POINT* points, int count);
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
+// Fills the closed polygon with the brush by the context's fill mode
+// (ALTERNATE: even-odd; WINDING: non-zero), then outlines it with the pen
+// (the closed polyline back to the first point). A pixel is filled when its
+// centre lies inside; a centre on a left or top edge is inside, on a right
+// or bottom edge outside, so an axis-aligned polygon fills as Rectangle's
+// box does. Only the visible rows are computed.
+BOOL Polygon(HDC hdc, const POINT* points, int count);
+// ALTERNATE or WINDING; the previous mode, 0 for another value.
+int SetPolyFillMode(HDC hdc, int mode);
+int GetPolyFillMode(HDC hdc);
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
 // A rectangle whose corners are quarters of a width x height ellipse, filled
 // and outlined as Ellipse is (the box's right and bottom left out).

@@ -58,6 +58,11 @@ struct ModalInfo {
 // Modal dialogs and message boxes now running, innermost last.
 std::vector<ModalInfo> RunningModals();
 
+// A combo box's message of the stand-in's own: chooses entry wParam as a
+// tap in the open list does, closing the list and telling the parent
+// CBN_SELCHANGE. The test driver chooses entries with it.
+constexpr UINT kComboChoose = WM_USER + 0x3C0;
+
 }  // namespace platform::ui
 
 HWND WindowFromPoint(POINT point);

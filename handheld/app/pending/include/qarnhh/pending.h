@@ -7,3 +7,8 @@
 // only adds the pixels to a running total that tests read.
 void MapViewGrowDisplayArea(int pixels);
 int PendingDisplayAreaGrowth();
+
+// Help: starts the help viewer on a topic. Until the program shell lands
+// it only records the last topic asked for (-1 for none), which tests read.
+int ShowHelpTopic(void* owner, int topic);
+int PendingLastHelpTopic();

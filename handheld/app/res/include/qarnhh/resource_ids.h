@@ -14,3 +14,12 @@ constexpr int IDC_COORDS_LONGITUDE = 1020;
 constexpr int IDC_COORDS_ZONE = 1021;
 constexpr int IDC_COORDS_EASTING = 1022;
 constexpr int IDC_COORDS_NORTHING = 1023;
+
+// Preferences.
+constexpr int IDD_PREFS = 120;
+constexpr int IDC_PREFS_FORMAT = 1024;
+constexpr int IDC_PREFS_ORIENTATION = 1025;
+constexpr int IDC_PREFS_FONT = 1026;
+constexpr int IDC_PREFS_POI = 1027;
+constexpr int IDC_PREFS_VOICE = 1028;
+constexpr int IDC_PREFS_VOICE_LABEL = 1116;

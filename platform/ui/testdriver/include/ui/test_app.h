@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include "platform/clock.h"
@@ -51,6 +52,18 @@ class App {
   void tap(int x, int y);
   void drag(int x0, int y0, int x1, int y1, int steps = 4);
   void key(int virtualKey);
+  // The standard controls, as the user works them (each with the
+  // notification the action sends) and as the program reads them back.
+  void choose(HWND combo, int index);
+  // By the entry's whole text, ignoring case; fails the test when absent.
+  void choose(HWND combo, const std::u16string& text);
+  void type(HWND edit, const std::u16string& text);  // WM_CHAR each
+  void scroll(HWND target, UINT msg, WORD code);     // WM_VSCROLL or WM_HSCROLL
+  std::u16string text(HWND hwnd);
+  int selection(HWND combo);
+  std::vector<std::u16string> entries(HWND combo);
+  bool enabled(HWND hwnd);
+  bool visible(HWND hwnd);
   // Moves the manual clock; due timers fire in order on the way.
   void advance(std::uint32_t ms);
   bool screenshot(const std::string& path);

@@ -1,0 +1,437 @@
+// The drop-down list combo box: a closed box that shows the selected
+// entry, and a list that a tap opens over the dialog below it (scrolled
+// by the strip at its right when the entries do not fit). Choosing an
+// entry tells the parent CBN_SELCHANGE; setting the selection by message
+// tells nothing, as the program expects when it fills its lists.
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "controls.h"
+#include "internal.h"
+#include "text.h"
+
+namespace platform::ui {
+namespace {
+
+constexpr int kClosedHeight = 20;
+constexpr int kRowHeight = 16;
+constexpr int kArrowWidth = 14;
+constexpr int kStripWidth = 12;
+
+struct Entry {
+  std::u16string text;
+  LPARAM data = 0;
+};
+
+struct Combo {
+  std::vector<Entry> entries;
+  int sel = -1;
+  bool redraw = true;
+  bool focused = false;
+  int dropHeight = 100;  // the created height: closed box and open list
+  HWND list = nullptr;
+  int top = 0;  // first row shown in the open list
+};
+
+std::map<HWND, Combo>& Combos() {
+  static auto* combos = new std::map<HWND, Combo>;
+  return *combos;
+}
+
+// The list window's combo box.
+std::map<HWND, HWND>& Owners() {
+  static auto* owners = new std::map<HWND, HWND>;
+  return *owners;
+}
+
+std::u16string Lower(std::u16string s) {
+  for (char16_t& c : s) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  }
+  return s;
+}
+
+void Repaint(HWND hwnd, const Combo& c) {
+  if (c.redraw) InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+int VisibleRows(HWND list) {
+  RECT r{};
+  GetClientRect(list, &r);
+  return std::max(1, static_cast<int>((r.bottom - 2) / kRowHeight));
+}
+
+void CloseList(HWND combo) {
+  HWND list = nullptr;
+  {
+    UI_LOCK();
+    auto it = Combos().find(combo);
+    if (it == Combos().end()) return;
+    list = it->second.list;
+    it->second.list = nullptr;
+    if (list) Owners().erase(list);
+  }
+  if (list) DestroyWindow(list);
+}
+
+// Chooses an entry as a tap in the open list does.
+void Choose(HWND combo, int index) {
+  WindowPtr w = Get(combo);
+  if (!w) return;
+  {
+    UI_LOCK();
+    Combo& c = Combos()[combo];
+    if (index < 0 || index >= static_cast<int>(c.entries.size())) return;
+    c.sel = index;
+  }
+  CloseList(combo);
+  InvalidateRect(combo, nullptr, FALSE);
+  SendMessageW(w->parent, WM_COMMAND, MAKEWPARAM(w->id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+}
+
+void OpenList(HWND combo) {
+  WindowPtr w = Get(combo);
+  if (!w) return;
+  RECT r = w->rect;
+  RECT parentClient{};
+  GetClientRect(w->parent, &parentClient);
+  int rows = 0;
+  int sel = -1;
+  {
+    UI_LOCK();
+    Combo& c = Combos()[combo];
+    rows = static_cast<int>(c.entries.size());
+    sel = c.sel;
+  }
+  const int room = std::max(kRowHeight + 2, Combos()[combo].dropHeight - kClosedHeight);
+  int height = std::min(std::max(1, rows) * kRowHeight + 2, room);
+  int top = r.bottom;
+  if (top + height > parentClient.bottom) top = std::max(0, static_cast<int>(parentClient.bottom) - height);
+  HWND list = CreateWindowExW(0, u"ComboLBox", u"", WS_CHILD | WS_VISIBLE, r.left, top, r.right - r.left, height,
+                              w->parent, nullptr, nullptr, nullptr);
+  if (!list) return;
+  UI_LOCK();
+  Combo& c = Combos()[combo];
+  c.list = list;
+  const int visible = VisibleRows(list);
+  c.top = std::clamp(sel - visible + 1, 0, std::max(0, rows - visible));
+  Owners()[list] = combo;
+}
+
+void PaintCombo(HWND hwnd, const Window& w) {
+  PAINTSTRUCT ps;
+  HDC hdc = BeginPaint(hwnd, &ps);
+  RECT r;
+  GetClientRect(hwnd, &r);
+  std::u16string text;
+  bool focused = false;
+  HFONT font = nullptr;
+  {
+    UI_LOCK();
+    const Combo& c = Combos()[hwnd];
+    if (c.sel >= 0 && c.sel < static_cast<int>(c.entries.size())) text = c.entries[static_cast<std::size_t>(c.sel)].text;
+    focused = c.focused;
+    font = w.font;
+  }
+  FillBoxColor(hdc, r, GetSysColor(COLOR_WINDOW));
+  HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(BLACK_PEN));
+  HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(NULL_BRUSH));
+  Rectangle(hdc, r.left, r.top, r.right, r.bottom);
+  const RECT arrow{r.right - kArrowWidth, r.top, r.right, r.bottom};
+  FillBoxColor(hdc, RECT{arrow.left, arrow.top + 1, arrow.right - 1, arrow.bottom - 1}, GetSysColor(COLOR_BTNFACE));
+  MoveToEx(hdc, arrow.left, arrow.top, nullptr);
+  LineTo(hdc, arrow.left, arrow.bottom);
+  const int cx = (arrow.left + arrow.right) / 2, cy = (arrow.top + arrow.bottom) / 2 - 1;
+  for (int i = 0; i < 4; ++i) {
+    MoveToEx(hdc, cx - 3 + i, cy + i - 1, nullptr);
+    LineTo(hdc, cx + 4 - i, cy + i - 1);
+  }
+  SelectObject(hdc, oldBrush);
+  SelectObject(hdc, oldPen);
+  HGDIOBJ oldFont = font ? SelectObject(hdc, font) : nullptr;
+  SetBkMode(hdc, TRANSPARENT);
+  SetTextColor(hdc, w.enabled ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_BTNSHADOW));
+  RECT box{r.left + 3, r.top + 1, arrow.left - 2, r.bottom - 1};
+  DrawOneLine(hdc, text, box, 0, true);
+  if (focused) DrawFocusFrame(hdc, RECT{r.left + 2, r.top + 2, arrow.left - 1, r.bottom - 2});
+  if (oldFont) SelectObject(hdc, oldFont);
+  EndPaint(hwnd, &ps);
+}
+
+LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  WindowPtr w = Get(hwnd);
+  if (!w) return 0;
+  switch (msg) {
+    case WM_CREATE: {
+      const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+      {
+        UI_LOCK();
+        Combos()[hwnd].dropHeight = cs->cy;
+      }
+      SetWindowPos(hwnd, nullptr, 0, 0, cs->cx, std::min(cs->cy, kClosedHeight), SWP_NOMOVE | SWP_NOZORDER);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      PaintCombo(hwnd, *w);
+      return 0;
+    case WM_LBUTTONDOWN: {
+      if (!w->enabled) return 0;
+      SetFocus(hwnd);
+      bool open = false;
+      {
+        UI_LOCK();
+        open = Combos()[hwnd].list != nullptr;
+      }
+      if (open) {
+        CloseList(hwnd);
+      } else {
+        OpenList(hwnd);
+      }
+      return 0;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+      {
+        UI_LOCK();
+        Combos()[hwnd].focused = msg == WM_SETFOCUS;
+      }
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    }
+    case WM_ENABLE:
+      if (!wParam) CloseList(hwnd);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    case WM_SETREDRAW: {
+      UI_LOCK();
+      Combos()[hwnd].redraw = wParam != 0;
+      if (wParam) InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    }
+    case CB_ADDSTRING:
+    case CB_INSERTSTRING: {
+      if (!lParam) return CB_ERR;
+      UI_LOCK();
+      Combo& c = Combos()[hwnd];
+      const int n = static_cast<int>(c.entries.size());
+      int at = msg == CB_ADDSTRING ? n : static_cast<int>(static_cast<INT_PTR>(wParam));
+      if (at < 0) at = n;
+      if (at > n) return CB_ERR;
+      c.entries.insert(c.entries.begin() + at, Entry{reinterpret_cast<const char16_t*>(lParam), 0});
+      if (c.sel >= at) ++c.sel;
+      return at;
+    }
+    case CB_DELETESTRING: {
+      UI_LOCK();
+      Combo& c = Combos()[hwnd];
+      const int at = static_cast<int>(static_cast<INT_PTR>(wParam));
+      if (at < 0 || at >= static_cast<int>(c.entries.size())) return CB_ERR;
+      c.entries.erase(c.entries.begin() + at);
+      if (c.sel == at) c.sel = -1;
+      else if (c.sel > at) --c.sel;
+      Repaint(hwnd, c);
+      return static_cast<LRESULT>(c.entries.size());
+    }
+    case CB_RESETCONTENT: {
+      UI_LOCK();
+      Combo& c = Combos()[hwnd];
+      c.entries.clear();
+      c.sel = -1;
+      Repaint(hwnd, c);
+      return 0;
+    }
+    case CB_GETCOUNT: {
+      UI_LOCK();
+      return static_cast<LRESULT>(Combos()[hwnd].entries.size());
+    }
+    case CB_SETCURSEL: {
+      UI_LOCK();
+      Combo& c = Combos()[hwnd];
+      const int at = static_cast<int>(static_cast<INT_PTR>(wParam));
+      const bool valid = at >= 0 && at < static_cast<int>(c.entries.size());
+      c.sel = valid ? at : -1;
+      Repaint(hwnd, c);
+      return valid ? at : CB_ERR;
+    }
+    case CB_GETCURSEL: {
+      UI_LOCK();
+      return Combos()[hwnd].sel;
+    }
+    case CB_GETLBTEXT:
+    case CB_GETLBTEXTLEN: {
+      UI_LOCK();
+      const Combo& c = Combos()[hwnd];
+      const int at = static_cast<int>(static_cast<INT_PTR>(wParam));
+      if (at < 0 || at >= static_cast<int>(c.entries.size())) return CB_ERR;
+      const std::u16string& t = c.entries[static_cast<std::size_t>(at)].text;
+      if (msg == CB_GETLBTEXT) {
+        if (!lParam) return CB_ERR;
+        auto* out = reinterpret_cast<char16_t*>(lParam);
+        std::copy(t.begin(), t.end(), out);
+        out[t.size()] = 0;
+      }
+      return static_cast<LRESULT>(t.size());
+    }
+    case CB_SETITEMDATA:
+    case CB_GETITEMDATA: {
+      UI_LOCK();
+      Combo& c = Combos()[hwnd];
+      const int at = static_cast<int>(static_cast<INT_PTR>(wParam));
+      if (at < 0 || at >= static_cast<int>(c.entries.size())) return CB_ERR;
+      if (msg == CB_GETITEMDATA) return c.entries[static_cast<std::size_t>(at)].data;
+      c.entries[static_cast<std::size_t>(at)].data = lParam;
+      return 0;
+    }
+    case CB_FINDSTRINGEXACT: {
+      if (!lParam) return CB_ERR;
+      UI_LOCK();
+      const Combo& c = Combos()[hwnd];
+      const int n = static_cast<int>(c.entries.size());
+      const std::u16string want = Lower(reinterpret_cast<const char16_t*>(lParam));
+      // The search starts after `start` and wraps round to it.
+      int start = static_cast<int>(static_cast<INT_PTR>(wParam));
+      if (start < -1 || start >= n) start = -1;
+      for (int k = 1; k <= n; ++k) {
+        const int i = (start + k) % n;
+        if (Lower(c.entries[static_cast<std::size_t>(i)].text) == want) return i;
+      }
+      return CB_ERR;
+    }
+    case CB_GETDROPPEDSTATE: {
+      UI_LOCK();
+      return Combos()[hwnd].list != nullptr ? TRUE : FALSE;
+    }
+    case CB_SHOWDROPDOWN: {
+      bool open = false;
+      {
+        UI_LOCK();
+        open = Combos()[hwnd].list != nullptr;
+      }
+      if (wParam && !open) OpenList(hwnd);
+      if (!wParam && open) CloseList(hwnd);
+      return TRUE;
+    }
+    case kComboChoose:
+      Choose(hwnd, static_cast<int>(static_cast<INT_PTR>(wParam)));
+      return 0;
+    case WM_DESTROY:
+      CloseList(hwnd);
+      return 0;
+    case WM_NCDESTROY: {
+      {
+        UI_LOCK();
+        Combos().erase(hwnd);
+      }
+      return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+    default:
+      return DefWindowProcW(hwnd, msg, wParam, lParam);
+  }
+}
+
+// The open list: rows from the combo's first shown entry, the selected
+// one inverted; a strip at the right scrolls when the entries overflow.
+LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC hdc = BeginPaint(hwnd, &ps);
+      RECT r;
+      GetClientRect(hwnd, &r);
+      std::vector<std::u16string> rows;
+      int sel = -1, top = 0;
+      HFONT font = nullptr;
+      {
+        UI_LOCK();
+        auto it = Owners().find(hwnd);
+        if (it != Owners().end()) {
+          const Combo& c = Combos()[it->second];
+          for (const Entry& e : c.entries) rows.push_back(e.text);
+          sel = c.sel;
+          top = c.top;
+          if (WindowPtr cw = Get(it->second)) font = cw->font;
+        }
+      }
+      FillBoxColor(hdc, r, GetSysColor(COLOR_WINDOW));
+      const int visible = VisibleRows(hwnd);
+      const bool overflow = static_cast<int>(rows.size()) > visible;
+      const int textRight = overflow ? r.right - kStripWidth : r.right;
+      HGDIOBJ oldFont = font ? SelectObject(hdc, font) : nullptr;
+      SetBkMode(hdc, TRANSPARENT);
+      for (int i = 0; i < visible && top + i < static_cast<int>(rows.size()); ++i) {
+        RECT row{r.left + 1, r.top + 1 + i * kRowHeight, textRight - 1, r.top + 1 + (i + 1) * kRowHeight};
+        const bool chosen = top + i == sel;
+        if (chosen) FillBoxColor(hdc, row, GetSysColor(COLOR_HIGHLIGHT));
+        SetTextColor(hdc, chosen ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT));
+        RECT box{row.left + 2, row.top, row.right, row.bottom};
+        DrawOneLine(hdc, rows[static_cast<std::size_t>(top + i)], box, 0, true);
+      }
+      if (oldFont) SelectObject(hdc, oldFont);
+      HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(BLACK_PEN));
+      HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(NULL_BRUSH));
+      Rectangle(hdc, r.left, r.top, r.right, r.bottom);
+      if (overflow) {
+        const int mid = (r.top + r.bottom) / 2;
+        FillBoxColor(hdc, RECT{textRight, r.top + 1, r.right - 1, r.bottom - 1}, GetSysColor(COLOR_BTNFACE));
+        MoveToEx(hdc, textRight, r.top, nullptr);
+        LineTo(hdc, textRight, r.bottom);
+        MoveToEx(hdc, textRight, mid, nullptr);
+        LineTo(hdc, r.right, mid);
+        const int cx = (textRight + r.right) / 2;
+        for (int i = 0; i < 3; ++i) {
+          MoveToEx(hdc, cx - i, r.top + 5 + i, nullptr);
+          LineTo(hdc, cx + i + 1, r.top + 5 + i);
+          MoveToEx(hdc, cx - i, r.bottom - 6 - i, nullptr);
+          LineTo(hdc, cx + i + 1, r.bottom - 6 - i);
+        }
+      }
+      SelectObject(hdc, oldBrush);
+      SelectObject(hdc, oldPen);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_LBUTTONDOWN: {
+      HWND combo = nullptr;
+      int index = -1;
+      {
+        UI_LOCK();
+        auto it = Owners().find(hwnd);
+        if (it == Owners().end()) return 0;
+        combo = it->second;
+        Combo& c = Combos()[combo];
+        RECT r;
+        GetClientRect(hwnd, &r);
+        const int visible = VisibleRows(hwnd);
+        const int n = static_cast<int>(c.entries.size());
+        const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+        if (n > visible && x >= r.right - kStripWidth) {
+          c.top = std::clamp(c.top + (y < (r.top + r.bottom) / 2 ? -1 : 1), 0, n - visible);
+          InvalidateRect(hwnd, nullptr, FALSE);
+          return 0;
+        }
+        const int row = (y - 1) / kRowHeight;
+        if (row < 0 || row >= visible || c.top + row >= n) return 0;
+        index = c.top + row;
+      }
+      Choose(combo, index);
+      return 0;
+    }
+    default:
+      return DefWindowProcW(hwnd, msg, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+void RegisterComboBoxClass() {
+  RegisterSystemClass(u"COMBOBOX", &ComboProc, nullptr);
+  RegisterSystemClass(u"ComboLBox", &ListProc, nullptr);
+}
+
+}  // namespace platform::ui
