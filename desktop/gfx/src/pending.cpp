@@ -38,7 +38,6 @@ int gfxRasterInit(gfxContext*, symPrimitive* p) { return InitKind<gfxRasterPriv>
 void gfxTextRelease(symPrimitive* p) { MemIfFree(&p->priv); }
 
 // Polygon fills still to come: masked and transparent patterns, symbol fills.
-void gfxPolyDrawBrushTransparent(gfxContext*, symData*) {}
 void gfxPolyDrawTiledTransparent(gfxContext*, symData*) {}
 void gfxPolyDrawSymbolFill(gfxContext*, symData*) {}
 

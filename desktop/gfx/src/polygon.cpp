@@ -4,6 +4,7 @@
 // pending.cpp for now.
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "internal.h"
 #include "ztutil/ztutil.h"
@@ -253,6 +254,62 @@ void gfxPolyDrawMaskedPattern(gfxContext* c, symData* data) {
   gfxSetRop2(dc, op);
   Fill(c, data);
   gfxSetRop2(dc, mode);
+}
+
+// A pattern with a transparent colour through TransparentBlt: the polygon
+// is filled with the pattern into a memory bitmap cleared to the key, which
+// is then copied over the device with the key left out. The bitmap covers
+// the polygon's clipped rectangle only, and the copy lands where the
+// polygon is; the pattern keeps the device's tiling.
+void gfxPolyDrawBrushTransparent(gfxContext* c, symData* data) {
+  auto* item = static_cast<symDataPolygon*>(data);
+  symPrimitive* p = data->primitive;
+  if (item->points == nullptr || item->count < 2) return;
+  symFeatTable* table = gfxGetFeatTable(c, p);
+  if (table == nullptr || p->polygon.bitmap < 0 || p->polygon.bitmap >= table->bitmapCount) return;
+  symBitmap* bitmap = &table->bitmaps[p->polygon.bitmap];
+  if (gfxRealizeBitmap(c, bitmap, table, gfxKindPlain) != 0) return;
+  const auto* b = static_cast<const gfxBitmapPriv*>(bitmap->priv);
+  datRect r;
+  gfxPolySetClippedMBR(c, item, &r);
+  if (r.right < r.left || r.bottom < r.top) return;
+  const std::int32_t w = r.right - r.left + 1, h = r.bottom - r.top + 1;
+  const auto* priv = static_cast<const gfxPolygonPriv*>(p->priv);
+  const bool mono = b->bitCount == 1;
+  const COLORREF key = mono ? (priv->background & 0x00FFFFFFu) : b->keyColour;
+  c->currentPrimitive = nullptr;  // the device context's objects are not this fill's
+  HDC memory = CreateCompatibleDC(c->dc);
+  if (memory == nullptr) return;
+  HBITMAP target = CreateCompatibleBitmap(c->dc, w, h);
+  HBRUSH clear = CreateSolidBrush(key);
+  HBRUSH pattern = CreatePatternBrush(b->plain);
+  if (target != nullptr && clear != nullptr && pattern != nullptr) {
+    HGDIOBJ oldBitmap = SelectObject(memory, target);
+    HGDIOBJ oldPen = SelectObject(memory, GetStockObject(NULL_PEN));
+    HGDIOBJ oldBrush = SelectObject(memory, clear);
+    SetROP2(memory, R2_COPYPEN);
+    Rectangle(memory, 0, 0, w + 1, h + 1);
+    if (mono) {
+      SetTextColor(memory, priv->colour);
+      SetBkColor(memory, key);
+    }
+    SelectObject(memory, pattern);
+    SetBrushOrgEx(memory, gfxTileMod(-std::int64_t{r.left}, 64), gfxTileMod(-std::int64_t{r.top}, 64), nullptr);
+    SetPolyFillMode(memory, WINDING);
+    std::vector<POINT> moved(static_cast<std::size_t>(item->count));
+    for (std::int32_t i = 0; i < item->count; ++i)
+      moved[static_cast<std::size_t>(i)] = POINT{static_cast<LONG>(std::int64_t{item->points[i].x} - r.left),
+                                                 static_cast<LONG>(std::int64_t{item->points[i].y} - r.top)};
+    Polygon(memory, moved.data(), item->count);
+    c->transparentBlt(c->dc, r.left, r.top, w, h, memory, 0, 0, w, h, key);
+    SelectObject(memory, oldBrush);
+    SelectObject(memory, oldPen);
+    SelectObject(memory, oldBitmap);
+  }
+  if (pattern != nullptr) DeleteObject(pattern);
+  if (clear != nullptr) DeleteObject(clear);
+  if (target != nullptr) DeleteObject(target);
+  DeleteDC(memory);
 }
 
 void gfxPolyDrawScan(gfxContext* c, symData* data) {

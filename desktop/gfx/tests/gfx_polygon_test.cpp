@@ -302,4 +302,53 @@ TEST_F(PolygonChoice, MaskedColourPatternsKeepOrInvertTheDestinationUnderTheKey)
   }
 }
 
+// Method 2: the keyed pattern through TransparentBlt lands where the
+// polygon is, tiled as on the device, key pixels and the outside untouched.
+TEST_F(PolygonChoice, BrushTransparentFillsLandWhereThePolygonIs) {
+  platform::gdi::ConfigureScreen(640, 480, 32);
+  std::vector<std::uint32_t> pixels(64);
+  for (int i = 0; i < 64; ++i) pixels[static_cast<std::size_t>(i)] = (i % 8) % 2 ? 0x00FF00FFu : 0x00336699u;
+  Table keyed;
+  keyed.Add(BitmapFile(8, 8, 24, pixels), 1);
+  const COLORREF paint = RGB(0x33, 0x66, 0x99), ground = RGB(10, 20, 30);
+  Section s(40, 30, 32, false, ground), ref(40, 30, 32, false, RGB(255, 255, 255));
+  gfxSetDC(c, s.dc);
+  gfxSetFeatTable(c, keyed.Get(), nullptr, nullptr);
+  gfxSetTransparencyMethod(c, 2);
+  ASSERT_NE(c->transparentBlt, &gfxNoTransparentBlt);
+  c->deviceRect = devRect{0, 0, 39, 29};
+  symPrimitive p;
+  p.type = symTypePolygon;
+  p.polygon.bitmap = 0;
+  p.polygon.background = 0;
+  p.polygon.symbolId = 65535;
+  ASSERT_EQ(gfxInitPrimitivePriv(c, &p, keyed.Get()), 0);
+  ASSERT_EQ(p.draw, &gfxPolyDrawBrushTransparent);
+  devPoint tri[] = {{5, 3}, {37, 9}, {13, 27}};
+  symDataPolygon item;
+  item.primitive = &p;
+  item.count = 3;
+  item.points = tri;
+  p.draw(c, &item);
+  // Where the polygon is: the same points filled black by GDI.
+  SetPolyFillMode(ref.dc, WINDING);
+  HGDIOBJ oldBrush = SelectObject(ref.dc, GetStockObject(BLACK_BRUSH));
+  HGDIOBJ oldPen = SelectObject(ref.dc, GetStockObject(NULL_PEN));
+  const POINT pts[] = {{5, 3}, {37, 9}, {13, 27}};
+  Polygon(ref.dc, pts, 3);
+  SelectObject(ref.dc, oldBrush);
+  SelectObject(ref.dc, oldPen);
+  int painted = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const bool inside = GetPixel(ref.dc, x, y) == RGB(0, 0, 0);
+      const COLORREF want = inside && x % 2 == 0 ? paint : ground;
+      painted += want == paint;
+      ASSERT_EQ(GetPixel(s.dc, x, y), want) << x << "," << y;
+    }
+  EXPECT_GT(painted, 50);
+  gfxDestroyPrimitivePriv(&p);
+  gfxSetDC(c, nullptr);
+}
+
 }  // namespace
