@@ -16,7 +16,9 @@
 #include "mapview/mapview.h"
 #include "platform/sound.h"
 #include "qarnhh/msgpanel.h"
+#include "prefs/prefs.h"
 #include "qarnhh/pending2.h"
+#include "qarnhh/resources.h"
 #include "qarnhh/resource_ids.h"
 #include "settings/settings.h"
 #include "testing/mapbuilder.h"
@@ -416,6 +418,26 @@ TEST_F(View, ThePanelsChangeOfSizeMovesTheDisplayAreaAndRedraws) {
   EXPECT_EQ(mapview_test::DrawCount(), draws + 1);
   app().run([] { MapViewGrowDisplayArea(-30); });
   EXPECT_EQ(MapViewGet()->rect.bottom, before.bottom);
+}
+
+TEST_F(View, PreferencesChangeLabelsAndFontOfTheNextDrawing) {
+  Start();
+  Redraw();
+  ASSERT_TRUE(app().screenshot("/tmp/qarnhh_mapview_prefs_before.png"));
+  const int draws = mapview_test::DrawCount();
+  app().run([] { DialogBoxParamW(QarnHHInstance(), MAKEINTRESOURCE(IDD_PREFS), g_main, &PreferencesDialogProc, 0); });
+  ASSERT_TRUE(app().topModal().has_value());
+  const HWND dialog = app().topModal()->hwnd;
+  app().choose(app().read<HWND>([&] { return GetDlgItem(dialog, IDC_PREFS_POI); }), u"Hidden");
+  app().choose(app().read<HWND>([&] { return GetDlgItem(dialog, IDC_PREFS_FONT); }), u"small");
+  app().answer(IDOK, u"Preferences");
+  EXPECT_EQ(MapViewGetDisplayFlags(), 0x03BE);
+  EXPECT_EQ(MapViewGetFont(), 1);
+  app().advance(200);
+  Redraw();
+  EXPECT_EQ(mapview_test::DrawCount(), draws + 1);
+  EXPECT_EQ(app().read<int>([] { return static_cast<int>(mapGetFont()); }), mapFontSmall);
+  ASSERT_TRUE(app().screenshot("/tmp/qarnhh_mapview_prefs_after.png"));
 }
 
 }  // namespace
