@@ -1,5 +1,6 @@
 // Polygon primitives: the fill choice, and solid and scan fills drawn.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -348,6 +349,70 @@ TEST_F(PolygonChoice, BrushTransparentFillsLandWhereThePolygonIs) {
     }
   EXPECT_GT(painted, 50);
   gfxDestroyPrimitivePriv(&p);
+  gfxSetDC(c, nullptr);
+}
+
+// A picture to look at: one star per fill kind over stripes.
+TEST_F(PolygonChoice, Gallery) {
+  const char* dir = std::getenv("GFX_PNG_DIR");
+  if (!dir) GTEST_SKIP() << "GFX_PNG_DIR not set";
+  platform::gdi::ConfigureScreen(640, 480, 32);
+  std::vector<std::uint32_t> colour9(72), keyed8(64), mono8(64);
+  for (int i = 0; i < 72; ++i) colour9[static_cast<std::size_t>(i)] = (i % 9 + i / 9) % 3 ? 0x2060C0u : 0xF0C040u;
+  for (int i = 0; i < 64; ++i) {
+    keyed8[static_cast<std::size_t>(i)] = (i % 8 + i / 8) % 4 ? 0x00FF00FFu : 0x00C02020u;
+    mono8[static_cast<std::size_t>(i)] = (i % 8 == i / 8 || i % 8 == 7 - i / 8) ? 0u : 1u;
+  }
+  Table pats;
+  pats.Add(BitmapFile(9, 8, 24, colour9));
+  pats.Add(BitmapFile(8, 8, 24, keyed8), 1);
+  pats.Add(BitmapFile(8, 8, 1, mono8, {0, 0xFFFFFF}));
+  Section s(480, 100, 32);
+  for (int x = 0; x < 480; x += 6) {
+    HBRUSH b = CreateSolidBrush(RGB(200, 220, 200));
+    const RECT r{x, 0, x + 3, 100};
+    FillRect(s.dc, &r, b);
+    DeleteObject(b);
+  }
+  gfxSetDC(c, s.dc);
+  gfxSetDIBSection(c, s.bitmap);
+  gfxSetFeatTable(c, pats.Get(), nullptr, nullptr);
+  c->deviceRect = devRect{0, 0, 479, 99};
+  struct Kind {
+    std::int32_t bitmap, background;
+    std::uint16_t mode;
+    unsigned method;
+  } kinds[] = {
+      {-1, 0, 3, 0},      // solid
+      {-1, 0, 0xA080, 0}, // translucent, scan-line fill
+      {0, 0, 3, 0},       // 9 x 8 pattern, scan-line fill
+      {1, 0, 3, 0},       // keyed 8 x 8, masks
+      {1, 0, 3, 2},       // keyed 8 x 8, TransparentBlt
+      {2, -1, 3, 0},      // two-colour 8 x 8, transparent background
+  };
+  int left = 0;
+  for (const Kind& k : kinds) {
+    gfxSetTransparencyMethod(c, k.method);
+    c->currentPrimitive = nullptr;
+    symPrimitive p;
+    p.type = symTypePolygon;
+    p.mode = k.mode;
+    p.polygon.bitmap = k.bitmap;
+    p.polygon.colour = static_cast<std::int32_t>(RGB(0, 0, 200));
+    p.polygon.background = k.background;
+    p.polygon.symbolId = 65535;
+    ASSERT_EQ(gfxInitPrimitivePriv(c, &p, pats.Get()), 0);
+    std::vector<devPoint> star{{left + 40, 4}, {left + 64, 94}, {left + 2, 36}, {left + 78, 36}, {left + 16, 94}};
+    symDataPolygon item;
+    item.primitive = &p;
+    item.count = 5;
+    item.points = star.data();
+    p.draw(c, &item);
+    gfxDestroyPrimitivePriv(&p);
+    left += 80;
+  }
+  platform::gdi::SaveSurfacePng(s.dc, (std::string(dir) + "/polygon_kinds.png").c_str());
+  gfxSetDIBSection(c, nullptr);
   gfxSetDC(c, nullptr);
 }
 

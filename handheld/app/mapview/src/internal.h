@@ -27,6 +27,8 @@ struct Globals {
 };
 
 Globals& G();
+// Counts the pixels asked of MapViewGrowDisplayArea, view or not.
+void NoteGrowth(int pixels);
 
 // Loaders of creation; each answers the show flag of the next.
 std::int32_t LoadMaps(MapView* view);

@@ -225,7 +225,14 @@ void MapViewSetFont(std::int16_t font) {
   if (G().view) G().view->font = font;
 }
 
+namespace {
+int g_growth = 0;
+}
+
+void qarnhh::mapview_detail::NoteGrowth(int pixels) { g_growth += pixels; }
+
 namespace qarnhh::mapview_test {
+int DisplayAreaGrowth() { return g_growth; }
 int DrawCount() { return G().draws; }
 bool RedrawTimerSet() { return G().redrawTimer != 0; }
 HDC OffscreenDC() { return G().memDC; }

@@ -16,7 +16,9 @@
 #include "mapview/mapview.h"
 #include "platform/sound.h"
 #include "qarnhh/msgpanel.h"
+#include "prefs/prefs.h"
 #include "qarnhh/pending2.h"
+#include "qarnhh/resources.h"
 #include "qarnhh/resource_ids.h"
 #include "settings/settings.h"
 #include "testing/mapbuilder.h"
@@ -353,26 +355,30 @@ TEST_F(View, AMapAddedLaterIsLoadedAndFlagged) {
 
 TEST_F(View, TheCopyKeepsWhiteUnderACollapsedPanelsButton) {
   Start();
+  // The display area ends at the panel's top, as the layout makes it.
+  const int panelTop = 268 - MsgPanelGetHeight();
+  app().run([panelTop] {
+    const devRect area{0, 0, 240, panelTop};
+    MapViewSetDisplayArea(MapViewGet(), &area);
+  });
   Redraw();
-  const devRect r = MapViewGet()->rect;
-  const int x = r.left + 5, y = r.bottom - 5;
-  const auto underButton = [&] { return app().read<COLORREF>([&] { return GetPixel(mapview_test::OffscreenDC(), x, y); }); };
-  const auto beside = [&] {
-    return app().read<COLORREF>([&] { return GetPixel(mapview_test::OffscreenDC(), r.left + 30, y); });
-  };
-  const COLORREF map = underButton();
-  EXPECT_NE(map, RGB(255, 255, 255));
   RECT toggle;
   GetWindowRect(GetDlgItem(g_panel, IDC_MSGPANEL_TOGGLE), &toggle);
+  app().advance(200);
+  // Collapsing gives the panel's height to the map, which redraws.
   app().tap((toggle.left + toggle.right) / 2, (toggle.top + toggle.bottom) / 2);
   ASSERT_FALSE(MsgPanelIsExpanded());
-  app().advance(200);
-  app().run([] {
-    mapSetDirty(MapGetHandle(), 1);
-    MapViewRedraw(MapViewGet());
-  });
-  EXPECT_EQ(underButton(), RGB(255, 255, 255));
-  EXPECT_EQ(beside(), map);
+  ASSERT_EQ(MapViewGet()->rect.bottom, 268);
+  const int y = 268 - 5;
+  const auto pixels = [&](int x) {
+    return app().read<std::pair<COLORREF, COLORREF>>([&] {
+      return std::make_pair(GetPixel(MapViewGet()->dc, x, y), GetPixel(mapview_test::OffscreenDC(), x, y));
+    });
+  };
+  // Under the button the copy is white; beside it the copy is the map.
+  EXPECT_EQ(pixels(5).second, RGB(255, 255, 255));
+  const auto beside = pixels(60);
+  EXPECT_EQ(beside.first, beside.second);
 }
 
 TEST_F(View, DestructionSavesTheSettingsAndFreesTheBitmap) {
@@ -398,6 +404,40 @@ TEST_F(View, DestructionSavesTheSettingsAndFreesTheBitmap) {
   EXPECT_EQ(MapGetHandle(), nullptr);
   app().run([] { CatalogsShutdown(); });
   app_.reset();
+}
+
+TEST_F(View, ThePanelsChangeOfSizeMovesTheDisplayAreaAndRedraws) {
+  Start();
+  Redraw();
+  const devRect before = MapViewGet()->rect;
+  const int draws = mapview_test::DrawCount();
+  app().advance(200);
+  app().run([] { MapViewGrowDisplayArea(30); });
+  EXPECT_EQ(MapViewGet()->rect.bottom, before.bottom + 30);
+  EXPECT_EQ(MapViewGet()->scaleBar.bottom, 30);
+  EXPECT_EQ(mapview_test::DrawCount(), draws + 1);
+  app().run([] { MapViewGrowDisplayArea(-30); });
+  EXPECT_EQ(MapViewGet()->rect.bottom, before.bottom);
+}
+
+TEST_F(View, PreferencesChangeLabelsAndFontOfTheNextDrawing) {
+  Start();
+  Redraw();
+  ASSERT_TRUE(app().screenshot("/tmp/qarnhh_mapview_prefs_before.png"));
+  const int draws = mapview_test::DrawCount();
+  app().run([] { DialogBoxParamW(QarnHHInstance(), MAKEINTRESOURCE(IDD_PREFS), g_main, &PreferencesDialogProc, 0); });
+  ASSERT_TRUE(app().topModal().has_value());
+  const HWND dialog = app().topModal()->hwnd;
+  app().choose(app().read<HWND>([&] { return GetDlgItem(dialog, IDC_PREFS_POI); }), u"Hidden");
+  app().choose(app().read<HWND>([&] { return GetDlgItem(dialog, IDC_PREFS_FONT); }), u"small");
+  app().answer(IDOK, u"Preferences");
+  EXPECT_EQ(MapViewGetDisplayFlags(), 0x03BE);
+  EXPECT_EQ(MapViewGetFont(), 1);
+  app().advance(200);
+  Redraw();
+  EXPECT_EQ(mapview_test::DrawCount(), draws + 1);
+  EXPECT_EQ(app().read<int>([] { return static_cast<int>(mapGetFont()); }), mapFontSmall);
+  ASSERT_TRUE(app().screenshot("/tmp/qarnhh_mapview_prefs_after.png"));
 }
 
 }  // namespace

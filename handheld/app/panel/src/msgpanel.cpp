@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "qarnhh/pending.h"
+#include "mapview/mapview.h"
 #include "qarnhh/resources.h"
 
 namespace {

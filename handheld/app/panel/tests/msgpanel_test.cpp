@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "qarnhh/pending.h"
+#include "mapview/mapview.h"
 #include "qarnhh/resource_ids.h"
 #include "testing/image.h"
 #include "testing/tempdir.h"
@@ -156,7 +156,7 @@ TEST_F(WideMsgPanel, TheCutLineWithItsDotsFits80Characters) {
 }
 
 TEST_F(MsgPanel, TheToggleCollapsesToTheButtonGivesTheMapItsHeightAndRefocusesTheMain) {
-  int before = PendingDisplayAreaGrowth();
+  int before = qarnhh::mapview_test::DisplayAreaGrowth();
   TapToggle();
   EXPECT_FALSE(MsgPanelIsExpanded());
   RECT r;
@@ -169,7 +169,7 @@ TEST_F(MsgPanel, TheToggleCollapsesToTheButtonGivesTheMapItsHeightAndRefocusesTh
   char16_t text[8];
   GetWindowTextW(button, text, 8);
   EXPECT_EQ(std::u16string(text), u">>");
-  EXPECT_EQ(PendingDisplayAreaGrowth() - before, 30);
+  EXPECT_EQ(qarnhh::mapview_test::DisplayAreaGrowth() - before, 30);
   EXPECT_EQ(app.read<HWND>([] { return GetFocus(); }), g_main);
   Picture("panel_collapsed.png");
   TapToggle();
@@ -178,7 +178,7 @@ TEST_F(MsgPanel, TheToggleCollapsesToTheButtonGivesTheMapItsHeightAndRefocusesTh
   EXPECT_EQ(std::u16string(text), u"<<");
   GetWindowRect(button, &r);
   EXPECT_EQ(r.left, 216);
-  EXPECT_EQ(PendingDisplayAreaGrowth() - before, 0);
+  EXPECT_EQ(qarnhh::mapview_test::DisplayAreaGrowth() - before, 0);
 }
 
 struct ModeCase {

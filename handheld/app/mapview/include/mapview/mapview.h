@@ -98,6 +98,10 @@ void MapViewSaveSettings(MapView* view);
 void MapProjectPoint(MapView* view, geoPoint point, devPoint* out);
 void MapDeprojectPoint(MapView* view, devPoint point, geoPoint* out);
 void MapViewSetDisplayArea(MapView* view, const devRect* area);
+// Moves the bottom of the display area and the scale-bar rectangle down by
+// `pixels` (up for a negative number), gives the map the new area and
+// redraws. The message panel calls it when it changes size.
+void MapViewGrowDisplayArea(int pixels);
 
 // The view's display flags (the filter mask of the map query; 0x200 shows
 // the scale bar) and label font preference (1 small, else large), as the
@@ -117,6 +121,8 @@ Boolean MapRedrawLater();
 namespace qarnhh::mapview_test {
 // How many times the view has drawn the map (not copies from the bitmap).
 int DrawCount();
+// The pixels asked of MapViewGrowDisplayArea so far, with a view or not.
+int DisplayAreaGrowth();
 // Whether timer 5 waits to finish a drawing cut short.
 bool RedrawTimerSet();
 // The off-screen device context, for pictures of what it holds.
