@@ -46,11 +46,43 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       HFONT font = FontOf(hwnd);
       HGDIOBJ old = font ? SelectObject(hdc, font) : nullptr;
       SetBkMode(hdc, TRANSPARENT);
-      int align = static_cast<int>(w->style & 0x3);
-      DrawWrapped(hdc, TextOf(hwnd), r, align == SS_CENTER ? 1 : align == SS_RIGHT ? 2 : 0);
+      HGDIOBJ image = nullptr;
+      {
+        UI_LOCK();
+        image = w->image;
+      }
+      if ((w->style & 0x1F) == SS_BITMAP) {
+        // A picture: the bitmap at the top-left corner, as large as it is.
+        int bw = 0, bh = 0;
+        if (image && platform::gdi::GetBitmapSize(static_cast<HBITMAP>(image), &bw, &bh)) {
+          HDC src = CreateCompatibleDC(hdc);
+          HGDIOBJ oldBitmap = SelectObject(src, image);
+          BitBlt(hdc, 0, 0, bw, bh, src, 0, 0, SRCCOPY);
+          SelectObject(src, oldBitmap);
+          DeleteDC(src);
+        }
+      } else {
+        int align = static_cast<int>(w->style & 0x3);
+        DrawWrapped(hdc, TextOf(hwnd), r, align == SS_CENTER ? 1 : align == SS_RIGHT ? 2 : 0);
+      }
       if (old) SelectObject(hdc, old);
       EndPaint(hwnd, &ps);
       return 0;
+    }
+    case STM_SETIMAGE: {
+      if (wParam != IMAGE_BITMAP) return 0;
+      HGDIOBJ previous = nullptr;
+      {
+        UI_LOCK();
+        previous = w->image;
+        w->image = reinterpret_cast<HGDIOBJ>(lParam);
+      }
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return reinterpret_cast<LRESULT>(previous);
+    }
+    case STM_GETIMAGE: {
+      UI_LOCK();
+      return wParam == IMAGE_BITMAP ? reinterpret_cast<LRESULT>(w->image) : 0;
     }
     case WM_LBUTTONDOWN:
       if (w->style & SS_NOTIFY)

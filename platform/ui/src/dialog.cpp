@@ -338,6 +338,16 @@ BOOL IsDialogMessageW(HWND dialog, MSG* msg) {
     return TRUE;
   }
   if (msg->message == WM_CHAR && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) return TRUE;
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1) {
+    // The help key asks the dialog for its help, naming the focused control.
+    HELPINFO info{};
+    info.cbSize = sizeof(info);
+    info.iContextType = HELPINFO_WINDOW;
+    info.hItemHandle = msg->hwnd;
+    info.iCtrlId = GetDlgCtrlID(msg->hwnd);
+    SendMessageW(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    return TRUE;
+  }
   TranslateMessage(msg);
   DispatchMessageW(msg);
   return TRUE;

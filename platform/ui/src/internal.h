@@ -62,6 +62,7 @@ struct Window {
   std::u16string boxText;
   // Per-control state (push buttons: pressed, checked).
   int state = 0;
+  HGDIOBJ image = nullptr;  // a picture static's bitmap (not owned)
 };
 using WindowPtr = std::shared_ptr<Window>;
 

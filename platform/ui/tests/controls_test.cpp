@@ -394,3 +394,38 @@ TEST_F(Controls, Gallery) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Controls, APictureStaticShowsItsBitmap) {
+  HWND pic = Child(u"STATIC", SS_BITMAP, 10, 20, 40, 30, 501);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP red = CreateBitmap(8, 6, 1, 32, nullptr);
+  HGDIOBJ old = SelectObject(dc, red);
+  HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
+  RECT all{0, 0, 8, 6};
+  FillRect(dc, &all, brush);
+  DeleteObject(brush);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(SendMessageW(pic, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(red)), 0);
+  EXPECT_EQ(SendMessageW(pic, STM_GETIMAGE, IMAGE_BITMAP, 0), reinterpret_cast<LRESULT>(red));
+  Pump();
+  // The bitmap stands at the picture's top-left corner; beyond it the static's ground.
+  HBITMAP shot = platform::ui::Screen::Composite();
+  HDC sdc = CreateCompatibleDC(nullptr);
+  HGDIOBJ sold = SelectObject(sdc, shot);
+  EXPECT_EQ(GetPixel(sdc, 10 + 3, 26 + 20 + 2) & 0xFFFFFF, RGB(255, 0, 0));
+  EXPECT_NE(GetPixel(sdc, 10 + 20, 26 + 20 + 20) & 0xFFFFFF, RGB(255, 0, 0));
+  SelectObject(sdc, sold);
+  DeleteDC(sdc);
+  DeleteObject(shot);
+  // Setting another image answers the previous one; a text static ignores images' kinds it does not know.
+  EXPECT_EQ(SendMessageW(pic, STM_SETIMAGE, IMAGE_BITMAP, 0), reinterpret_cast<LRESULT>(red));
+  EXPECT_EQ(SendMessageW(pic, STM_SETIMAGE, 1, reinterpret_cast<LPARAM>(red)), 0);
+  DeleteObject(red);
+}
+
+}  // namespace

@@ -463,3 +463,35 @@ TEST(Resources, EmbeddedFilesLoadByTypeAndIdAndStringsCut) {
 }
 
 }  // namespace
+
+namespace {
+HELPINFO g_help{};
+int g_helps = 0;
+}  // namespace
+
+TEST_F(Kernel, TheHelpKeyAsksTheDialogForHelpNamingTheFocus) {
+  g_helps = 0;
+  HWND d = CreateDialogParamW(TestModule().instance(), MAKEINTRESOURCE(100), nullptr,
+                              [](HWND, UINT m, WPARAM, LPARAM l) -> BOOL {
+                                if (m == WM_HELP) {
+                                  g_help = *reinterpret_cast<const HELPINFO*>(l);
+                                  ++g_helps;
+                                  return TRUE;
+                                }
+                                return FALSE;
+                              },
+                              0);
+  ASSERT_NE(d, nullptr);
+  HWND ok = GetDlgItem(d, IDOK);
+  MSG help{ok, WM_KEYDOWN, static_cast<WPARAM>(VK_F1), 1, 0, {0, 0}};
+  EXPECT_TRUE(IsDialogMessageW(d, &help));
+  EXPECT_EQ(g_helps, 1);
+  EXPECT_EQ(g_help.iContextType, HELPINFO_WINDOW);
+  EXPECT_EQ(g_help.iCtrlId, IDOK);
+  EXPECT_EQ(g_help.hItemHandle, ok);
+  // Other keys are no help.
+  MSG other{ok, WM_KEYDOWN, static_cast<WPARAM>(VK_DOWN), 1, 0, {0, 0}};
+  IsDialogMessageW(d, &other);
+  EXPECT_EQ(g_helps, 1);
+  DestroyWindow(d);
+}

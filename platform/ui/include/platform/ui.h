@@ -163,6 +163,17 @@ constexpr UINT WM_SHOWWINDOW = 0x0018;
 constexpr UINT WM_SETFONT = 0x0030;
 constexpr UINT WM_GETFONT = 0x0031;
 constexpr UINT WM_HELP = 0x0053;
+// What WM_HELP's lParam points to: the control that had the focus when the
+// help key was pressed in a dialog.
+struct HELPINFO {
+  UINT cbSize;
+  int iContextType;  // HELPINFO_WINDOW
+  int iCtrlId;
+  HANDLE hItemHandle;
+  std::uintptr_t dwContextId;
+  POINT MousePos;
+};
+constexpr int HELPINFO_WINDOW = 1;
 constexpr UINT WM_NCDESTROY = 0x0082;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
@@ -202,6 +213,8 @@ constexpr UINT PBM_STEPIT = WM_USER + 5;
 constexpr UINT PBM_SETRANGE32 = WM_USER + 6;
 constexpr UINT PBM_GETPOS = WM_USER + 8;
 constexpr UINT STM_SETIMAGE = 0x0172;
+constexpr UINT STM_GETIMAGE = 0x0173;
+constexpr WPARAM IMAGE_BITMAP = 0;
 constexpr UINT DM_GETDEFID = WM_USER + 0;
 // Edit controls.
 constexpr UINT EM_LIMITTEXT = 0x00C5;
@@ -374,6 +387,7 @@ constexpr int VK_LEFT = 0x25;
 constexpr int VK_UP = 0x26;
 constexpr int VK_RIGHT = 0x27;
 constexpr int VK_DOWN = 0x28;
+constexpr int VK_F1 = 0x70;  // the help key
 
 // System colours (GetSysColor, GetSysColorBrush).
 constexpr int COLOR_WINDOW = 5;
