@@ -422,7 +422,7 @@ TEST_F(Controls, APictureStaticShowsItsBitmap) {
   SelectObject(sdc, sold);
   DeleteDC(sdc);
   DeleteObject(shot);
-  // Setting another image answers the previous one; a text static ignores images' kinds it does not know.
+  // Setting another image answers the previous one; a kind other than a bitmap is refused.
   EXPECT_EQ(SendMessageW(pic, STM_SETIMAGE, IMAGE_BITMAP, 0), reinterpret_cast<LRESULT>(red));
   EXPECT_EQ(SendMessageW(pic, STM_SETIMAGE, 1, reinterpret_cast<LPARAM>(red)), 0);
   DeleteObject(red);
