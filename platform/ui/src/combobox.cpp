@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controls.h"
+#include "items.h"
 #include "internal.h"
 #include "text.h"
 
@@ -214,27 +215,17 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case CB_ADDSTRING:
     case CB_INSERTSTRING: {
-      if (!lParam) return CB_ERR;
       UI_LOCK();
       Combo& c = Combos()[hwnd];
-      const int n = static_cast<int>(c.entries.size());
-      int at = msg == CB_ADDSTRING ? n : static_cast<int>(static_cast<INT_PTR>(wParam));
-      if (at < 0) at = n;
-      if (at > n) return CB_ERR;
-      c.entries.insert(c.entries.begin() + at, Entry{reinterpret_cast<const char16_t*>(lParam), 0});
-      if (c.sel >= at) ++c.sel;
-      return at;
+      const int at = msg == CB_ADDSTRING ? -1 : static_cast<int>(static_cast<INT_PTR>(wParam));
+      return InsertItem(c.entries, c.sel, at, lParam);
     }
     case CB_DELETESTRING: {
       UI_LOCK();
       Combo& c = Combos()[hwnd];
-      const int at = static_cast<int>(static_cast<INT_PTR>(wParam));
-      if (at < 0 || at >= static_cast<int>(c.entries.size())) return CB_ERR;
-      c.entries.erase(c.entries.begin() + at);
-      if (c.sel == at) c.sel = -1;
-      else if (c.sel > at) --c.sel;
-      Repaint(hwnd, c);
-      return static_cast<LRESULT>(c.entries.size());
+      const LRESULT left = EraseItem(c.entries, c.sel, static_cast<int>(static_cast<INT_PTR>(wParam)));
+      if (left != CB_ERR) Repaint(hwnd, c);
+      return left;
     }
     case CB_RESETCONTENT: {
       UI_LOCK();
@@ -264,27 +255,14 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case CB_GETLBTEXT:
     case CB_GETLBTEXTLEN: {
       UI_LOCK();
-      const Combo& c = Combos()[hwnd];
-      const int at = static_cast<int>(static_cast<INT_PTR>(wParam));
-      if (at < 0 || at >= static_cast<int>(c.entries.size())) return CB_ERR;
-      const std::u16string& t = c.entries[static_cast<std::size_t>(at)].text;
-      if (msg == CB_GETLBTEXT) {
-        if (!lParam) return CB_ERR;
-        auto* out = reinterpret_cast<char16_t*>(lParam);
-        std::copy(t.begin(), t.end(), out);
-        out[t.size()] = 0;
-      }
-      return static_cast<LRESULT>(t.size());
+      return ItemText(Combos()[hwnd].entries, static_cast<int>(static_cast<INT_PTR>(wParam)), lParam,
+                      msg == CB_GETLBTEXT);
     }
     case CB_SETITEMDATA:
     case CB_GETITEMDATA: {
       UI_LOCK();
-      Combo& c = Combos()[hwnd];
-      const int at = static_cast<int>(static_cast<INT_PTR>(wParam));
-      if (at < 0 || at >= static_cast<int>(c.entries.size())) return CB_ERR;
-      if (msg == CB_GETITEMDATA) return c.entries[static_cast<std::size_t>(at)].data;
-      c.entries[static_cast<std::size_t>(at)].data = lParam;
-      return 0;
+      return ItemData(Combos()[hwnd].entries, static_cast<int>(static_cast<INT_PTR>(wParam)), lParam,
+                      msg == CB_SETITEMDATA);
     }
     case CB_FINDSTRINGEXACT: {
       if (!lParam) return CB_ERR;

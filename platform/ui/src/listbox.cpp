@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controls.h"
+#include "items.h"
 #include "internal.h"
 #include "platform/ticks.h"
 #include "text.h"
@@ -151,29 +152,20 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case LB_ADDSTRING:
     case LB_INSERTSTRING: {
-      if (!lParam) return LB_ERR;
       UI_LOCK();
       List& l = Lists()[hwnd];
-      const int n = static_cast<int>(l.rows.size());
-      int at = msg == LB_ADDSTRING ? n : At(wParam);
-      if (at < 0) at = n;
-      if (at > n) return LB_ERR;
-      l.rows.insert(l.rows.begin() + at, Row{reinterpret_cast<const char16_t*>(lParam), 0});
-      if (l.sel >= at) ++l.sel;
-      if (l.redraw) InvalidateRect(hwnd, nullptr, FALSE);
+      const LRESULT at = InsertItem(l.rows, l.sel, msg == LB_ADDSTRING ? -1 : At(wParam), lParam);
+      if (at != LB_ERR && l.redraw) InvalidateRect(hwnd, nullptr, FALSE);
       return at;
     }
     case LB_DELETESTRING: {
       UI_LOCK();
       List& l = Lists()[hwnd];
-      const int at = At(wParam);
-      if (at < 0 || at >= static_cast<int>(l.rows.size())) return LB_ERR;
-      l.rows.erase(l.rows.begin() + at);
-      if (l.sel == at) l.sel = -1;
-      else if (l.sel > at) --l.sel;
+      const LRESULT left = EraseItem(l.rows, l.sel, At(wParam));
+      if (left == LB_ERR) return LB_ERR;
       l.top = std::min(l.top, std::max(0, static_cast<int>(l.rows.size()) - 1));
       if (l.redraw) InvalidateRect(hwnd, nullptr, FALSE);
-      return static_cast<LRESULT>(l.rows.size());
+      return left;
     }
     case LB_RESETCONTENT: {
       UI_LOCK();
@@ -204,27 +196,12 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case LB_GETTEXT:
     case LB_GETTEXTLEN: {
       UI_LOCK();
-      const List& l = Lists()[hwnd];
-      const int at = At(wParam);
-      if (at < 0 || at >= static_cast<int>(l.rows.size())) return LB_ERR;
-      const std::u16string& t = l.rows[static_cast<std::size_t>(at)].text;
-      if (msg == LB_GETTEXT) {
-        if (!lParam) return LB_ERR;
-        auto* out = reinterpret_cast<char16_t*>(lParam);
-        std::copy(t.begin(), t.end(), out);
-        out[t.size()] = 0;
-      }
-      return static_cast<LRESULT>(t.size());
+      return ItemText(Lists()[hwnd].rows, At(wParam), lParam, msg == LB_GETTEXT);
     }
     case LB_SETITEMDATA:
     case LB_GETITEMDATA: {
       UI_LOCK();
-      List& l = Lists()[hwnd];
-      const int at = At(wParam);
-      if (at < 0 || at >= static_cast<int>(l.rows.size())) return LB_ERR;
-      if (msg == LB_GETITEMDATA) return l.rows[static_cast<std::size_t>(at)].data;
-      l.rows[static_cast<std::size_t>(at)].data = lParam;
-      return 0;
+      return ItemData(Lists()[hwnd].rows, At(wParam), lParam, msg == LB_SETITEMDATA);
     }
     case LB_SETTABSTOPS: {
       // Stops in dialog units; one stop sets a repeating distance.

@@ -1,0 +1,62 @@
+// The entries of a list box and of a combo box's list: one text and one data
+// word each, and the selection that follows them as entries come and go.
+// Both controls answer the same item messages through these.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/ui.h"
+
+namespace platform::ui {
+
+// Inserts at `at` (a negative index appends); the entry's position, or -1
+// when `at` lies past the end or there is no text.
+template <typename Item>
+LRESULT InsertItem(std::vector<Item>& items, int& sel, int at, LPARAM text) {
+  if (!text) return -1;
+  const int n = static_cast<int>(items.size());
+  if (at < 0) at = n;
+  if (at > n) return -1;
+  items.insert(items.begin() + at, Item{reinterpret_cast<const char16_t*>(text), 0});
+  if (sel >= at) ++sel;
+  return at;
+}
+
+// Removes entry `at`; the count left, or -1 for no such entry. The selected
+// entry removed leaves no selection.
+template <typename Item>
+LRESULT EraseItem(std::vector<Item>& items, int& sel, int at) {
+  if (at < 0 || at >= static_cast<int>(items.size())) return -1;
+  items.erase(items.begin() + at);
+  if (sel == at) sel = -1;
+  else if (sel > at) --sel;
+  return static_cast<LRESULT>(items.size());
+}
+
+// The length of entry `at`'s text, copied with its terminator into `out`
+// when `copy`; -1 for no such entry (or no buffer to copy into).
+template <typename Item>
+LRESULT ItemText(const std::vector<Item>& items, int at, LPARAM out, bool copy) {
+  if (at < 0 || at >= static_cast<int>(items.size())) return -1;
+  const std::u16string& t = items[static_cast<std::size_t>(at)].text;
+  if (copy) {
+    if (!out) return -1;
+    auto* o = reinterpret_cast<char16_t*>(out);
+    std::copy(t.begin(), t.end(), o);
+    o[t.size()] = 0;
+  }
+  return static_cast<LRESULT>(t.size());
+}
+
+// Entry `at`'s data word, or sets it (answering 0); -1 for no such entry.
+template <typename Item>
+LRESULT ItemData(std::vector<Item>& items, int at, LPARAM value, bool set) {
+  if (at < 0 || at >= static_cast<int>(items.size())) return -1;
+  if (!set) return items[static_cast<std::size_t>(at)].data;
+  items[static_cast<std::size_t>(at)].data = value;
+  return 0;
+}
+
+}  // namespace platform::ui
