@@ -97,10 +97,6 @@ std::vector<geoPoint> Thinned(geoPoint from, const std::vector<geoPoint>& shape,
   return out;
 }
 
-std::string Unmarked(const std::string& name) {
-  return !name.empty() && name[0] == '!' ? name.substr(1) : name;
-}
-
 }  // namespace
 
 bool WriteConnectivity(const FeatureStore& store, const std::string& folder, std::string* error) {
@@ -119,7 +115,7 @@ bool WriteConnectivity(const FeatureStore& store, const std::string& folder, std
     const bool oneway = !f.name.empty() && f.name[0] == '!';
     const std::uint8_t classByte =
         static_cast<std::uint8_t>(roadClass | ((f.flags & kFlagSlow) ? 0x10 : 0));
-    const std::string name = Unmarked(f.name);
+    const std::string name = UnmarkedName(f.name);
     // A shape holds at most 255 points: a longer piece gets nodes of its own
     // every 256 points.
     for (std::size_t start = 0; start + 1 < f.points.size();) {

@@ -34,10 +34,6 @@ std::u16string Wide(const std::string& s8) {
   return w;
 }
 
-std::string Unmarked(const std::string& name) {
-  return !name.empty() && name[0] == '!' ? name.substr(1) : name;
-}
-
 geoPoint MiddleOf(const std::vector<geoPoint>& pts) {
   if (pts.empty()) return geoPoint{0, 0};
   const geoPoint& a = pts[(pts.size() - 1) / 2];
@@ -293,7 +289,7 @@ void Renderer::PaintLabel(const Item& item) {
       if (f.ref.empty() || level_ < 12) return;
       text = Narrow8(f.ref);  // the shield
     } else {
-      text = Narrow8(Unmarked(f.name));  // a one-way's mark is not shown
+      text = Narrow8(UnmarkedName(f.name));  // a one-way's mark is not shown
     }
     at = map_.GeoToDevice(MiddleOf(f.points));
   } else if (s.layer == Layer::kPoint) {

@@ -96,10 +96,6 @@ double DistanceToSegment(geoPoint p, geoPoint a, geoPoint b, double xScale) {
   return qx * qx + qy * qy;
 }
 
-std::string Unmarked(const std::string& name) {
-  return !name.empty() && name[0] == '!' ? name.substr(1) : name;
-}
-
 void Extend(std::uint32_t n, std::uint32_t& from, std::uint32_t& to) {
   if (from == 0 || n < from) from = n;
   if (to == 0 || n > to) to = n;
@@ -113,7 +109,7 @@ void AssignAddressRanges(const RawData& raw, FeatureStore& store) {
   for (std::size_t i = 0; i < store.features.size(); ++i) {
     const Feature& f = store.features[i];
     if (f.geometry != Geometry::kLine || RoadClassOf(f.classCode) == 0) continue;
-    const std::string name = Unmarked(f.name);
+    const std::string name = UnmarkedName(f.name);
     if (!name.empty()) byName[name].push_back(i);
   }
   const double lat = store.features.empty() || store.features.front().points.empty()

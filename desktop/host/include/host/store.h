@@ -92,6 +92,11 @@ struct ImportConfig {
   std::uint32_t zipGridCells = 64;  // cells per side of the ZIP grid
 };
 
+// A road's name without its one-way mark.
+inline std::string UnmarkedName(const std::string& name) {
+  return !name.empty() && name[0] == '!' ? name.substr(1) : name;
+}
+
 // Converts between degrees and geoPoints, rounding to the nearest unit.
 geoPoint GeoFromDegrees(double lon, double lat);
 void GeoToDegrees(geoPoint p, double* lon, double* lat);
