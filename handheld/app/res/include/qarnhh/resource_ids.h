@@ -23,3 +23,10 @@ constexpr int IDC_PREFS_FONT = 1026;
 constexpr int IDC_PREFS_POI = 1027;
 constexpr int IDC_PREFS_VOICE = 1028;
 constexpr int IDC_PREFS_VOICE_LABEL = 1116;
+
+// Map view: the pushpin of Add Wpt, the Distance mode's close and undo
+// buttons, and the click of a map button.
+constexpr int IDB_PUSHPIN = 161;
+constexpr int IDB_DISTANCE_UNDO = 223;
+constexpr int IDB_DISTANCE_CLOSE = 226;
+constexpr int IDS_SOUND_BUTTON = 218;
