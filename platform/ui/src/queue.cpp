@@ -2,6 +2,7 @@
 // sends from other threads, WM_PAINT and WM_TIMER, and the timers on the
 // clock of platform/clock.h.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "platform/lasterror.h"
 #include "platform/threads.h"
 #include "platform/ticks.h"
+#include "platform/ui_screen.h"
 
 namespace platform::ui {
 namespace {
@@ -149,7 +151,11 @@ bool Take(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
   return false;
 }
 
+std::atomic<EventPump> g_pump{nullptr};
+std::atomic<DWORD> g_pumpThread{0};
+
 void ServeInbox() {
+  if (EventPump pump = g_pump.load(); pump && g_pumpThread.load() == GetCurrentThreadId()) pump();
   std::shared_ptr<Queue> q = t_queue.queue;
   if (!q) return;
   for (;;) {
@@ -517,4 +523,23 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
 
 namespace platform::ui {
 void ServeInboxNow() { ServeInbox(); }
+
+void SetEventPump(DWORD thread, EventPump pump) {
+  g_pumpThread.store(thread);
+  g_pump.store(pump);
+}
+
+bool QueueIdle(DWORD thread, DWORD soonMs) {
+  UI_LOCK();
+  auto q = QueueOf(thread);
+  if (!q) return true;
+  if (!q->posted.empty() || !q->inbox.empty() || q->quit) return false;
+  for (auto& w : AllWindows()) {
+    if (w->thread == thread && w->dirty && IsWindowVisible(w->handle)) return false;
+  }
+  const std::uint64_t soon = platform::base::CurrentClock().Ticks() + soonMs;
+  for (auto& t : Timers())
+    if (t.thread == thread && t.due <= soon) return false;
+  return true;
+}
 }  // namespace platform::ui
