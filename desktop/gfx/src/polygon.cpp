@@ -1,7 +1,7 @@
 // Polygon primitives: the choice of draw function, solid, scan-line and
-// 8 x 8 pattern-brush fills, and the bounding rectangles. The masked and
-// transparent pattern fills and the symbol fill keep their least forms in
-// pending.cpp for now.
+// 8 x 8 pattern-brush fills, and the bounding rectangles. The tiled
+// transparent fill keeps its least form in pending.cpp for now; the symbol
+// fill is in symfill.cpp.
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -78,10 +78,7 @@ int gfxInitPolygonPriv(gfxContext* c, symPrimitive* p, symFeatTable* table) {
     p->flags |= symFlagPolySetUp;
     return 0;
   }
-  if (f.symbolId != 65535) {
-    p->draw = &gfxPolyDrawSymbolFill;
-    return 0;
-  }
+  if (f.symbolId != 65535) return gfxPolyInitSymbolFill(c, p, table);
   p->draw = &gfxPolyDrawSolid;
   return 0;
 }

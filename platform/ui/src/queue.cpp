@@ -2,6 +2,7 @@
 // sends from other threads, WM_PAINT and WM_TIMER, and the timers on the
 // clock of platform/clock.h.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "platform/lasterror.h"
 #include "platform/threads.h"
 #include "platform/ticks.h"
+#include "platform/ui_screen.h"
 
 namespace platform::ui {
 namespace {
@@ -149,7 +151,11 @@ bool Take(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
   return false;
 }
 
+std::atomic<EventPump> g_pump{nullptr};
+std::atomic<DWORD> g_pumpThread{0};
+
 void ServeInbox() {
+  if (EventPump pump = g_pump.load(); pump && g_pumpThread.load() == GetCurrentThreadId()) pump();
   std::shared_ptr<Queue> q = t_queue.queue;
   if (!q) return;
   for (;;) {
@@ -416,7 +422,12 @@ BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT min, UINT max, UINT remove) {
   if (!msg) return FALSE;
   ThisQueue();
   ServeInboxNow();
-  return Take(msg, hwnd, min, max, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+  if (!Take(msg, hwnd, min, max, (remove & PM_REMOVE) != 0)) return FALSE;
+  if (remove & PM_REMOVE) {
+    UI_LOCK();
+    ThisQueue().current = *msg;
+  }
+  return TRUE;
 }
 
 BOOL WaitMessage() {
@@ -478,6 +489,12 @@ DWORD GetMessageTime() {
   return ThisQueue().current.time;
 }
 
+DWORD GetMessagePos() {
+  UI_LOCK();
+  const POINT pt = ThisQueue().current.pt;
+  return static_cast<DWORD>(MAKELPARAM(pt.x, pt.y));
+}
+
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT milliseconds, TIMERPROC proc) {
   if (hwnd && !Get(hwnd)) return 0;
   ThisQueue();
@@ -517,4 +534,23 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
 
 namespace platform::ui {
 void ServeInboxNow() { ServeInbox(); }
+
+void SetEventPump(DWORD thread, EventPump pump) {
+  g_pumpThread.store(thread);
+  g_pump.store(pump);
+}
+
+bool QueueIdle(DWORD thread, DWORD soonMs) {
+  UI_LOCK();
+  auto q = QueueOf(thread);
+  if (!q) return true;
+  if (!q->posted.empty() || !q->inbox.empty() || q->quit) return false;
+  for (auto& w : AllWindows()) {
+    if (w->thread == thread && w->dirty && IsWindowVisible(w->handle)) return false;
+  }
+  const std::uint64_t soon = platform::base::CurrentClock().Ticks() + soonMs;
+  for (auto& t : Timers())
+    if (t.thread == thread && t.due <= soon) return false;
+  return true;
+}
 }  // namespace platform::ui

@@ -289,6 +289,73 @@ TEST_F(Timers, TimersAndPaintWaitForTheQueueToEmpty) {
   EXPECT_EQ(m.message, WM_TIMER);
 }
 
+TEST_F(Timers, QueueIdleSeesPostsPaintsQuitAndTimersDueSoon) {
+  const DWORD self = GetCurrentThreadId();
+  EXPECT_TRUE(platform::ui::QueueIdle(self, 0));
+  PostMessageW(w, WM_USER, 0, 0);
+  EXPECT_FALSE(platform::ui::QueueIdle(self, 0));
+  Pump();
+  InvalidateRect(w, nullptr, FALSE);
+  EXPECT_FALSE(platform::ui::QueueIdle(self, 0));
+  Pump();
+  ShowWindow(w, SW_HIDE);
+  InvalidateRect(w, nullptr, FALSE);  // a hidden window is never painted
+  EXPECT_TRUE(platform::ui::QueueIdle(self, 0));
+  SetTimer(w, 1, 50, nullptr);
+  EXPECT_TRUE(platform::ui::QueueIdle(self, 49));
+  EXPECT_FALSE(platform::ui::QueueIdle(self, 50));
+  KillTimer(w, 1);
+  PostQuitMessage(0);
+  EXPECT_FALSE(platform::ui::QueueIdle(self, 0));
+  MSG m;
+  EXPECT_FALSE(GetMessageW(&m, nullptr, 0, 0));
+  EXPECT_TRUE(platform::ui::QueueIdle(self, 0));
+}
+
+// --- The presenter's event pump ---------------------------------------------------------
+std::vector<DWORD> g_pumpedOn;
+HWND g_pumpTarget = nullptr;
+void RecordingPump() {
+  g_pumpedOn.push_back(GetCurrentThreadId());
+  // Input found by the pump is posted, as a tap from the screen would be.
+  if (g_pumpedOn.size() == 1) PostMessageW(g_pumpTarget, WM_LBUTTONDOWN, 1, MAKELPARAM(3, 4));
+}
+
+TEST_F(Kernel, TheEventPumpRunsAtEveryLookOfItsOwnThreadOnly) {
+  g_pumpedOn.clear();
+  g_pumpTarget = Make('a');
+  Pump();
+  g_pumpedOn.clear();
+  const DWORD self = GetCurrentThreadId();
+  platform::ui::SetEventPump(self, &RecordingPump);
+  // A draw's look for a tap finds the one the pump posted in that look.
+  MSG m;
+  ASSERT_TRUE(PeekMessageW(&m, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE));
+  EXPECT_EQ(m.hwnd, g_pumpTarget);
+  ASSERT_FALSE(g_pumpedOn.empty());
+  // A wait pumps too; another thread's waits do not.
+  std::size_t before = g_pumpedOn.size();
+  DWORD other = 0;
+  HANDLE t = CreateThread(
+      nullptr, 0,
+      [](void* p) -> DWORD {
+        *static_cast<DWORD*>(p) = GetCurrentThreadId();
+        MSG mm;
+        PeekMessageW(&mm, nullptr, 0, 0, PM_NOREMOVE);
+        Sleep(0);
+        return 0;
+      },
+      &other, 0, nullptr);
+  ASSERT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);
+  platform::base::CloseWaitable(t);
+  EXPECT_GT(g_pumpedOn.size(), before);
+  for (DWORD id : g_pumpedOn) EXPECT_EQ(id, self);
+  platform::ui::SetEventPump(self, nullptr);
+  before = g_pumpedOn.size();
+  PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE);
+  EXPECT_EQ(g_pumpedOn.size(), before);
+}
+
 // --- Dialogs ------------------------------------------------------------------------
 ResourceModule& TestModule() {
   static ResourceModule* module = [] {

@@ -58,6 +58,18 @@ struct ModalInfo {
 // Modal dialogs and message boxes now running, innermost last.
 std::vector<ModalInfo> RunningModals();
 
+// The presenter's event pump: called on `thread` at every look of its
+// waits (GetMessage, PeekMessage, modal loops, message boxes, Sleep and the
+// other waits), before the queue is read, so that input it posts is seen
+// by that very look and a draw that peeks the queue sees a tap. The pump
+// may post messages but must not wait. Null removes it.
+using EventPump = void (*)();
+void SetEventPump(DWORD thread, EventPump pump);
+// True when the thread has nothing to do now: no posted or sent message,
+// no WM_QUIT, no visible window waiting to be painted and no timer due
+// within `soonMs` milliseconds of the clock.
+bool QueueIdle(DWORD thread, DWORD soonMs);
+
 // A combo box's message of the stand-in's own: chooses entry wParam as a
 // tap in the open list does, closing the list and telling the parent
 // CBN_SELCHANGE. The test driver chooses entries with it.

@@ -6,3 +6,8 @@
 // it only records the last topic asked for (-1 for none), which tests read.
 int ShowHelpTopic(void* owner, int topic);
 int PendingLastHelpTopic();
+
+// Find from the menu: runs the Find dialog. Until the Find dialog lands it
+// only counts the calls, which tests read.
+int FindDialogShow(void* parent);
+int PendingFindDialogShows();

@@ -23,3 +23,65 @@ constexpr int IDC_PREFS_FONT = 1026;
 constexpr int IDC_PREFS_POI = 1027;
 constexpr int IDC_PREFS_VOICE = 1028;
 constexpr int IDC_PREFS_VOICE_LABEL = 1116;
+
+// Map view: the pushpin of Add Wpt, the Distance mode's close and undo
+// buttons, and the click of a map button.
+constexpr int IDB_PUSHPIN = 161;
+constexpr int IDB_DISTANCE_UNDO = 223;
+constexpr int IDB_DISTANCE_CLOSE = 226;
+constexpr int IDS_SOUND_BUTTON = 218;
+
+// The program shell: strings, icon, menus, toolbar bitmaps, About and License.
+constexpr int IDS_APP_TITLE = 1;   // "QarnHH", the main window's title
+constexpr int IDS_APP_CLASS = 3;   // "QARNHH", its window class
+constexpr int IDS_MENU_DATA = 40004;
+constexpr int IDS_MENU_GPS = 40017;
+constexpr int IDS_MENU_TOOLS = 40018;
+constexpr int IDI_QARNHH = 101;
+constexpr int IDM_MAIN = 102;      // menu 102 and the menu-bar resource 102
+constexpr int IDD_ABOUT = 103;
+constexpr int IDB_TOOLBAR_GPS_OFF = 108;  // 3 images
+constexpr int IDB_TOOLBAR_GPS_ON = 112;   // 9 images
+constexpr int IDD_LICENSE = 175;
+constexpr int IDC_ABOUT_BUILD = 1067;
+constexpr int IDC_ABOUT_PRODUCT = 1098;
+constexpr int IDC_ABOUT_EDITION = 1099;
+
+// Menu commands.
+constexpr int IDM_DATA = 40010;  // the menu bar's drop-down buttons
+constexpr int IDM_GPS = 40011;
+constexpr int IDM_TOOLS = 40014;
+constexpr int IDM_DATA_MAPS = 40006;
+constexpr int IDM_DATA_ROUTES = 40007;
+constexpr int IDM_DATA_WPTS = 40008;
+constexpr int IDM_DATA_LOGS = 40009;
+constexpr int IDM_GPS_SETTINGS = 40021;
+constexpr int IDM_GPS_LOGGING = 40022;
+constexpr int IDM_GPS_MONITOR = 40023;
+constexpr int IDM_GPS_SKYVIEW = 40024;
+constexpr int IDM_GPS_CHANNELS = 40025;
+constexpr int IDM_GPS_SUNMOON = 40026;
+constexpr int IDM_GPS_CONNECT = 40037;
+constexpr int IDM_GPS_DISCONNECT = 40038;
+constexpr int IDM_TOOLS_ADDWPT = 40027;
+constexpr int IDM_TOOLS_FIND = 40030;
+constexpr int IDM_TOOLS_DISTANCE = 40031;
+constexpr int IDM_TOOLS_DIRECTRTE = 40042;
+constexpr int IDM_TOOLS_ROADRTE = 40043;
+constexpr int IDM_TOOLS_TRACKING = 40044;
+constexpr int IDM_OPTIONS_PREFS = 40032;
+constexpr int IDM_OPTIONS_HELP = 40033;
+constexpr int IDM_OPTIONS_ABOUT = 40034;
+constexpr int IDM_OPTIONS_LICENSE = 40036;
+
+// Toolbar buttons of the menu bar.
+constexpr int IDT_TRACKING = 111;
+constexpr int IDT_CONNECT = 114;
+constexpr int IDT_DISCONNECT = 115;
+constexpr int IDT_EXIT = 116;
+constexpr int IDT_STATUS_NONE = 118;
+constexpr int IDT_STATUS_ACQUIRING_B = 144;
+constexpr int IDT_STATUS_ACQUIRING_A = 145;
+constexpr int IDT_STATUS_ACQUIRING_C = 146;
+constexpr int IDT_STATUS_3D = 147;
+constexpr int IDT_STATUS_2D = 148;
