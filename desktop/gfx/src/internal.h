@@ -205,9 +205,34 @@ void gfxScanFreeBlocks(gfxScanTable* table);
 // Each kind's private record keeps, among its fields, the real draw function
 // of a translucent primitive.
 struct gfxSymbolPriv {
-  void* word[5];
-  symDrawFn savedDraw;  // word 5
+  std::uint32_t fill;                  // 0x02BBGGRR, 0 when none
+  std::uint32_t outline;               // the fill colour when none
+  std::int32_t hotX, hotY;             // bitmap symbols
+  std::uint8_t transparentBackground;  // the outline colour was negative
+  symDrawFn savedDraw;                 // word 5
+  std::int16_t count;                  // shape points
+  std::int32_t left, top, right, bottom;  // relative to the symbol position
+  // Ours: the set-up's half outline, whether the words hold a vector
+  // symbol, and how many 32-bit words follow the record: the shape points,
+  // or the element count, one (type, word, point count) header per element
+  // and then all their points.
+  std::int32_t half;
+  std::uint8_t vector;
+  std::int32_t words;
 };
+inline std::int32_t* gfxSymbolData(gfxSymbolPriv* p) { return reinterpret_cast<std::int32_t*>(p + 1); }
+inline const std::int32_t* gfxSymbolData(const gfxSymbolPriv* p) {
+  return reinterpret_cast<const std::int32_t*>(p + 1);
+}
+inline devPoint* gfxSymbolPoints(gfxSymbolPriv* p) { return reinterpret_cast<devPoint*>(p + 1); }
+inline const devPoint* gfxSymbolPoints(const gfxSymbolPriv* p) { return reinterpret_cast<const devPoint*>(p + 1); }
+// A vector symbol's elements in its private record (count 0 for others).
+struct gfxVectorView {
+  std::int32_t count;
+  const std::int32_t* headers;  // type, word, point count of each element
+  const devPoint* points;       // all elements' points one after another
+};
+gfxVectorView gfxSymbolVector(const gfxSymbolPriv* priv);
 struct gfxLinePriv {
   std::uint32_t colour;      // 0x02BBGGRR, 0 when none
   std::uint32_t background;  // the same for the background colour
@@ -236,6 +261,11 @@ void gfxDrawSolidLine(gfxContext* context, symData* item);
 void gfxDrawDashedLine(gfxContext* context, symData* item);
 HPEN gfxLineCreatePen(symPrimitive* primitive, COLORREF colour);
 void gfxLineSelectPen(gfxContext* context, HDC dc, symPrimitive* primitive);
+// Pattern-filled wide lines are drawn as a path: begun before the
+// polylines (when the line has a pattern bitmap and a width field above
+// 1.0), then widened by the pen and filled with the pattern brush.
+bool gfxLineBeginPath(HDC dc, const symPrimitive* primitive);
+void gfxLineEndPath(HDC dc, const symPrimitive* primitive);
 // An inclusive box in 64 bits.
 struct gfxBox {
   std::int64_t left, top, right, bottom;
@@ -264,6 +294,32 @@ void gfxPolyDrawBrushTransparent(gfxContext* context, symData* item);
 void gfxPolyDrawTiledTransparent(gfxContext* context, symData* item);
 void gfxPolyDrawSymbolFill(gfxContext* context, symData* item);
 void gfxPolyDrawNothing(gfxContext* context, symData* item);
+
+// --- Point and vector symbols (symbol.cpp), symbol fills (symfill.cpp) ------------
+int gfxInitSymbolPriv(gfxContext* context, symPrimitive* primitive, symFeatTable* table);
+void gfxSymbolDrawShape(gfxContext* context, symData* item);
+void gfxSymbolDrawPixel(gfxContext* context, symData* item);
+void gfxSymbolDrawVector(gfxContext* context, symData* item);
+void gfxSymbolDrawBitmap(gfxContext* context, symData* item);
+void gfxSymbolDrawBitmapTransparent(gfxContext* context, symData* item);
+void gfxSymbolDrawBitmapMasked(gfxContext* context, symData* item);
+void gfxSymbolDrawMono(gfxContext* context, symData* item);
+void gfxSymbolDrawMonoMasked(gfxContext* context, symData* item);
+void gfxSymbolDrawNothing(gfxContext* context, symData* item);
+void gfxSymbolSelectShape(gfxContext* context, symPrimitive* primitive);
+void gfxSymbolDrawShapeOnly(gfxContext* context, symDataSymbol* item);
+// The elements of a vector symbol, without touching currentPrimitive.
+void gfxSymbolDrawElements(gfxContext* context, symDataSymbol* item);
+// The fill symbol of a polygon: a copy of it as a symbol primitive.
+void gfxPolyMakeSymbolPrim(const symPrimitive* polygon, symPrimitive* symbol);
+// Step of the polygon set-up for a symbol fill: the fill symbol's private
+// record becomes the polygon's.
+int gfxPolyInitSymbolFill(gfxContext* context, symPrimitive* polygon, symFeatTable* table);
+// The grid positions of a symbol fill that can reach the clip box (jitter
+// included), in drawing order, before the inside test.
+using gfxFillVisit = void (*)(void* user, devPoint position);
+void gfxSymbolFillWalk(gfxContext* context, const symPrimitive* polygon, const devPoint* points, std::int32_t count,
+                       gfxFillVisit visit, void* user);
 
 int gfxSymbolInit(gfxContext* context, symPrimitive* primitive, symFeatTable* table);
 int gfxLineInit(gfxContext* context, symPrimitive* primitive, symFeatTable* table);

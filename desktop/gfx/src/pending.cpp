@@ -1,5 +1,5 @@
 // Least forms of the primitive kinds that later parts of this library build
-// (polygon pattern and symbol fills, point and vector symbols, text, rasters): enough for the
+// (tiled transparent polygon patterns, text, rasters): enough for the
 // context, the dispatch and the translucent wrapper to work on them. Each
 // kind replaces its functions here with the real ones and removes them.
 #include <algorithm>
@@ -32,23 +32,15 @@ int InitKind(symPrimitive* p, symDrawFn real) {
 
 }  // namespace
 
-int gfxSymbolInit(gfxContext*, symPrimitive* p, symFeatTable*) { return InitKind<gfxSymbolPriv>(p, &gfxDrawNothing); }
 int gfxTextInit(gfxContext*, symPrimitive* p, symFeatTable*) { return InitKind<gfxTextPriv>(p, &gfxDrawNothing); }
 int gfxRasterInit(gfxContext*, symPrimitive* p) { return InitKind<gfxRasterPriv>(p, &gfxDrawNothing); }
 void gfxTextRelease(symPrimitive* p) { MemIfFree(&p->priv); }
-
-// Polygon fills still to come: masked and transparent patterns, symbol fills.
-void gfxPolyDrawTiledTransparent(gfxContext*, symData*) {}
-void gfxPolyDrawSymbolFill(gfxContext*, symData*) {}
 
 void gfxInitFontPriv(gfxContext*, symFont*, symFeatTable*) {}
 void gfxDestroyFontPriv(symFont* font) {
   if (font != nullptr) MemIfFree(&font->priv);
 }
 
-int gfxPolyVSymbolGetElementCount(symPrimitive*) { return 0; }
-int gfxPolyVSymbolGetInfo(gfxContext*, symData*, int, pickDataVectorSymbol*, devPoint*, int) { return 0; }
-void gfxSymbolSetMBR(gfxContext*, symDataSymbol*, datRect*) {}
 
 // The box of the four device corners.
 void gfxRasterSetMBR(gfxContext*, symDataRaster* item, datRect* r) {

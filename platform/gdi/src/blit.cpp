@@ -133,6 +133,7 @@ BOOL Blit(const DC& d, int x, int y, int w, int h, const Source* src, int sx, in
     const std::uint32_t pv = d.brush->hollow ? 0 : ToNative(db, d.brush->color);
     for (int yy = y0; yy < y1; ++yy)
       for (int xx = x0; xx < x1; ++xx) {
+        if (t.mask != nullptr && !t.mask->In(xx, yy)) continue;
         const std::uint32_t p = !needP ? 0 : solid ? pv : BrushValue(d, db, xx, yy);
         Store(db, xx, yy, Rop3(r, p, 0, Load(db, xx, yy)) & mask);
       }
@@ -143,7 +144,7 @@ BOOL Blit(const DC& d, int x, int y, int w, int h, const Source* src, int sx, in
   const bool stretch = sw != w || sh != h;
   const bool halftone = stretch && d.stretchMode == HALFTONE && db.format != Format::Mono;
   // Plain copies between direct surfaces of one format: row by row.
-  if (!stretch && r == 0xCC && db.direct && sb.direct && db.format == sb.format && &db != &sb) {
+  if (!stretch && r == 0xCC && db.direct && sb.direct && db.format == sb.format && &db != &sb && t.mask == nullptr) {
     const std::int64_t ox = std::int64_t{sx} - x, oy = std::int64_t{sy} - y;
     const int cx0 = static_cast<int>(std::max<std::int64_t>(x0, -ox));
     const int cx1 = static_cast<int>(std::min<std::int64_t>(x1, sb.width - ox));
@@ -184,7 +185,7 @@ BOOL Blit(const DC& d, int x, int y, int w, int h, const Source* src, int sx, in
   k = 0;
   for (int yy = y0; yy < y1; ++yy)
     for (int xx = x0; xx < x1; ++xx, ++k) {
-      if (!have[k]) continue;
+      if (!have[k] || (t.mask != nullptr && !t.mask->In(xx, yy))) continue;
       const std::uint32_t p = !needP ? 0 : solid ? pv : BrushValue(d, db, xx, yy);
       const std::uint32_t dv = r == 0xCC ? 0 : Load(db, xx, yy);
       Store(db, xx, yy, Rop3(r, p, sv[k], dv) & mask);
@@ -232,6 +233,7 @@ void ForImagingPixels(const DC& d, int x, int y, int w, int h, int sx, int sy, i
   for (int yy = y0; yy < y1; ++yy) {
     const int syy = sy + static_cast<int>(sh == h ? yy - y : Pick(yy - y, sh, h));
     for (int xx = x0; xx < x1; ++xx) {
+      if (t.mask != nullptr && !t.mask->In(xx, yy)) continue;
       const int sxx = sx + static_cast<int>(sw == w ? xx - x : Pick(xx - x, sw, w));
       f(xx, yy, sxx, syy);
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi.h"
@@ -31,6 +32,13 @@ struct Pen : Object {
   int style = PS_SOLID;
   int width = 1;
   COLORREF color = 0;
+  // ExtCreatePen's geometric pens are drawn as outlines (outline.h): any
+  // width, their own end cap and join, dashes in proportion to the width,
+  // PS_INSIDEFRAME keeping a closed shape's outline inside its box.
+  bool geometric = false;
+  int cap = PS_ENDCAP_ROUND;
+  int join = PS_JOIN_ROUND;
+  bool insideFrame = false;
 };
 
 struct Bitmap;
@@ -90,9 +98,57 @@ struct Bitmap : Object {
   }
 };
 
+// A polygon region: the pixels whose centres lie inside the polygon by its
+// fill mode, as Polygon fills them.
+struct RegionShape {
+  std::vector<POINT> points;
+  int mode = WINDING;
+};
+
 struct Region : Object {
   Region() : Object(Kind::Region) {}
-  RECT rect{};
+  RECT rect{};  // the region's box: all of it for a rectangle region
+  std::shared_ptr<const RegionShape> shape;  // null for a rectangle region
+};
+
+// The runs [x0, x1) of each row of a surface that a clip region leaves
+// visible, made from the region when something first draws through it.
+struct ClipMask {
+  const void* surface = nullptr;  // the surface it was made for, and its size
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> start;  // runs of row y: [start[y], start[y + 1])
+  std::vector<std::pair<int, int>> runs;
+  bool In(int x, int y) const {
+    for (std::uint32_t i = start[static_cast<std::size_t>(y)]; i < start[static_cast<std::size_t>(y) + 1]; ++i) {
+      if (x < runs[i].first) return false;
+      if (x < runs[i].second) return true;
+    }
+    return false;
+  }
+  template <class F>
+  void ForRuns(int y, int x0, int x1, F f) const {
+    for (std::uint32_t i = start[static_cast<std::size_t>(y)]; i < start[static_cast<std::size_t>(y) + 1]; ++i) {
+      const int a = std::max(x0, runs[i].first), b = std::min(x1, runs[i].second);
+      if (a < b) f(a, b);
+    }
+  }
+};
+
+// A path being recorded (BeginPath .. EndPath) or ready for WidenPath and
+// FillPath: figures of points, open or closed; once widened, the outline
+// of the pen's stroke instead.
+struct PathFigure {
+  std::vector<POINT> points;
+  bool closed = false;
+};
+// An edge of an outline, in 1/256 pixel (outline.h).
+struct FEdge {
+  std::int64_t x0, y0, x1, y1;
+};
+struct Path {
+  std::vector<PathFigure> figures;
+  bool widened = false;
+  std::vector<FEdge> outline;  // once widened
 };
 
 struct Palette : Object {
@@ -118,6 +174,13 @@ struct DC {
   int dashPhase = 0;
   bool hasClip = false;
   RECT clip{};
+  // A clip region that is not a rectangle; clip is then its box.
+  std::shared_ptr<const RegionShape> clipShape;
+  mutable std::shared_ptr<ClipMask> clipMask;  // for the current surface
+  // Paths: 0 none, 1 recording, 2 closed (ready).
+  int pathState = 0;
+  Path path;
+  double geoPhase = 0;  // how far into a geometric pen's dashes LineTo is
   int rop2 = R2_COPYPEN;
   int polyFillMode = ALTERNATE;
   int stretchMode = BLACKONWHITE;
@@ -178,9 +241,13 @@ inline std::uint32_t ApplyRop2(int rop2, std::uint32_t p, std::uint32_t d, std::
 struct Target {
   Bitmap* bmp = nullptr;
   int left = 0, top = 0, right = 0, bottom = 0;
+  const ClipMask* mask = nullptr;  // a clip region's pixels, within the box
   bool Empty() const { return bmp == nullptr || left >= right || top >= bottom; }
+  bool Visible(int x, int y) const {
+    return x >= left && x < right && y >= top && y < bottom && (mask == nullptr || mask->In(x, y));
+  }
   void Put(int x, int y, COLORREF c) const {
-    if (x < left || x >= right || y < top || y >= bottom) return;
+    if (!Visible(x, y)) return;
     Store(*bmp, x, y, ToNative(*bmp, c));
   }
 };
@@ -207,9 +274,26 @@ struct RopPix {
     for (int x = x0; x < x1; ++x) Put(x, y, v);
   }
 };
+// Pixels behind a clip region: only those the region leaves visible.
+template <class P>
+struct MaskedPix {
+  P pix;
+  const ClipMask& m;
+  void Put(int x, int y, std::uint32_t v) const {
+    if (m.In(x, y)) pix.Put(x, y, v);
+  }
+  void Fill(int y, int x0, int x1, std::uint32_t v) const {
+    m.ForRuns(y, x0, x1, [&](int a, int b) { pix.Fill(y, a, b, v); });
+  }
+};
+// The mask of the context's clip region on its surface; null without one.
+const ClipMask* MaskOf(const DC& dc);
 template <class F>
 void WithPix(const DC& dc, const Bitmap& b, F f) {
-  if (b.direct && dc.rop2 == R2_COPYPEN) {
+  const ClipMask* m = MaskOf(dc);
+  if (m != nullptr) {
+    f(MaskedPix<RopPix>{RopPix{b, dc.rop2, NativeMask(b)}, *m});
+  } else if (b.direct && dc.rop2 == R2_COPYPEN) {
     f(DirectPix{b});
   } else {
     f(RopPix{b, dc.rop2, NativeMask(b)});

@@ -201,6 +201,7 @@ Target TargetOf(const DC& dc) {
     t.right = std::min(t.right, static_cast<int>(std::clamp<LONG>(dc.clip.right, 0, t.right)));
     t.bottom = std::min(t.bottom, static_cast<int>(std::clamp<LONG>(dc.clip.bottom, 0, t.bottom)));
   }
+  t.mask = MaskOf(dc);
   return t;
 }
 
@@ -414,8 +415,24 @@ HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCo
   if (brush == nullptr || brush->lbStyle != BS_SOLID || styleCount != 0 || styles != nullptr) return nullptr;
   const bool geometric = (style & PS_TYPE_MASK) == PS_GEOMETRIC;
   if (!geometric && width != 1) return nullptr;
-  const LOGPEN pen{style & PS_STYLE_MASK, POINT{static_cast<LONG>(std::min<DWORD>(width, 5)), 0}, brush->lbColor};
-  return CreatePenIndirect(&pen);
+  if (!geometric) {
+    const LOGPEN pen{style & PS_STYLE_MASK, POINT{1, 0}, brush->lbColor};
+    return CreatePenIndirect(&pen);
+  }
+  const int kind = static_cast<int>(style & PS_STYLE_MASK);
+  const int cap = static_cast<int>(style & PS_ENDCAP_MASK), join = static_cast<int>(style & PS_JOIN_MASK);
+  if (kind > PS_INSIDEFRAME || cap > PS_ENDCAP_FLAT || join > PS_JOIN_MITER) return nullptr;
+  GDI_LOCK();
+  auto* p = new Pen;
+  p->geometric = true;
+  p->style = kind == PS_INSIDEFRAME ? PS_SOLID : kind;
+  p->insideFrame = kind == PS_INSIDEFRAME;
+  // 0 draws as 1; beyond 2^24 pixels a pen covers any surface anyway.
+  p->width = static_cast<int>(std::clamp<DWORD>(width, 1, 1u << 24));
+  p->cap = cap;
+  p->join = join;
+  p->color = brush->lbColor & 0xFFFFFF;
+  return ToHandle(Register(p));
 }
 
 HBRUSH CreateSolidBrush(COLORREF color) {
@@ -543,7 +560,8 @@ int ClipKind(const DC& dc) {
   if (!dc.surface) return dc.hasClip && dc.clip.left < dc.clip.right && dc.clip.top < dc.clip.bottom
                               ? SIMPLEREGION
                               : NULLREGION;
-  return t.Empty() ? NULLREGION : SIMPLEREGION;
+  if (t.Empty()) return NULLREGION;
+  return dc.clipShape ? COMPLEXREGION : SIMPLEREGION;
 }
 }  // namespace
 
@@ -576,12 +594,18 @@ int SelectClipRgn(HDC hdc, HRGN rgn) {
   if (!dc) return ERROR;
   if (!rgn) {
     dc->hasClip = false;
+    dc->clipShape = nullptr;
+    dc->clipMask = nullptr;
     return ClipKind(*dc);
   }
   Object* o = FindObject(rgn);
   if (!o || o->kind != Kind::Region) return ERROR;
+  // The context keeps its own copy: the region may be changed or deleted.
+  const auto* r = static_cast<Region*>(o);
   dc->hasClip = true;
-  dc->clip = static_cast<Region*>(o)->rect;
+  dc->clip = r->rect;
+  dc->clipShape = r->shape;
+  dc->clipMask = nullptr;
   return ClipKind(*dc);
 }
 
@@ -595,5 +619,5 @@ int GetClipBox(HDC hdc, RECT* rect) {
     return NULLREGION;
   }
   *rect = {t.left, t.top, t.right, t.bottom};
-  return SIMPLEREGION;
+  return dc->clipShape ? COMPLEXREGION : SIMPLEREGION;
 }

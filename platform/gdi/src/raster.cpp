@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "internal.h"
+#include "outline.h"
 
 namespace platform::gdi {
 namespace {
@@ -426,16 +427,28 @@ BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous) {
   DC* dc = FindDC(hdc);
   if (!dc) return FALSE;
   if (previous) *previous = dc->pos;
+  if (dc->pathState == 1) PathMoveTo(*dc, x, y);
   dc->pos = {x, y};
   dc->dashPhase = 0;
+  dc->geoPhase = 0;
   return TRUE;
 }
 
 BOOL LineTo(HDC hdc, int x, int y) {
   GDI_LOCK();
   DC* dc = FindDC(hdc);
-  if (!dc || !dc->surface) return FALSE;
-  Stroke(*dc, TargetOf(*dc), dc->pos.x, dc->pos.y, x, y, dc->dashPhase);
+  if (!dc) return FALSE;
+  if (dc->pathState == 1) {
+    PathLineTo(*dc, x, y);
+    return TRUE;
+  }
+  if (!dc->surface) return FALSE;
+  if (dc->pen->geometric) {
+    const POINT line[2] = {dc->pos, POINT{x, y}};
+    StrokeGeometric(*dc, TargetOf(*dc), line, 2, false, &dc->geoPhase);
+  } else {
+    Stroke(*dc, TargetOf(*dc), dc->pos.x, dc->pos.y, x, y, dc->dashPhase);
+  }
   dc->pos = {x, y};
   return TRUE;
 }
@@ -443,7 +456,17 @@ BOOL LineTo(HDC hdc, int x, int y) {
 BOOL Polyline(HDC hdc, const POINT* points, int count) {
   GDI_LOCK();
   DC* dc = FindDC(hdc);
-  if (!dc || !dc->surface || !points || count < 2) return FALSE;
+  if (!dc || !points || count < 2) return FALSE;
+  if (dc->pathState == 1) {
+    PathPolyline(*dc, points, count, false);
+    return TRUE;
+  }
+  if (!dc->surface) return FALSE;
+  if (dc->pen->geometric) {
+    double phase = 0;
+    StrokeGeometric(*dc, TargetOf(*dc), points, static_cast<std::size_t>(count), false, &phase);
+    return TRUE;
+  }
   StrokePolyline(*dc, TargetOf(*dc), points, count);
   return TRUE;
 }
@@ -458,6 +481,17 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
   const Target t = TargetOf(*dc);
   if (!dc->brush->hollow) FillBox(*dc, t, left, top, right, bottom, CLR_INVALID);
   if (dc->pen->style == PS_NULL) return TRUE;
+  if (dc->pen->geometric) {
+    // Through the corner pixels' centres; an inside-frame pen's path is
+    // moved in by half its width, so its outer edge is the box's.
+    const double in = dc->pen->insideFrame ? (dc->pen->width - 1) / 2.0 : 0;
+    const double l = left + in, tp = top + in;
+    const double r = std::max(l, right - 1 - in), b = std::max(tp, bottom - 1 - in);
+    const DPoint corners[4] = {{l, tp}, {r, tp}, {r, b}, {l, b}};
+    double phase = 0;
+    StrokeGeometric(*dc, t, corners, 4, true, &phase);
+    return TRUE;
+  }
   const std::int64_t r = std::int64_t{right} - 1, b = std::int64_t{bottom} - 1;
   if (r == left && b == top) {
     if (!t.Empty()) StampPen(*dc, t, *dc->pen, left, top);
@@ -503,7 +537,12 @@ std::int64_t CrossingColumn(const PolyEdge& e, std::int64_t y) {
 BOOL Polygon(HDC hdc, const POINT* points, int count) {
   GDI_LOCK();
   DC* dc = FindDC(hdc);
-  if (!dc || !dc->surface || !points || count < 2) return FALSE;
+  if (!dc || !points || count < 2) return FALSE;
+  if (dc->pathState == 1) {
+    PathPolyline(*dc, points, count, true);
+    return TRUE;
+  }
+  if (!dc->surface) return FALSE;
   const Target t = TargetOf(*dc);
   if (!dc->brush->hollow && !t.Empty()) {
     std::vector<PolyEdge> edges;
@@ -553,7 +592,10 @@ BOOL Polygon(HDC hdc, const POINT* points, int count) {
     }
     });
   }
-  if (dc->pen->style != PS_NULL) {
+  if (dc->pen->geometric) {
+    double phase = 0;
+    StrokeGeometric(*dc, t, points, static_cast<std::size_t>(count), true, &phase);
+  } else if (dc->pen->style != PS_NULL) {
     std::vector<POINT> closed(points, points + count);
     closed.push_back(points[0]);
     StrokePolyline(*dc, t, closed.data(), static_cast<int>(closed.size()));
@@ -639,7 +681,7 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
   DC* dc = FindDC(hdc);
   if (!dc) return CLR_INVALID;
   const Target t = TargetOf(*dc);
-  if (t.Empty() || x < t.left || x >= t.right || y < t.top || y >= t.bottom) return CLR_INVALID;
+  if (t.Empty() || !t.Visible(x, y)) return CLR_INVALID;
   const std::uint32_t v = ToNative(*t.bmp, color);
   Store(*t.bmp, x, y, v);
   return FromNative(*t.bmp, v);
@@ -650,7 +692,7 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
   DC* dc = FindDC(hdc);
   if (!dc) return CLR_INVALID;
   const Target t = TargetOf(*dc);
-  if (t.Empty() || x < t.left || x >= t.right || y < t.top || y >= t.bottom) return CLR_INVALID;
+  if (t.Empty() || !t.Visible(x, y)) return CLR_INVALID;
   return FromNative(*t.bmp, Load(*t.bmp, x, y));
 }
 

@@ -207,7 +207,7 @@ TEST(GdiLines, ClipRectangleLimitsDrawing) {
 namespace {
 
 // Each styled pen's pattern along a 20-pixel line, made by CreatePenIndirect
-// and by ExtCreatePen (geometric styled pens are one pixel wide for now).
+// and by ExtCreatePen as a cosmetic pen.
 TEST(GdiLines, StyledPensRepeatTheirPatterns) {
   struct Case {
     UINT style;
@@ -226,7 +226,7 @@ TEST(GdiLines, StyledPensRepeatTheirPatterns) {
       Surface s(21, 1);
       const LOGPEN lp{c.style, POINT{1, 0}, kBlack};
       const LOGBRUSH lb{BS_SOLID, kBlack, 0};
-      HPEN pen = extended ? ExtCreatePen(c.style | PS_GEOMETRIC, 0, &lb, 0, nullptr) : CreatePenIndirect(&lp);
+      HPEN pen = extended ? ExtCreatePen(c.style | PS_COSMETIC, 1, &lb, 0, nullptr) : CreatePenIndirect(&lp);
       ASSERT_NE(pen, nullptr) << c.style;
       SetBkMode(s.dc(), TRANSPARENT);
       {
@@ -249,17 +249,8 @@ TEST(GdiLines, ExtCreatePenRefusesWhatItCannotDraw) {
   EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC, 3, nullptr, 0, nullptr), nullptr);
   const LOGPEN bad{9, POINT{1, 0}, kRed};
   EXPECT_EQ(CreatePenIndirect(&bad), nullptr);
-  // A geometric pen of width 3 draws as CreatePen's.
-  Surface a(8, 5), b(8, 5);
-  HPEN ext = ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_SQUARE | PS_JOIN_MITER, 3, &solid, 0, nullptr);
-  HPEN plain = CreatePen(PS_SOLID, 3, kRed);
-  const POINT pts[] = {{1, 2}, {6, 2}};
-  {
-    Selected s1(a.dc(), ext), s2(b.dc(), plain);
-    Polyline(a.dc(), pts, 2);
-    Polyline(b.dc(), pts, 2);
-  }
-  EXPECT_EQ(a.Rows(), b.Rows());
+  EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | 0x300, 3, &solid, 0, nullptr), nullptr);  // no such cap
+  EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | 0x3000, 3, &solid, 0, nullptr), nullptr);  // no such join
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The view's process-wide values, shared by its source files.
 #pragma once
 
+#include "mapview/interact.h"
 #include "mapview/mapview.h"
 
 namespace qarnhh::mapview_detail {
@@ -35,5 +36,48 @@ std::int32_t LoadMaps(MapView* view);
 std::int32_t LoadRoute(MapView* view, std::int32_t show);
 std::int32_t LoadLog(MapView* view, std::int32_t show);
 std::int32_t LoadWaypoints(MapView* view, std::int32_t show);
+
+// Process-wide state of the interaction: regions, the distance tool, the
+// pressed button and the follow counters. It outlives a view; the view's
+// destruction frees the lists.
+struct Interaction {
+  RECT regions[kRegionCount] = {};
+  POINT bearingCentre{};
+  POINT pushpin{};  // the point the pushpin stands on
+  // Distance tool.
+  geoPoint* points = nullptr;
+  std::int16_t count = 0;
+  double total = 0;  // metres
+  geoPoint lastGeo{};
+  POINT lastDev{};
+  std::uint8_t firstPoint = 1;
+  bool failNextGrowth = false;
+  int pressed = 0;
+  int followTick = 0;
+  int slowOutside = 0;
+  bool blink = false;
+};
+Interaction& I();
+
+struct Counts {
+  UInt16 total = 0;
+  UInt16 lines = 0;
+  UInt16 points = 0;
+  bool any() const { return total || lines || points; }
+};
+// dataQuery for the display area with the display flags.
+Counts Query(MapView* view);
+// The query with fallback to neighbouring levels; false when nothing was
+// found where the view must find something.
+bool QueryWithFallback(MapView* view);
+// The off-screen bitmap over the display area to the window.
+void CopyToWindow(MapView* view);
+// Leaves the distance list and route points empty (destruction).
+void FreeLists();
+// The GPS state's position; nothing without one.
+void GpsPosition(geoPoint* out);
+// The distance points and route points over the window.
+void DrawDistancePoints(MapView* view);
+void DrawRoutePoints(MapView* view);
 
 }  // namespace qarnhh::mapview_detail

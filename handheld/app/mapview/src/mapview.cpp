@@ -22,6 +22,10 @@ Globals& G() {
   static Globals g;
   return g;
 }
+Interaction& I() {
+  static Interaction in;
+  return in;
+}
 }  // namespace qarnhh::mapview_detail
 
 using qarnhh::mapview_detail::G;
@@ -115,6 +119,7 @@ std::int32_t MapViewDestroy() {
   g.view = nullptr;
   if (g.redrawTimer) KillTimer(g.main, kRedrawTimer);
   g.redrawTimer = 0;
+  qarnhh::mapview_detail::FreeLists();
   // The bitmap leaves the memory context before it is deleted: a selected
   // bitmap cannot be deleted.
   if (g.memDC) SelectObject(g.memDC, g.oldBitmap);

@@ -1,20 +1,51 @@
-// Least forms of the interaction, overlay and Data dialog calls the view
-// and the catalogues make; each goes when its Part lands.
-#include "mapview/mapview.h"
+// Least forms of calls the view and the catalogues make into Parts not
+// built yet, where the least form needs the view itself; each goes when
+// its Part lands.
 #include "mapview/pending_view.h"
+
+#include "helpers/window.h"
+#include "internal.h"
+#include "platform/sound.h"
 #include "qarnhh/pending2.h"
-
-std::int32_t MapGotoPoint(MapView* view, geoPoint point, const char16_t* label, std::int32_t) {
-  auto& d = qarnhh::pending::TestDoubles();
-  std::u16string line = u"MapGotoPoint(";
-  if (label) line += label;
-  d.calls.push_back(line + u")");
-  if (!view) return 0;
-  if (d.gotoPoint) return d.gotoPoint(point, label);
-  MapViewSetCenter(view, point);
-  return 1;
-}
-
-void MapDrawOverlays(MapView*) {}
+#include "qarnhh/resources.h"
+#include "qarnhh/services.h"
 
 void DataGoToSelectedRoute(HWND) { qarnhh::pending::TestDoubles().calls.push_back(u"DataGoToSelectedRoute()"); }
+
+void RouteStartCreate(std::int32_t mode) {
+  MapView* view = MapViewGet();
+  if (!view) return;
+  if (view->mode != kModeNormal) {
+    MessageBeep(MB_ICONEXCLAMATION);
+    return;
+  }
+  RoutePointsFree();
+  view->mode = mode;
+  g_routeStage = 0;
+  MapViewPaint();
+}
+
+void RouteAddTappedPoint(POINT at) {
+  MapView* view = MapViewGet();
+  if (!view) return;
+  geoPoint g{};
+  MapDeprojectPoint(view, devPoint{at.x, at.y}, &g);
+  auto* grown = static_cast<RoutePoint*>(std::realloc(g_routePoints, sizeof(RoutePoint) * (g_routePointCount + 1)));
+  if (!grown) return;
+  g_routePoints = grown;
+  g_routePoints[g_routePointCount] = RoutePoint{};
+  g_routePoints[g_routePointCount].at = g;
+  ++g_routePointCount;
+}
+
+void PointListRemoveLast() {
+  if (PointListCount() <= 0) return;
+  qarnhh::mapview_detail::I().count--;
+  DistanceToolAddPoint(POINT{0, 0});
+  MapViewPaint();
+}
+
+void WaypointDrawSymbol(const RECT* rect, std::int32_t bitmap) {
+  if (!rect || !MapViewExists()) return;
+  qarnhh::DrawBitmapResource(MapViewMainWindow(), QarnHHInstance(), bitmap, rect->left, rect->top, 16);
+}

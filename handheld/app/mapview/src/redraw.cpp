@@ -6,7 +6,6 @@
 #include "internal.h"
 #include "map/declutter.h"
 #include "map/primitive.h"
-#include "mapview/pending_view.h"
 #include "platform/gdi.h"
 #include "platform/shell.h"
 #include "platform/sound.h"
@@ -20,11 +19,9 @@ namespace {
 
 constexpr std::int32_t kNoMoreLevels = -1;
 
-struct Counts {
-  UInt16 total = 0;
-  UInt16 lines = 0;
-  UInt16 points = 0;
-};
+}  // namespace
+
+namespace qarnhh::mapview_detail {
 
 Counts Query(MapView* view) {
   Counts c;
@@ -77,6 +74,11 @@ void CopyToWindow(MapView* view) {
   const devRect& r = view->rect;
   BitBlt(view->dc, r.left, r.top, r.right - r.left, r.bottom - r.top, G().memDC, r.left, r.top, SRCCOPY);
 }
+
+}  // namespace qarnhh::mapview_detail
+
+namespace {
+using namespace qarnhh::mapview_detail;
 
 void MarkDirty() { mapSetDirty(G().map, 1); }
 
@@ -135,7 +137,7 @@ std::int32_t MapViewRedraw(MapView* view) {
   mapGetDirty(g.map, &dirty);
   if (view->checkData == 1 && !dirty) {
     CopyToWindow(view);
-    MapDrawOverlays(view);
+    MapViewDrawOverlays(view, g.main);
     return 1;
   }
 
@@ -182,7 +184,7 @@ std::int32_t MapViewRedraw(MapView* view) {
   }
   view->gpsMarkerShown = 0;
   view->bearingShown = 0;
-  MapDrawOverlays(view);
+  MapViewDrawOverlays(view, g.main);
   return 1;
 }
 
@@ -190,7 +192,7 @@ void MapViewPaint() {
   MapView* view = G().view;
   if (!view) return;
   CopyToWindow(view);
-  MapDrawOverlays(view);
+  MapViewDrawOverlays(view, G().main);
 }
 
 Boolean MapRedrawLater() {

@@ -274,43 +274,39 @@ TEST_F(View, RoutesAndLogsOpenOnTheMap) {
   app().run([&] { ok = RouteOpenAndShow(route.c_str(), true); });
   EXPECT_FALSE(ok);  // its start cannot be read
   const geoPoint start{mb::TownPoint(300, 300).x, mb::TownPoint(300, 300).y};
-  d.routeShapePoint = [start](const char16_t*, std::int32_t, geoPoint* out) {
-    *out = start;
-    return true;
-  };
-  d.logPoint = d.routeShapePoint;
+  // Far from every map: with the view not following, going there fails.
+  const geoPoint nowhere{start.x + 0x01000000u, start.y};
   struct Case {
     bool log;
     bool centreWorks;
-    const char16_t* label;
   };
-  for (const Case& c : {Case{false, true, u"Route start"}, Case{false, false, u"Route start"},
-                        Case{true, true, u"Log start"}, Case{true, false, u"Log start"}}) {
+  for (const Case& c : {Case{false, true}, Case{false, false}, Case{true, true}, Case{true, false}}) {
     SCOPED_TRACE(c.log ? "log" : "route");
     SettingsSetActiveItin(u"old");
     SettingsSetActiveTrack(u"old");
     SettingsSetMapCenter(1, 2);
-    d.calls.clear();
-    if (c.centreWorks)
-      d.gotoPoint = nullptr;
-    else
-      d.gotoPoint = [](geoPoint, const char16_t*) { return 0; };
+    const geoPoint at = c.centreWorks ? start : nowhere;
+    d.routeShapePoint = [at](const char16_t*, std::int32_t, geoPoint* out) {
+      *out = at;
+      return true;
+    };
+    d.logPoint = d.routeShapePoint;
+    app().run([] { MapViewGet()->follow = 0; });
+    const geoPoint before = MapViewGet()->centre;
     const std::u16string& path = c.log ? log : route;
     app().run([&] { ok = c.log ? LogOpenAndShow(path.c_str(), true) : RouteOpenAndShow(path.c_str(), true); });
     EXPECT_EQ(ok, c.centreWorks);
-    EXPECT_NE(std::find(d.calls.begin(), d.calls.end(), std::u16string(u"MapGotoPoint(") + c.label + u")"),
-              d.calls.end());
     const std::u16string active = c.log ? SettingsGetActiveTrack() : SettingsGetActiveItin();
     double lat = 0, lon = 0;
     SettingsGetMapCenter(&lat, &lon);
     if (c.centreWorks) {
       EXPECT_EQ(active, path);
       EXPECT_NE(lat, 1);
-      // The least form of the go-to centres the view.
       EXPECT_EQ(MapViewGet()->centre.x, start.x);
     } else {
       EXPECT_EQ(active, u"");
       EXPECT_EQ(lat, 1);
+      EXPECT_EQ(MapViewGet()->centre.x, before.x);
     }
   }
 }
@@ -323,7 +319,11 @@ TEST_F(View, WithoutMapsTheRouteIsOpenedThroughTheCatalogue) {
     *out = start;
     return true;
   };
-  d.logPoint = d.routeShapePoint;
+  // The log starts elsewhere: were it opened, the view would go there.
+  d.logPoint = [start](const char16_t*, std::int32_t, geoPoint* out) {
+    *out = geoPoint{start.x + 5000, start.y};
+    return true;
+  };
   Start();
   EXPECT_EQ(MapViewMapCount(), 0);
   const auto& calls = d.calls;
@@ -331,9 +331,9 @@ TEST_F(View, WithoutMapsTheRouteIsOpenedThroughTheCatalogue) {
     return c.rfind(u"RouteShowFromPackage(", 0) == 0;
   });
   ASSERT_NE(opened, calls.end());
-  EXPECT_NE(std::find(calls.begin(), calls.end(), u"MapGotoPoint(Route start)"), calls.end());
-  // The log loader then runs with the show flag 1: the log is not opened.
-  EXPECT_EQ(std::find(calls.begin(), calls.end(), u"MapGotoPoint(Log start)"), calls.end());
+  // The route's start is the centre; the log loader then runs with the show
+  // flag 1, so the log is not opened.
+  EXPECT_EQ(MapViewGet()->centre.x, start.x);
   EXPECT_EQ(std::u16string(SettingsGetActiveItin()).substr(std::u16string(SettingsGetActiveItin()).size() - 4),
             u".rte");
 }

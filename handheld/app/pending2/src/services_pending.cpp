@@ -1,6 +1,7 @@
 // Least forms of the GPS, route, waypoint and tracking services: nothing is
 // tracked, no GPS link exists and no file of theirs can be read, unless a
 // test has put a double behind the call.
+#include <cstdlib>
 #include <string>
 
 #include "qarnhh/pending2.h"
@@ -63,3 +64,58 @@ std::int32_t MapZoomLevelScale(std::int32_t, std::int32_t*, double*) { return 0;
 
 std::int32_t TrackingGetState() { return 0; }
 std::int32_t TrackingIsToLocation() { return 0; }
+
+std::int32_t GpsHasFix() { return g_gpsState && g_gpsState->fixStatus > 1 ? 1 : 0; }
+
+RoutePoint* g_routePoints = nullptr;
+std::int16_t g_routePointCount = 0;
+std::int16_t g_routeStopSelection = -1;
+std::int16_t g_routeFinishSelection = -1;
+std::int32_t g_routeStage = -1;
+std::uint8_t g_rubberBand = 0;
+std::int32_t g_guidanceKind = 0;
+
+void RouteCreateDialogRun() { Note(u"RouteCreateDialogRun", nullptr); }
+
+void RoutePointListRemoveLast() {
+  Note(u"RoutePointListRemoveLast", nullptr);
+  if (g_routePointCount > 0) --g_routePointCount;
+}
+
+void RouteDrawModeButtons(HWND, std::int32_t) {}
+void DrawRubberBand(HWND) {}
+void TrackingDialogRun() { Note(u"TrackingDialogRun", nullptr); }
+
+void WaypointDialogRunAt(POINT at) {
+  const std::u16string where = [&] {
+    std::u16string t;
+    for (char c : std::to_string(at.x) + "," + std::to_string(at.y)) t += static_cast<char16_t>(c);
+    return t;
+  }();
+  Note(u"WaypointDialogRunAt", where.c_str());
+}
+
+void WaypointCreate(const char16_t* name, const char16_t*, geoPoint) { Note(u"WaypointCreate", name); }
+
+std::int32_t WaypointFileIsValid(std::uint32_t number) {
+  auto& d = TestDoubles();
+  return d.waypointNote && d.waypointNote(number) ? 1 : 0;
+}
+
+const char16_t* WaypointFileGetNote(std::uint32_t number) {
+  auto& d = TestDoubles();
+  return d.waypointNote ? d.waypointNote(number) : nullptr;
+}
+
+void MapShowTargetArrow(geoPoint, std::int32_t) { Note(u"MapShowTargetArrow", nullptr); }
+void MapInvalidateMarkRect() { Note(u"MapInvalidateMarkRect", nullptr); }
+void RouteStateNextPoint(geoPoint) { Note(u"RouteStateNextPoint", nullptr); }
+
+std::int32_t NavComputeGuidance(geoPoint position, char16_t* line1, char16_t* line2) {
+  auto& d = TestDoubles();
+  return d.guidance && d.guidance(position, line1, line2) ? 1 : 0;
+}
+
+const char16_t* RouteStateStatusText(geoPoint) { return u"At destination"; }
+
+void PlayCompassPrompt(HINSTANCE, const char16_t* text, double, std::int32_t) { Note(u"PlayCompassPrompt", text); }

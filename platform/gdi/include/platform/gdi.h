@@ -266,6 +266,7 @@ constexpr int SM_CYSCREEN = 1;
 constexpr int ERROR = 0;
 constexpr int NULLREGION = 1;
 constexpr int SIMPLEREGION = 2;
+constexpr int COMPLEXREGION = 3;
 
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
@@ -418,11 +419,25 @@ HPEN CreatePen(int style, int width, COLORREF color);
 // PS_DASHDOT and PS_DASHDOTDOT one pixel wide like PS_DASH, PS_INSIDEFRAME
 // as PS_SOLID. Cap and join bits are ignored.
 HPEN CreatePenIndirect(const LOGPEN* pen);
-// A pen from a solid LOGBRUSH. Cosmetic pens take width 1 only; geometric
-// pens any width (0 draws as 1), drawn for now as CreatePen's pens are:
-// styled ones one pixel wide, solid ones of width 2 to 5 with round caps
-// and joins whatever the cap and join bits, wider ones at width 5. User
-// styles are refused.
+// A pen from a solid LOGBRUSH; user styles are refused. Cosmetic pens take
+// width 1 only and draw as CreatePenIndirect's. Geometric pens take any
+// width (0 draws as 1) and are drawn as the outline of their stroke: each
+// point of a line stands for its pixel's centre, the line's body reaches
+// width / 2 on either side, and the pixels whose centres lie inside the
+// union of bodies, joins and caps are written once, by the edge rule of
+// Polygon.
+// - End caps: PS_ENDCAP_ROUND a half disc, PS_ENDCAP_SQUARE half the width
+//   beyond the end, PS_ENDCAP_FLAT nothing; a line of no length is a disc,
+//   a square or nothing.
+// - Joins: PS_JOIN_ROUND a disc, PS_JOIN_BEVEL the triangle across the
+//   outer corner, PS_JOIN_MITER the outer corner itself while the miter
+//   length stays within 10 widths (the miter limit), bevelled beyond.
+// - Styles, in widths along the line, each dash with its own caps: PS_DASH
+//   3 on 1 off, PS_DOT 1 on 1 off, PS_DASHDOT 3 1 1 1, PS_DASHDOTDOT
+//   3 1 1 1 1 1. The pattern runs on across the segments of a polyline and
+//   from one LineTo to the next; MoveToEx restarts it.
+// - PS_INSIDEFRAME draws as PS_SOLID, except that Rectangle keeps its
+//   outline inside the box (the box's right and bottom left out).
 HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* styles);
 HBRUSH CreateSolidBrush(COLORREF color);
 // A brush that tiles a copy of the bitmap from the context's brush origin; a
@@ -461,10 +476,17 @@ int GetStretchBltMode(HDC hdc);
 BOOL SetBrushOrgEx(HDC hdc, int x, int y, POINT* previous);
 
 // --- Clip ----------------------------------------------------------------------
-// Rectangular clip only: IntersectClipRect narrows it, SelectClipRgn with a
-// rectangle region sets it, with null clears it.
+// SelectClipRgn sets a copy of the region as the clip (null clears it);
+// IntersectClipRect narrows it. A polygon region clips every kind of
+// output to its pixels: lines, fills, blits, text and SetPixel (GetPixel
+// outside it gives CLR_INVALID). GetClipBox gives the box and
+// COMPLEXREGION for a polygon region.
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
+// A region of the pixels Polygon would fill with the mode (ALTERNATE or
+// WINDING); fewer than 3 points give an empty region. Null for another
+// mode.
+HRGN CreatePolygonRgn(const POINT* points, int count, int mode);
 int SelectClipRgn(HDC hdc, HRGN rgn);
 int GetClipBox(HDC hdc, RECT* rect);
 
@@ -473,6 +495,20 @@ BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous);
 BOOL LineTo(HDC hdc, int x, int y);
 BOOL Polyline(HDC hdc, const POINT* points, int count);
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
+// Paths. BeginPath opens a path (dropping any earlier one): until EndPath,
+// MoveToEx, LineTo, Polyline (open figures) and Polygon (closed ones) add
+// to it instead of drawing. WidenPath turns the closed path into the
+// outline of its stroke by the selected pen (geometric, or wider than one
+// pixel: width, caps, joins and dashes as the pen draws them); FALSE for a
+// one-pixel cosmetic pen. FillPath fills the path with the brush (under
+// the ROP2 code) and drops it: figures by the fill mode, vertices on pixel
+// corners as Polygon takes them; a widened path non-zero, so the pen's
+// pieces fill as their union. AbortPath drops the path.
+BOOL BeginPath(HDC hdc);
+BOOL EndPath(HDC hdc);
+BOOL AbortPath(HDC hdc);
+BOOL WidenPath(HDC hdc);
+BOOL FillPath(HDC hdc);
 // Fills the closed polygon with the brush by the context's fill mode
 // (ALTERNATE: even-odd; WINDING: non-zero), then outlines it with the pen
 // (the closed polyline back to the first point). A pixel is filled when its

@@ -90,6 +90,33 @@ struct symPolygonFields {
   std::uint16_t spacingY;
 };
 
+// Kind fields of a symbol primitive (a point symbol: a built-in shape, a
+// pixel, a bitmap or a vector symbol of the feature table).
+struct symSymbolFields {
+  std::int16_t id;            // 1 circle, 2..16 shapes, 100 and above vector symbol id - 100
+  std::int16_t width;         // symbol units, scaled by the symbol ratio
+  std::int16_t height;
+  std::int16_t outlineWidth;  // above 0 line units; 0 or below -w pixels
+  std::int32_t fillColour;    // COLORREF, negative for none
+  std::int32_t outlineColour; // COLORREF, negative: the fill colour, and a transparent bitmap background
+  std::int32_t bitmap;        // bitmap index, negative for none
+  std::uint8_t rotateAtDraw;  // each item's rotation is applied while drawing
+  std::int16_t rotation;      // tenths of a degree, counter-clockwise
+  std::int16_t offsetX;       // hundredths of the width
+  std::int16_t offsetY;       // hundredths of the height
+};
+
+// Kind fields of a text primitive.
+struct symTextFields {
+  std::int16_t margin;        // text units, with the boxed-text word
+  std::int32_t font;          // index into the feature table's fonts, negative for none
+  std::int32_t colour;        // COLORREF, negative for none
+  std::int32_t background;    // COLORREF, negative: white
+  std::uint32_t layout;       // bit 2 descent kept below the rectangle, bit 3 no top gap
+  std::int16_t lineSpacing;   // pixels, boxed text
+  std::uint8_t boxed;         // boxed multi-line text
+};
+
 // Kind fields of a raster primitive.
 struct symRasterFields {
   std::int32_t colour;
@@ -100,7 +127,7 @@ struct symRasterFields {
 struct symPrimitive {
   std::int16_t type = 0;    // R: 1 symbol, 2 line, 4 polygon, 8 text, 32 raster; 64, 128, 256 accepted
   std::uint16_t flags = 0;  // R (bit 3 W by the polygon set-up)
-  std::uint32_t reserved0 = 0;
+  std::uint32_t word = 0;   // R: 0x04120015 marks a text drawn boxed with its own margin
   std::uint16_t mode = 3;   // R/W: draw mode
   std::uint16_t reserved1 = 0;
   symDrawFn draw = nullptr;        // W
@@ -110,6 +137,8 @@ struct symPrimitive {
   symLineFields line{};
   symPolygonFields polygon{};
   symRasterFields raster{};
+  symSymbolFields symbol{};
+  symTextFields text{};
 };
 
 // A colour: three components, of which only the low bytes count.
@@ -125,23 +154,45 @@ struct symBitmap {
   std::uint32_t reserved0 = 0;
   std::int32_t transparentPixel = -1;  // R: index row by row from the top left; -1 none
   std::uint32_t imageOffset = 0;       // R: of the file image in the data block
-  std::uint32_t reserved1 = 0;
+  std::int16_t hotSpotX = -1;          // R: bitmap symbols; negative: the middle
+  std::int16_t hotSpotY = -1;
   void* priv = nullptr;  // R/W: the graphics library's bitmap record
 };
 
-// A font record; its fields belong to the text primitives.
+// Style bits of a font record.
+constexpr std::uint32_t symFontShadow = 0x02;
+constexpr std::uint32_t symFontHalo = 0x04;
+constexpr std::uint32_t symFontOpaque = 0x08;
+constexpr std::uint32_t symFontItalic = 0x10;
+constexpr std::uint32_t symFontBold = 0x20;
+constexpr std::uint32_t symFontLight = 0x40;
+constexpr std::uint32_t symFontUnderline = 0x80;
+constexpr std::uint32_t symFontStrikeOut = 0x100;
+constexpr std::uint32_t symFontRoman = 0x200;
+
+// A font record of the feature table.
 struct symFont {
-  void* priv = nullptr;  // R/W
+  std::int32_t faceList = -1;  // R: offset in the string pool of ';'-separated face names; negative none
+  std::int32_t size = 0;       // R: text units; below 1 means 10
+  std::uint32_t style = 0;     // R: the symFont* bits
+  char faceName[32] = {};      // W: the face name last tried
+  void* priv = nullptr;        // R/W
 };
 
 struct symFeatTable {
   std::uint32_t reserved0 = 0;
   symBitmap* bitmaps = nullptr;  // R
   std::int32_t bitmapCount = 0;  // entries of `bitmaps`
-  const char* dashPool = nullptr;  // R: dash strings
+  const char* dashPool = nullptr;  // R: the string pool: dash strings and face lists
   std::uint32_t dashPoolSize = 0;  // bytes of `dashPool`
   const std::uint8_t* dataBlock = nullptr;  // R: bitmap file images
   std::uint32_t dataBlockSize = 0;          // bytes of `dataBlock`
+  symFont* fonts = nullptr;                 // R: font records
+  std::int32_t fontCount = 0;
+  const std::int32_t* vectorSymbols = nullptr;  // R: offset in the vector pool of each vector symbol
+  std::int32_t vectorSymbolCount = 0;
+  const std::uint8_t* vectorPool = nullptr;     // R: vector-symbol records
+  std::uint32_t vectorPoolSize = 0;
 };
 
 // A data item: one feature drawn with one primitive.
@@ -167,11 +218,31 @@ struct symDataPolygon : symData {
   std::int32_t count = 0;        // R
   devPoint* points = nullptr;    // R
 };
-// Items of the other kinds; their fields belong to the symbol and text
-// primitives.
-struct symDataSymbol : symData {};
-struct symDataText : symData {};
-struct pickDataVectorSymbol;
+// A point symbol at a device position, turned by `rotation` (tenths of a
+// degree) when its primitive turns each item.
+struct symDataSymbol : symData {
+  std::int32_t x = 0;         // R
+  std::int32_t y = 0;         // R
+  std::int16_t rotation = 0;  // R
+};
+// A label: (x, y) is the middle of its baseline, or the box origin of boxed
+// text; the corners are written by the rectangle functions.
+struct symDataText : symData {
+  std::int32_t x = 0;          // R
+  std::int32_t y = 0;          // R
+  std::int32_t rotation = 0;   // R: tenths of a degree
+  datPoint corner[4] = {};     // W
+  const char* text = nullptr;  // R: NUL-terminated; boxed text may hold CR and LF
+};
+// What a pick learns of one element of a vector symbol.
+struct pickDataVectorSymbol {
+  std::int32_t kind;     // 1 polyline, 2 polygon, 3 ellipse, 4 arc, 5 dot, 0 other
+  std::int32_t word;     // the element's second word
+  std::int32_t count;    // its points
+  std::int32_t left, top, right, bottom;
+  std::int32_t elementCount;
+  std::int32_t element;
+};
 
 // The image and projection that the data callback gives for a raster.
 struct projObject;  // the projection library's object

@@ -1,19 +1,25 @@
-// Calls of the map view's interaction and overlay code and of the Data
-// dialog, in their least form until those land (src/pending_view.cpp).
+// Calls into Parts not built yet whose least forms need the map view
+// (src/pending_view.cpp): the Data dialog's Go To, and subsystem 4's route
+// creation, distance undo and pushpin drawing.
 #pragma once
 
 #include <cstdint>
 
 #include "map/geo.h"
+#include "mapview/interact.h"  // MapGotoPoint, which the catalogues call with these
 #include "platform/ui.h"
 
-struct MapView;
-
-// Centres the view on a position (least form: centres it and answers 1,
-// 0 without a view; a test double may answer otherwise). Never touches the
-// active route.
-std::int32_t MapGotoPoint(MapView* view, geoPoint point, const char16_t* label, std::int32_t addMark);
-// Draws the overlays onto the window (least form: nothing).
-void MapDrawOverlays(MapView* view);
 // The Data dialog's Go To for the selected route (least form: recorded).
 void DataGoToSelectedRoute(HWND owner);
+
+// Enters route creation (mode 3 direct, 4 road): refused with a beep from
+// another mode; the route points start empty at stage 0.
+void RouteStartCreate(std::int32_t mode);
+// Adds a route point at a tap of modes 3 and 4.
+void RouteAddTappedPoint(POINT at);
+// The undo button of Distance mode: removes the last distance point, then
+// has the distance tool take it off the total, and repaints.
+void PointListRemoveLast();
+// Draws a 16 x 16 bitmap at the rectangle's top-left corner on the main
+// window (the pushpin, bitmap 161).
+void WaypointDrawSymbol(const RECT* rect, std::int32_t bitmap);

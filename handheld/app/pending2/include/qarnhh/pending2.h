@@ -1,5 +1,5 @@
 // The doubles with which tests reach what lies behind the least forms of
-// services.h and of the map view's pending calls (mapview/pending_view.h).
+// services.h.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,12 @@ struct Doubles {
   std::function<bool(const char16_t*, std::uint32_t*)> waypointId;
   std::function<bool(const char16_t*, std::int32_t, geoPoint*)> routeShapePoint;
   std::function<bool(const char16_t*, std::int32_t, geoPoint*)> logPoint;
-  std::function<std::int32_t(geoPoint, const char16_t*)> gotoPoint;
+  std::function<const char16_t*(std::uint32_t)> waypointNote;  // also makes the number valid
+  std::function<bool(geoPoint, char16_t*, char16_t*)> guidance;
+  // GpsConnect's answer (it may connect the program's receiver object), and
+  // the status button command GpsStatusIconId gives.
+  std::function<std::int32_t()> gpsConnect;
+  std::function<std::int32_t()> gpsStatusIconId;
   std::vector<std::u16string> calls;
 };
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "map/geo.h"
+#include "platform/ui.h"
 
 // The current GPS state; the pointer is empty while no GPS link exists.
 struct GpsState {
@@ -52,3 +53,73 @@ std::int32_t MapZoomLevelScale(std::int32_t level, std::int32_t* denominator, do
 // Tracking state: against a route file, and to a location.
 std::int32_t TrackingGetState();
 std::int32_t TrackingIsToLocation();
+
+// 1 when the GPS state exists and its fix status is above 1 (2D or 3D).
+std::int32_t GpsHasFix();
+
+// Route creation on the map (modes 3 and 4 of the map view). A route point
+// is 72 bytes whose last 8 are its position; the list is grown with
+// std::realloc and freed with std::free (the map view's RoutePointsFree).
+struct RoutePoint {
+  std::uint8_t fields[64];
+  geoPoint at;
+};
+static_assert(sizeof(RoutePoint) == 72);
+extern RoutePoint* g_routePoints;
+extern std::int16_t g_routePointCount;
+extern std::int16_t g_routeStopSelection;    // -1 none, else counted from 1
+extern std::int16_t g_routeFinishSelection;  // -1 none, else counted from 1
+extern std::int32_t g_routeStage;            // -1 none, 0 no start yet, 2 after a tap
+// Whether the polyline through the points being placed is drawn.
+extern std::uint8_t g_rubberBand;
+// Next-segment guidance kind, 0 or 1.
+extern std::int32_t g_guidanceKind;
+
+// The route-calculate button of modes 3 and 4 (least form: recorded).
+void RouteCreateDialogRun();
+// The undo button of modes 3 and 4 (least form: drops the last point).
+void RoutePointListRemoveLast();
+// Draws the route-mode buttons in the top corners (least form: recorded).
+void RouteDrawModeButtons(HWND window, std::int32_t mode);
+// Draws the rubber band while g_rubberBand is set (least form: nothing).
+void DrawRubberBand(HWND window);
+// The tracking dialog (least form: recorded).
+void TrackingDialogRun();
+
+// The waypoint dialog for a new waypoint at a device point, and a new
+// waypoint file with a name and note (least forms: recorded).
+void WaypointDialogRunAt(POINT at);
+void WaypointCreate(const char16_t* name, const char16_t* note, geoPoint at);
+// 1 when a catalogued waypoint file has that number; its note (a shared
+// buffer) or null. Least forms: no file.
+std::int32_t WaypointFileIsValid(std::uint32_t number);
+const char16_t* WaypointFileGetNote(std::uint32_t number);
+
+// Guidance: marks a target for the map view's arrow, notes that the view
+// centred on it, updates the next-segment target (least forms: recorded).
+void MapShowTargetArrow(geoPoint target, std::int32_t flag);
+void MapInvalidateMarkRect();
+void RouteStateNextPoint(geoPoint target);
+// The next-turn lines (each of 80 characters) while following a route
+// without a fix; non-zero when there are lines (least form: none).
+std::int32_t NavComputeGuidance(geoPoint position, char16_t* line1, char16_t* line2);
+// The status text at a next-segment target (least form: "At destination").
+const char16_t* RouteStateStatusText(geoPoint target);
+// Speaks the compass word and the distance class (least form: recorded).
+void PlayCompassPrompt(HINSTANCE instance, const char16_t* text, double kilometres, std::int32_t flag);
+
+// The GPS link of the main window: prepared at creation, ended at
+// shut-down, ticked by the main window's timer. GpsConnect gives non-zero
+// when receiver 1 connected (least form: 0, unless a double connects);
+// GpsStatusIconId the command of the status button for the current fix (least
+// form: 0); GpsStatusText the status text of a status button's command or a
+// fix status, at most 80 characters with its zero.
+void GpsInit(HWND mainWindow);
+void GpsShutdown();
+void GpsOnTimer();
+std::int32_t GpsConnect();
+void GpsDisconnect();
+std::int32_t GpsStatusIconId();
+void GpsStatusText(std::int32_t command, char16_t* text);
+// The GPS dialog of a GPS menu command, 40021-40026 (least form: recorded).
+void GpsDialogRun(std::int32_t command);
