@@ -26,8 +26,12 @@ constexpr int kWidth = platform::ui::Screen::kWidth;
 constexpr int kHeight = platform::ui::Screen::kHeight;
 // A draw peeks the queue thousands of times; SDL is asked at most this often.
 constexpr auto kPumpEvery = milliseconds(3);
-// Frames at most this often (about 60 a second).
+// Frames at most this often (about 60 a second) while the screen changes
+// or input comes; when it has been quiet for a while, a look every 50 ms
+// (composing and reading a frame costs about half a millisecond).
 constexpr auto kFrameEvery = milliseconds(16);
+constexpr auto kQuietFrameEvery = milliseconds(50);
+constexpr auto kQuietAfter = milliseconds(500);
 // How often a blocked wait is made to look again, so that SDL's events
 // (which cannot wake it) are read.
 constexpr auto kWakeEvery = milliseconds(8);
@@ -215,7 +219,8 @@ void Presenter::Pump(bool force) {
   while (SDL_PollEvent(&e)) Handle(e);
   if (g_closeRaised.exchange(false)) RequestClose();
   MainWindow();
-  if (force || now - lastFrame_ >= kFrameEvery) {
+  const auto every = now - lastActivity_ < kQuietAfter ? kFrameEvery : kQuietFrameEvery;
+  if (force || now - lastFrame_ >= every) {
     PlayNewSounds();
     Present();
   }
@@ -239,6 +244,7 @@ SDL_Point Presenter::ToScreen(int x, int y) const {
 
 void Presenter::Handle(const SDL_Event& e) {
   using platform::ui::Screen;
+  lastActivity_ = Clock::now();
   switch (e.type) {
     case SDL_QUIT:
       RequestClose();
@@ -299,6 +305,7 @@ bool Presenter::Present(bool force) {
   if (!read) return false;
   if (!force && frameShown_ && next_ == frame_) return false;
   frame_.swap(next_);
+  lastActivity_ = lastFrame_;
   SDL_Surface* ws = SDL_GetWindowSurface(window_);
   if (!ws) return false;
   if (ws->format->format == SDL_PIXELFORMAT_RGB888 && ws->w == kWidth * kScale && ws->h == kHeight * kScale) {
