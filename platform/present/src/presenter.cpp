@@ -2,6 +2,8 @@
 // interface thread's waits.
 #include "presenter.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -118,6 +120,22 @@ bool IsRunningModal(HWND h) {
 
 bool OnThread(HWND h, DWORD thread) { return GetWindowThreadProcessId(h, nullptr) == thread; }
 
+// Whether a sound device may be there: a driver named by the user, sound
+// cards, or a sound server's socket. Without any, SDL's probing of the
+// sound libraries only fills stderr with their complaints.
+bool AudioWorthTrying() {
+  for (const char* name : {"SDL_AUDIODRIVER", "PULSE_SERVER"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return true;
+  }
+  if (::access("/dev/snd", F_OK) == 0) return true;
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR")) {
+    for (const char* socket : {"/pulse/native", "/pipewire-0"})
+      if (::access((std::string(run) + socket).c_str(), F_OK) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Presenter::Presenter(HINSTANCE instance) : instance_(instance) {}
@@ -153,7 +171,7 @@ bool Presenter::Open(bool offscreen, std::string* error) {
   scaled_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth * kScale, kHeight * kScale, 32, SDL_PIXELFORMAT_RGB888);
   SDL_StartTextInput();
   // Sound is a nicety: no device, no sound.
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+  if (AudioWorthTrying() && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     audioUp_ = true;
     SDL_AudioSpec want{};
     want.freq = 44100;
