@@ -1,5 +1,5 @@
 // Least forms of the primitive kinds that later parts of this library build
-// (tiled transparent polygon patterns, rasters): enough for the
+// (rasters): enough for the
 // context, the dispatch and the translucent wrapper to work on them. Each
 // kind replaces its functions here with the real ones and removes them.
 #include <algorithm>
@@ -33,11 +33,6 @@ int InitKind(symPrimitive* p, symDrawFn real) {
 }  // namespace
 
 int gfxRasterInit(gfxContext*, symPrimitive* p) { return InitKind<gfxRasterPriv>(p, &gfxDrawNothing); }
-
-// Polygon fills still to come: tiled transparent patterns.
-void gfxPolyDrawTiledTransparent(gfxContext*, symData*) {}
-
-
 
 // The box of the four device corners.
 void gfxRasterSetMBR(gfxContext*, symDataRaster* item, datRect* r) {

@@ -363,6 +363,8 @@ void RegisterSystemClasses() {
     RegisterComboBoxClass();
     RegisterProgressClass();
     RegisterListBoxClass();
+    RegisterListViewClass();
+    RegisterTreeViewClass();
     return true;
   }();
   (void)done;

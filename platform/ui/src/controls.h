@@ -11,6 +11,8 @@ void RegisterEditClass();
 void RegisterComboBoxClass();
 void RegisterProgressClass();
 void RegisterListBoxClass();
+void RegisterListViewClass();
+void RegisterTreeViewClass();
 
 // The focus rectangle: an inverted dotted frame, so that drawing it twice
 // leaves the control as it was.

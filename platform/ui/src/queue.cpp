@@ -422,7 +422,12 @@ BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT min, UINT max, UINT remove) {
   if (!msg) return FALSE;
   ThisQueue();
   ServeInboxNow();
-  return Take(msg, hwnd, min, max, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+  if (!Take(msg, hwnd, min, max, (remove & PM_REMOVE) != 0)) return FALSE;
+  if (remove & PM_REMOVE) {
+    UI_LOCK();
+    ThisQueue().current = *msg;
+  }
+  return TRUE;
 }
 
 BOOL WaitMessage() {
@@ -482,6 +487,12 @@ LRESULT DispatchMessageW(const MSG* msg) {
 DWORD GetMessageTime() {
   UI_LOCK();
   return ThisQueue().current.time;
+}
+
+DWORD GetMessagePos() {
+  UI_LOCK();
+  const POINT pt = ThisQueue().current.pt;
+  return static_cast<DWORD>(MAKELPARAM(pt.x, pt.y));
 }
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT milliseconds, TIMERPROC proc) {

@@ -530,8 +530,10 @@ BOOL TranslateMessage(const MSG* msg);  // WM_KEYDOWN of a character posts WM_CH
 LRESULT DispatchMessageW(const MSG* msg);
 inline LRESULT DispatchMessage(const MSG* msg) { return DispatchMessageW(msg); }
 BOOL WaitMessage();
-// The message being dispatched's time and point.
+// The message being dispatched's time, and its point in screen
+// coordinates (x in the low word, y in the high word).
 DWORD GetMessageTime();
+DWORD GetMessagePos();
 
 // --- Timers ------------------------------------------------------------------------
 // With a window: its id is the caller's, and a second SetTimer of the same

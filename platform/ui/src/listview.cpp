@@ -1,0 +1,489 @@
+// The list view in report mode: a header of left-aligned columns, then one
+// row per item with its small icon and a text per column, the selected
+// row shown inverted. Rows stay in the order they were inserted. A tap
+// selects the row under it and tells the parent NM_CLICK with that row
+// (-1 below the last row, where it clears the selection); a tap on the
+// strip at the right scrolls.
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "controls.h"
+#include "internal.h"
+#include "platform/views.h"
+#include "strip.h"
+#include "text.h"
+
+namespace platform::ui {
+namespace {
+
+constexpr int kRowHeight = 16;
+constexpr int kHeaderHeight = 18;
+constexpr int kIconWidth = 16;
+
+struct Column {
+  std::u16string text;
+  int width = 0;
+};
+
+struct Row {
+  std::vector<std::u16string> cells;  // by column; missing ones are empty
+  int image = 0;
+  LPARAM param = 0;
+  UINT state = 0;
+};
+
+struct View {
+  std::vector<Column> columns;
+  std::vector<Row> rows;
+  HIMAGELIST small = nullptr;
+  HIMAGELIST normal = nullptr;
+  int top = 0;
+  bool redraw = true;
+  bool focused = false;
+};
+
+std::map<HWND, View>& Views() {
+  static auto* views = new std::map<HWND, View>;
+  return *views;
+}
+
+int Index(WPARAM w) { return static_cast<int>(static_cast<INT_PTR>(w)); }
+
+bool HasHeader(const Window& w) { return (w.style & LVS_NOCOLUMNHEADER) == 0; }
+
+int RowsTop(const Window& w) { return HasHeader(w) ? kHeaderHeight : 1; }
+
+int PerPage(const Window& w) {
+  RECT r{};
+  GetClientRect(w.handle, &r);
+  return std::max(1, (static_cast<int>(r.bottom) - RowsTop(w) - 1) / kRowHeight);
+}
+
+void Repaint(HWND hwnd, const View& v) {
+  if (v.redraw) InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+std::u16string Lower(std::u16string s) {
+  for (char16_t& c : s)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  return s;
+}
+
+const std::u16string& Cell(const Row& row, int column) {
+  static const std::u16string empty;
+  return column >= 0 && column < static_cast<int>(row.cells.size()) ? row.cells[static_cast<std::size_t>(column)]
+                                                                      : empty;
+}
+
+void SetCell(Row& row, int column, const char16_t* text) {
+  if (column < 0) return;
+  if (static_cast<int>(row.cells.size()) <= column) row.cells.resize(static_cast<std::size_t>(column) + 1);
+  row.cells[static_cast<std::size_t>(column)] = text ? text : u"";
+}
+
+// Copies at most size - 1 characters and a terminator; the count copied.
+int CopyOut(const std::u16string& text, LPWSTR out, int size) {
+  if (!out || size <= 0) return 0;
+  const int n = std::min(size - 1, static_cast<int>(text.size()));
+  std::copy_n(text.begin(), n, out);
+  out[n] = 0;
+  return n;
+}
+
+// Sets a row's state bits; with single selection a row selected clears the
+// others, and only one row holds the focus.
+void SetState(View& v, int at, UINT state, UINT mask, bool single) {
+  Row& row = v.rows[static_cast<std::size_t>(at)];
+  if ((mask & LVIS_SELECTED) && (state & LVIS_SELECTED) && single) {
+    for (Row& other : v.rows) other.state &= ~LVIS_SELECTED;
+  }
+  if ((mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED)) {
+    for (Row& other : v.rows) other.state &= ~LVIS_FOCUSED;
+  }
+  row.state = (row.state & ~mask) | (state & mask);
+}
+
+void EnsureVisible(View& v, int at, int perPage) {
+  if (at < v.top) v.top = at;
+  if (at >= v.top + perPage) v.top = at - perPage + 1;
+  v.top = ClampTop(v.top, static_cast<int>(v.rows.size()), perPage);
+}
+
+struct PaintRow {
+  Row row;
+  bool selected;
+};
+
+void Paint(HWND hwnd, const Window& w) {
+  PAINTSTRUCT ps;
+  HDC hdc = BeginPaint(hwnd, &ps);
+  RECT r;
+  GetClientRect(hwnd, &r);
+  std::vector<Column> columns;
+  std::vector<PaintRow> rows;
+  HIMAGELIST small = nullptr;
+  int total = 0, top = 0;
+  const int perPage = PerPage(w);
+  bool showSel = false;
+  {
+    UI_LOCK();
+    const View& v = Views()[hwnd];
+    columns = v.columns;
+    small = v.small;
+    total = static_cast<int>(v.rows.size());
+    top = v.top;
+    showSel = v.focused || (w.style & LVS_SHOWSELALWAYS);
+    // Only the rows on show are copied: a long list paints as fast as a short one.
+    for (int i = top; i < total && i <= top + perPage; ++i) {
+      const Row& row = v.rows[static_cast<std::size_t>(i)];
+      rows.push_back({row, (row.state & LVIS_SELECTED) != 0});
+    }
+  }
+  const bool overflow = total > perPage;
+  const int right = overflow ? r.right - kStripWidth : r.right;
+  FillBoxColor(hdc, r, GetSysColor(COLOR_WINDOW));
+  HGDIOBJ oldFont = w.font ? SelectObject(hdc, w.font) : nullptr;
+  SetBkMode(hdc, TRANSPARENT);
+  HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(BLACK_PEN));
+  if (HasHeader(w)) {
+    FillBoxColor(hdc, RECT{1, 1, right - 1, kHeaderHeight}, GetSysColor(COLOR_BTNFACE));
+    MoveToEx(hdc, 0, kHeaderHeight - 1, nullptr);
+    LineTo(hdc, right, kHeaderHeight - 1);
+    SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
+    int x = 0;
+    for (const Column& c : columns) {
+      RECT cell{x + 4, 1, std::min(x + c.width - 2, right - 1), kHeaderHeight - 1};
+      if (cell.right > cell.left)
+        ExtTextOutW(hdc, cell.left, cell.top + 2, ETO_CLIPPED, &cell, c.text.c_str(),
+                    static_cast<UINT>(c.text.size()), nullptr);
+      x += c.width;
+      if (x < right) {
+        MoveToEx(hdc, x - 1, 2, nullptr);
+        LineTo(hdc, x - 1, kHeaderHeight - 2);
+      }
+    }
+  }
+  const int rowsTop = RowsTop(w);
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const int y = rowsTop + static_cast<int>(k) * kRowHeight;
+    if (y >= r.bottom - 1) break;
+    const PaintRow& pr = rows[k];
+    const bool inverted = pr.selected && showSel;
+    const int textLeft = 2 + (small ? kIconWidth + 2 : 0);
+    if (inverted) FillBoxColor(hdc, RECT{textLeft, y, right - 1, std::min<int>(y + kRowHeight, r.bottom - 1)},
+                               GetSysColor(COLOR_HIGHLIGHT));
+    if (small) ImageList_Draw(small, pr.row.image, hdc, 2, y, ILD_NORMAL);
+    SetTextColor(hdc, inverted ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                               : (w.enabled ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_BTNSHADOW)));
+    int x = 0;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      const int left = c == 0 ? textLeft + 2 : x + 4;
+      RECT cell{left, y, std::min(x + columns[c].width - 2, right - 1), std::min<int>(y + kRowHeight, r.bottom - 1)};
+      const std::u16string& text = Cell(pr.row, static_cast<int>(c));
+      if (cell.right > cell.left && !text.empty())
+        ExtTextOutW(hdc, cell.left, y + 1, ETO_CLIPPED, &cell, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+      x += columns[c].width;
+    }
+  }
+  if (oldFont) SelectObject(hdc, oldFont);
+  if (overflow) DrawStrip(hdc, RECT{right, rowsTop, r.right - 1, r.bottom - 1}, total, perPage, top);
+  HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(NULL_BRUSH));
+  Rectangle(hdc, r.left, r.top, r.right, r.bottom);
+  SelectObject(hdc, oldBrush);
+  SelectObject(hdc, oldPen);
+  EndPaint(hwnd, &ps);
+}
+
+// The row under a client point, or -1; `onIcon` tells whether it is the icon.
+int HitRow(const Window& w, const View& v, int x, int y, bool* onIcon) {
+  RECT r{};
+  GetClientRect(w.handle, &r);
+  if (onIcon) *onIcon = false;
+  if (x < 0 || x >= r.right || y < RowsTop(w) || y >= r.bottom) return -1;
+  const int row = v.top + (y - RowsTop(w)) / kRowHeight;
+  if (row >= static_cast<int>(v.rows.size())) return -1;
+  if (onIcon) *onIcon = v.small && x < 2 + kIconWidth;
+  return row;
+}
+
+void Tap(HWND hwnd, const Window& w, int x, int y) {
+  RECT r{};
+  GetClientRect(hwnd, &r);
+  const int perPage = PerPage(w);
+  int hit = -1;
+  {
+    UI_LOCK();
+    View& v = Views()[hwnd];
+    const int total = static_cast<int>(v.rows.size());
+    if (total > perPage && x >= r.right - kStripWidth && y >= RowsTop(w)) {
+      v.top = StripTap(RECT{r.right - kStripWidth, RowsTop(w), r.right - 1, r.bottom - 1}, y, total, perPage, v.top);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return;
+    }
+    if (y < RowsTop(w)) return;  // the header
+    hit = HitRow(w, v, x, y, nullptr);
+    if (hit >= 0) {
+      SetState(v, hit, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED, (w.style & LVS_SINGLESEL) != 0);
+      if (!(w.style & LVS_SINGLESEL)) {
+        for (int i = 0; i < total; ++i)
+          if (i != hit) v.rows[static_cast<std::size_t>(i)].state &= ~LVIS_SELECTED;
+      }
+    } else {
+      for (Row& row : v.rows) row.state &= ~LVIS_SELECTED;
+    }
+  }
+  InvalidateRect(hwnd, nullptr, FALSE);
+  NMLISTVIEW nm{};
+  nm.hdr.hwndFrom = hwnd;
+  nm.hdr.idFrom = static_cast<UINT_PTR>(w.id);
+  nm.hdr.code = NM_CLICK;
+  nm.iItem = hit;
+  nm.ptAction = POINT{x, y};
+  SendMessageW(w.parent, WM_NOTIFY, static_cast<WPARAM>(w.id), reinterpret_cast<LPARAM>(&nm));
+}
+
+LRESULT ItemMessage(HWND hwnd, const Window& w, UINT msg, WPARAM wParam, LPARAM lParam) {
+  UI_LOCK();
+  View& v = Views()[hwnd];
+  const int count = static_cast<int>(v.rows.size());
+  auto valid = [&](int at) { return at >= 0 && at < count; };
+  switch (msg) {
+    case LVM_INSERTITEM: {
+      const auto* item = reinterpret_cast<const LVITEMW*>(lParam);
+      if (!item || item->iSubItem != 0) return -1;
+      const int at = std::clamp(item->iItem, 0, count);
+      Row row;
+      if (item->mask & LVIF_TEXT) SetCell(row, 0, item->pszText);
+      if (item->mask & LVIF_IMAGE) row.image = item->iImage;
+      if (item->mask & LVIF_PARAM) row.param = item->lParam;
+      v.rows.insert(v.rows.begin() + at, std::move(row));
+      if (item->mask & LVIF_STATE) SetState(v, at, item->state, item->stateMask, (w.style & LVS_SINGLESEL) != 0);
+      Repaint(hwnd, v);
+      return at;
+    }
+    case LVM_SETITEM: {
+      const auto* item = reinterpret_cast<const LVITEMW*>(lParam);
+      if (!item || !valid(item->iItem) || item->iSubItem < 0) return FALSE;
+      Row& row = v.rows[static_cast<std::size_t>(item->iItem)];
+      if (item->mask & LVIF_TEXT) SetCell(row, item->iSubItem, item->pszText);
+      if (item->iSubItem == 0) {
+        if (item->mask & LVIF_IMAGE) row.image = item->iImage;
+        if (item->mask & LVIF_PARAM) row.param = item->lParam;
+        if (item->mask & LVIF_STATE)
+          SetState(v, item->iItem, item->state, item->stateMask, (w.style & LVS_SINGLESEL) != 0);
+      }
+      Repaint(hwnd, v);
+      return TRUE;
+    }
+    case LVM_GETITEM: {
+      auto* item = reinterpret_cast<LVITEMW*>(lParam);
+      if (!item || !valid(item->iItem) || item->iSubItem < 0) return FALSE;
+      const Row& row = v.rows[static_cast<std::size_t>(item->iItem)];
+      if (item->mask & LVIF_TEXT) CopyOut(Cell(row, item->iSubItem), item->pszText, item->cchTextMax);
+      if (item->mask & LVIF_IMAGE) item->iImage = row.image;
+      if (item->mask & LVIF_PARAM) item->lParam = row.param;
+      if (item->mask & LVIF_STATE) item->state = row.state & item->stateMask;
+      return TRUE;
+    }
+    case LVM_SETITEMTEXT: {
+      const auto* item = reinterpret_cast<const LVITEMW*>(lParam);
+      if (!item || !valid(Index(wParam)) || item->iSubItem < 0) return FALSE;
+      SetCell(v.rows[wParam], item->iSubItem, item->pszText);
+      Repaint(hwnd, v);
+      return TRUE;
+    }
+    case LVM_GETITEMTEXT: {
+      auto* item = reinterpret_cast<LVITEMW*>(lParam);
+      if (!item || !valid(Index(wParam))) return 0;
+      return CopyOut(Cell(v.rows[wParam], item->iSubItem), item->pszText, item->cchTextMax);
+    }
+    case LVM_SETITEMSTATE: {
+      const auto* item = reinterpret_cast<const LVITEMW*>(lParam);
+      const int at = Index(wParam);
+      if (!item || (at != -1 && !valid(at))) return FALSE;
+      if (at == -1) {
+        for (Row& row : v.rows) row.state = (row.state & ~item->stateMask) | (item->state & item->stateMask);
+      } else {
+        SetState(v, at, item->state, item->stateMask, (w.style & LVS_SINGLESEL) != 0);
+      }
+      Repaint(hwnd, v);
+      return TRUE;
+    }
+    case LVM_GETITEMSTATE:
+      return valid(Index(wParam)) ? static_cast<LRESULT>(v.rows[wParam].state & static_cast<UINT>(lParam)) : 0;
+    case LVM_DELETEITEM: {
+      if (!valid(Index(wParam))) return FALSE;
+      v.rows.erase(v.rows.begin() + Index(wParam));
+      v.top = ClampTop(v.top, static_cast<int>(v.rows.size()), PerPage(w));
+      Repaint(hwnd, v);
+      return TRUE;
+    }
+    case LVM_DELETEALLITEMS:
+      v.rows.clear();
+      v.top = 0;
+      Repaint(hwnd, v);
+      return TRUE;
+    case LVM_GETITEMCOUNT:
+      return count;
+    case LVM_GETNEXTITEM: {
+      const UINT want = static_cast<UINT>(LOWORD(static_cast<std::uintptr_t>(lParam)));
+      for (int i = std::max(0, Index(wParam) + 1); i < count; ++i) {
+        if ((v.rows[static_cast<std::size_t>(i)].state & want) == want) return i;
+      }
+      return -1;
+    }
+    case LVM_FINDITEM: {
+      const auto* find = reinterpret_cast<const LVFINDINFOW*>(lParam);
+      if (!find) return -1;
+      const std::u16string want = find->psz ? Lower(find->psz) : std::u16string();
+      for (int i = std::max(0, Index(wParam) + 1); i < count; ++i) {
+        const Row& row = v.rows[static_cast<std::size_t>(i)];
+        if (find->flags & LVFI_PARAM) {
+          if (row.param == find->lParam) return i;
+        } else if (find->flags & (LVFI_STRING | LVFI_PARTIAL)) {
+          const std::u16string text = Lower(Cell(row, 0));
+          if ((find->flags & LVFI_PARTIAL) ? text.compare(0, want.size(), want) == 0 : text == want) return i;
+        }
+      }
+      return -1;
+    }
+    case LVM_GETITEMRECT: {
+      auto* rect = reinterpret_cast<RECT*>(lParam);
+      if (!rect || !valid(Index(wParam))) return FALSE;
+      RECT client{};
+      GetClientRect(hwnd, &client);
+      const int y = RowsTop(w) + (Index(wParam) - v.top) * kRowHeight;
+      *rect = RECT{0, y, client.right, y + kRowHeight};
+      return TRUE;
+    }
+    case LVM_HITTEST: {
+      auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
+      if (!info) return -1;
+      bool onIcon = false;
+      info->iItem = HitRow(w, v, info->pt.x, info->pt.y, &onIcon);
+      info->iSubItem = 0;
+      info->flags = info->iItem < 0 ? LVHT_NOWHERE : onIcon ? LVHT_ONITEMICON : LVHT_ONITEMLABEL;
+      return info->iItem;
+    }
+    case LVM_ENSUREVISIBLE:
+      if (!valid(Index(wParam))) return FALSE;
+      EnsureVisible(v, Index(wParam), PerPage(w));
+      Repaint(hwnd, v);
+      return TRUE;
+    case LVM_SCROLL:
+      v.top = ClampTop(v.top + static_cast<int>(lParam) / kRowHeight, count, PerPage(w));
+      Repaint(hwnd, v);
+      return TRUE;
+    case LVM_GETTOPINDEX:
+      return v.top;
+    case LVM_GETCOUNTPERPAGE:
+      return PerPage(w);
+    case LVM_INSERTCOLUMN: {
+      const auto* column = reinterpret_cast<const LVCOLUMNW*>(lParam);
+      if (!column) return -1;
+      const int at = std::clamp(Index(wParam), 0, static_cast<int>(v.columns.size()));
+      Column c;
+      if (column->mask & LVCF_TEXT) c.text = column->pszText ? column->pszText : u"";
+      if (column->mask & LVCF_WIDTH) c.width = std::max(0, column->cx);
+      v.columns.insert(v.columns.begin() + at, std::move(c));
+      for (Row& row : v.rows)
+        if (at < static_cast<int>(row.cells.size())) row.cells.insert(row.cells.begin() + at, std::u16string());
+      Repaint(hwnd, v);
+      return at;
+    }
+    case LVM_DELETECOLUMN: {
+      const int at = Index(wParam);
+      if (at < 0 || at >= static_cast<int>(v.columns.size())) return FALSE;
+      v.columns.erase(v.columns.begin() + at);
+      for (Row& row : v.rows)
+        if (at < static_cast<int>(row.cells.size())) row.cells.erase(row.cells.begin() + at);
+      Repaint(hwnd, v);
+      return TRUE;
+    }
+    case LVM_GETCOLUMNWIDTH: {
+      const int at = Index(wParam);
+      return at >= 0 && at < static_cast<int>(v.columns.size()) ? v.columns[static_cast<std::size_t>(at)].width : 0;
+    }
+    case LVM_SETCOLUMNWIDTH: {
+      const int at = Index(wParam);
+      if (at < 0 || at >= static_cast<int>(v.columns.size())) return FALSE;
+      v.columns[static_cast<std::size_t>(at)].width = std::max(0, static_cast<int>(LOWORD(static_cast<std::uintptr_t>(lParam))));
+      Repaint(hwnd, v);
+      return TRUE;
+    }
+    case LVM_GETCOLUMNCOUNT:
+      return static_cast<LRESULT>(v.columns.size());
+    case LVM_SETIMAGELIST: {
+      HIMAGELIST& slot = Index(wParam) == LVSIL_SMALL ? v.small : v.normal;
+      HIMAGELIST previous = slot;
+      slot = reinterpret_cast<HIMAGELIST>(lParam);
+      Repaint(hwnd, v);
+      return reinterpret_cast<LRESULT>(previous);
+    }
+    case LVM_GETIMAGELIST:
+      return reinterpret_cast<LRESULT>(Index(wParam) == LVSIL_SMALL ? v.small : v.normal);
+    default:
+      return 0;
+  }
+}
+
+LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  WindowPtr w = Get(hwnd);
+  if (!w) return 0;
+  switch (msg) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      bool draw = true;
+      {
+        UI_LOCK();
+        draw = Views()[hwnd].redraw;
+      }
+      if (!draw) {
+        ValidateRect(hwnd, nullptr);
+        return 0;
+      }
+      Paint(hwnd, *w);
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+      if (!w->enabled) return 0;
+      SetFocus(hwnd);
+      Tap(hwnd, *w, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+      UI_LOCK();
+      Views()[hwnd].focused = msg == WM_SETFOCUS;
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    }
+    case WM_ENABLE:
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    case WM_SETREDRAW: {
+      UI_LOCK();
+      Views()[hwnd].redraw = wParam != 0;
+      if (wParam) InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    }
+    case WM_NCDESTROY: {
+      {
+        UI_LOCK();
+        Views().erase(hwnd);
+      }
+      return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+    default:
+      if (msg >= LVM_FIRST && msg < LVM_FIRST + 0x100) return ItemMessage(hwnd, *w, msg, wParam, lParam);
+      return DefWindowProcW(hwnd, msg, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+void RegisterListViewClass() { RegisterSystemClass(WC_LISTVIEW, &ListViewProc, nullptr); }
+
+}  // namespace platform::ui
