@@ -1,7 +1,9 @@
 // The handheld shell's pieces the program calls: full-screen dialogs, the
-// input panel, and key events. The menu bar comes with the program's
-// main window.
+// input panel, key events, and the menu bar with its toolbar buttons.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "platform/ui.h"
 
@@ -56,7 +58,91 @@ BOOL SipShowIM(DWORD flags);
 constexpr DWORD KEYEVENTF_KEYUP = 0x0002;
 void keybd_event(BYTE virtualKey, BYTE scan, DWORD flags, std::uintptr_t extra);
 
+// --- The menu bar ---------------------------------------------------------------
+// The strip at the bottom of the screen (0, 294 to 240, 320) for one
+// top-level window, shown while that window is the foreground window. From
+// the left: the drop-down buttons of its menu-bar resource, each a text that
+// opens its sub-menu above the strip (an item tapped there is WM_COMMAND to
+// the bar's parent); then the toolbar buttons added with TB_ADDBUTTONS,
+// 16 x 16 images on 23-pixel buttons with 6-pixel separators, where a tap on
+// an enabled button is WM_COMMAND (id, BN_CLICKED; lParam the bar) to the
+// parent; and at the right edge the input-panel button, which raises or
+// lowers the input panel, unless SHCMBF_HIDESIPBUTTON hides it. Hidden
+// buttons take no room; a disabled one is drawn faded and takes no taps.
+// The bar is an owned top-level window: DestroyWindow ends it (its menu and
+// bitmaps go with it), and so does destroying its parent.
+struct SHMENUBARINFO {
+  DWORD cbSize;
+  HWND hwndParent;
+  DWORD dwFlags;
+  UINT nToolBarId;      // the menu-bar resource (platform::ui::MenuBarTemplate)
+  HINSTANCE hInstRes;   // the module that holds it
+  int nBmpId;           // 0, or a bitmap added first, as TB_ADDBITMAP does
+  int cBmpImages;
+  HWND hwndMB;          // out: the bar
+};
+using PSHMENUBARINFO = SHMENUBARINFO*;
+constexpr DWORD SHCMBF_EMPTYBAR = 0x0001;       // no resource: a bar without drop-down buttons
+constexpr DWORD SHCMBF_HIDESIPBUTTON = 0x0004;
+// FALSE (with hwndMB null) for a missing parent, module, menu-bar resource
+// or menu.
+BOOL SHCreateMenuBar(SHMENUBARINFO* info);
+
+// Messages to the bar.
+constexpr UINT SHCMBM_GETSUBMENU = WM_USER + 401;  // lParam: a drop-down button's command; answers its HMENU
+
+// Toolbar buttons of the bar.
+struct TBBUTTON {
+  int iBitmap;        // image index over every bitmap added, in order
+  int idCommand;
+  BYTE fsState;       // TBSTATE_*
+  BYTE fsStyle;       // TBSTYLE_*
+  std::uintptr_t dwData;
+  INT_PTR iString;
+};
+struct TBADDBITMAP {
+  HINSTANCE hInst;
+  UINT_PTR nID;
+};
+constexpr BYTE TBSTATE_ENABLED = 0x04;
+constexpr BYTE TBSTATE_HIDDEN = 0x08;
+constexpr BYTE TBSTYLE_BUTTON = 0x00;
+constexpr BYTE TBSTYLE_SEP = 0x01;
+// TB_ENABLEBUTTON, TB_HIDEBUTTON: wParam the command, lParam enable or hide;
+// FALSE for no such button. TB_ISBUTTONENABLED, TB_ISBUTTONHIDDEN: non-zero
+// when so. TB_ADDBITMAP: wParam the image count, lParam a TBADDBITMAP naming
+// a PNG bitmap resource (16 x 16 images side by side; transparent pixels show
+// the bar); answers the index of its first image, -1 when it cannot load.
+// The count places the next bitmap's images, but the bitmap still serves
+// every image it holds: an index past the count reaches its later images
+// when no later bitmap claims that index. TB_ADDBUTTONS: wParam the count,
+// lParam the TBBUTTON array. TB_SETTOOLTIPS: wParam the count, lParam an
+// array of texts (null: empty), kept (platform::shell::MenuBarTooltips).
+// TB_GETRECT: wParam the command, lParam a RECT in the bar's coordinates;
+// FALSE when hidden or absent. TB_BUTTONCOUNT: drop-down and toolbar
+// buttons, separators included.
+constexpr UINT TB_ENABLEBUTTON = WM_USER + 1;
+constexpr UINT TB_HIDEBUTTON = WM_USER + 4;
+constexpr UINT TB_ISBUTTONENABLED = WM_USER + 9;
+constexpr UINT TB_ISBUTTONHIDDEN = WM_USER + 12;
+constexpr UINT TB_ADDBITMAP = WM_USER + 19;
+constexpr UINT TB_ADDBUTTONS = WM_USER + 20;
+constexpr UINT TB_BUTTONCOUNT = WM_USER + 24;
+constexpr UINT TB_GETRECT = WM_USER + 51;
+constexpr UINT TB_SETTOOLTIPS = WM_USER + 81;
+
 namespace platform::shell {
 // The last SHFullScreen state given for the window (0 for none).
 DWORD FullScreenState(HWND hwnd);
+
+// Test aids for the menu bar. The screen rectangle of a button by command
+// (drop-down or toolbar), false when it is hidden or absent; the
+// input-panel button's rectangle, false when the bar hides it.
+bool MenuBarButtonRect(HWND bar, int command, RECT* screen);
+bool MenuBarSipButtonRect(HWND bar, RECT* screen);
+// The tooltip texts the bar keeps, in order.
+std::vector<std::u16string> MenuBarTooltips(HWND bar);
+// The image a toolbar button shows: which bitmap resource and which
+// 16 x 16 cell of it; false for a button without an image.
+bool MenuBarButtonImage(HWND bar, int command, int* bitmapId, int* cell);
 }  // namespace platform::shell
