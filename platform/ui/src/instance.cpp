@@ -223,7 +223,7 @@ std::unique_ptr<Owned> Acquire(const std::string& key, const std::u16string& tit
   o->listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   o->wakeFd = eventfd(0, EFD_CLOEXEC);
   if (!addr.ok || o->listenFd < 0 || o->wakeFd < 0 || bind(o->listenFd, addr.get(), sizeof(sockaddr_un)) != 0 ||
-      listen(o->listenFd, 4) != 0) {
+      listen(o->listenFd, 16) != 0) {
     if (o->listenFd >= 0) close(o->listenFd);
     o->listenFd = -1;
     Release(std::move(o));

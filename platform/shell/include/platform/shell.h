@@ -38,12 +38,16 @@ BOOL SHInitDialog(PSHINITDLGINFO info);
 // Records the window's bar and input-panel button state; TRUE.
 BOOL SHFullScreen(HWND hwnd, DWORD state);
 
-// The input panel.
+// The input panel: 80 pixels above the menu-bar strip when up.
 struct SIPINFO {
   DWORD cbSize;
   DWORD fdwFlags;
-  RECT rcVisibleDesktop;  // the screen less the bars and, when up, the panel
-  RECT rcSipRect;         // where the panel shows
+  // Below the navigation bar: down to the panel when it is up (0, 26 to
+  // 240, 214), else to the bottom of the screen (0, 26 to 240, 320), the
+  // menu-bar strip included, so that a window with a menu bar subtracts
+  // the bar's 26 pixels itself.
+  RECT rcVisibleDesktop;
+  RECT rcSipRect;  // where the panel shows
   DWORD dwImDataSize;
   void* pvImData;
 };
@@ -51,7 +55,32 @@ constexpr DWORD SIPF_OFF = 0x0;
 constexpr DWORD SIPF_ON = 0x1;
 constexpr int kInputPanelHeight = 80;
 BOOL SipGetInfo(SIPINFO* info);
+// Raises (SIPF_ON) or lowers the panel. A change is told to every top-level
+// window: WM_SETTINGCHANGE with SPI_SETSIPINFO, posted.
 BOOL SipShowIM(DWORD flags);
+constexpr UINT WM_SETTINGCHANGE = 0x001A;
+constexpr UINT SPI_SETSIPINFO = 224;
+
+// What the shell keeps for a window across its activations.
+struct SHACTIVATEINFO {
+  DWORD cbSize;
+  HWND hwndLastFocus;
+  UINT fSipUp : 1;              // the panel's state as the window last saw it
+  UINT fSipOnDeactivation : 1;  // the panel's state when the window last lost the activation
+  UINT fActive : 1;
+  UINT fReserved : 29;
+};
+using PSHACTIVATEINFO = SHACTIVATEINFO*;
+constexpr DWORD SHA_INPUTDIALOG = 0x00000001;
+// For WM_ACTIVATE: losing the activation records the panel's state and the
+// focus; gaining it raises or lowers the panel as it was then and resizes
+// the window for it, as SHHandleWMSettingChange does. FALSE for a dead
+// window or no record.
+BOOL SHHandleWMActivate(HWND hwnd, WPARAM wParam, LPARAM lParam, SHACTIVATEINFO* info, DWORD flags);
+// For WM_SETTINGCHANGE: with SPI_SETSIPINFO, a top-level window keeps its
+// top and width and is made to reach down to the panel when it is up, or to
+// the menu-bar strip when it is down; other settings change nothing.
+BOOL SHHandleWMSettingChange(HWND hwnd, WPARAM wParam, LPARAM lParam, SHACTIVATEINFO* info);
 
 // Key events go to the focus window of the foreground window's thread, as
 // WM_KEYDOWN, or WM_KEYUP with KEYEVENTF_KEYUP.
@@ -131,6 +160,33 @@ constexpr UINT TB_BUTTONCOUNT = WM_USER + 24;
 constexpr UINT TB_GETRECT = WM_USER + 51;
 constexpr UINT TB_SETTOOLTIPS = WM_USER + 81;
 
+// --- Process start ------------------------------------------------------------------
+// The one program the handheld code starts is the help viewer, "peghelp"
+// (any letter case, ".exe" optional), with a command line naming a page of
+// the \Windows folder: "file:qn_map.htm#Main_Contents". Every request is
+// logged (platform::shell::ProcessRequests). Headless, the viewer counts as
+// started; in a presented run the page, when it exists under the handheld
+// root's \Windows folder, is opened with the desktop's viewer (xdg-open),
+// and a page that is missing or a viewer that will not start is a failed
+// start (FALSE, ERROR_FILE_NOT_FOUND or the viewer's error). Any other
+// program is not found. The process and thread handles are null: there is
+// nothing to wait on or close.
+struct PROCESS_INFORMATION {
+  HANDLE hProcess;
+  HANDLE hThread;
+  DWORD dwProcessId;
+  DWORD dwThreadId;
+};
+BOOL CreateProcessW(LPCWSTR imageName, LPCWSTR commandLine, void* processAttributes, void* threadAttributes,
+                    BOOL inheritHandles, DWORD creationFlags, void* environment, LPCWSTR currentDirectory,
+                    void* startupInfo, PROCESS_INFORMATION* processInfo);
+inline BOOL CreateProcess(LPCWSTR imageName, LPCWSTR commandLine, void* processAttributes, void* threadAttributes,
+                          BOOL inheritHandles, DWORD creationFlags, void* environment, LPCWSTR currentDirectory,
+                          void* startupInfo, PROCESS_INFORMATION* processInfo) {
+  return CreateProcessW(imageName, commandLine, processAttributes, threadAttributes, inheritHandles, creationFlags,
+                        environment, currentDirectory, startupInfo, processInfo);
+}
+
 namespace platform::shell {
 // The last SHFullScreen state given for the window (0 for none).
 DWORD FullScreenState(HWND hwnd);
@@ -145,4 +201,21 @@ std::vector<std::u16string> MenuBarTooltips(HWND bar);
 // The image a toolbar button shows: which bitmap resource and which
 // 16 x 16 cell of it; false for a button without an image.
 bool MenuBarButtonImage(HWND bar, int command, int* bitmapId, int* cell);
+
+// Process starts, oldest first: what was asked and whether it started.
+struct ProcessRequest {
+  std::u16string image;
+  std::u16string commandLine;
+  bool started = false;
+};
+std::vector<ProcessRequest> ProcessRequests();
+void ClearProcessRequests();
+// Whether the program shows itself on the desktop (the presenter sets it):
+// only then does the help viewer open pages for real.
+void SetPresented(bool presented);
+bool IsPresented();
+// The desktop program that opens a page ("xdg-open"), found on PATH unless
+// it holds a '/'; it gets the page's file as its one argument. Tests put
+// their own in its place.
+void SetPageViewer(const std::string& program);
 }  // namespace platform::shell

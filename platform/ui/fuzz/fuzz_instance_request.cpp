@@ -1,0 +1,36 @@
+// The single-instance socket's request reader on any bytes: it never reads
+// past what it is given, takes only one well-formed request, and reads a
+// request the same way however the bytes arrive.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "../src/instance.h"
+
+using platform::ui::instance::ReadRequest;
+using platform::ui::instance::Request;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  std::string cls;
+  const Request whole = ReadRequest(bytes, &cls);
+  if (whole == Request::Front) {
+    // What it took is exactly one request for the class it names.
+    if (cls.empty() || cls.size() > platform::ui::instance::kMaxClass) std::abort();
+    if (platform::ui::instance::FormatRequest(cls) != bytes) std::abort();
+  }
+  if (whole == Request::Incomplete && size >= platform::ui::instance::kMaxRequest) std::abort();
+  // Byte by byte, as a slow peer sends it: every shorter prefix of a
+  // request is incomplete, and nothing comes back once it is invalid.
+  bool invalid = false;
+  for (std::size_t n = 0; n < size; ++n) {
+    const Request r = ReadRequest(bytes.substr(0, n), nullptr);
+    if (r == Request::Front) std::abort();
+    if (invalid && r != Request::Invalid) std::abort();
+    invalid = r == Request::Invalid;
+  }
+  if (invalid && whole != Request::Invalid) std::abort();
+  return 0;
+}
