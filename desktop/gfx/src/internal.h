@@ -261,6 +261,11 @@ void gfxDrawSolidLine(gfxContext* context, symData* item);
 void gfxDrawDashedLine(gfxContext* context, symData* item);
 HPEN gfxLineCreatePen(symPrimitive* primitive, COLORREF colour);
 void gfxLineSelectPen(gfxContext* context, HDC dc, symPrimitive* primitive);
+// Pattern-filled wide lines are drawn as a path: begun before the
+// polylines (when the line has a pattern bitmap and a width field above
+// 1.0), then widened by the pen and filled with the pattern brush.
+bool gfxLineBeginPath(HDC dc, const symPrimitive* primitive);
+void gfxLineEndPath(HDC dc, const symPrimitive* primitive);
 // An inclusive box in 64 bits.
 struct gfxBox {
   std::int64_t left, top, right, bottom;

@@ -177,12 +177,30 @@ void gfxLineSelectPen(gfxContext* c, HDC dc, symPrimitive* p) {
   gfxSetRop2(dc, p->mode);
 }
 
+namespace {
+bool PathDue(const symPrimitive* p) { return p->line.patternBitmap >= 0 && p->line.width > 1.0f; }
+}  // namespace
+
+bool gfxLineBeginPath(HDC dc, const symPrimitive* p) {
+  if (!PathDue(p)) return false;
+  BeginPath(dc);
+  return true;
+}
+
+void gfxLineEndPath(HDC dc, const symPrimitive* p) {
+  if (!PathDue(p)) return;
+  EndPath(dc);
+  WidenPath(dc);
+  FillPath(dc);
+}
+
 void gfxDrawSolidLine(gfxContext* c, symData* data) {
   auto* item = static_cast<symDataLine*>(data);
   symPrimitive* p = item->primitive;
   if (item->points == nullptr || item->count <= 0) return;
   HDC dc = c->dc;
   gfxLineSelectPen(c, dc, p);
+  const bool path = gfxLineBeginPath(dc, p);
   const float w = p->line.width;
   const bool thin = !(w > 1.0f);  // a width that is not a number counts as thin
   const std::int32_t chunk = thin ? 2048 : 1024;
@@ -199,6 +217,7 @@ void gfxDrawSolidLine(gfxContext* c, symData* data) {
     const POINT twice[2] = {pts[0], pts[0]};
     Polyline(dc, twice, 2);
   }
+  if (path) gfxLineEndPath(dc, p);
 }
 
 namespace {
@@ -409,9 +428,11 @@ void gfxDrawDashedLine(gfxContext* c, symData* data) {
     DashDraw d{dc, nullptr, c->pen};
     if ((priv->background & 0x00FFFFFFu) != 0 && p->line.patternBitmap < 0)
       d.gap = gfxLineCreatePen(p, priv->background);
+    const bool path = gfxLineBeginPath(dc, p);
     // Pixels beyond the box by more than the pen reaches stay unseen.
     const gfxBox box = gfxVisibleBox(c, static_cast<std::int64_t>(std::min(priv->width, 1e6f)) + 2);
     gfxLineWalkDashes(item->points, item->count, priv->dash, box, &DrawRun, &d);
+    if (path) gfxLineEndPath(dc, p);
     if (d.gap != nullptr) DeleteObject(d.gap);
   }
   p->line.penStyle = style;

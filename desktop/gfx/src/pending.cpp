@@ -36,9 +36,6 @@ int gfxTextInit(gfxContext*, symPrimitive* p, symFeatTable*) { return InitKind<g
 int gfxRasterInit(gfxContext*, symPrimitive* p) { return InitKind<gfxRasterPriv>(p, &gfxDrawNothing); }
 void gfxTextRelease(symPrimitive* p) { MemIfFree(&p->priv); }
 
-// Polygon fills still to come: tiled transparent patterns.
-void gfxPolyDrawTiledTransparent(gfxContext*, symData*) {}
-
 void gfxInitFontPriv(gfxContext*, symFont*, symFeatTable*) {}
 void gfxDestroyFontPriv(symFont* font) {
   if (font != nullptr) MemIfFree(&font->priv);

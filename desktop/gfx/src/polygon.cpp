@@ -253,14 +253,17 @@ void gfxPolyDrawMaskedPattern(gfxContext* c, symData* data) {
   gfxSetRop2(dc, mode);
 }
 
-// A pattern with a transparent colour through TransparentBlt: the polygon
-// is filled with the pattern into a memory bitmap cleared to the key, which
-// is then copied over the device with the key left out. The bitmap covers
-// the polygon's clipped rectangle only, and the copy lands where the
-// polygon is; the pattern keeps the device's tiling.
-void gfxPolyDrawBrushTransparent(gfxContext* c, symData* data) {
-  auto* item = static_cast<symDataPolygon*>(data);
-  symPrimitive* p = data->primitive;
+namespace {
+
+// The fills through TransparentBlt: the polygon is filled with the pattern
+// into a memory bitmap cleared to the key, which is then copied over the
+// device with the key left out. The bitmap covers the polygon's clipped
+// rectangle only, and the copy lands where the polygon is; the pattern
+// keeps the device's tiling. `paint` fills the moved points into the
+// memory context, whose brush is the key's and pen NULL_PEN.
+template <class Paint>
+void TransparentFill(gfxContext* c, symDataPolygon* item, Paint paint) {
+  symPrimitive* p = item->primitive;
   if (item->points == nullptr || item->count < 2) return;
   symFeatTable* table = gfxGetFeatTable(c, p);
   if (table == nullptr || p->polygon.bitmap < 0 || p->polygon.bitmap >= table->bitmapCount) return;
@@ -279,8 +282,7 @@ void gfxPolyDrawBrushTransparent(gfxContext* c, symData* data) {
   if (memory == nullptr) return;
   HBITMAP target = CreateCompatibleBitmap(c->dc, w, h);
   HBRUSH clear = CreateSolidBrush(key);
-  HBRUSH pattern = CreatePatternBrush(b->plain);
-  if (target != nullptr && clear != nullptr && pattern != nullptr) {
+  if (target != nullptr && clear != nullptr) {
     HGDIOBJ oldBitmap = SelectObject(memory, target);
     HGDIOBJ oldPen = SelectObject(memory, GetStockObject(NULL_PEN));
     HGDIOBJ oldBrush = SelectObject(memory, clear);
@@ -290,23 +292,66 @@ void gfxPolyDrawBrushTransparent(gfxContext* c, symData* data) {
       SetTextColor(memory, priv->colour);
       SetBkColor(memory, key);
     }
-    SelectObject(memory, pattern);
-    SetBrushOrgEx(memory, gfxTileMod(-std::int64_t{r.left}, 64), gfxTileMod(-std::int64_t{r.top}, 64), nullptr);
-    SetPolyFillMode(memory, WINDING);
     std::vector<POINT> moved(static_cast<std::size_t>(item->count));
     for (std::int32_t i = 0; i < item->count; ++i)
       moved[static_cast<std::size_t>(i)] = POINT{static_cast<LONG>(std::int64_t{item->points[i].x} - r.left),
                                                  static_cast<LONG>(std::int64_t{item->points[i].y} - r.top)};
-    Polygon(memory, moved.data(), item->count);
-    c->transparentBlt(c->dc, r.left, r.top, w, h, memory, 0, 0, w, h, key);
+    if (paint(memory, moved, r, w, h, *b)) c->transparentBlt(c->dc, r.left, r.top, w, h, memory, 0, 0, w, h, key);
     SelectObject(memory, oldBrush);
     SelectObject(memory, oldPen);
     SelectObject(memory, oldBitmap);
   }
-  if (pattern != nullptr) DeleteObject(pattern);
   if (clear != nullptr) DeleteObject(clear);
   if (target != nullptr) DeleteObject(target);
   DeleteDC(memory);
+}
+
+}  // namespace
+
+// 8 x 8 patterns: a pattern brush fills the polygon.
+void gfxPolyDrawBrushTransparent(gfxContext* c, symData* data) {
+  TransparentFill(c, static_cast<symDataPolygon*>(data),
+                  [](HDC memory, std::vector<POINT>& moved, const datRect& r, std::int32_t, std::int32_t,
+                     const gfxBitmapPriv& b) {
+                    HBRUSH pattern = CreatePatternBrush(b.plain);
+                    if (pattern == nullptr) return false;
+                    HGDIOBJ old = SelectObject(memory, pattern);
+                    SetBrushOrgEx(memory, gfxTileMod(-std::int64_t{r.left}, 64), gfxTileMod(-std::int64_t{r.top}, 64),
+                                  nullptr);
+                    SetPolyFillMode(memory, WINDING);
+                    Polygon(memory, moved.data(), static_cast<int>(moved.size()));
+                    SelectObject(memory, old);
+                    DeleteObject(pattern);
+                    return true;
+                  });
+}
+
+// Patterns of other sizes: the pattern is tiled over the memory bitmap
+// through a clip region of the polygon (WINDING). A region that cannot be
+// made draws nothing.
+void gfxPolyDrawTiledTransparent(gfxContext* c, symData* data) {
+  TransparentFill(c, static_cast<symDataPolygon*>(data),
+                  [](HDC memory, std::vector<POINT>& moved, const datRect& r, std::int32_t w, std::int32_t h,
+                     const gfxBitmapPriv& b) {
+                    if (b.width < 1 || b.height < 1) return false;
+                    HRGN region = CreatePolygonRgn(moved.data(), static_cast<int>(moved.size()), WINDING);
+                    if (region == nullptr) return false;
+                    SelectClipRgn(memory, region);
+                    HDC source = CreateCompatibleDC(memory);
+                    HGDIOBJ old = source != nullptr ? SelectObject(source, b.plain) : nullptr;
+                    if (old != nullptr) {
+                      // Tiles start where the device's tiling puts them.
+                      const std::int32_t x0 = -gfxTileMod(r.left, b.width), y0 = -gfxTileMod(r.top, b.height);
+                      for (std::int32_t y = y0; y < h; y += b.height)
+                        for (std::int32_t x = x0; x < w; x += b.width)
+                          BitBlt(memory, x, y, b.width, b.height, source, 0, 0, SRCCOPY);
+                      SelectObject(source, old);
+                    }
+                    if (source != nullptr) DeleteDC(source);
+                    SelectClipRgn(memory, nullptr);
+                    DeleteObject(region);
+                    return old != nullptr;
+                  });
 }
 
 void gfxPolyDrawScan(gfxContext* c, symData* data) {

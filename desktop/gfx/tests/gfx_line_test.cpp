@@ -406,19 +406,91 @@ TEST_F(LineDraw, SolidLinesChunkAndSetTheirLastPixel) {
 
 namespace {
 
+// Pattern-filled wide lines go through a path: the geometric pen's stroke,
+// filled with the pattern tiled from the origin; dashes too.
+TEST_F(LineDraw, PatternFilledWideLinesFillThePensStrokeWithThePattern) {
+  gfxtest::Table pats;
+  std::vector<std::uint32_t> px(12);
+  const COLORREF colours[3] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)};
+  for (std::size_t i = 0; i < px.size(); ++i) {
+    const COLORREF c3 = colours[(i + i / 4) % 3];
+    px[i] = (std::uint32_t{GetRValue(c3)} << 16) | (std::uint32_t{GetGValue(c3)} << 8) | GetBValue(c3);
+  }
+  pats.Add(gfxtest::BitmapFile(4, 3, 24, px));
+  const std::vector<signed char> dash{9, 5, 0};
+  pool.assign(dash.begin(), dash.end());
+  table.dashPool = pool.data();
+  table.dashPoolSize = static_cast<std::uint32_t>(pool.size());
+  const std::vector<devPoint> pts{{10, 10}, {70, 40}, {20, 50}, {60, 12}};
+  for (std::int32_t style : {PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, PS_SOLID, -1}) {
+    SCOPED_TRACE(style);
+    p = symPrimitive{};
+    p.type = symTypeLine;
+    p.line.width = 6.0f;
+    p.line.colour = 0;
+    p.line.background = -1;
+    p.line.penStyle = style < 0 ? PS_SOLID : style;
+    p.line.dashOffset = style < 0 ? 0u : 0xFFFFFFFFu;
+    p.line.patternBitmap = 0;
+    c->osKind = 1;
+    ASSERT_EQ(gfxInitPrimitivePriv(c, &p, &table), 0);
+    gfxSetFeatTable(c, pats.Get(), nullptr, nullptr);
+    Section got(80, 60, 32), stroke(80, 60, 32);
+    Draw(got, pts);
+    // Where the stroke lies: the same pen drawn in black.
+    const LOGBRUSH black{BS_SOLID, 0, 0};
+    HPEN pen = ExtCreatePen(static_cast<DWORD>(p.line.penStyle) | PS_GEOMETRIC,
+                            static_cast<DWORD>(gfxLineGetWidth(&p)), &black, 0, nullptr);
+    HGDIOBJ old = SelectObject(stroke.dc, pen);
+    Polyline(stroke.dc, reinterpret_cast<const POINT*>(pts.data()), 4);
+    SelectObject(stroke.dc, old);
+    DeleteObject(pen);
+    int patterned = 0, gaps = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 80; ++x) {
+        const COLORREF g = GetPixel(got.dc, x, y);
+        const COLORREF tile = colours[((x % 4) + (y % 3) * 4 + (x % 4 + (y % 3) * 4) / 4) % 3];
+        const bool in = GetPixel(stroke.dc, x, y) == RGB(0, 0, 0);
+        if (style >= 0) {
+          EXPECT_EQ(g, in ? tile : RGB(255, 255, 255)) << x << "," << y;
+        } else {
+          // Dashed: every lit pixel is the pattern's (the dashes are cut
+          // at pixels of the walk, so their outline strays by up to half a
+          // pixel from the whole line's).
+          if (g != RGB(255, 255, 255)) {
+            EXPECT_EQ(g, tile) << x << "," << y;
+          }
+          gaps += in && g == RGB(255, 255, 255);
+        }
+        patterned += g == tile;
+      }
+    EXPECT_GT(patterned, 100);
+    if (style < 0) {
+      EXPECT_GT(gaps, 20);
+    }
+    gfxDestroyPrimitivePriv(&p);
+  }
+}
+
 void PaintStar(gfxContext* c, symPrimitive*, std::int32_t count, const devPoint* runs, const std::int32_t* lengths) {
   for (std::int32_t i = 0; i < count; ++i)
     for (std::int32_t x = 0; x < lengths[i]; ++x) SetPixelV(c->dc, runs[i].x + x, runs[i].y, RGB(0, 120, 0));
 }
 
-// A picture to look at: widths 1, 3, 5, styled lines on NT and emulated,
-// dashes with and without a gap pen, and a star filled by the scan filler.
+// A picture to look at: widths 1, 3, 5, 8, styled lines on NT and
+// emulated, dashes with and without a gap pen, pattern-filled wide lines
+// (solid and dashed), and a star filled by the scan filler.
 TEST_F(LineDraw, Gallery) {
   const char* dir = std::getenv("GFX_PNG_DIR");
   if (!dir) GTEST_SKIP() << "GFX_PNG_DIR not set";
-  Section s(320, 240, 32);
+  Section s(320, 340, 32);
   gfxSetDC(c, s.dc);
-  c->deviceRect = devRect{0, 0, 319, 239};
+  c->deviceRect = devRect{0, 0, 319, 339};
+  gfxtest::Table pats;
+  std::vector<std::uint32_t> px(36);
+  for (std::size_t i = 0; i < px.size(); ++i) px[i] = (i / 6 + i % 6) % 4 < 2 ? 0xE08000 : 0x2040C0;
+  pats.Add(gfxtest::BitmapFile(6, 6, 24, px));
+  gfxSetFeatTable(c, pats.Get(), nullptr, nullptr);
   const std::vector<signed char> dash{8, 4, 2, 4, 0};
   pool.assign(dash.begin(), dash.end());
   table.dashPool = pool.data();
@@ -428,10 +500,13 @@ TEST_F(LineDraw, Gallery) {
     std::int32_t osKind, style;
     bool dashed;
     std::int32_t background;
+    std::int32_t pattern = -1;
   } rows[] = {
       {1, 1, PS_SOLID, false, -1},       {3, 1, PS_SOLID, false, -1},      {5, 1, PS_SOLID, false, -1},
       {1, 1, PS_DOT, false, -1},         {3, 2, PS_DASH, false, -1},       {3, 2, PS_DASHDOT, false, -1},
       {1, 1, PS_SOLID, true, -1},        {1, 1, PS_SOLID, true, 0xC0C0C0}, {3, 1, PS_SOLID, true, 0x0000FF},
+      {8, 1, PS_SOLID, false, -1},       {8, 1, PS_DASH, false, -1},       {8, 2, PS_DASH, false, -1},
+      {10, 1, PS_SOLID | PS_JOIN_MITER, false, -1, 0},                     {10, 1, PS_SOLID, true, -1, 0},
   };
   int y = 12;
   for (const Row& r : rows) {
@@ -442,7 +517,7 @@ TEST_F(LineDraw, Gallery) {
     q.line.background = r.background;
     q.line.penStyle = r.style;
     q.line.dashOffset = r.dashed ? 0u : 0xFFFFFFFFu;
-    q.line.patternBitmap = -1;
+    q.line.patternBitmap = r.pattern;
     c->osKind = r.osKind;
     ASSERT_EQ(gfxInitPrimitivePriv(c, &q, &table), 0);
     std::vector<devPoint> pts{{10, y}, {90, y}, {110, y + 14}, {150, y}};

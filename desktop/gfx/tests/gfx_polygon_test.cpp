@@ -352,6 +352,68 @@ TEST_F(PolygonChoice, BrushTransparentFillsLandWhereThePolygonIs) {
   gfxSetDC(c, nullptr);
 }
 
+// Patterns of other sizes with a transparent colour through TransparentBlt:
+// tiled through a polygon region (non-zero winding) of the moved points, so
+// a star's centre is filled too; sized by the clipped rectangle, so a point
+// far off costs nothing; landing where the polygon is, tiled as on the
+// device.
+TEST_F(PolygonChoice, TiledTransparentFillsTileThroughThePolygonsRegion) {
+  platform::gdi::ConfigureScreen(640, 480, 32);
+  std::vector<std::uint32_t> pixels(72);
+  for (int i = 0; i < 72; ++i)
+    pixels[static_cast<std::size_t>(i)] = (i % 9) % 2 ? 0x00FF00FFu : (i / 9) % 2 ? 0x00996633u : 0x00336699u;
+  Table keyed;
+  keyed.Add(BitmapFile(9, 8, 24, pixels), 1);
+  const COLORREF ground = RGB(10, 20, 30);
+  struct Case {
+    const char* name;
+    std::vector<devPoint> points;
+  } cases[] = {
+      {"star", {{20, 1}, {33, 38}, {2, 14}, {38, 14}, {7, 38}}},
+      {"far-off corner", {{5, 3}, {37, 9}, {-2000000000, 1500000000}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Section s(40, 40, 32, false, ground), ref(40, 40, 32, false, RGB(255, 255, 255));
+    gfxSetDC(c, s.dc);
+    gfxSetFeatTable(c, keyed.Get(), nullptr, nullptr);
+    gfxSetTransparencyMethod(c, 2);
+    c->deviceRect = devRect{0, 0, 39, 39};
+    symPrimitive p;
+    p.type = symTypePolygon;
+    p.polygon.bitmap = 0;
+    p.polygon.background = 0;
+    p.polygon.symbolId = 65535;
+    ASSERT_EQ(gfxInitPrimitivePriv(c, &p, keyed.Get()), 0);
+    ASSERT_EQ(p.draw, &gfxPolyDrawTiledTransparent);
+    std::vector<devPoint> pts = k.points;
+    symDataPolygon item;
+    item.primitive = &p;
+    item.count = static_cast<std::int32_t>(pts.size());
+    item.points = pts.data();
+    p.draw(c, &item);
+    // Where the polygon is: the same points filled black by GDI.
+    SetPolyFillMode(ref.dc, WINDING);
+    HGDIOBJ oldBrush = SelectObject(ref.dc, GetStockObject(BLACK_BRUSH));
+    HGDIOBJ oldPen = SelectObject(ref.dc, GetStockObject(NULL_PEN));
+    Polygon(ref.dc, reinterpret_cast<const POINT*>(pts.data()), item.count);
+    SelectObject(ref.dc, oldBrush);
+    SelectObject(ref.dc, oldPen);
+    int painted = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const bool inside = GetPixel(ref.dc, x, y) == RGB(0, 0, 0);
+        const COLORREF tile = (y % 8) % 2 ? RGB(0x99, 0x66, 0x33) : RGB(0x33, 0x66, 0x99);
+        const COLORREF want = inside && (x % 9) % 2 == 0 ? tile : ground;
+        painted += want != ground;
+        ASSERT_EQ(GetPixel(s.dc, x, y), want) << x << "," << y;
+      }
+    EXPECT_GT(painted, 50);
+    gfxDestroyPrimitivePriv(&p);
+    gfxSetDC(c, nullptr);
+  }
+}
+
 // A picture to look at: one star per fill kind over stripes.
 TEST_F(PolygonChoice, Gallery) {
   const char* dir = std::getenv("GFX_PNG_DIR");

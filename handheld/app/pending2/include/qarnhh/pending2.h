@@ -21,6 +21,10 @@ struct Doubles {
   std::function<bool(const char16_t*, std::int32_t, geoPoint*)> logPoint;
   std::function<const char16_t*(std::uint32_t)> waypointNote;  // also makes the number valid
   std::function<bool(geoPoint, char16_t*, char16_t*)> guidance;
+  // GpsConnect's answer (it may connect the program's receiver object), and
+  // the status button command GpsStatusIconId gives.
+  std::function<std::int32_t()> gpsConnect;
+  std::function<std::int32_t()> gpsStatusIconId;
   std::vector<std::u16string> calls;
 };
 

@@ -107,3 +107,19 @@ std::int32_t NavComputeGuidance(geoPoint position, char16_t* line1, char16_t* li
 const char16_t* RouteStateStatusText(geoPoint target);
 // Speaks the compass word and the distance class (least form: recorded).
 void PlayCompassPrompt(HINSTANCE instance, const char16_t* text, double kilometres, std::int32_t flag);
+
+// The GPS link of the main window: prepared at creation, ended at
+// shut-down, ticked by the main window's timer. GpsConnect gives non-zero
+// when receiver 1 connected (least form: 0, unless a double connects);
+// GpsStatusIconId the command of the status button for the current fix (least
+// form: 0); GpsStatusText the status text of a status button's command or a
+// fix status, at most 80 characters with its zero.
+void GpsInit(HWND mainWindow);
+void GpsShutdown();
+void GpsOnTimer();
+std::int32_t GpsConnect();
+void GpsDisconnect();
+std::int32_t GpsStatusIconId();
+void GpsStatusText(std::int32_t command, char16_t* text);
+// The GPS dialog of a GPS menu command, 40021-40026 (least form: recorded).
+void GpsDialogRun(std::int32_t command);
