@@ -3,6 +3,7 @@
 // file-time conversions that read them.
 #include <unistd.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 

@@ -32,7 +32,7 @@ TEST_F(ModuleFile, TheProgramsModuleFileIsTheRunningProgram) {
   EXPECT_EQ(GetModuleHandleW(u"ztGps.dll"), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
   WCHAR path[MAX_PATH];
-  EXPECT_EQ(GetModuleFileNameW(module, path, MAX_PATH), 18u);
+  EXPECT_EQ(GetModuleFileNameW(module, path, MAX_PATH), 19u);
   EXPECT_EQ(std::u16string(path), u"\\Windows\\QarnHH.exe");
   WCHAR small[8];
   EXPECT_EQ(GetModuleFileNameW(module, small, 8), 7u);

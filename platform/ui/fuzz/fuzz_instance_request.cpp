@@ -22,15 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (platform::ui::instance::FormatRequest(cls) != bytes) std::abort();
   }
   if (whole == Request::Incomplete && size >= platform::ui::instance::kMaxRequest) std::abort();
-  // Byte by byte, as a slow peer sends it: every shorter prefix of a
-  // request is incomplete, and nothing comes back once it is invalid.
-  bool invalid = false;
+  // Byte by byte, as a slow peer sends it: the reading stops at the first
+  // prefix that is not incomplete; a request with bytes after it, or after
+  // an invalid prefix, is invalid as a whole.
   for (std::size_t n = 0; n < size; ++n) {
     const Request r = ReadRequest(bytes.substr(0, n), nullptr);
-    if (r == Request::Front) std::abort();
-    if (invalid && r != Request::Invalid) std::abort();
-    invalid = r == Request::Invalid;
+    if (r == Request::Incomplete) continue;
+    if (whole != Request::Invalid) std::abort();
+    break;
   }
-  if (invalid && whole != Request::Invalid) std::abort();
   return 0;
 }

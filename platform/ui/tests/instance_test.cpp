@@ -56,7 +56,9 @@ TEST(InstanceRequest, OnlyOneWellFormedRequestIsTaken) {
     SCOPED_TRACE(c.bytes);
     std::string cls;
     EXPECT_EQ(ReadRequest(c.bytes, &cls), c.want);
-    if (c.want == Request::Front && c.cls) EXPECT_EQ(cls, c.cls);
+    if (c.want == Request::Front && c.cls) {
+      EXPECT_EQ(cls, c.cls);
+    }
   }
   std::string cls;
   EXPECT_EQ(ReadRequest(platform::ui::instance::FormatRequest("x-y_1"), &cls), Request::Front);
