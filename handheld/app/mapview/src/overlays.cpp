@@ -263,8 +263,11 @@ void qarnhh::mapview_detail::DrawRoutePoints(MapView* view) {
       Polyline(dc, line, 2);
     }
     {
+      // The gaps between the dots leave the orange showing.
       Tools t(dc, CreatePenIndirect(&dotted), StockBrush(NULL_BRUSH), true, false);
+      const int oldMode = SetBkMode(dc, TRANSPARENT);
       Polyline(dc, line, 2);
+      SetBkMode(dc, oldMode);
     }
     RouteCircle(dc, a, PointColour(i + 1, false));
   }
