@@ -25,6 +25,13 @@ struct Doubles {
   // the status button command GpsStatusIconId gives.
   std::function<std::int32_t()> gpsConnect;
   std::function<std::int32_t()> gpsStatusIconId;
+  // Tracking: against a route file (its file name), to a location (its
+  // target); a dialog that the least forms stand for, called while it "runs".
+  bool trackingRoute = false;
+  std::u16string trackedFile;
+  bool trackingLocation = false;
+  geoPoint trackingTarget{};
+  std::function<void(const char16_t* dialog, const char16_t* path)> dialogRuns;
   std::vector<std::u16string> calls;
 };
 

@@ -53,6 +53,23 @@ std::int32_t MapZoomLevelScale(std::int32_t level, std::int32_t* denominator, do
 // Tracking state: against a route file, and to a location.
 std::int32_t TrackingGetState();
 std::int32_t TrackingIsToLocation();
+// 1 while tracking runs against a route file whose file name is that of
+// `path` (file-name parts compared).
+std::int32_t TrackingIsActiveFor(const char16_t* path);
+// 1 while tracking to a location (and a map view exists), with the current
+// position and the target.
+std::int32_t TrackingGetTarget(geoPoint* position, geoPoint* target);
+// Ends tracking on the map view; clears both tracking flags; stores the
+// route file name tracked against (at most 259 characters; null: no change).
+void TrackingStop();
+void TrackingClear();
+void TrackingSetFile(const char16_t* name);
+
+// The GPS Log Info, waypoint and Directions dialogs on a file (least forms:
+// recorded; the waypoint dialog answers 1).
+std::int32_t GpsLogInfoDialogRun(HWND owner, const char16_t* path);
+std::int32_t WaypointOpenFile(HWND owner, const char16_t* path);
+void OpenDirectionsDialog(HWND owner, const char16_t* path);
 
 // 1 when the GPS state exists and its fix status is above 1 (2D or 3D).
 std::int32_t GpsHasFix();
