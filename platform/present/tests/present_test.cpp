@@ -276,10 +276,22 @@ TEST_F(Presented, TheWindowShowsTheCompositeDoubledAndRedrawsOnlyWhenItChanges) 
   ASSERT_TRUE(presenter.Present());
   EXPECT_FALSE(presenter.Present());  // nothing changed
 
+  // The composite read pixel by pixel, as GetPixel widens 16-bit colours.
   HBITMAP bmp = Screen::Composite();
-  std::vector<std::uint32_t> composite;
-  ASSERT_TRUE(platform::present::ReadScreenPixels(bmp, &composite));
+  std::vector<std::uint32_t> composite(240 * 320);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bmp);
+  for (int y = 0; y < 320; ++y)
+    for (int x = 0; x < 240; ++x) {
+      COLORREF c = GetPixel(dc, x, y);
+      composite[static_cast<std::size_t>(y) * 240 + x] = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+    }
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  std::vector<std::uint32_t> read;
+  ASSERT_TRUE(platform::present::ReadScreenPixels(bmp, &read));
   DeleteObject(bmp);
+  EXPECT_TRUE(read == composite);
   SDL_Surface* ws = SDL_GetWindowSurface(presenter.Window());
   ASSERT_NE(ws, nullptr);
   ASSERT_EQ(ws->w, 480);
