@@ -2,6 +2,8 @@
 // interface thread's waits.
 #include "presenter.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -26,13 +28,20 @@ constexpr int kWidth = platform::ui::Screen::kWidth;
 constexpr int kHeight = platform::ui::Screen::kHeight;
 // A draw peeks the queue thousands of times; SDL is asked at most this often.
 constexpr auto kPumpEvery = milliseconds(3);
-// Frames at most this often (about 60 a second).
+// Frames at most this often (about 60 a second) while the screen changes
+// or input comes; when it has been quiet for a while, a look every 50 ms
+// (composing and reading a frame costs about half a millisecond).
 constexpr auto kFrameEvery = milliseconds(16);
+constexpr auto kQuietFrameEvery = milliseconds(50);
+constexpr auto kQuietAfter = milliseconds(500);
 // How often a blocked wait is made to look again, so that SDL's events
 // (which cannot wake it) are read.
 constexpr auto kWakeEvery = milliseconds(8);
 // Start-up counts as idle once the queue has stayed empty this long.
 constexpr auto kIdleFor = milliseconds(150);
+// A program that never goes idle (a timer always about to fire) is shot
+// after this long anyway, with a word on stderr, rather than left running.
+constexpr auto kIdleAtMost = std::chrono::seconds(15);
 // A timer due within this many milliseconds is work still to come.
 constexpr DWORD kTimerSoonMs = 20;
 // A modal that has not ended this long after being asked is ended.
@@ -114,6 +123,22 @@ bool IsRunningModal(HWND h) {
 
 bool OnThread(HWND h, DWORD thread) { return GetWindowThreadProcessId(h, nullptr) == thread; }
 
+// Whether a sound device may be there: a driver named by the user, sound
+// cards, or a sound server's socket. Without any, SDL's probing of the
+// sound libraries only fills stderr with their complaints.
+bool AudioWorthTrying() {
+  for (const char* name : {"SDL_AUDIODRIVER", "PULSE_SERVER"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return true;
+  }
+  if (::access("/dev/snd", F_OK) == 0) return true;
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR")) {
+    for (const char* socket : {"/pulse/native", "/pipewire-0"})
+      if (::access((std::string(run) + socket).c_str(), F_OK) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Presenter::Presenter(HINSTANCE instance) : instance_(instance) {}
@@ -149,7 +174,7 @@ bool Presenter::Open(bool offscreen, std::string* error) {
   scaled_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth * kScale, kHeight * kScale, 32, SDL_PIXELFORMAT_RGB888);
   SDL_StartTextInput();
   // Sound is a nicety: no device, no sound.
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+  if (AudioWorthTrying() && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     audioUp_ = true;
     SDL_AudioSpec want{};
     want.freq = 44100;
@@ -175,6 +200,7 @@ bool Presenter::Open(bool offscreen, std::string* error) {
       platform::base::WakeThread(thread_);
     }
   });
+  openedAt_ = Clock::now();
   Present(true);
   return true;
 }
@@ -215,7 +241,8 @@ void Presenter::Pump(bool force) {
   while (SDL_PollEvent(&e)) Handle(e);
   if (g_closeRaised.exchange(false)) RequestClose();
   MainWindow();
-  if (force || now - lastFrame_ >= kFrameEvery) {
+  const auto every = now - lastActivity_ < kQuietAfter ? kFrameEvery : kQuietFrameEvery;
+  if (force || now - lastFrame_ >= every) {
     PlayNewSounds();
     Present();
   }
@@ -239,6 +266,7 @@ SDL_Point Presenter::ToScreen(int x, int y) const {
 
 void Presenter::Handle(const SDL_Event& e) {
   using platform::ui::Screen;
+  lastActivity_ = Clock::now();
   switch (e.type) {
     case SDL_QUIT:
       RequestClose();
@@ -299,6 +327,7 @@ bool Presenter::Present(bool force) {
   if (!read) return false;
   if (!force && frameShown_ && next_ == frame_) return false;
   frame_.swap(next_);
+  lastActivity_ = lastFrame_;
   SDL_Surface* ws = SDL_GetWindowSurface(window_);
   if (!ws) return false;
   if (ws->format->format == SDL_PIXELFORMAT_RGB888 && ws->w == kWidth * kScale && ws->h == kHeight * kScale) {
@@ -375,16 +404,22 @@ void Presenter::StepScreenshot() {
   bool shown = false;
   for (HWND h : platform::ui::Screen::ZOrder())
     if (OnThread(h, thread_) && IsWindowVisible(h)) shown = true;
-  if (!shown || !platform::ui::QueueIdle(thread_, kTimerSoonMs)) {
-    idleSeen_ = false;
-    return;
+  const bool late = now - openedAt_ > kIdleAtMost;
+  if (!late) {
+    if (!shown || !platform::ui::QueueIdle(thread_, kTimerSoonMs)) {
+      idleSeen_ = false;
+      return;
+    }
+    if (!idleSeen_) {
+      idleSeen_ = true;
+      idleSince_ = now;
+      return;
+    }
+    if (now - idleSince_ < kIdleFor) return;
+  } else {
+    std::fprintf(stderr, "the program did not go idle within %lld s: screenshot taken as it is\n",
+                 static_cast<long long>(kIdleAtMost.count()));
   }
-  if (!idleSeen_) {
-    idleSeen_ = true;
-    idleSince_ = now;
-    return;
-  }
-  if (now - idleSince_ < kIdleFor) return;
   Present(true);
   shot_ = true;
   if (!platform::ui::Screen::SaveScreenshot(shotPath_.c_str())) {

@@ -112,6 +112,7 @@ class Presenter {
   bool frameShown_ = false;
   std::chrono::steady_clock::time_point lastPump_{};
   std::chrono::steady_clock::time_point lastFrame_{};
+  std::chrono::steady_clock::time_point lastActivity_{};  // last input or changed frame
   bool inPump_ = false;
   bool penDown_ = false;
   std::size_t soundsSeen_ = 0;
@@ -125,6 +126,7 @@ class Presenter {
   bool shotFailed_ = false;
   bool idleSeen_ = false;
   std::chrono::steady_clock::time_point idleSince_{};
+  std::chrono::steady_clock::time_point openedAt_{};
   // The waker.
   std::atomic<bool> stop_{false};
   std::thread waker_;
