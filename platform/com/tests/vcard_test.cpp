@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"beyond the basic plane", "BEGIN:VCARD\nN:\xF0\x9F\x98\x80;x;;;\nEND:VCARD\n", u"x", u"",
                  u"\xFFFD"},
         NameCase{"group prefix and missing parts", "BEGIN:VCARD\nitem2.N:Solo\nEND:VCARD\n", u"", u"", u"Solo"}),
-    [](const ::testing::TestParamInfo<NameCase>& info) { return "Case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<NameCase>& p) { return "Case" + std::to_string(p.index); });
 
 TEST(VCard, FirstWorkAddressIsBusinessFirstHomeOrUntypedIsHome) {
   const auto cards = ParseVCards(
