@@ -4,6 +4,13 @@
 // that only copies the bitmap back. The peer is the library's own query and
 // draw of the same view (BM_LibraryQueryAndDraw), which the view's redraw
 // wraps.
+//
+// The interaction's hot paths: one step of a pan drag (the off-screen copy
+// shifted under the pen, the uncovered strips white), against the peer of
+// drawing the map again at the new place (BM_LibraryQueryAndDraw); and one
+// overlay pass (scale bar and compass; in Distance mode also 20 points and
+// the buttons), against the peer of the plain copy it follows
+// (BM_MapViewFastPath).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -15,7 +22,9 @@
 #include "map/primitive.h"
 #include "map/storage.h"
 #include "map/view.h"
+#include "mapview/interact.h"
 #include "mapview/mapview.h"
+#include "qarnhh/msgpanel.h"
 #include "platform/gdi.h"
 #include "platform/ui.h"
 #include "settings/settings.h"
@@ -70,9 +79,14 @@ struct Scene {
     main = CreateWindowExW(0, u"BenchMain", u"QarnHH", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr,
                            nullptr);
     SetForegroundWindow(main);
+    RECT client{};
+    GetClientRect(main, &client);
+    panel = MsgPanelCreate(main, &client);
     qarnhh::CatalogsInit();
     MapViewCreate(main);
+    MapViewLayout(main, panel, 26);
   }
+  HWND panel = nullptr;
 
   // Shows one town at magnification 13 and draws it once.
   MapView* Show(bool dense) {
@@ -122,6 +136,38 @@ void BM_LibraryQueryAndDraw(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LibraryQueryAndDraw)->ArgNames({"dense"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// One pen move of a drag: the view paints the off-screen copy shifted by
+// the pen's offset and whitens the two uncovered strips.
+void BM_DragStep(benchmark::State& state) {
+  TheScene().Show(state.range(0) != 0);
+  MapViewPen(WM_LBUTTONDOWN, MAKELPARAM(120, 120));
+  int i = 0;
+  for (auto _ : state) {
+    const int d = 10 + (i++ & 15);
+    MapViewPen(WM_MOUSEMOVE, MAKELPARAM(120 + d, 120 + d / 2));
+  }
+  // Let go without panning, so the next benchmark starts where this one did.
+  MapViewPen(WM_MOUSEMOVE, MAKELPARAM(120, 120));
+  MapViewGet()->dragging = 0;
+  MapViewPen(WM_LBUTTONUP, MAKELPARAM(120, 120));
+}
+BENCHMARK(BM_DragStep)->ArgNames({"dense"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The overlay pass with the scale bar and the compass (orientation 3), in
+// normal mode and in Distance mode with 20 points and its two buttons.
+void BM_OverlayPass(benchmark::State& state) {
+  MapView* view = TheScene().Show(false);
+  qarnhh::SettingsSetOrientation(3);
+  if (state.range(0)) {
+    MapCommand(kCmdDistance);
+    for (int k = 0; k < 20; ++k) DistanceToolAddPoint(POINT{20 + k * 10, 40 + (k % 5) * 30});
+  }
+  for (auto _ : state) MapViewDrawOverlays(view, TheScene().main);
+  if (state.range(0)) MapViewEndModes(view);
+  qarnhh::SettingsSetOrientation(1);
+}
+BENCHMARK(BM_OverlayPass)->ArgNames({"distance"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -121,12 +121,15 @@ void gfxDrawTranslucent(gfxContext* c, symData* item) {
 }
 
 void gfxSetDataMBR(gfxContext* c, datRect* r, symData* item) {
-  datPoint scratch{};
   switch (item->primitive->type) {
     case symTypeSymbol: gfxSymbolSetMBR(c, static_cast<symDataSymbol*>(item), r); break;
     case symTypeLine: gfxLineSetMBR(c, static_cast<symDataLine*>(item), r); break;
     case symTypePolygon: gfxPolySetMBR(static_cast<symDataPolygon*>(item), r); break;
-    case symTypeText: gfxTextSetMBR(c, static_cast<symDataText*>(item), r, &scratch); break;
+    case symTypeText: {
+      auto* text = static_cast<symDataText*>(item);
+      gfxTextSetMBR(c, text, r, text->corner);  // four corners
+      break;
+    }
     case symTypeRaster: gfxRasterSetMBR(c, static_cast<symDataRaster*>(item), r); break;
     default: break;
   }

@@ -1,6 +1,7 @@
 // What the parts of ztGfx share and do not export.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "ztgfx/gfx.h"
@@ -247,8 +248,9 @@ struct gfxPolygonPriv {
   symDrawFn savedDraw;
 };
 struct gfxTextPriv {
-  void* word[2];
-  symDrawFn savedDraw;  // word 2
+  std::uint32_t colour;      // 0x02BBGGRR, 0 when none
+  std::uint32_t background;  // 0x02BBGGRR, 0x00FFFFFF when none (white)
+  symDrawFn savedDraw;       // word 2
 };
 struct gfxRasterPriv {
   void* word[2];
@@ -320,6 +322,23 @@ int gfxPolyInitSymbolFill(gfxContext* context, symPrimitive* polygon, symFeatTab
 using gfxFillVisit = void (*)(void* user, devPoint position);
 void gfxSymbolFillWalk(gfxContext* context, const symPrimitive* polygon, const devPoint* points, std::int32_t count,
                        gfxFillVisit visit, void* user);
+
+// --- Text (text.cpp) ------------------------------------------------------------------
+// 0, or -1 when the record cannot be allocated (the primitive then draws
+// nothing).
+int gfxInitTextPriv(symPrimitive* primitive, symFeatTable* table);
+void gfxTextDrawPlain(gfxContext* context, symData* item);
+void gfxTextDrawShadow(gfxContext* context, symData* item);
+void gfxTextDrawHalo(gfxContext* context, symData* item);
+void gfxTextDrawBoxed(gfxContext* context, symData* item);
+void gfxTextDrawNothing(gfxContext* context, symData* item);
+HFONT gfxTextCreateFont(gfxContext* context, const symFont* font, std::int32_t rotation);
+void gfxTextSelectFont(gfxContext* context, symFont* font, std::int32_t rotation);
+// Font, colours, background mode and alignment of the item's primitive;
+// its font record (null when none).
+symFont* gfxTextSelect(gfxContext* context, symDataText* item);
+void gfxTextOutShadow(gfxContext* context, std::int32_t x, std::int32_t y, const char* text, std::size_t count);
+void gfxTextOutHalo(gfxContext* context, std::int32_t x, std::int32_t y, const char* text, std::size_t count);
 
 int gfxSymbolInit(gfxContext* context, symPrimitive* primitive, symFeatTable* table);
 int gfxLineInit(gfxContext* context, symPrimitive* primitive, symFeatTable* table);

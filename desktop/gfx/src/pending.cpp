@@ -1,5 +1,5 @@
 // Least forms of the primitive kinds that later parts of this library build
-// (tiled transparent polygon patterns, text, rasters): enough for the
+// (rasters): enough for the
 // context, the dispatch and the translucent wrapper to work on them. Each
 // kind replaces its functions here with the real ones and removes them.
 #include <algorithm>
@@ -32,15 +32,7 @@ int InitKind(symPrimitive* p, symDrawFn real) {
 
 }  // namespace
 
-int gfxTextInit(gfxContext*, symPrimitive* p, symFeatTable*) { return InitKind<gfxTextPriv>(p, &gfxDrawNothing); }
 int gfxRasterInit(gfxContext*, symPrimitive* p) { return InitKind<gfxRasterPriv>(p, &gfxDrawNothing); }
-void gfxTextRelease(symPrimitive* p) { MemIfFree(&p->priv); }
-
-void gfxInitFontPriv(gfxContext*, symFont*, symFeatTable*) {}
-void gfxDestroyFontPriv(symFont* font) {
-  if (font != nullptr) MemIfFree(&font->priv);
-}
-
 
 // The box of the four device corners.
 void gfxRasterSetMBR(gfxContext*, symDataRaster* item, datRect* r) {
@@ -49,15 +41,3 @@ void gfxRasterSetMBR(gfxContext*, symDataRaster* item, datRect* r) {
   *r = datRect{box.left, box.top, box.right, box.bottom};
 }
 
-void gfxTextSetMBR(gfxContext*, symDataText*, datRect*, datPoint*) {}
-void gfxTextSetMBR2(gfxMetrics*, datPoint*, int, datRect*, datPoint*) {}
-void gfxTextGetCellRect(gfxContext*, symDataText*, datRect*) {}
-void gfxSetBoxedTextMBR(gfxContext*, symDataText*, datRect*, datPoint*) {}
-void gfxGetBoxedTextMBR(gfxContext*, symPrimitive*, char*, datPoint*, datRect*) {}
-void gfxGetGfxMetrics(gfxContext*, symDataText*, gfxMetrics* m) {
-  if (m != nullptr) *m = gfxMetrics{};
-}
-std::uint32_t gfxGetTextExtent(gfxContext*, symDataText*) { return 0; }
-void gfxMsgBox(char* text) {
-  if (text != nullptr) gfxDebug(text);
-}

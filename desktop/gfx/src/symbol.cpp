@@ -400,7 +400,7 @@ void gfxSymbolDrawElements(gfxContext* c, symDataSymbol* item) {
         if (n >= 2) Ellipse(dc, q[0].x, q[0].y, q[1].x, q[1].y);
         break;
       case 3:
-        if (n >= 4) {}  // ARC-PENDING
+        if (n >= 4) Arc(dc, q[0].x, q[0].y, q[1].x, q[1].y, q[2].x, q[2].y, q[3].x, q[3].y);
         break;
       case 4:
         MoveToEx(dc, q[0].x, q[0].y, nullptr);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "nmea_fields.h"
 #include "nmea_sentence.h"
 #include "port.h"
 #include "receiver.h"
@@ -24,11 +25,14 @@ constexpr double kFeetToMetres = 0.30478512648582745;
 // next pass carries on where this one stopped. A receiver that streams
 // garbage without pause therefore cannot hold the polling thread.
 
-// The record's packet as numbered fields.
+// The record's packet as numbered fields, found once when the sentence is
+// taken: the parsers read most fields of a sentence.
 class Sentence {
  public:
-  explicit Sentence(const _NAVIGATE& rec)
-      : packet_(rec.packet), len_(rec.packetLength < GPS_PACKET_SIZE ? rec.packetLength : GPS_PACKET_SIZE) {}
+  explicit Sentence(const _NAVIGATE& rec) {
+    static_assert(GPS_PACKET_SIZE <= kIndexedBytes, "every packet of the record is indexed");
+    index_.Build(rec.packet, rec.packetLength < GPS_PACKET_SIZE ? rec.packetLength : GPS_PACKET_SIZE);
+  }
 
   struct Text {
     char buf[kFieldSize];
@@ -38,11 +42,13 @@ class Sentence {
 
   Text field(int n) const {
     Text t;
-    t.len = Field(packet_, len_, n, t.buf);
+    t.len = index_.Copy(n, t.buf, sizeof t.buf);
     return t;
   }
-  std::int32_t integer(int n) const { return DecimalInteger(field(n).buf); }
-  double number(int n) const { return DecimalNumber(field(n).buf); }
+  // Numbers are read in place, from as many characters as field() would
+  // give, so that they equal the numbers of its text.
+  std::int32_t integer(int n) const { return DecimalInteger(index_.Span(n, kFieldSize - 1)); }
+  double number(int n) const { return DecimalNumber(index_.Span(n, kFieldSize - 1)); }
 
   // Latitude at fields n, n+1 and longitude at n+2, n+3. False when either
   // field carries no position.
@@ -52,8 +58,7 @@ class Sentence {
   }
 
  private:
-  const std::uint8_t* packet_;
-  std::size_t len_;
+  FieldIndex index_;
 };
 
 // A parsed position becomes the candidate only when the position filter

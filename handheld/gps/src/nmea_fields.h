@@ -5,12 +5,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace ztgps::nmea {
 
 // Longest packet that is indexed: the record's packet buffer.
 constexpr std::size_t kIndexedBytes = 600;
 
+// The index points into the packet it was built over and reads it on every
+// call: it is valid while those bytes stay as they were (a parser builds one
+// per sentence, on the stack, and drops it with the sentence).
 class FieldIndex {
  public:
   FieldIndex() = default;
@@ -26,22 +30,26 @@ class FieldIndex {
   // empty. Returns the length written.
   std::size_t Copy(int n, char* out, std::size_t outSize) const;
 
+  // The bytes of field n up to the next comma or the end of the packet, at
+  // most `limit` of them, in place. Unlike Copy, a CR or LF does not end
+  // the view: readers of numbers stop at either anyway.
+  std::string_view Span(int n, std::size_t limit) const {
+    const std::size_t f = n < 0 ? 0 : static_cast<std::size_t>(n);
+    if (f >= fields_) return {};
+    std::size_t k = static_cast<std::size_t>(start_[f + 1] - 1 - start_[f]);
+    if (k > limit) k = limit;
+    return {reinterpret_cast<const char*>(packet_ + start_[f]), k};
+  }
+
  private:
   const std::uint8_t* packet_ = nullptr;
-  // Field f is bytes [start_[f], end_[f]) of the packet; fields_ of them.
-  std::uint16_t start_[kIndexedBytes + 1];
-  std::uint16_t end_[kIndexedBytes + 1];
+  // Field f starts at start_[f] and runs to the byte before start_[f + 1];
+  // start_[fields_] is one past the packet's end, as if a comma followed it.
+  // Build writes eight places for each eight bytes, at most up to start_[i + 8]
+  // for the bytes from i on (there are at most i commas before them): never
+  // past start_[kIndexedBytes].
+  std::uint16_t start_[kIndexedBytes + 2];
   std::size_t fields_ = 0;
-};
-
-// The index of the last packet whose fields were asked for on this thread,
-// with a copy of its bytes. Invalidation: it answers only for a packet whose
-// length and bytes equal the copy (wherever the packet lies); any other
-// packet is indexed afresh and replaces it.
-class LastSentenceFields {
- public:
-  // The fields of `packet`; null when it is too long to index.
-  static const FieldIndex* For(const std::uint8_t* packet, std::size_t len);
 };
 
 }  // namespace ztgps::nmea

@@ -1,6 +1,5 @@
 #include "nmea_sentence.h"
 
-#include "nmea_fields.h"
 #include "text.h"
 
 #include <cmath>
@@ -108,9 +107,6 @@ int FrameByte(const FramingRefs& f, std::uint8_t byte) {
 }
 
 std::size_t Field(const std::uint8_t* packet, std::size_t len, int n, char* out) {
-  // ParsePacket reads a sentence's fields one after the other: the index of
-  // the last sentence finds each without scanning from the start again.
-  if (const FieldIndex* index = LastSentenceFields::For(packet, len)) return index->Copy(n, out, kFieldSize);
   std::size_t i = 0;
   for (int commas = 0; commas < n; ++i) {
     if (i >= len) {

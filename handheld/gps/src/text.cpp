@@ -79,33 +79,39 @@ bool IsSpaceChar(char c) { return c == ' '; }
 bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
 bool IsLetterChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-std::int32_t DecimalInteger(const char* s) {
-  if (!s) return 0;
+namespace {
+
+// The readers take their characters through `at(i)`, which gives '\0' at
+// and past the text's end, so that a zero-terminated text and a view share
+// one reading.
+template <typename CharAt>
+std::int32_t ReadDecimalInteger(CharAt at) {
   std::int64_t v = 0;
-  for (; IsDigitChar(*s); ++s) {
-    v = v * 10 + (*s - '0');
+  for (std::size_t i = 0; IsDigitChar(at(i)); ++i) {
+    v = v * 10 + (at(i) - '0');
     if (v > INT32_MAX) v = INT32_MAX;
   }
   return static_cast<std::int32_t>(v);
 }
 
-double DecimalNumber(const char* s) {
-  if (!s) return 0.0;
-  while (IsSpaceChar(*s)) ++s;
+template <typename CharAt>
+double ReadDecimalNumber(CharAt at) {
+  std::size_t i = 0;
+  while (IsSpaceChar(at(i))) ++i;
   bool negative = false;
-  if (*s == '+' || *s == '-') negative = *s++ == '-';
+  if (at(i) == '+' || at(i) == '-') negative = at(i++) == '-';
   // The digits gather into one integer that is scaled once at the end, so
   // "4807.038" gives the double nearest 4807.038.
   std::uint64_t mantissa = 0;
   int scale = 0;  // power of ten applied to the mantissa
-  for (; IsDigitChar(*s); ++s) {
-    if (mantissa < 100000000000000000ull) mantissa = mantissa * 10 + static_cast<unsigned>(*s - '0');
+  for (; IsDigitChar(at(i)); ++i) {
+    if (mantissa < 100000000000000000ull) mantissa = mantissa * 10 + static_cast<unsigned>(at(i) - '0');
     else ++scale;
   }
-  if (*s == '.') {
-    for (++s; IsDigitChar(*s); ++s) {
+  if (at(i) == '.') {
+    for (++i; IsDigitChar(at(i)); ++i) {
       if (mantissa < 100000000000000000ull) {
-        mantissa = mantissa * 10 + static_cast<unsigned>(*s - '0');
+        mantissa = mantissa * 10 + static_cast<unsigned>(at(i) - '0');
         --scale;
       }
     }
@@ -125,6 +131,24 @@ double DecimalNumber(const char* s) {
     scale -= step;
   }
   return negative ? -v : v;
+}
+
+}  // namespace
+
+std::int32_t DecimalInteger(const char* s) {
+  return s ? ReadDecimalInteger([s](std::size_t i) { return s[i]; }) : 0;
+}
+
+double DecimalNumber(const char* s) {
+  return s ? ReadDecimalNumber([s](std::size_t i) { return s[i]; }) : 0.0;
+}
+
+std::int32_t DecimalInteger(std::string_view s) {
+  return ReadDecimalInteger([s](std::size_t i) { return i < s.size() ? s[i] : '\0'; });
+}
+
+double DecimalNumber(std::string_view s) {
+  return ReadDecimalNumber([s](std::size_t i) { return i < s.size() ? s[i] : '\0'; });
 }
 
 }  // namespace ztgps

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace ztgps {
 
@@ -36,5 +37,9 @@ std::int32_t DecimalInteger(const char* s);
 // Skips leading spaces, takes an optional sign, integer digits, an optional
 // '.', fraction digits; anything else ends the number; nothing gives 0.0.
 double DecimalNumber(const char* s);
+// The same over the characters of a view, which need not end in a zero (a
+// field read in place in its packet); its end ends the number as a zero does.
+std::int32_t DecimalInteger(std::string_view s);
+double DecimalNumber(std::string_view s);
 
 }  // namespace ztgps

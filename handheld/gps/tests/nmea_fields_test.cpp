@@ -1,5 +1,6 @@
-// The field index behind Field(): every field of a sentence, read through
-// the index, equals what a scan from the packet's start finds.
+// The field index the sentence parsers read through: every field of a
+// sentence, read through the index, equals what a scan from the packet's
+// start finds, and so do the numbers read in place from its views.
 #include "nmea_fields.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "nmea_sentence.h"
+#include "text.h"
 
 namespace ztgps::nmea {
 namespace {
@@ -51,10 +53,31 @@ TEST(NmeaFieldIndex, EveryFieldAsAScanFindsIt) {
       std::string(600, ','),                     // the longest packet indexed
       std::string(601, ','),                     // one more: read by the scan
       "$PGRMZ,246,f,3*1B\r\n",
+      "$GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00,,,,,,,,\r\n",  // commas in every place of a word
+      "$X," + std::string(80, '1') + ".5,0" + std::string(70, '0') + "7\r\n",  // numbers longer than a field
+      "$X,12\r34,5.6\n7,8",  // numbers that run on past a CR or LF
   };
   for (const std::string& p : packets) {
-    for (int n = -2; n < 15; ++n) EXPECT_EQ(ViaField(p, n), ScanField(p, n)) << "field " << n << " of " << p;
-    EXPECT_EQ(ViaField(p, 700), ScanField(p, 700));
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(p.data());
+    FieldIndex index;
+    const bool indexed = index.Build(bytes, p.size());
+    EXPECT_EQ(indexed, p.size() <= kIndexedBytes);
+    for (int n : {-2, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 599, 600, 601, 700}) {
+      const std::string scanned = ScanField(p, n);
+      EXPECT_EQ(ViaField(p, n), scanned) << "field " << n << " of " << p;
+      if (!indexed) continue;
+      char out[kFieldSize];
+      std::memset(out, 'x', sizeof out);
+      const std::size_t len = index.Copy(n, out, sizeof out);
+      EXPECT_EQ(std::string(out, len), scanned) << "field " << n << " of " << p;
+      EXPECT_EQ(out[len], '\0');
+      // The view runs on past a CR or LF to the next comma, but what it
+      // starts with is the field, and its numbers are the field's.
+      const std::string_view view = index.Span(n, kFieldSize - 1);
+      EXPECT_EQ(view.substr(0, scanned.size()), scanned) << "field " << n << " of " << p;
+      EXPECT_EQ(DecimalInteger(view), DecimalInteger(scanned.c_str())) << "field " << n << " of " << p;
+      EXPECT_EQ(DecimalNumber(view), DecimalNumber(scanned.c_str())) << "field " << n << " of " << p;
+    }
   }
 }
 

@@ -129,7 +129,10 @@ TEST(GpsText, DecimalIntegerAndNumber) {
     const char* text;
     std::int32_t value;
   } ints[] = {{"08", 8}, {"-3", 0}, {"", 0}, {"4800,8", 4800}, {" 5", 0}, {"99999999999", INT32_MAX}};
-  for (const auto& c : ints) EXPECT_EQ(DecimalInteger(c.text), c.value) << c.text;
+  for (const auto& c : ints) {
+    EXPECT_EQ(DecimalInteger(c.text), c.value) << c.text;
+    EXPECT_EQ(DecimalInteger(std::string_view(c.text)), c.value) << c.text;
+  }
   EXPECT_EQ(DecimalInteger(nullptr), 0);
 
   struct NumCase {
@@ -140,8 +143,18 @@ TEST(GpsText, DecimalIntegerAndNumber) {
       {"01131.000", 1131.0}, {".5", 0.5},      {"-", 0.0},      {"12.", 12.0},     {"1e5", 1.0},
       {"  7", 7.0},          {"0.30478512648582745", 0.30478512648582745},
   };
-  for (const auto& c : nums) EXPECT_EQ(DecimalNumber(c.text), c.value) << c.text;
+  for (const auto& c : nums) {
+    EXPECT_EQ(DecimalNumber(c.text), c.value) << c.text;
+    EXPECT_EQ(DecimalNumber(std::string_view(c.text)), c.value) << c.text;
+  }
   EXPECT_EQ(DecimalNumber(nullptr), 0.0);
+  // A view ends its number where it ends, though digits follow in memory.
+  const char* digits = "4807.0389";
+  EXPECT_EQ(DecimalInteger(std::string_view(digits, 3)), 480);
+  EXPECT_EQ(DecimalNumber(std::string_view(digits, 8)), 4807.038);
+  EXPECT_EQ(DecimalNumber(std::string_view(digits, 5)), 4807.0);
+  EXPECT_EQ(DecimalNumber(std::string_view(digits, 0)), 0.0);
+  EXPECT_EQ(DecimalNumber(std::string_view("-", 1)), 0.0);
   // Far more digits than a double holds still give a finite, close value.
   EXPECT_NEAR(DecimalNumber("123456789012345678901234567890"), 1.2345678901234568e29, 1e15);
 }

@@ -189,11 +189,16 @@ struct DC {
   double geoPhase = 0;  // how far into a geometric pen's dashes LineTo is
   int rop2 = R2_COPYPEN;
   int polyFillMode = ALTERNATE;
+  UINT textAlign = TA_LEFT | TA_TOP;
   int stretchMode = BLACKONWHITE;
   POINT brushOrg{0, 0};
   bool printer = false;  // a printer-like context for tests (TECHNOLOGY DT_RASPRINTER)
   int pageWidth = 0, pageHeight = 0, pageMmX = 0, pageMmY = 0;
 };
+
+bool FontIsMonospaced(Font* font);
+// The outline metrics a face gives beyond the text metrics (text.cpp).
+void FaceOutlineMetrics(const FontFace& face, OUTLINETEXTMETRICA* otm);
 
 // Objects and contexts made by the other parts of the library.
 std::unique_ptr<Bitmap> MakeSurface(int w, int h, int bpp);

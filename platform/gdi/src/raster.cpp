@@ -646,6 +646,52 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
   return TRUE;
 }
 
+// The part of Ellipse's outline whose pixel centres lie, seen from the
+// centre, counter-clockwise from the start radial up to the end radial (the
+// whole ring when both point the same way). Nothing is filled.
+BOOL Arc(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
+  GDI_LOCK();
+  DC* dc = FindDC(hdc);
+  if (!dc || !dc->surface) return FALSE;
+  Order(left, right);
+  Order(top, bottom);
+  const Target t = TargetOf(*dc);
+  if (t.Empty()) return TRUE;
+  const Pen& pen = *dc->pen;
+  const int w = pen.style == PS_NULL ? 0 : (IsStyled(pen.style) ? 1 : std::max(1, pen.width));
+  if (w == 0) return TRUE;
+  const double l = left, tp = top, r = right, b = bottom;
+  const double cx = (l + r) / 2, cy = (tp + b) / 2;
+  constexpr double kTurn = 6.283185307179586;
+  // angles counter-clockwise on the screen (y down)
+  const double a0 = std::atan2(-(ys - cy), xs - cx), a1 = std::atan2(-(ye - cy), xe - cx);
+  double sweep = std::fmod(a1 - a0, kTurn);
+  if (sweep <= 0) sweep += kTurn;
+  auto onArc = [&](int x, int y) {
+    double d = std::fmod(std::atan2(-(y + 0.5 - cy), x + 0.5 - cx) - a0, kTurn);
+    if (d < 0) d += kTurn;
+    return d <= sweep;
+  };
+  auto ring = [&](int y, std::int64_t from, std::int64_t to) {  // columns [from, to)
+    const std::int64_t x0 = std::max<std::int64_t>(from, t.left), x1 = std::min<std::int64_t>(to, t.right);
+    for (std::int64_t x = x0; x < x1; ++x)
+      if (onArc(static_cast<int>(x), y)) FillBox(*dc, t, x, y, x + 1, y + 1, pen.color);
+  };
+  const int y0 = std::max(top, t.top), y1 = std::min(bottom, t.bottom);
+  for (int y = y0; y < y1; ++y) {
+    std::int64_t first = 0, last = 0;
+    if (!EllipseSpan(l, tp, r, b, y, &first, &last)) continue;
+    std::int64_t inFirst = 0, inLast = 0;
+    if (EllipseSpan(l + w, tp + w, r - w, b - w, y, &inFirst, &inLast)) {
+      ring(y, first, inFirst);
+      ring(y, inLast + 1, last + 1);
+    } else {
+      ring(y, first, last + 1);
+    }
+  }
+  return TRUE;
+}
+
 BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height) {
   GDI_LOCK();
   DC* dc = FindDC(hdc);

@@ -2,6 +2,7 @@
 // gives the same pixels.
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,7 @@ struct FontFace {
   int em = 13;
   int ascent = 0;
   int descent = 0;
+  bool mono = false;  // monospaced
   // Measured advances by character: measuring a label loads every glyph
   // through the hinter, which dominates a map redraw without this.
   std::map<WCHAR, int> advances;
@@ -56,13 +58,20 @@ bool FaceNameHas(const LOGFONTW& lf, std::string_view word) {
   return std::string_view(buf, n).find(word) != std::string_view::npos;
 }
 
-std::string FontFile(const LOGFONTW& lf) {
+// The font file of a logical font: its family and style. `plain` gives the
+// family's regular or bold file, the fallback when a light or oblique file
+// is missing.
+std::string FontFile(const LOGFONTW& lf, bool plain = false) {
+  const bool bold = lf.lfWeight >= 600;
+  const bool light = !plain && lf.lfWeight > 0 && lf.lfWeight <= 300;
+  const bool italic = !plain && lf.lfItalic;
   // "Arial" is Liberation Sans, whose glyphs have Arial's widths, so text
   // measured for Arial on the handheld fits the same way here.
   if (FaceNameHas(lf, "arial")) {
     const char* lib = std::getenv("QARN_LIBERATION_DIR");
     std::string libPath = lib && *lib ? lib : "/usr/share/fonts/truetype/liberation2";
-    return libPath + (lf.lfWeight >= 600 ? "/LiberationSans-Bold.ttf" : "/LiberationSans-Regular.ttf");
+    const char* style = bold ? (italic ? "BoldItalic" : "Bold") : (italic ? "Italic" : "Regular");
+    return libPath + "/LiberationSans-" + style + ".ttf";
   }
   const char* dir = std::getenv("QARN_FONT_DIR");
   std::string path = dir && *dir ? dir : "/usr/share/fonts/truetype/dejavu";
@@ -77,7 +86,16 @@ std::string FontFile(const LOGFONTW& lf) {
   } else if (lf.lfFaceName[0] == 0 && family == FF_ROMAN) {
     base = "DejaVuSerif";
   }
-  if (lf.lfWeight >= 600) base += "-Bold";
+  // Light is the sans face's extra-light cut (the others have none);
+  // oblique faces are "Italic" in the serif family.
+  const char* slant = base == "DejaVuSerif" ? "Italic" : "Oblique";
+  if (bold) {
+    base += italic ? std::string("-Bold") + slant : "-Bold";
+  } else if (light && base == "DejaVuSans") {
+    base += "-ExtraLight";
+  } else if (italic) {
+    base += std::string("-") + slant;
+  }
   return path + "/" + base + ".ttf";
 }
 
@@ -113,12 +131,18 @@ FontFace* MakeFace(const std::string& file, LONG h) {
 FontFace* LoadFace(const LOGFONTW& lf) {
   static std::map<std::pair<std::string, LONG>, std::unique_ptr<FontFace>> cache;
   const LONG h = lf.lfHeight == 0 ? 13 : std::clamp<LONG>(lf.lfHeight, -1024, 1024);
-  auto key = std::make_pair(FontFile(lf), h);
-  auto it = cache.find(key);
-  if (it != cache.end()) return it->second.get();
-  FontFace* f = MakeFace(key.first, h);
-  if (f) cache.emplace(std::move(key), std::unique_ptr<FontFace>(f));
-  return f;
+  for (bool plain : {false, true}) {
+    auto key = std::make_pair(FontFile(lf, plain), h);
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second.get();
+    FontFace* f = MakeFace(key.first, h);
+    if (f) {
+      f->mono = FT_IS_FIXED_WIDTH(f->face) != 0;
+      cache.emplace(std::move(key), std::unique_ptr<FontFace>(f));
+      return f;
+    }
+  }
+  return nullptr;
 }
 
 constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_MONO;
@@ -239,7 +263,54 @@ void ForTurnedCell(const Target& t, int x, int y, int u0, int v0, int w, int h, 
   }
 }
 
+// A face's size in font units scaled to its pixel em, rounded.
+LONG Scaled(const FontFace& f, double units) {
+  return static_cast<LONG>(std::lround(units * f.em / f.face->units_per_EM));
+}
+
+// Underline and strike-out bars: rows below the cell's top and thickness.
+struct Bar {
+  int top, thickness;
+};
+Bar UnderlineBar(const FontFace& f) {
+  const int thickness = std::max<int>(1, Scaled(f, f.face->underline_thickness));
+  return Bar{f.ascent + std::max<int>(1, -Scaled(f, f.face->underline_position)), thickness};
+}
+Bar StrikeOutBar(const FontFace& f) {
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(f.face, FT_SFNT_OS2));
+  const int thickness = std::max<int>(1, Scaled(f, os2 ? os2->yStrikeoutSize : f.face->underline_thickness));
+  const int above = os2 ? Scaled(f, os2->yStrikeoutPosition) : f.em / 4;
+  return Bar{f.ascent - above, thickness};
+}
+
 }  // namespace
+
+bool FontIsMonospaced(Font* font) {
+  FontFace* f = FaceOf(font);
+  return f != nullptr && f->mono;
+}
+
+void FaceOutlineMetrics(const FontFace& f, OUTLINETEXTMETRICA* otm) {
+  const FT_Face face = f.face;
+  otm->otmEMSquare = face->units_per_EM;
+  otm->otmAscent = f.ascent;
+  otm->otmDescent = -f.descent;  // below the baseline
+  otm->otmLineGap = static_cast<UINT>(std::max<LONG>(0, Scaled(f, face->height - face->ascender + face->descender)));
+  otm->otmMacAscent = f.ascent;
+  otm->otmMacDescent = -f.descent;
+  otm->otmrcFontBox = RECT{Scaled(f, face->bbox.xMin), Scaled(f, face->bbox.yMax), Scaled(f, face->bbox.xMax),
+                           Scaled(f, face->bbox.yMin)};
+  otm->otmsCharSlopeRise = 1;
+  otm->otmusMinimumPPEM = 1;
+  if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2))) {
+    otm->otmsCapEmHeight = static_cast<UINT>(std::max<LONG>(0, Scaled(f, os2->sCapHeight)));
+    otm->otmsXHeight = static_cast<UINT>(std::max<LONG>(0, Scaled(f, os2->sxHeight)));
+    otm->otmsStrikeoutSize = static_cast<UINT>(std::max<LONG>(1, Scaled(f, os2->yStrikeoutSize)));
+    otm->otmsStrikeoutPosition = Scaled(f, os2->yStrikeoutPosition);
+  }
+  otm->otmsUnderscoreSize = std::max<LONG>(1, Scaled(f, face->underline_thickness));
+  otm->otmsUnderscorePosition = Scaled(f, face->underline_position);
+}
 
 Font::Font() : Object(Kind::Font) {}
 
@@ -276,10 +347,37 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, const WC
   double s = 0, c = 1;
   Turn(dc->font->lf.lfEscapement, &s, &c);
   const bool turned = !(s == 0 && c == 1);
+  // The reference point's place in the text cell: (u0, v0) is the cell's
+  // top-left corner seen from it, along the (turned) baseline and down.
+  const UINT align = dc->textAlign;
+  const int u0 = (align & TA_CENTER) == TA_CENTER ? -(width / 2) : (align & TA_CENTER) == TA_RIGHT ? -width : 0;
+  const int v0 = (align & TA_BASELINE) == TA_BASELINE ? -f->ascent : (align & TA_BASELINE) == TA_BOTTOM ? -height : 0;
+  const LOGFONTW& lf = dc->font->lf;
+  // Underline and strike-out: bars across the text, in the text's frame.
+  auto bars = [&](auto fill) {
+    if (lf.lfUnderline) {
+      const Bar b = UnderlineBar(*f);
+      fill(b.top, b.thickness);
+    }
+    if (lf.lfStrikeOut) {
+      const Bar b = StrikeOutBar(*f);
+      fill(b.top, b.thickness);
+    }
+  };
+  auto turnedBars = [&]() {
+    bars([&](int top, int thickness) {
+      ForTurnedCell(t, x, y, u0, v0 + top, width, thickness, s, c,
+                    [&](int px, int py, int, int) { t.Put(px, py, dc->textColor); });
+    });
+  };
+  if (!turned) {
+    x = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{x} + u0, INT32_MIN, INT32_MAX));
+    y = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{y} + v0, INT32_MIN, INT32_MAX));
+  }
 
   if (dc->bkMode == OPAQUE) {
     if (turned) {
-      ForTurnedCell(t, x, y, 0, 0, width, height, s, c,
+      ForTurnedCell(t, x, y, u0, v0, width, height, s, c,
                     [&](int px, int py, int, int) { t.Put(px, py, dc->bkColor); });
     } else {
       FillRect(t, RECT{x, y, static_cast<LONG>(std::int64_t{x} + width), static_cast<LONG>(std::int64_t{y} + height)},
@@ -301,6 +399,11 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, const WC
       }
       pen += adv[i];
     }
+    bars([&](int top, int thickness) {
+      FillRect(t, RECT{x, static_cast<LONG>(std::int64_t{y} + top), static_cast<LONG>(std::int64_t{x} + width),
+                       static_cast<LONG>(std::int64_t{y} + top + thickness)},
+               dc->textColor);
+    });
     return TRUE;
   }
 
@@ -315,7 +418,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, const WC
       const GlyphImage& img = PlainGlyph(*f, g);
       if (img.rendered && img.pixelMode == FT_PIXEL_MODE_MONO) {
         const FT_Bitmap bm = img.Bitmap();
-        const std::int64_t gu = pen + img.left, gv = f->ascent - img.top;
+        const std::int64_t gu = pen + img.left + u0, gv = f->ascent - img.top + v0;
         for (unsigned row = 0; row < bm.rows; ++row) {
           const unsigned char* line = bm.buffer + static_cast<std::ptrdiff_t>(row) * bm.pitch;
           for (unsigned col = 0; col < bm.width; ++col) {
@@ -332,6 +435,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, const WC
       }
       pen += adv[i];
     }
+    turnedBars();
     return TRUE;
   }
 
@@ -351,7 +455,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, const WC
   const std::int64_t reach = 2 * (std::int64_t{f->em} + f->ascent + f->descent) + 2;
   std::int64_t pen = 0;
   for (UINT i = 0; i < count; ++i) {
-    const double ou = static_cast<double>(pen), ov = f->ascent;
+    const double ou = static_cast<double>(pen + u0), ov = f->ascent + v0;
     const auto ox = static_cast<std::int64_t>(std::llround((x + ou * c + ov * s) * 64.0));
     const auto oy = static_cast<std::int64_t>(std::llround((y - ou * s + ov * c) * 64.0));
     pen += adv[i];
@@ -370,7 +474,23 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, const WC
     if (img->rendered) DrawGlyphBitmap(t, img->Bitmap(), x0 + img->left, y0 - img->top, dc->textColor);
   }
   FT_Set_Transform(face, nullptr, nullptr);
+  turnedBars();
   return TRUE;
+}
+
+UINT SetTextAlign(HDC hdc, UINT align) {
+  GDI_LOCK();
+  DC* dc = FindDC(hdc);
+  if (!dc) return GDI_ERROR;
+  const UINT old = dc->textAlign;
+  dc->textAlign = align;
+  return old;
+}
+
+UINT GetTextAlign(HDC hdc) {
+  GDI_LOCK();
+  DC* dc = FindDC(hdc);
+  return dc ? dc->textAlign : GDI_ERROR;
 }
 
 BOOL TextOutW(HDC hdc, int x, int y, const WCHAR* text, int count) {

@@ -91,9 +91,12 @@ struct gfxContext {
   gfxAlphaBlendFn alphaBlend;
 };
 
-// Text metrics of the text primitives (filled by gfxGetGfxMetrics).
+// Text metrics of the text primitives (filled by gfxGetGfxMetrics): the
+// height and width of the text rectangle, the descent below the baseline
+// kept in it, the gap above the letters left out of it, the descent cut
+// from it, and the font's overhang.
 struct gfxMetrics {
-  std::int32_t height, ascent, descent, averageWidth;
+  std::int32_t height, width, descent, topGap, descentCut, overhang;
 };
 
 // --- Context, device, options (exports) ---------------------------------------
@@ -154,8 +157,11 @@ ZTGFX_API int gfxPolyVSymbolGetInfo(gfxContext* context, symData* item, int inde
                                     devPoint* points, int count);
 ZTGFX_API void gfxSymbolSetMBR(gfxContext* context, symDataSymbol* item, datRect* rect);
 ZTGFX_API void gfxRasterSetMBR(gfxContext* context, symDataRaster* item, datRect* rect);
-ZTGFX_API void gfxTextSetMBR(gfxContext* context, symDataText* item, datRect* rect, datPoint* scratch);
-ZTGFX_API void gfxTextSetMBR2(gfxMetrics* metrics, datPoint* points, int count, datRect* rect, datPoint* scratch);
+// The label's rectangle; `corners` (four points, may be null) receive its
+// corners, turned with the label.
+ZTGFX_API void gfxTextSetMBR(gfxContext* context, symDataText* item, datRect* rect, datPoint* corners);
+ZTGFX_API void gfxTextSetMBR2(gfxMetrics* metrics, datPoint* position, int rotation, datRect* rect,
+                              datPoint* corners);
 ZTGFX_API void gfxTextGetCellRect(gfxContext* context, symDataText* item, datRect* rect);
 ZTGFX_API void gfxSetBoxedTextMBR(gfxContext* context, symDataText* item, datRect* rect, datPoint* point);
 ZTGFX_API void gfxGetBoxedTextMBR(gfxContext* context, symPrimitive* primitive, char* text, datPoint* point,

@@ -80,6 +80,9 @@ std::int32_t MapViewCreate(HWND mainWindow) {
   auto& g = G();
   WarnWhenStoreIsLow(mainWindow);
   g = qarnhh::mapview_detail::Globals{};
+  // A new view starts with no regions, points or counters of an old one.
+  qarnhh::mapview_detail::FreeLists();
+  qarnhh::mapview_detail::I() = qarnhh::mapview_detail::Interaction{};
   g.main = mainWindow;
   MapView* view = new (std::nothrow) MapView;
   if (!view) return 0;

@@ -31,6 +31,8 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr char16_t kDegreeSign = 176;
 
+std::u16string g_scaleText;
+
 // Selects a pen and a brush for the life of the object and deletes what it
 // made.
 class Tools {
@@ -105,6 +107,7 @@ void ScaleBar(MapView* view) {
     std::snprintf(text, sizeof text, "%lu mi", static_cast<unsigned long>(miles + 0.5));
   std::u16string label;
   for (const char* c = text; *c; ++c) label += static_cast<char16_t>(*c);
+  g_scaleText = label;
 
   // The bar lies along the top of its rectangle, which the panel's top edge
   // crosses; the ticks rise from its ends, and the text stands above them.
@@ -260,8 +263,11 @@ void qarnhh::mapview_detail::DrawRoutePoints(MapView* view) {
       Polyline(dc, line, 2);
     }
     {
+      // The gaps between the dots leave the orange showing.
       Tools t(dc, CreatePenIndirect(&dotted), StockBrush(NULL_BRUSH), true, false);
+      const int oldMode = SetBkMode(dc, TRANSPARENT);
       Polyline(dc, line, 2);
+      SetBkMode(dc, oldMode);
     }
     RouteCircle(dc, a, PointColour(i + 1, false));
   }
@@ -407,3 +413,5 @@ void NavUpdateStatusLine(MapView* view) {
     if (NavComputeGuidance(at, first, second)) MsgPanelShow(first, second, kMsgPanelUpdate);
   }
 }
+
+std::u16string qarnhh::mapview_test::ScaleBarText() { return g_scaleText; }

@@ -7,6 +7,7 @@
 #include "featdesc/featdesc.h"
 #include "helpers/paths.h"
 #include "internal.h"
+#include "names.h"
 #include "map/primitive.h"
 #include "qarnhh/msgpanel.h"
 #include "qarnhh/services.h"
@@ -17,7 +18,6 @@ using qarnhh::mapview_detail::G;
 namespace {
 
 constexpr UInt32 kMapFeature = 0x1000000;
-constexpr std::size_t kNamesMax = 256;
 constexpr std::size_t kBaseNameMax = 79;
 
 std::u16string Narrow(const char* text) {
@@ -29,15 +29,6 @@ std::u16string Narrow(const char* text) {
 std::u16string NoInformation(MapView* view) {
   char text[48];
   std::snprintf(text, sizeof text, "No information. At zoom %lu.", static_cast<unsigned long>(view->level));
-  return Narrow(text);
-}
-
-std::u16string RangeText(Int32 low, Int32 high) {
-  char text[40];
-  if (low == high)
-    std::snprintf(text, sizeof text, ", %lu", static_cast<unsigned long>(low));
-  else
-    std::snprintf(text, sizeof text, ", %lu-%lu", static_cast<unsigned long>(low), static_cast<unsigned long>(high));
   return Narrow(text);
 }
 
@@ -53,42 +44,6 @@ std::u16string LineName(UInt32 layer, std::size_t max) {
   if (name.size() > max) name.resize(max);
   return (route ? u"Route: " : u"Track: ") + name;
 }
-
-// The names text: names joined by "; ", a street's repeated segments
-// merged into one widest range. Nothing is written that would not fit.
-class Names {
- public:
-  void Add(const std::u16string& name, Int32 low, Int32 high) {
-    const bool hasRange = low > 0 && high > 0;
-    if (!text_.empty() && name == lastName_) {
-      if (!hasRange) return;
-      const Int32 newLow = lastLow_ > 0 && lastLow_ < low ? lastLow_ : low;
-      const Int32 newHigh = lastHigh_ > high ? lastHigh_ : high;
-      const std::u16string merged = text_.substr(0, rangeAt_) + RangeText(newLow, newHigh);
-      if (merged.size() > kNamesMax) return;
-      text_ = merged;
-      lastLow_ = newLow;
-      lastHigh_ = newHigh;
-      return;
-    }
-    std::u16string entry = text_.empty() ? name : u"; " + name;
-    const std::size_t rangeAt = text_.size() + entry.size();
-    if (hasRange) entry += RangeText(low, high);
-    if (text_.size() + entry.size() > kNamesMax) return;
-    text_ += entry;
-    rangeAt_ = rangeAt;
-    lastName_ = name;
-    lastLow_ = hasRange ? low : -1;
-    lastHigh_ = hasRange ? high : -1;
-  }
-  const std::u16string& text() const { return text_; }
-
- private:
-  std::u16string text_;
-  std::u16string lastName_;
-  std::size_t rangeAt_ = 0;
-  Int32 lastLow_ = -1, lastHigh_ = -1;
-};
 
 }  // namespace
 
@@ -113,7 +68,7 @@ std::int32_t MapViewPickInfo(MapView* view, POINT point) {
     MsgPanelShow(NoInformation(view).c_str(), nullptr, kMsgPanelOpen);
     return 1;
   }
-  Names names;
+  qarnhh::mapview_detail::PickNames names;
   std::u16string second;
   bool closeTo = false, any = false;
   Primitive p;

@@ -13,7 +13,9 @@
 #include "coords/text.h"
 #include "coords/units.h"
 #include "fixture.h"
+#include "map/dm.h"
 #include "map/primitive.h"
+#include "testing/mapbuilder.h"
 #include "mapview/interact.h"
 #include "mapview/mapview.h"
 #include "mapview/pending_view.h"
@@ -142,6 +144,37 @@ TEST_F(Interact, ZoomKeysStepTheLevelAndBeepAtTheEnds) {
     EXPECT_EQ(MapViewGet()->checkData, c.beep && !c.farAway ? 0 : 1);
   }
   EXPECT_EQ(app().read<int>([] { return MapViewKeyUp(37); }), 0);
+}
+
+TEST_F(Interact, ZoomingInOverAnOverviewOnlyMapSearchesOnAndComesBack) {
+  // A map whose one tile is of level 11, away from the towns.
+  const std::uint32_t x0 = mb::TownCenterX() + 0x02000000u, y0 = mb::TownCenterY();
+  mb::MapBuilder b;
+  b.Name("Overview").Center(x0, y0).Mag(13);
+  mb::Tile t = mb::Tile::Spanning({x0 - 0x80000, y0 - 0x80000, x0 + 0x80000, y0 + 0x80000});
+  t.AddShape({.kind = 3, .classCode = 0x11070C10u, .points = {{0, 128}, {255, 128}}});
+  b.AddTile(11, t);
+  DmSuppSetActivePath(u"\\My Documents");
+  ASSERT_EQ(b.Build().Write("Overview.pdb"), 0);
+  Start();
+  // It has data at 13 (its overview tile shows there) and none at 14.
+  app().run([&] {
+    MapView* view = MapViewGet();
+    MapViewSetCenter(view, geoPoint{x0, y0});
+    mapSetMag(MapGetHandle(), 13);
+    MapViewSetLevel(view, 13);
+  });
+  platform::sound::ClearLog();
+  app().run([] { MapViewKeyUp(34); });
+  EXPECT_EQ(MapViewGet()->level, 13);
+  EXPECT_EQ(app().read<int>([] {
+    Int8 mag = 0;
+    mapGetMag(MapGetHandle(), &mag);
+    return mag;
+  }), 13);
+  EXPECT_EQ(Beeps(MB_ICONINFORMATION), 1);
+  EXPECT_EQ(MapViewGet()->checkData, 1);
+  EXPECT_EQ(Panel().first, u"At zoom 13.");
 }
 
 TEST_F(Interact, DistanceModeMeasuresSegmentsAndTheirCourses) {

@@ -62,8 +62,65 @@ std::int32_t RouteStateRelease() {
 
 std::int32_t MapZoomLevelScale(std::int32_t, std::int32_t*, double*) { return 0; }
 
-std::int32_t TrackingGetState() { return 0; }
-std::int32_t TrackingIsToLocation() { return 0; }
+std::int32_t TrackingGetState() { return TestDoubles().trackingRoute ? 1 : 0; }
+std::int32_t TrackingIsToLocation() { return TestDoubles().trackingLocation ? 1 : 0; }
+
+namespace {
+std::u16string FileNamePart(const char16_t* path) {
+  const std::u16string p = path ? path : u"";
+  const std::size_t cut = p.rfind(u'\\');
+  return cut == std::u16string::npos ? p : p.substr(cut + 1);
+}
+}  // namespace
+
+std::int32_t TrackingIsActiveFor(const char16_t* path) {
+  auto& d = TestDoubles();
+  const std::u16string name = FileNamePart(path);
+  return d.trackingRoute && !name.empty() && name == FileNamePart(d.trackedFile.c_str()) ? 1 : 0;
+}
+
+std::int32_t TrackingGetTarget(geoPoint* position, geoPoint* target) {
+  auto& d = TestDoubles();
+  if (!d.trackingLocation) return 0;
+  if (position) *position = geoPoint{};
+  if (target) *target = d.trackingTarget;
+  return 1;
+}
+
+void TrackingStop() {
+  Note(u"TrackingStop", nullptr);
+  TestDoubles().trackingRoute = false;
+}
+
+void TrackingClear() {
+  Note(u"TrackingClear", nullptr);
+  TestDoubles().trackingRoute = false;
+  TestDoubles().trackingLocation = false;
+}
+
+void TrackingSetFile(const char16_t* name) {
+  Note(u"TrackingSetFile", name);
+  if (name) TestDoubles().trackedFile = std::u16string(name).substr(0, 259);
+}
+
+namespace {
+void Runs(const char16_t* dialog, const char16_t* path) {
+  Note(dialog, path);
+  if (TestDoubles().dialogRuns) TestDoubles().dialogRuns(dialog, path);
+}
+}  // namespace
+
+std::int32_t GpsLogInfoDialogRun(HWND, const char16_t* path) {
+  Runs(u"GpsLogInfoDialogRun", path);
+  return 1;
+}
+
+std::int32_t WaypointOpenFile(HWND, const char16_t* path) {
+  Runs(u"WaypointOpenFile", path);
+  return 1;
+}
+
+void OpenDirectionsDialog(HWND, const char16_t* path) { Runs(u"OpenDirectionsDialog", path); }
 
 std::int32_t GpsHasFix() { return g_gpsState && g_gpsState->fixStatus > 1 ? 1 : 0; }
 

@@ -58,7 +58,8 @@
 // pixel on every run. The family picks the face: FF_ROMAN serif, FF_MODERN
 // monospaced, anything else sans serif; a face name containing "Mono" or
 // "Courier" picks monospaced, "Serif", "Times" or "Roman" serif. lfWeight
-// 600 and above picks bold. A negative lfHeight is the character (em)
+// 600 and above picks bold, 1 to 300 light (the sans face's extra-light cut;
+// serif and monospaced stay regular), and lfItalic the oblique faces. A negative lfHeight is the character (em)
 // height, a positive one the cell height (ascent + descent), 0 means 13.
 // The escapement (tenths of a degree counter-clockwise) turns the text and
 // its baseline about the reference point; the orientation is not used
@@ -66,8 +67,9 @@
 // plain rendering turned pixel by pixel: each surface pixel whose centre
 // the turned cell covers takes the cell pixel that centre falls in, so
 // quarter turns are exact. ExtTextOutW paints the cell's background in
-// OPAQUE mode (the turned cell for turned text). Italic, underline and
-// strike-out are not drawn.
+// OPAQUE mode (the turned cell for turned text). Underline and strike-out
+// are bars across the text at the face's own positions and thicknesses.
+// SetTextAlign moves the reference point (see there).
 //
 // Threads: one library-wide lock guards the object tables and every call,
 // so contexts may be used from any thread.
@@ -143,6 +145,51 @@ struct TEXTMETRICW {
   BYTE tmStruckOut;
   BYTE tmPitchAndFamily;
   BYTE tmCharSet;
+};
+
+// The 8-bit forms of the desktop's code: the face name's bytes are widened
+// one by one.
+struct LOGFONTA {
+  LONG lfHeight;
+  LONG lfWidth;
+  LONG lfEscapement;
+  LONG lfOrientation;
+  LONG lfWeight;
+  BYTE lfItalic;
+  BYTE lfUnderline;
+  BYTE lfStrikeOut;
+  BYTE lfCharSet;
+  BYTE lfOutPrecision;
+  BYTE lfClipPrecision;
+  BYTE lfQuality;
+  BYTE lfPitchAndFamily;
+  char lfFaceName[LF_FACESIZE];
+};
+struct TEXTMETRICA {
+  LONG tmHeight;
+  LONG tmAscent;
+  LONG tmDescent;
+  LONG tmInternalLeading;
+  LONG tmExternalLeading;
+  LONG tmAveCharWidth;
+  LONG tmMaxCharWidth;
+  LONG tmWeight;
+  LONG tmOverhang;
+  LONG tmDigitizedAspectX;
+  LONG tmDigitizedAspectY;
+  BYTE tmFirstChar;
+  BYTE tmLastChar;
+  BYTE tmDefaultChar;
+  BYTE tmBreakChar;
+  BYTE tmItalic;
+  BYTE tmUnderlined;
+  BYTE tmStruckOut;
+  BYTE tmPitchAndFamily;
+  BYTE tmCharSet;
+};
+struct PANOSE {
+  BYTE bFamilyType, bSerifStyle, bWeight, bProportion, bContrast, bStrokeVariation, bArmStyle, bLetterform, bMidline,
+      bXHeight;
 };
 
 // Polygon fill modes.
@@ -269,6 +316,64 @@ constexpr int SIMPLEREGION = 2;
 constexpr int COMPLEXREGION = 3;
 
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+
+// Outline metrics (212 bytes, as the desktop's code keeps them). The four
+// string fields are offsets from the start of the record; the stand-in
+// appends no strings and leaves them 0. otmDescent is negative (below the
+// baseline).
+struct OUTLINETEXTMETRICA {
+  UINT otmSize;
+  TEXTMETRICA otmTextMetrics;
+  BYTE otmFiller;
+  PANOSE otmPanoseNumber;
+  UINT otmfsSelection;
+  UINT otmfsType;
+  int otmsCharSlopeRise;
+  int otmsCharSlopeRun;
+  int otmItalicAngle;
+  UINT otmEMSquare;
+  int otmAscent;
+  int otmDescent;
+  UINT otmLineGap;
+  UINT otmsCapEmHeight;
+  UINT otmsXHeight;
+  RECT otmrcFontBox;
+  int otmMacAscent;
+  int otmMacDescent;
+  UINT otmMacLineGap;
+  UINT otmusMinimumPPEM;
+  POINT otmptSubscriptSize;
+  POINT otmptSubscriptOffset;
+  POINT otmptSuperscriptSize;
+  POINT otmptSuperscriptOffset;
+  UINT otmsStrikeoutSize;
+  int otmsStrikeoutPosition;
+  int otmsUnderscoreSize;
+  int otmsUnderscorePosition;
+  std::uint32_t otmpFamilyName;
+  std::uint32_t otmpFaceName;
+  std::uint32_t otmpStyleName;
+  std::uint32_t otmpFullName;
+};
+static_assert(sizeof(OUTLINETEXTMETRICA) == 212);
+// Pitch and family bits of the metrics (the low nibble).
+constexpr BYTE TMPF_FIXED_PITCH = 0x01;  // set for variable pitch, as the system has it
+constexpr BYTE TMPF_VECTOR = 0x02;
+constexpr BYTE TMPF_TRUETYPE = 0x04;
+constexpr BYTE TMPF_DEVICE = 0x08;
+constexpr DWORD TRUETYPE_FONTTYPE = 0x0004;
+// Called once per family found: its logical font (face name in the
+// family's own spelling), metrics and type; 0 stops the enumeration.
+using FONTENUMPROCA = int (*)(const LOGFONTA* font, const TEXTMETRICA* metrics, DWORD type, std::intptr_t user);
+// Text alignment: the reference point's place in the text cell.
+constexpr UINT TA_NOUPDATECP = 0;
+constexpr UINT TA_LEFT = 0;
+constexpr UINT TA_RIGHT = 2;
+constexpr UINT TA_CENTER = 6;
+constexpr UINT TA_TOP = 0;
+constexpr UINT TA_BOTTOM = 8;
+constexpr UINT TA_BASELINE = 24;
+constexpr UINT GDI_ERROR = 0xFFFFFFFF;
 
 // Device-independent bitmaps.
 struct BITMAP {
@@ -520,6 +625,11 @@ BOOL Polygon(HDC hdc, const POINT* points, int count);
 int SetPolyFillMode(HDC hdc, int mode);
 int GetPolyFillMode(HDC hdc);
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
+// The part of Ellipse's outline (same box, same pen) from the start radial
+// counter-clockwise to the end radial, the radials drawn from the box's
+// centre through (xs, ys) and (xe, ye); both the same: the whole outline.
+// Nothing is filled.
+BOOL Arc(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye);
 // A rectangle whose corners are quarters of a width x height ellipse, filled
 // and outlined as Ellipse is (the box's right and bottom left out).
 BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height);
@@ -575,6 +685,31 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, const WC
 BOOL TextOutW(HDC hdc, int x, int y, const WCHAR* text, int count);
 BOOL GetTextExtentPoint32W(HDC hdc, const WCHAR* text, int count, SIZE* size);
 BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* metrics);
+
+// The reference point of TextOut and ExtTextOut: TA_LEFT, TA_CENTER or
+// TA_RIGHT across, with TA_TOP, TA_BASELINE or TA_BOTTOM down (TA_LEFT |
+// TA_TOP, the cell's top-left corner, by default); turned text turns about
+// it. The previous alignment; GDI_ERROR for an unknown context.
+UINT SetTextAlign(HDC hdc, UINT align);
+UINT GetTextAlign(HDC hdc);
+
+// The desktop's 8-bit calls: each byte is the character of that number.
+HFONT CreateFontIndirectA(const LOGFONTA* lf);
+BOOL TextOutA(HDC hdc, int x, int y, const char* text, int count);
+BOOL GetTextExtentPoint32A(HDC hdc, const char* text, int count, SIZE* size);
+// tmPitchAndFamily holds the family and TMPF_TRUETYPE | TMPF_VECTOR (every
+// face is an outline face), TMPF_FIXED_PITCH unless monospaced.
+BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* metrics);
+// The size of the record (212) for a null `metrics`; 0 when `size` is
+// smaller or the context has no usable font.
+UINT GetOutlineTextMetricsA(HDC hdc, UINT size, OUTLINETEXTMETRICA* metrics);
+// Calls `proc` for each family of that name (case is ignored) that the
+// stand-in loads: "DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono", and
+// "Arial", "Times New Roman" and "Courier New", which load Liberation Sans,
+// DejaVu Serif and DejaVu Sans Mono; every family for a null name. Any
+// other name finds nothing. The last value `proc` returned, 1 when it was
+// not called, 0 for an unknown context.
+int EnumFontFamiliesA(HDC hdc, const char* family, FONTENUMPROCA proc, std::intptr_t user);
 
 // The handheld is a wide-text build: the plain names are the wide calls.
 inline BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, const WCHAR* text, UINT count,

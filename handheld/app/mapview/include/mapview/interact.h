@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "map/geo.h"
 #include "platform/ui.h"
@@ -135,6 +136,8 @@ void MapViewDrawBearing(MapView* view, geoPoint gps);
 namespace qarnhh::mapview_test {
 // Makes the next growth of the distance list fail, as when memory is out.
 void FailNextPointGrowth();
-// The follow tick counter and the slow-tick count outside the centre box.
+// The follow tick counter.
 int FollowTick();
+// The text of the scale bar drawn last.
+std::u16string ScaleBarText();
 }  // namespace qarnhh::mapview_test

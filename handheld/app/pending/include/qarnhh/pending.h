@@ -11,3 +11,11 @@ int PendingLastHelpTopic();
 // only counts the calls, which tests read.
 int FindDialogShow(void* parent);
 int PendingFindDialogShows();
+
+// Find's settings: emptied once while the main window is created, and
+// handed to the settings and saved when it closes. The Data dialog on the
+// catalogue of a Data menu command (40006-40009). Least forms: the calls
+// are noted in the doubles' record (qarnhh/pending2.h).
+void FindSettingsReset();
+void FindSettingsSave();
+void DataDialogRun(int menuId);

@@ -21,6 +21,17 @@ struct Doubles {
   std::function<bool(const char16_t*, std::int32_t, geoPoint*)> logPoint;
   std::function<const char16_t*(std::uint32_t)> waypointNote;  // also makes the number valid
   std::function<bool(geoPoint, char16_t*, char16_t*)> guidance;
+  // GpsConnect's answer (it may connect the program's receiver object), and
+  // the status button command GpsStatusIconId gives.
+  std::function<std::int32_t()> gpsConnect;
+  std::function<std::int32_t()> gpsStatusIconId;
+  // Tracking: against a route file (its file name), to a location (its
+  // target); a dialog that the least forms stand for, called while it "runs".
+  bool trackingRoute = false;
+  std::u16string trackedFile;
+  bool trackingLocation = false;
+  geoPoint trackingTarget{};
+  std::function<void(const char16_t* dialog, const char16_t* path)> dialogRuns;
   std::vector<std::u16string> calls;
 };
 

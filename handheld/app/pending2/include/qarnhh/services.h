@@ -53,6 +53,23 @@ std::int32_t MapZoomLevelScale(std::int32_t level, std::int32_t* denominator, do
 // Tracking state: against a route file, and to a location.
 std::int32_t TrackingGetState();
 std::int32_t TrackingIsToLocation();
+// 1 while tracking runs against a route file whose file name is that of
+// `path` (file-name parts compared).
+std::int32_t TrackingIsActiveFor(const char16_t* path);
+// 1 while tracking to a location (and a map view exists), with the current
+// position and the target.
+std::int32_t TrackingGetTarget(geoPoint* position, geoPoint* target);
+// Ends tracking on the map view; clears both tracking flags; stores the
+// route file name tracked against (at most 259 characters; null: no change).
+void TrackingStop();
+void TrackingClear();
+void TrackingSetFile(const char16_t* name);
+
+// The GPS Log Info, waypoint and Directions dialogs on a file (least forms:
+// recorded; the waypoint dialog answers 1).
+std::int32_t GpsLogInfoDialogRun(HWND owner, const char16_t* path);
+std::int32_t WaypointOpenFile(HWND owner, const char16_t* path);
+void OpenDirectionsDialog(HWND owner, const char16_t* path);
 
 // 1 when the GPS state exists and its fix status is above 1 (2D or 3D).
 std::int32_t GpsHasFix();
@@ -107,3 +124,19 @@ std::int32_t NavComputeGuidance(geoPoint position, char16_t* line1, char16_t* li
 const char16_t* RouteStateStatusText(geoPoint target);
 // Speaks the compass word and the distance class (least form: recorded).
 void PlayCompassPrompt(HINSTANCE instance, const char16_t* text, double kilometres, std::int32_t flag);
+
+// The GPS link of the main window: prepared at creation, ended at
+// shut-down, ticked by the main window's timer. GpsConnect gives non-zero
+// when receiver 1 connected (least form: 0, unless a double connects);
+// GpsStatusIconId the command of the status button for the current fix (least
+// form: 0); GpsStatusText the status text of a status button's command or a
+// fix status, at most 80 characters with its zero.
+void GpsInit(HWND mainWindow);
+void GpsShutdown();
+void GpsOnTimer();
+std::int32_t GpsConnect();
+void GpsDisconnect();
+std::int32_t GpsStatusIconId();
+void GpsStatusText(std::int32_t command, char16_t* text);
+// The GPS dialog of a GPS menu command, 40021-40026 (least form: recorded).
+void GpsDialogRun(std::int32_t command);

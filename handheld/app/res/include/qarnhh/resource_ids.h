@@ -85,3 +85,23 @@ constexpr int IDT_STATUS_ACQUIRING_A = 145;
 constexpr int IDT_STATUS_ACQUIRING_C = 146;
 constexpr int IDT_STATUS_3D = 147;
 constexpr int IDT_STATUS_2D = 148;
+
+// Data dialog: the catalogue's list with its source and the six actions.
+constexpr int IDD_DATA = 123;
+constexpr int IDC_DATA_FINDFILE = 1016;  // "Find File", or "Directories" for maps
+constexpr int IDC_DATA_SOURCE = 1025;
+constexpr int IDC_DATA_LIST = 1026;
+constexpr int IDC_DATA_HIDE = 1028;
+constexpr int IDC_DATA_RENAME = 1029;
+constexpr int IDC_DATA_GOTO = 1030;
+constexpr int IDC_DATA_SHOW = 1031;
+constexpr int IDC_DATA_DELETE = 1032;
+constexpr int IDC_DATA_DETAILS = 1033;
+constexpr int IDC_DATA_LOADING = 1110;
+constexpr int IDB_DATA_LIST = 173;  // 16x16: item, in use, large, tracked
+
+// Manage Maps: the folder tree with its check boxes.
+constexpr int IDD_MANAGEMAPS = 177;
+constexpr int IDC_MANAGEMAPS_TREE = 1115;
+constexpr int IDB_FOLDER_TREE = 105;  // 16x15: open folder, folder, program, file
+constexpr int IDB_CHECK_BOXES = 188;  // 16x15: none, unchecked, checked

@@ -1,0 +1,689 @@
+// The presenter on SDL's offscreen video driver and dummy audio driver:
+// options, the x2 frame, events turned into messages, a tap seen by a
+// draw that peeks, the close sequence, the screenshot and sounds.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/gdi.h"
+#include "platform/present.h"
+#include "platform/resources.h"
+#include "platform/sound.h"
+#include "platform/ui.h"
+#include "platform/ui_screen.h"
+#include "presenter.h"
+#include "testing/image.h"
+#include "testing/tempdir.h"
+
+namespace {
+
+using platform::present::Presenter;
+using platform::ui::DialogItem;
+using platform::ui::DialogTemplate;
+using platform::ui::ResourceModule;
+using platform::ui::Screen;
+
+// --- A probe window that logs what reaches it ----------------------------------------------
+std::vector<std::string> g_log;
+
+std::string Hex(WPARAM w) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%X", static_cast<unsigned>(w));
+  return buf;
+}
+
+LRESULT ProbeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  char tag = static_cast<char>(GetWindowLongW(hwnd, GWL_USERDATA));
+  auto at = [&] { return std::to_string(GET_X_LPARAM(lParam)) + "," + std::to_string(GET_Y_LPARAM(lParam)); };
+  switch (msg) {
+    case WM_LBUTTONDOWN:
+      g_log.push_back(std::string(1, tag) + " down " + at());
+      if (tag == 'c') SetCapture(hwnd);  // the child keeps the pen while it is down
+      return 0;
+    case WM_MOUSEMOVE:
+      g_log.push_back(std::string(1, tag) + " move " + at());
+      return 0;
+    case WM_LBUTTONUP:
+      g_log.push_back(std::string(1, tag) + " up " + at());
+      if (GetCapture() == hwnd) ReleaseCapture();
+      return 0;
+    case WM_KEYDOWN:
+      g_log.push_back(std::string(1, tag) + " key " + Hex(wParam));
+      return 0;
+    case WM_KEYUP:
+      g_log.push_back(std::string(1, tag) + " keyup " + Hex(wParam));
+      return 0;
+    case WM_CHAR:
+      g_log.push_back(std::string(1, tag) + " char " + Hex(wParam));
+      return 0;
+    case WM_CLOSE:
+      g_log.push_back(std::string(1, tag) + " close");
+      break;
+    case WM_DESTROY:
+      if (tag == 'm') PostQuitMessage(7);
+      break;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      RECT r;
+      GetClientRect(hwnd, &r);
+      auto colour = static_cast<COLORREF>(GetWindowLongW(hwnd, 0));
+      HBRUSH b = CreateSolidBrush(colour);
+      FillRect(dc, &r, b);
+      DeleteObject(b);
+      // A pattern that shows any shift or stretch of the picture.
+      for (int i = 0; i < 40; ++i) SetPixel(dc, i, i, RGB(i * 6, 255 - i * 6, 90));
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+void RegisterProbe() {
+  static bool done = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &ProbeProc;
+    wc.cbWndExtra = 8;
+    wc.lpszClassName = u"Probe";
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    RegisterClassW(&wc);
+    return true;
+  }();
+  (void)done;
+}
+
+HWND MakeProbe(char tag, int x, int y, int w, int h, HWND parent = nullptr, COLORREF colour = RGB(255, 255, 255)) {
+  RegisterProbe();
+  DWORD style = WS_VISIBLE | (parent ? WS_CHILD : 0);
+  HWND hwnd = CreateWindowExW(0, u"Probe", u"Probe", style, x, y, w, h, parent, nullptr, nullptr, nullptr);
+  SetWindowLongW(hwnd, GWL_USERDATA, tag);
+  SetWindowLongW(hwnd, 0, static_cast<LONG_PTR>(colour));
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return hwnd;
+}
+
+void Drain() {
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+}
+
+// Offscreen video and dummy audio, set by the test itself.
+class Present : public ::testing::Test {
+ protected:
+  void SetUp() override { g_log.clear(); }
+  void TearDown() override {
+    for (HWND h : Screen::ZOrder()) DestroyWindow(h);
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+  testing_support::ScopedEnv video{"SDL_VIDEODRIVER", "offscreen"};
+  testing_support::ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
+};
+
+// Presenter open for the test, pumped by hand.
+class Presented : public Present {
+ protected:
+  void SetUp() override {
+    Present::SetUp();
+    std::string error;
+    ASSERT_TRUE(presenter.Open(true, &error)) << error;
+  }
+  void TearDown() override {
+    presenter.Close();
+    Present::TearDown();
+  }
+  // Every pushed event read and every message it made dispatched.
+  void Settle() {
+    for (int i = 0; i < 3; ++i) {
+      presenter.Pump(true);
+      Drain();
+    }
+  }
+  void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+  void Mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = x;
+      e.motion.y = y;
+      e.motion.state = SDL_BUTTON_LMASK;
+    } else {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = x;
+      e.button.y = y;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    }
+    Push(e);
+  }
+  void Key(SDL_Keycode key, bool up) {
+    SDL_Event e{};
+    e.type = up ? SDL_KEYUP : SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    e.key.state = up ? SDL_RELEASED : SDL_PRESSED;
+    Push(e);
+  }
+  Presenter presenter{nullptr};
+};
+
+// --- Options ---------------------------------------------------------------------------
+struct OptionCase {
+  std::vector<std::string> args;
+  bool ok;
+  std::string screenshot;
+  std::u16string commandLine;
+};
+
+TEST(PresentOptions, ScreenshotIsTakenOutAndTheRestIsTheCommandLine) {
+  const OptionCase cases[] = {
+      {{}, true, "", u""},
+      {{"--screenshot", "a.png"}, true, "a.png", u""},
+      {{"one", "--screenshot=b.png", "two"}, true, "b.png", u"one two"},
+      {{"--screenshot"}, false, "", u""},
+      {{"--screenshot="}, false, "", u""},
+      {{"--bogus"}, false, "", u""},
+      {{"-x", "word"}, false, "", u""},
+      {{"-"}, true, "", u"-"},
+  };
+  for (const auto& c : cases) {
+    std::vector<char*> argv{const_cast<char*>("prog")};
+    for (const auto& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+    platform::present::Options o;
+    std::string error;
+    bool ok = platform::present::ParseOptions(static_cast<int>(argv.size()), argv.data(), &o, &error);
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+    EXPECT_EQ(ok, c.ok) << error;
+    if (!ok) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    EXPECT_EQ(o.screenshot, c.screenshot);
+    EXPECT_EQ(platform::present::CommandLine(o.words), c.commandLine);
+  }
+}
+
+int g_winMainCalls = 0;
+int CountingWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
+  ++g_winMainCalls;
+  return 0;
+}
+
+TEST_F(Present, BadOptionsAndUnwritableScreenshotsExitNonZeroWithoutRunningTheProgram) {
+  testing_support::TempDir dir;
+  const std::string missingFolder = (dir.path() / "no" / "such" / "x.png").string();
+  const std::vector<std::vector<std::string>> cases = {
+      {"--bogus"}, {"--screenshot"}, {"--screenshot", missingFolder}};
+  for (const auto& args : cases) {
+    std::vector<char*> argv{const_cast<char*>("prog")};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    g_winMainCalls = 0;
+    testing::internal::CaptureStderr();
+    int code = platform::present::Main(static_cast<int>(argv.size()), argv.data(), &CountingWinMain, nullptr);
+    std::string said = testing::internal::GetCapturedStderr();
+    SCOPED_TRACE(args.back());
+    EXPECT_NE(code, 0);
+    EXPECT_FALSE(said.empty());
+    EXPECT_EQ(g_winMainCalls, 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "no"));
+}
+
+TEST_F(Present, AScreenshotAskedOfAProgramThatNeverWentIdleFails) {
+  testing_support::TempDir dir;
+  const std::string shot = (dir.path() / "x.png").string();
+  std::vector<char*> argv{const_cast<char*>("prog"), const_cast<char*>("--screenshot"),
+                          const_cast<char*>(shot.c_str())};
+  g_winMainCalls = 0;
+  testing::internal::CaptureStderr();
+  int code = platform::present::Main(3, argv.data(), &CountingWinMain, nullptr);  // no window at all
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(g_winMainCalls, 1);
+  EXPECT_NE(code, 0);  // not success: the picture asked for was not made
+  EXPECT_NE(said.find("no screenshot"), std::string::npos) << said;
+  EXPECT_FALSE(std::filesystem::exists(shot));
+}
+
+// --- Frames ----------------------------------------------------------------------------
+TEST(PresentFrame, ScaleX2MakesEachPixelATwoByTwoBlockWithinThePitches) {
+  // 3 x 2 source in rows of 4, into rows of 8 with a marker past the end.
+  const std::uint32_t src[] = {1, 2, 3, 99, 4, 5, 6, 99};
+  std::vector<std::uint32_t> dst(8 * 4, 0xDEAD);
+  platform::present::ScaleX2(src, 3, 2, 4, dst.data(), 8);
+  const std::vector<std::uint32_t> want = {
+      1, 1, 2, 2, 3, 3, 0xDEAD, 0xDEAD,  //
+      1, 1, 2, 2, 3, 3, 0xDEAD, 0xDEAD,  //
+      4, 4, 5, 5, 6, 6, 0xDEAD, 0xDEAD,  //
+      4, 4, 5, 5, 6, 6, 0xDEAD, 0xDEAD,
+  };
+  EXPECT_EQ(dst, want);
+}
+
+TEST_F(Presented, TheWindowShowsTheCompositeDoubledAndRedrawsOnlyWhenItChanges) {
+  HWND a = MakeProbe('a', 10, 40, 100, 80, nullptr, RGB(200, 30, 30));
+  MakeProbe('b', 30, 60, 20, 20, a, RGB(20, 40, 220));
+  Drain();
+  ASSERT_TRUE(presenter.Present());
+  EXPECT_FALSE(presenter.Present());  // nothing changed
+
+  // The composite read pixel by pixel, as GetPixel widens 16-bit colours.
+  HBITMAP bmp = Screen::Composite();
+  std::vector<std::uint32_t> composite(240 * 320);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bmp);
+  for (int y = 0; y < 320; ++y)
+    for (int x = 0; x < 240; ++x) {
+      COLORREF c = GetPixel(dc, x, y);
+      composite[static_cast<std::size_t>(y) * 240 + x] = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+    }
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  std::vector<std::uint32_t> read;
+  ASSERT_TRUE(platform::present::ReadScreenPixels(bmp, &read));
+  DeleteObject(bmp);
+  EXPECT_TRUE(read == composite);
+  SDL_Surface* ws = SDL_GetWindowSurface(presenter.Window());
+  ASSERT_NE(ws, nullptr);
+  ASSERT_EQ(ws->w, 480);
+  ASSERT_EQ(ws->h, 640);
+  ASSERT_EQ(SDL_LockSurface(ws), 0);
+  int wrong = 0;
+  for (int y = 0; y < 640; ++y) {
+    const auto* row = reinterpret_cast<const std::uint8_t*>(ws->pixels) + static_cast<std::ptrdiff_t>(y) * ws->pitch;
+    for (int x = 0; x < 480; ++x) {
+      Uint32 raw;
+      std::memcpy(&raw, row + x * ws->format->BytesPerPixel, sizeof raw);
+      Uint8 r, g, b;
+      SDL_GetRGB(raw, ws->format, &r, &g, &b);
+      const std::uint32_t want = composite[static_cast<std::size_t>(y / 2) * 240 + x / 2];
+      if (((static_cast<std::uint32_t>(r) << 16) | (g << 8) | b) != want) ++wrong;
+    }
+  }
+  SDL_UnlockSurface(ws);
+  EXPECT_EQ(wrong, 0);
+  // The child's colour is where the child is, at twice its coordinates.
+  EXPECT_EQ(composite[static_cast<std::size_t>(40 + 60 + 5) * 240 + 10 + 30 + 15], 0x1028DEu)
+      << "the child's blue as the 16-bit surface keeps it";
+
+  SetWindowLongW(a, 0, static_cast<LONG_PTR>(RGB(0, 200, 0)));
+  InvalidateRect(a, nullptr, TRUE);
+  Drain();
+  EXPECT_TRUE(presenter.Present());
+}
+
+// --- Events ----------------------------------------------------------------------------
+TEST_F(Presented, ThePenGoesToTheDeepestWindowAtHalfTheWindowPointAndStaysWithTheCapture) {
+  HWND top = MakeProbe('t', 0, 26, 240, 200);
+  MakeProbe('c', 100, 50, 40, 40, top);  // screen 100..140 x 76..116
+  Drain();
+  // Down on the child, drag out of it: the capture keeps it.
+  Mouse(SDL_MOUSEBUTTONDOWN, 2 * 110, 2 * 80);
+  Mouse(SDL_MOUSEMOTION, 2 * 10, 2 * 30);
+  Mouse(SDL_MOUSEBUTTONUP, 2 * 12, 2 * 31 + 1);
+  // A move with the pen up goes nowhere; a tap on the parent goes to it.
+  Mouse(SDL_MOUSEMOTION, 2 * 50, 2 * 50);
+  Mouse(SDL_MOUSEBUTTONDOWN, 2 * 20, 2 * 100);
+  Mouse(SDL_MOUSEBUTTONUP, 2 * 20, 2 * 100);
+  Settle();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"c down 10,4", "c move -90,-46", "c up -88,-45", "t down 20,74",
+                                             "t up 20,74"}));
+}
+
+TEST_F(Presented, KeysBecomeTheirVirtualKeysAndTextBecomesCharacters) {
+  HWND w = MakeProbe('k', 0, 26, 240, 200);
+  SetFocus(w);
+  Drain();
+  struct KeyCase {
+    SDL_Keycode key;
+    const char* down;  // null: the key makes no key message
+  };
+  const KeyCase cases[] = {
+      {SDLK_UP, "k key 26"},     {SDLK_DOWN, "k key 28"},   {SDLK_LEFT, "k key 25"},
+      {SDLK_RIGHT, "k key 27"},  {SDLK_PAGEUP, "k key 21"}, {SDLK_PAGEDOWN, "k key 22"},
+      {SDLK_F1, "k key 70"},     {SDLK_F5, "k key 84"},     {SDLK_a, nullptr},
+      {SDLK_SPACE, nullptr},
+  };
+  for (const auto& c : cases) {
+    g_log.clear();
+    Key(c.key, false);
+    Key(c.key, true);
+    Settle();
+    SCOPED_TRACE(SDL_GetKeyName(c.key));
+    if (!c.down) {
+      EXPECT_TRUE(g_log.empty());
+      continue;
+    }
+    ASSERT_EQ(g_log.size(), 2u);
+    EXPECT_EQ(g_log[0], c.down);
+    EXPECT_EQ(g_log[1], std::string("k keyup ") + (c.down + 6));
+  }
+  // Return comes as its key, which the loop translates to a character too.
+  g_log.clear();
+  Key(SDLK_RETURN, false);
+  Settle();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"k key D", "k char D"}));
+  // Text: one WM_CHAR per UTF-16 unit, a pair for a character past U+FFFF.
+  g_log.clear();
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  std::strcpy(e.text.text, "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");  // a, e acute, euro, a face
+  Push(e);
+  Settle();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"k char 61", "k char E9", "k char 20AC", "k char D83D",
+                                             "k char DE00"}));
+}
+
+// A draw that looks for a waiting tap sees one that arrives while it draws.
+int g_drawSteps = 0;
+bool g_sawTap = false;
+LRESULT DrawingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT ps;
+    BeginPaint(hwnd, &ps);
+    for (g_drawSteps = 0; g_drawSteps < 2000 && !g_sawTap; ++g_drawSteps) {
+      if (g_drawSteps == 5) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = 100;
+        e.button.y = 200;
+        SDL_PushEvent(&e);
+      }
+      MSG m;
+      g_sawTap = PeekMessageW(&m, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE) != FALSE;
+      SDL_Delay(1);  // a piece of the drawing
+    }
+    EndPaint(hwnd, &ps);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(Presented, ATapInterruptsADrawThatPeeksTheQueue) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &DrawingProc;
+  wc.lpszClassName = u"Drawing";
+  RegisterClassW(&wc);
+  g_sawTap = false;
+  CreateWindowExW(0, u"Drawing", u"Map", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr, nullptr, nullptr);
+  Drain();
+  EXPECT_TRUE(g_sawTap);
+  EXPECT_LT(g_drawSteps, 100);
+}
+
+// --- Sound -----------------------------------------------------------------------------
+std::vector<std::uint8_t> Wav(int samples) {
+  std::vector<std::uint8_t> out;
+  auto u32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  auto u16 = [&](std::uint16_t v) {
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+  };
+  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  u32(36 + static_cast<std::uint32_t>(samples));
+  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  u32(16);
+  u16(1);      // PCM
+  u16(1);      // mono
+  u32(11025);  // rate
+  u32(11025);  // bytes a second
+  u16(1);
+  u16(8);
+  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  u32(static_cast<std::uint32_t>(samples));
+  for (int i = 0; i < samples; ++i) out.push_back(static_cast<std::uint8_t>(128 + ((i / 10) % 2 ? 40 : -40)));
+  return out;
+}
+
+TEST_F(Present, LoggedSoundsPlayAndANewClipReplacesTheOneQueued) {
+  static const std::vector<std::uint8_t> longClip = Wav(11025 * 4);  // four seconds
+  static const std::vector<std::uint8_t> shortClip = Wav(1102);      // a tenth of one
+  static ResourceModule* module = [] {
+    auto* m = new ResourceModule("present sounds");
+    m->AddBinary(platform::ui::BinaryType::Sound, 5, longClip.data(), longClip.size());
+    m->AddBinary(platform::ui::BinaryType::Sound, 6, shortClip.data(), shortClip.size());
+    platform::ui::RegisterModule(m);
+    return m;
+  }();
+  Presenter presenter(module->instance());
+  std::string error;
+  ASSERT_TRUE(presenter.Open(true, &error)) << error;
+  if (!presenter.AudioDevice()) GTEST_SKIP() << "no audio device, even the dummy one";
+  const SDL_AudioDeviceID dev = presenter.AudioDevice();
+  SDL_PauseAudioDevice(dev, 1);  // held, so that what is queued stays to be measured
+  ASSERT_TRUE(PlaySoundW(MAKEINTRESOURCE(5), module->instance(), SND_RESOURCE | SND_ASYNC));
+  presenter.Pump(true);
+  const Uint32 queuedLong = SDL_GetQueuedAudioSize(dev);
+  EXPECT_GT(queuedLong, 44100u * 4 * 3);  // about four seconds of 16-bit stereo at 44.1 kHz
+  ASSERT_TRUE(PlaySoundW(MAKEINTRESOURCE(6), module->instance(), SND_RESOURCE | SND_ASYNC));
+  presenter.Pump(true);
+  const Uint32 queuedShort = SDL_GetQueuedAudioSize(dev);
+  EXPECT_GT(queuedShort, 0u);
+  EXPECT_LT(queuedShort, 44100u * 4 / 5);
+  ASSERT_TRUE(PlaySoundW(nullptr, nullptr, 0));
+  presenter.Pump(true);
+  EXPECT_EQ(SDL_GetQueuedAudioSize(dev), 0u);
+  // A damaged clip is skipped.
+  static const std::uint8_t junk[] = {'R', 'I', 'F', 'F', 1, 2, 3};
+  module->AddBinary(platform::ui::BinaryType::Sound, 7, junk, sizeof junk);
+  ASSERT_TRUE(PlaySoundW(MAKEINTRESOURCE(7), module->instance(), SND_RESOURCE | SND_ASYNC));
+  presenter.Pump(true);
+  EXPECT_EQ(SDL_GetQueuedAudioSize(dev), 0u);
+  presenter.Close();
+}
+
+// --- Closing and the screenshot, through Main ---------------------------------------------
+ResourceModule& Dialogs() {
+  static ResourceModule* module = [] {
+    auto* m = new ResourceModule("present dialogs");
+    DialogTemplate t;
+    t.style = WS_POPUP | WS_VISIBLE;
+    t.cx = 137;
+    t.cy = 100;
+    t.caption = u"With Cancel";
+    t.items.push_back(DialogItem{u"BUTTON", u"OK", IDOK, 4, 20, 40, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP});
+    t.items.push_back(DialogItem{u"BUTTON", u"Cancel", IDCANCEL, 50, 20, 40, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP});
+    m->AddDialog(1, t);
+    t.caption = u"Without Cancel";
+    t.items.pop_back();
+    m->AddDialog(2, t);
+    platform::ui::RegisterModule(m);
+    return m;
+  }();
+  return *module;
+}
+
+enum class Trigger { QuitEvent, CloseBox, Sigterm, Sigint };
+struct CloseCase {
+  Trigger trigger;
+  int dialog;   // template 1 (with Cancel) or 2 (without)
+  UINT box;     // the message box's buttons
+  std::vector<std::string> want;
+};
+const CloseCase* g_case = nullptr;
+
+void Fire(Trigger t) {
+  SDL_Event e{};
+  switch (t) {
+    case Trigger::QuitEvent:
+      e.type = SDL_QUIT;
+      SDL_PushEvent(&e);
+      break;
+    case Trigger::CloseBox:
+      e.type = SDL_WINDOWEVENT;
+      e.window.event = SDL_WINDOWEVENT_CLOSE;
+      SDL_PushEvent(&e);
+      break;
+    case Trigger::Sigterm:
+      raise(SIGTERM);
+      break;
+    case Trigger::Sigint:
+      raise(SIGINT);
+      break;
+  }
+}
+
+BOOL CloseDialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      PostMessageW(hwnd, WM_APP, 0, 0);
+      return TRUE;
+    case WM_APP: {
+      // The user asks to close while a message box is up over the dialog.
+      Fire(g_case->trigger);
+      int r = MessageBoxW(hwnd, u"Really?", u"Question", g_case->box);
+      g_log.push_back("box " + std::to_string(r));
+      return TRUE;
+    }
+    case WM_COMMAND:
+      g_log.push_back("dialog command " + std::to_string(LOWORD(wParam)));
+      EndDialog(hwnd, LOWORD(wParam));
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+LRESULT CloseMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_APP: {
+      INT_PTR r = DialogBoxParamW(Dialogs().instance(), MAKEINTRESOURCE(g_case->dialog), hwnd, &CloseDialogProc, 0);
+      g_log.push_back("dialog " + std::to_string(r));
+      return 0;
+    }
+    case WM_CLOSE:
+      g_log.push_back("main close");
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(5);
+      return 0;
+    default:
+      return DefWindowProcW(hwnd, msg, wParam, lParam);
+  }
+}
+
+int CloseWinMain(HINSTANCE, HINSTANCE, LPWSTR, int show) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &CloseMainProc;
+  wc.lpszClassName = u"CloseMain";
+  RegisterClassW(&wc);
+  HWND main = CreateWindowExW(0, u"CloseMain", u"Closer", 0, 0, 26, 240, 268, nullptr, nullptr, nullptr, nullptr);
+  ShowWindow(main, show);
+  PostMessageW(main, WM_APP, 0, 0);
+  MSG m;
+  while (GetMessageW(&m, nullptr, 0, 0)) {
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+  return static_cast<int>(m.wParam);
+}
+
+TEST_F(Present, ClosingEndsTheMessageBoxThenTheDialogAsTheirCancelWouldThenClosesTheMainWindow) {
+  const std::vector<std::string> okThenCancel = {"box 1", "dialog command 2", "dialog 2", "main close"};
+  const CloseCase cases[] = {
+      {Trigger::QuitEvent, 1, MB_OK, okThenCancel},
+      {Trigger::CloseBox, 1, MB_OK, okThenCancel},
+      {Trigger::Sigterm, 1, MB_OK, okThenCancel},
+      {Trigger::Sigint, 1, MB_OK, okThenCancel},
+      {Trigger::QuitEvent, 1, MB_OKCANCEL, {"box 2", "dialog command 2", "dialog 2", "main close"}},
+      {Trigger::QuitEvent, 1, MB_YESNO, {"box 7", "dialog command 2", "dialog 2", "main close"}},
+      {Trigger::QuitEvent, 2, MB_OK, {"box 1", "dialog command 1", "dialog 1", "main close"}},
+  };
+  struct sigaction before {};
+  sigaction(SIGTERM, nullptr, &before);
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(n++));
+    g_case = &c;
+    g_log.clear();
+    char* argv[] = {const_cast<char*>("prog")};
+    int code = platform::present::Main(1, argv, &CloseWinMain, nullptr);
+    EXPECT_EQ(code, 5);  // the program's own exit, after its own shut-down
+    EXPECT_EQ(g_log, c.want);
+    EXPECT_TRUE(platform::ui::RunningModals().empty());
+  }
+  // The program's signal handling is back as it was.
+  struct sigaction now {};
+  sigaction(SIGTERM, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, before.sa_handler);
+}
+
+// Start-up that keeps working for a while: posted messages repaint, and a
+// timer repaints once more 60 ms in. The screenshot must show the end.
+int g_chain = 0;
+std::string g_reference;
+LRESULT ShotProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_APP:
+      SetWindowLongW(hwnd, 0, static_cast<LONG_PTR>(RGB(10 * g_chain, 0, 0)));
+      InvalidateRect(hwnd, nullptr, FALSE);
+      if (++g_chain < 20) PostMessageW(hwnd, WM_APP, 0, 0);
+      else SetTimer(hwnd, 1, 60, nullptr);
+      return 0;
+    case WM_TIMER:
+      KillTimer(hwnd, 1);
+      SetWindowLongW(hwnd, 0, static_cast<LONG_PTR>(RGB(0, 160, 90)));
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    case WM_CLOSE:
+      // What the screen shows as the close comes, as the headless driver would save it.
+      Screen::SaveScreenshot(g_reference.c_str());
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(3);
+      return 0;
+    default:
+      return ProbeProc(hwnd, msg, wParam, lParam);
+  }
+}
+
+int ShotWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &ShotProc;
+  wc.cbWndExtra = 8;
+  wc.lpszClassName = u"Shot";
+  RegisterClassW(&wc);
+  HWND w = CreateWindowExW(0, u"Shot", u"Shot", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr, nullptr, nullptr);
+  SetWindowLongW(w, GWL_USERDATA, 's');
+  g_chain = 0;
+  PostMessageW(w, WM_APP, 0, 0);
+  MSG m;
+  while (GetMessageW(&m, nullptr, 0, 0)) {
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+  return static_cast<int>(m.wParam);
+}
+
+TEST_F(Present, TheScreenshotWaitsForStartUpToGoIdleAndEqualsTheCompositePixelForPixel) {
+  testing_support::TempDir dir;
+  const std::string shot = (dir.path() / "start.png").string();
+  g_reference = (dir.path() / "reference.png").string();
+  std::vector<char*> argv{const_cast<char*>("prog"), const_cast<char*>("--screenshot"),
+                          const_cast<char*>(shot.c_str())};
+  EXPECT_EQ(platform::present::Main(3, argv.data(), &ShotWinMain, nullptr), 3);
+  testing_image::Image a, b;
+  ASSERT_TRUE(testing_image::ReadPng(shot, &a));
+  ASSERT_TRUE(testing_image::ReadPng(g_reference, &b));
+  EXPECT_EQ(a.width, 240);
+  EXPECT_EQ(a.height, 320);
+  EXPECT_EQ(a.rgb, b.rgb);
+  // The timer's colour, not one of the chain's.
+  EXPECT_EQ(a.At(200, 200), 0x00A25Au) << std::hex << a.At(200, 200);
+}
+
+}  // namespace
