@@ -1,6 +1,6 @@
 // The shortcuts under the route search: scratch databases that go without
-// ever being written, held records, the heap's places and the distance
-// estimate's terms worked out once. Each must answer exactly as the plain
+// ever being written, held records, the heap's places, the distance
+// estimate's terms worked out once and the estimates kept per node. Each must answer exactly as the plain
 // path does.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "geo/geodesy.h"
 #include "map/dm.h"
 #include "platform/files.h"
+#include "route/estimate_memo.h"
 #include "route/held_records.h"
 #include "route/scratch.h"
 #include "route/search.h"
@@ -98,6 +99,40 @@ TEST_F(RouteScratch, HeldRecordsAnswerAsTheRecordCalls) {
   RecordRead(db, 2, 0, 1, &bits);
   EXPECT_EQ(bits, 0x04);
   TempDbDelete(&db);
+}
+
+// A node's estimate is found only after it was noted, under its own
+// identifier (a boundary point is not the node of the same index), and
+// not after Clear; the largest estimate is never kept, so it is always
+// worked out again.
+TEST(EstimateMemo, AnswersOnlyWhatWasNotedForTheSameNode) {
+  EstimateMemo memo;
+  UInt32 e = 7;
+  EXPECT_FALSE(memo.Find(0x00030005, &e));
+  memo.Note(0x00030005, 0);
+  memo.Note(0x00038005, 41);
+  memo.Note(0x0FFF7FFF, 0xFFFFFFFE);
+  memo.Note(0x00040001, 0xFFFFFFFF);
+  memo.Note(0x10000001, 5);  // a record beyond the table: not kept
+  ASSERT_TRUE(memo.Find(0x00030005, &e));
+  EXPECT_EQ(e, 0u);
+  ASSERT_TRUE(memo.Find(0x00038005, &e));
+  EXPECT_EQ(e, 41u);
+  ASSERT_TRUE(memo.Find(0x0FFF7FFF, &e));
+  EXPECT_EQ(e, 0xFFFFFFFEu);
+  EXPECT_FALSE(memo.Find(0x00040001, &e));
+  EXPECT_FALSE(memo.Find(0x10000001, &e));
+  EXPECT_FALSE(memo.Find(0x00030004, &e));
+  EXPECT_FALSE(memo.Find(0x00020005, &e));
+  memo.Note(0x00030005, 9);  // noted again: the later note counts
+  ASSERT_TRUE(memo.Find(0x00030005, &e));
+  EXPECT_EQ(e, 9u);
+  memo.Clear();
+  EXPECT_FALSE(memo.Find(0x00030005, &e));
+  EXPECT_FALSE(memo.Find(0x00038005, &e));
+  memo.Note(0x00038005, 3);
+  ASSERT_TRUE(memo.Find(0x00038005, &e));
+  EXPECT_EQ(e, 3u);
 }
 
 // Over random pushes, pops, replacements and key changes (into the

@@ -39,6 +39,9 @@ constexpr auto kQuietAfter = milliseconds(500);
 constexpr auto kWakeEvery = milliseconds(8);
 // Start-up counts as idle once the queue has stayed empty this long.
 constexpr auto kIdleFor = milliseconds(150);
+// A program that never goes idle (a timer always about to fire) is shot
+// after this long anyway, with a word on stderr, rather than left running.
+constexpr auto kIdleAtMost = std::chrono::seconds(15);
 // A timer due within this many milliseconds is work still to come.
 constexpr DWORD kTimerSoonMs = 20;
 // A modal that has not ended this long after being asked is ended.
@@ -197,6 +200,7 @@ bool Presenter::Open(bool offscreen, std::string* error) {
       platform::base::WakeThread(thread_);
     }
   });
+  openedAt_ = Clock::now();
   Present(true);
   return true;
 }
@@ -400,16 +404,22 @@ void Presenter::StepScreenshot() {
   bool shown = false;
   for (HWND h : platform::ui::Screen::ZOrder())
     if (OnThread(h, thread_) && IsWindowVisible(h)) shown = true;
-  if (!shown || !platform::ui::QueueIdle(thread_, kTimerSoonMs)) {
-    idleSeen_ = false;
-    return;
+  const bool late = now - openedAt_ > kIdleAtMost;
+  if (!late) {
+    if (!shown || !platform::ui::QueueIdle(thread_, kTimerSoonMs)) {
+      idleSeen_ = false;
+      return;
+    }
+    if (!idleSeen_) {
+      idleSeen_ = true;
+      idleSince_ = now;
+      return;
+    }
+    if (now - idleSince_ < kIdleFor) return;
+  } else {
+    std::fprintf(stderr, "the program did not go idle within %lld s: screenshot taken as it is\n",
+                 static_cast<long long>(kIdleAtMost.count()));
   }
-  if (!idleSeen_) {
-    idleSeen_ = true;
-    idleSince_ = now;
-    return;
-  }
-  if (now - idleSince_ < kIdleFor) return;
   Present(true);
   shot_ = true;
   if (!platform::ui::Screen::SaveScreenshot(shotPath_.c_str())) {

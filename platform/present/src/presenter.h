@@ -126,6 +126,7 @@ class Presenter {
   bool shotFailed_ = false;
   bool idleSeen_ = false;
   std::chrono::steady_clock::time_point idleSince_{};
+  std::chrono::steady_clock::time_point openedAt_{};
   // The waker.
   std::atomic<bool> stop_{false};
   std::thread waker_;

@@ -273,7 +273,7 @@ TEST_F(Presented, TheWindowShowsTheCompositeDoubledAndRedrawsOnlyWhenItChanges) 
   HWND a = MakeProbe('a', 10, 40, 100, 80, nullptr, RGB(200, 30, 30));
   MakeProbe('b', 30, 60, 20, 20, a, RGB(20, 40, 220));
   Drain();
-  ASSERT_TRUE(presenter.Present());
+  ASSERT_TRUE(presenter.Present(true));
   EXPECT_FALSE(presenter.Present());  // nothing changed
 
   // The composite read pixel by pixel, as GetPixel widens 16-bit colours.
@@ -315,9 +315,11 @@ TEST_F(Presented, TheWindowShowsTheCompositeDoubledAndRedrawsOnlyWhenItChanges) 
   EXPECT_EQ(composite[static_cast<std::size_t>(40 + 60 + 5) * 240 + 10 + 30 + 15], 0x1028DEu)
       << "the child's blue as the 16-bit surface keeps it";
 
+  // Painted at once, without a look at the queue (which would pump and
+  // might show the frame first).
   SetWindowLongW(a, 0, static_cast<LONG_PTR>(RGB(0, 200, 0)));
   InvalidateRect(a, nullptr, TRUE);
-  Drain();
+  UpdateWindow(a);
   EXPECT_TRUE(presenter.Present());
 }
 

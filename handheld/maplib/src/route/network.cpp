@@ -608,10 +608,21 @@ bool RoutingState::PerRecordSlow(UInt16 global, DmOpenRef* db, UInt16* nodes) {
 }
 
 bool RoutingState::EntryPlaceSlow(UInt32 id, DmOpenRef* db, UInt16* record, UInt32* offset, UInt32* bit) {
+  const UInt16 global = static_cast<UInt16>(id >> 16);
+  // The per-record database, from what is known of it when it can be.
+  KnownRecord* known = global != 0 && global < perRecord_.size() && perRecord_[global].db ? &perRecord_[global] : nullptr;
+  DmOpenRef per = nullptr;
   UInt16 n = 0;
-  if (!PerRecord(static_cast<UInt16>(id >> 16), db, &n)) return false;
+  if (known && nodeStore_) {
+    per = known->db;
+    n = known->nodes;
+  } else {
+    if (!PerRecord(global, &per, &n)) return false;
+    known = global < perRecord_.size() && perRecord_[global].db == per ? &perRecord_[global] : nullptr;
+  }
   const UInt32 low = id & 0xFFFF;
   UInt32 entry = 0;
+  UInt32 at = 0;
   if (low & kBoundaryBit) {
     const UInt32 j = low & 0x7FFF;
     entry = n + j;
@@ -619,27 +630,28 @@ bool RoutingState::EntryPlaceSlow(UInt32 id, DmOpenRef* db, UInt16* record, UInt
     // Those sharing the block of the last node follow the nodes' 8-byte
     // entries there.
     if (n > 0 && entry / 64 == (UInt32(n) - 1) / 64) {
-      *offset = 8 * (n % 64) + 12 * j;
+      at = 8 * (n % 64) + 12 * j;
     } else {
-      *offset = 12 * (entry % 64);
+      at = 12 * (entry % 64);
     }
   } else {
     if (low >= n) return false;
     entry = low;
-    *offset = 8 * (entry % 64);
+    at = 8 * (entry % 64);
   }
-  *record = static_cast<UInt16>(entry / 64);
-  if (*record == 0) *offset += 2;
-  *bit = entry;
+  const auto rec = static_cast<UInt16>(entry / 64);
+  if (rec == 0) at += 2;
   // Records are only ever appended, so once the count reached a record it
   // stays reached: the per-record entry remembers how far it is known.
-  const UInt16 global = static_cast<UInt16>(id >> 16);
-  KnownRecord* known = global < perRecord_.size() && perRecord_[global].db == *db ? &perRecord_[global] : nullptr;
-  if (!known || *record >= known->present) {
-    if (!held_.Has(*db, *record) && !EnsureRecordCount(*db, UInt32(*record) + 1)) return false;
-    if (known) known->present = static_cast<UInt16>(*record + 1);
+  if (!known || rec >= known->present) {
+    if (!held_.Has(per, rec) && !EnsureRecordCount(per, UInt32(rec) + 1)) return false;
+    if (known) known->present = static_cast<UInt16>(rec + 1);
   }
-  lastPlace_ = Place{id, *db, *record, *offset, *bit};
+  *db = per;
+  *record = rec;
+  *offset = at;
+  *bit = entry;
+  lastPlace_ = Place{id, per, rec, at, entry};
   return true;
 }
 

@@ -310,36 +310,45 @@ void Heap::SiftDown(UInt32 index, HeapEntry e) {
   // (the usual case), entries are reached by their addresses alone.
   const UInt32 lastBlock = count_ / kBlockEntries;
   if (lastBlock < blocks_.size() && lastBlock < markedPrefix_) {
-    UInt8* const* blocks = blocks_.data();
-    auto at = [blocks](UInt32 i) { return blocks[i / kBlockEntries] + (i % kBlockEntries) * 8; };
     auto load = [](const UInt8* p) {
       HeapEntry h;
       std::memcpy(&h.value, p, 4);
       std::memcpy(&h.key, p + 4, 4);
       return h;
     };
-    auto store = [&](UInt32 i, HeapEntry h) {
-      UInt8* p = at(i);
-      std::memcpy(p, &h.value, 4);
-      std::memcpy(p + 4, &h.key, 4);
-      places_.Note(h.value, i);
-    };
     const UInt32 half = count_ / 2;
-    while (index <= half) {
-      UInt32 child = index * 2;
-      HeapEntry c = load(at(child));
-      if (child + 1 <= count_) {
-        const HeapEntry right = load(at(child + 1));
-        if (right.key < c.key) {
-          child += 1;
-          c = right;
+    auto sink = [&](auto at) {
+      auto store = [&](UInt32 i, HeapEntry h) {
+        UInt8* p = at(i);
+        std::memcpy(p, &h.value, 4);
+        std::memcpy(p + 4, &h.key, 4);
+        places_.Note(h.value, i);
+      };
+      while (index <= half) {
+        UInt32 child = index * 2;
+        HeapEntry c = load(at(child));
+        if (child + 1 <= count_) {
+          const HeapEntry right = load(at(child + 1));
+          if (right.key < c.key) {
+            child += 1;
+            c = right;
+          }
         }
+        if (c.key > e.key) break;
+        store(index, c);
+        index = child;
       }
-      if (c.key > e.key) break;
-      store(index, c);
-      index = child;
+      store(index, e);
+    };
+    UInt8* const* blocks = blocks_.data();
+    if (lastBlock == 0) {
+      // A queue of fewer than 512 entries (most searches) lies in the first
+      // block: an entry's address needs no look-up of its block.
+      UInt8* const first = blocks[0];
+      sink([first](UInt32 i) { return first + i * 8; });
+    } else {
+      sink([blocks](UInt32 i) { return blocks[i / kBlockEntries] + (i % kBlockEntries) * 8; });
     }
-    store(index, e);
     return;
   }
   while (index <= count_ / 2) {

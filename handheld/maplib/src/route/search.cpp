@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "geo/geodesy.h"
+#include "route/estimate_memo.h"
 
 namespace maplib::route {
 
@@ -85,6 +86,8 @@ struct Context {
   // The walk's stack, kept between walks so that each walk does not
   // allocate it again.
   std::vector<UInt32> walkStack;
+  // Each node's estimate under the search's preference, once worked out.
+  EstimateMemo estimates;
 };
 Context g_context;
 
@@ -110,7 +113,7 @@ UInt32 EstimateTo(UInt32 preference, geoPoint a, geoPoint b) {
   }
 }
 
-UInt32 Estimate(Context& c, UInt32 node, UInt32 preference) {
+UInt32 WorkOutEstimate(Context& c, UInt32 node, UInt32 preference) {
   if (c.targetCount == 0) return kCostMax;
   geoPoint p{};
   if (c.state->NodePoint(node, &p) != errNone) return kCostMax;
@@ -139,6 +142,18 @@ UInt32 Estimate(Context& c, UInt32 node, UInt32 preference) {
     if (e < best) best = e;
   }
   return best;
+}
+
+// The estimate of the cost from the node to the nearest target. A node
+// re-keyed in the queue asks again for what it was pushed with: the
+// search's own preference is answered from the memo after the first time.
+UInt32 Estimate(Context& c, UInt32 node, UInt32 preference) {
+  if (preference != c.preference) return WorkOutEstimate(c, node, preference);
+  UInt32 e = 0;
+  if (c.estimates.Find(node, &e)) return e;
+  e = WorkOutEstimate(c, node, preference);
+  c.estimates.Note(node, e);
+  return e;
 }
 
 // EdgeCost's most common answer without the call: an edge's length under
@@ -337,6 +352,7 @@ SearchOutcome Search(RoutingState* state, const UInt32* seeds, UInt16 seedCount,
   c.lastProgress = 0;
   c.largest = 0;
   c.largestKnown = false;
+  c.estimates.Clear();
   SearchOutcome out;
   if (!state) return out;
   for (UInt16 i = 0; i < c.targetCount && i < 8; ++i) {
