@@ -189,7 +189,6 @@ bool Presenter::Open(bool offscreen, std::string* error) {
     audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &audioSpec_, 0);
     if (audio_) SDL_PauseAudioDevice(audio_, 0);
   }
-  platform::sound::Log();
   soundsSeen_ = platform::sound::Log().size();  // what was logged before is not played
   thread_ = GetCurrentThreadId();
   g_presenter = this;
