@@ -95,6 +95,14 @@ TEST_F(Interact, ADragPansThePointUnderThePenToTheRelease) {
   app().run([&] { MapProjectPoint(MapViewGet(), under, &now); });
   EXPECT_NEAR(now.x, 140, 1);
   EXPECT_NEAR(now.y, 70, 1);
+  // A drag while a GPS record exists stops the view following it.
+  GpsState state{0, 47.6, -122.3, 0, 0};
+  g_gpsState = &state;
+  app().run([] { MapViewGet()->follow = 1; });
+  advance();
+  Drag(100, Screen(100), 120, Screen(100), 2);
+  EXPECT_EQ(MapViewGet()->follow, 0);
+  g_gpsState = nullptr;
   // A drag in Add Wpt mode takes the pushpin to the release point.
   app().run([] { MapCommand(kCmdAddWaypoint); });
   advance();
@@ -416,18 +424,23 @@ TEST_F(Interact, GoingToAPositionBothWays) {
   EXPECT_EQ(MapViewGet()->centre.x, there.x);
   EXPECT_EQ(MapViewGet()->removeTempMark, 1);
   // The temporary mark is there until the next drawing takes it away.
+  std::string label;
   const auto marks = [&] {
-    return app().read<int>([] {
+    return app().read<int>([&] {
       int n = 0;
-      std::u16string name;
       // The cursor's first step repeats the first mark.
       dataGetFirstMark(MapGetHandle());
-      for (const Primitive* m = dataGetNextMark(MapGetHandle()); m; m = dataGetNextMark(MapGetHandle()))
-        if (m->word0 == kGotoMark) ++n;
+      for (const Primitive* m = dataGetNextMark(MapGetHandle()); m; m = dataGetNextMark(MapGetHandle())) {
+        if (m->word0 != kGotoMark) continue;
+        ++n;
+        const auto* r = static_cast<const PrimPointRecord*>(m->record);
+        label = r && r->text ? reinterpret_cast<const char*>(r->text) : "";
+      }
       return n;
     });
   };
   EXPECT_EQ(marks(), 1);
+  EXPECT_EQ(label, std::string("A label longer than thirty-two characters").substr(0, 32));
   advance();
   Redraw();
   EXPECT_EQ(marks(), 0);
@@ -529,6 +542,36 @@ TEST_F(Interact, FollowingTheGpsBySpeedAndPlace) {
     }
   });
   EXPECT_EQ(recentred, 9);  // the fourth follow step, on every third tick
+  g_gpsState = nullptr;
+}
+
+TEST_F(Interact, AMarkerOverTheTargetButtonCentresOnTheGps) {
+  Start();
+  Redraw();
+  const geoPoint centre = MapViewGet()->centre;
+  const geoPoint at{centre.x + 20000, centre.y + 10000};
+  GpsState state{0, 0, 0, 0, 3};
+  GeoPointToDegrees(at, &state.latitude, &state.longitude);
+  g_gpsState = &state;
+  ::devPoint p{};
+  app().run([&] { MapProjectPoint(MapViewGet(), at, &p); });
+  struct Case {
+    bool shown;
+    bool centres;
+  };
+  for (const Case& c : {Case{false, false}, Case{true, true}}) {
+    SCOPED_TRACE(c.shown);
+    const RECT button{p.x + 10, p.y + 10, p.x + 34, p.y + 34};
+    app().run([&] {
+      MapViewSetCenter(MapViewGet(), centre);
+      MapViewSetTargetButton(&button);
+      MapViewGet()->targetButtonShown = c.shown ? 1 : 0;
+      MapViewDrawGpsMarker(MapViewGet(), POINT{p.x, p.y});
+    });
+    geoPoint gps{};
+    DegreesToGeoPoint(state.latitude, state.longitude, &gps);
+    EXPECT_EQ(MapViewGet()->centre.x == gps.x, c.centres);
+  }
   g_gpsState = nullptr;
 }
 

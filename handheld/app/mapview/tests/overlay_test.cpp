@@ -80,6 +80,18 @@ TEST_F(Overlay, PickTextsOverStreetsMarksAndEmptyMap) {
     EXPECT_EQ(Panel().first, c.first);
     EXPECT_EQ(Panel().second, c.second);
   }
+  // The park: something picked, but nothing with a name; the position shows
+  // under an empty title.
+  const POINT park = At(450, 350);
+  Pick(park);
+  EXPECT_EQ(Panel().first, u"");
+  std::u16string position;
+  app().run([&] {
+    geoPoint g{};
+    MapDeprojectPoint(MapViewGet(), ::devPoint{park.x, park.y}, &g);
+    FormatPosition(g, &position, 12, SettingsGetFormat());
+  });
+  EXPECT_EQ(Panel().second, position);
   // A waypoint mark with a note, and the route line of the active route.
   SettingsSetActiveItin(u"\\My Documents\\Walk.rte");
   pending::TestDoubles().waypointNote = [](std::uint32_t id) -> const char16_t* {
