@@ -255,3 +255,4 @@ BENCHMARK(BM_GfxLabelsPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CairoLabelsPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GfxLabelsHalo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CairoLabelsHalo)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

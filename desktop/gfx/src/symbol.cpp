@@ -69,6 +69,25 @@ std::int32_t Floor(double v) {
 
 double Radians(double tenths) { return tenths * 0.1 * kPi / 180.0; }
 
+std::int32_t Clamp32(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// The turns of the rotation helpers, with results clamped to 32 bits: the
+// points of outside records may lie anywhere. (u, v) scaled by (W, H) and
+// turned counter-clockwise by `angle`, in one step.
+devPoint TurnScaled(gfxPointD u, double angle, double W, double H) {
+  const double c = std::cos(angle), s = std::sin(-angle);
+  return devPoint{Floor(u.x * c * W - u.y * s * H + 0.5), Floor(u.y * c * H + u.x * s * W + 0.5)};
+}
+// An integer point turned by `angle` about the origin and moved by (x, y).
+devPoint TurnMoved(devPoint p, double angle, std::int32_t x, std::int32_t y) {
+  const double c = std::cos(angle), s = std::sin(-angle);
+  const double px = p.x, py = p.y;
+  return devPoint{Clamp32(std::int64_t{Floor(px * c - py * s + 0.5)} + x),
+                  Clamp32(std::int64_t{Floor(py * c + px * s + 0.5)} + y)};
+}
+
 std::int32_t ReadI32(const std::uint8_t* p) {
   std::int32_t v;
   std::memcpy(&v, p, 4);
@@ -132,12 +151,10 @@ std::int32_t HalfOutline(std::int32_t pixels) { return pixels < 2 ? 0 : (pixels 
 
 // Rotation of points about the item position, or the move to it.
 void Place(const devPoint* in, std::int32_t count, const symDataSymbol* item, bool turn, devPoint* out) {
-  if (turn) {
-    gfxRotatePoints(in, count, Radians(item->rotation), item->x, item->y, out);
-  } else {
-    for (std::int32_t i = 0; i < count; ++i)
-      out[i] = devPoint{static_cast<std::int32_t>(std::int64_t{in[i].x} + item->x),
-                        static_cast<std::int32_t>(std::int64_t{in[i].y} + item->y)};
+  const double angle = Radians(item->rotation);
+  for (std::int32_t i = 0; i < count; ++i) {
+    out[i] = turn ? TurnMoved(in[i], angle, item->x, item->y)
+                  : devPoint{Clamp32(std::int64_t{in[i].x} + item->x), Clamp32(std::int64_t{in[i].y} + item->y)};
   }
 }
 
@@ -145,10 +162,10 @@ void SetBox(gfxSymbolPriv* priv, const devPoint* points, std::int32_t count, std
   devRect r;
   utlPointsSetMBR(points, count, &r);
   if (count < 1) r = devRect{0, 0, 0, 0};
-  priv->left = r.left - half;
-  priv->top = r.top - half;
-  priv->right = r.right + half;
-  priv->bottom = r.bottom + half;
+  priv->left = Clamp32(std::int64_t{r.left} - half);
+  priv->top = Clamp32(std::int64_t{r.top} - half);
+  priv->right = Clamp32(std::int64_t{r.right} + half);
+  priv->bottom = Clamp32(std::int64_t{r.bottom} + half);
 }
 
 HPEN MakePen(std::int32_t width, COLORREF colour) {
@@ -239,22 +256,24 @@ int gfxInitSymbolPriv(gfxContext* c, symPrimitive* p, symFeatTable* table) {
       priv->count = shape.count;
       devPoint* pts = gfxSymbolPoints(priv);
       if (turnNow && f.id != 11) {
-        gfxRotatePointsScaled(shape.points, shape.count, angle, W, H, 0, 0, ox, oy, pts);
+        for (int i = 0; i < shape.count; ++i)
+          pts[i] = TurnScaled(gfxPointD{shape.points[i].x + ox, shape.points[i].y + oy}, angle, W, H);
       } else {
         for (int i = 0; i < shape.count; ++i)
           pts[i] = devPoint{Floor((shape.points[i].x + ox) * W + 0.5), Floor((shape.points[i].y + oy) * H + 0.5)};
       }
       if (f.id == 11) {
         // The bevelled frame: the three points of each corner move inward.
-        const auto a = static_cast<std::int32_t>(std::trunc((W + H) * 0.06 + 1.0));
-        const auto b = static_cast<std::int32_t>(std::trunc(a * 0.3 + 0.5));
-        const devPoint moves[12] = {{0, a + 1}, {b, b},   {a + 1, 0}, {-a, 0},    {-b, b},  {0, a},
-                                    {0, -a},    {-b, -b}, {-a, 0},    {a + 1, 0}, {b, -b}, {0, -1 - a}};
+        const std::int64_t a = Floor(std::trunc((W + H) * 0.06 + 1.0));
+        const std::int64_t b = Floor(std::trunc(a * 0.3 + 0.5));
+        const std::int64_t moves[12][2] = {{0, a + 1}, {b, b},   {a + 1, 0}, {-a, 0},    {-b, b}, {0, a},
+                                           {0, -a},    {-b, -b}, {-a, 0},    {a + 1, 0}, {b, -b}, {0, -1 - a}};
         for (int i = 0; i < 12; ++i) {
-          pts[i].x += moves[i].x;
-          pts[i].y += moves[i].y;
+          pts[i].x = Clamp32(pts[i].x + moves[i][0]);
+          pts[i].y = Clamp32(pts[i].y + moves[i][1]);
         }
-        if (turnNow) gfxRotatePoints(pts, 12, angle, 0, 0, pts);
+        if (turnNow)
+          for (int i = 0; i < 12; ++i) pts[i] = TurnMoved(pts[i], angle, 0, 0);
       }
       SetBox(priv, pts, priv->count, half);
     } else if (f.id >= 100) {
@@ -285,7 +304,7 @@ int gfxInitSymbolPriv(gfxContext* c, symPrimitive* p, symFeatTable* table) {
             const double px = ReadF32(e.points + 8 * k), py = ReadF32(e.points + 8 * k + 4);
             const gfxPointD u{px + ox, oy - py};
             if (turnNow) {
-              gfxRotatePointsScaled(&u, 1, angle, W, H, 0, 0, 0, 0, &pts[at]);
+              pts[at] = TurnScaled(u, angle, W, H);
             } else {
               pts[at] = devPoint{Floor(u.x * W + 0.5), Floor(u.y * H + 0.5)};
             }

@@ -460,6 +460,42 @@ TEST_F(SymbolTest, PickInfoByElement) {
   gfxDestroyPrimitivePriv(&square);
 }
 
+// Areas take the fill brush and the outline pen, lines and dots the pen in
+// the fill colour; a dot is a line one pixel long (its square caps reach
+// the next pixel).
+TEST_F(SymbolTest, VectorElementsTakeTheirPens) {
+  platform::gdi::ConfigureScreen(640, 480, 32);
+  Pool pool;
+  pool.Add({{0, 0, {{-0.5f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.0f}, {-0.5f, 0.0f}}},  // square, upper left
+            {1, 0, {{0.1f, -0.3f}, {0.4f, -0.3f}}},                           // line, lower right
+            {4, 0, {{0.3f, 0.3f}}}});                                         // dot, upper right
+  symFeatTable t{};
+  pool.Into(&t);
+  Section s(40, 40, 32);
+  gfxSetDC(c, s.dc);
+  symPrimitive p = Shape(100, 20, 20);
+  p.symbol.fillColour = static_cast<std::int32_t>(RGB(0, 0, 255));
+  p.symbol.outlineColour = static_cast<std::int32_t>(RGB(255, 0, 0));
+  ASSERT_EQ(gfxInitPrimitivePriv(c, &p, &t), 0);
+  symDataSymbol item;
+  item.primitive = &p;
+  item.x = 20;
+  item.y = 20;
+  p.draw(c, &item);
+  EXPECT_EQ(c->currentPrimitive, &p);
+  EXPECT_EQ(GetPixel(s.dc, 14, 14), RGB(0, 0, 255));  // the square's inside
+  EXPECT_EQ(GetPixel(s.dc, 10, 14), RGB(255, 0, 0));  // its outline
+  EXPECT_EQ(GetPixel(s.dc, 24, 26), RGB(0, 0, 255));  // the line, in the fill colour
+  EXPECT_EQ(GetPixel(s.dc, 26, 14), RGB(0, 0, 255));  // the dot
+  int lit = 0;
+  for (int y = 10; y < 18; ++y)
+    for (int x = 22; x < 32; ++x) lit += GetPixel(s.dc, x, y) != RGB(255, 255, 255);
+  EXPECT_EQ(lit, 2);
+  EXPECT_EQ(GetPixel(s.dc, 27, 14), RGB(0, 0, 255));
+  gfxDestroyPrimitivePriv(&p);
+  gfxSetDC(c, nullptr);
+}
+
 // With the rotate-at-draw flag, the rectangle covers the elements taken in
 // order while their points total at most 128.
 TEST_F(SymbolTest, TurnedRectangleTakesAtMost128Points) {

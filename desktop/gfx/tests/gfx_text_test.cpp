@@ -412,23 +412,29 @@ TEST_F(TextTest, TextExtentPacksHeightAndWidth) {
   item.primitive = p;
   item.text = "x";
   gfxGetTextExtent(c, &item);  // selects the font
-  // letters until the text is exactly 300 pixels wide
-  for (const char* add : {"W", "i"}) {
-    for (;;) {
-      std::string longer = text + add;
-      GetTextExtentPoint32A(s.dc, longer.c_str(), static_cast<int>(longer.size()), &e);
-      if (e.cx > 300) break;
-      text = longer;
+  // letters adding up to exactly 300 pixels (advances add up: no kerning)
+  std::vector<std::string> reach(301);
+  std::vector<bool> can(301, false);
+  can[0] = true;
+  for (int w = 0; w <= 300; ++w) {
+    if (!can[static_cast<std::size_t>(w)]) continue;
+    for (char ch = ' '; ch <= '~'; ++ch) {
+      SIZE one{};
+      GetTextExtentPoint32A(s.dc, &ch, 1, &one);
+      const int to = w + one.cx;
+      if (one.cx > 0 && to <= 300 && !can[static_cast<std::size_t>(to)]) {
+        can[static_cast<std::size_t>(to)] = true;
+        reach[static_cast<std::size_t>(to)] = reach[static_cast<std::size_t>(w)] + ch;
+      }
     }
   }
+  ASSERT_TRUE(can[300]);
+  text = reach[300];
   GetTextExtentPoint32A(s.dc, text.c_str(), static_cast<int>(text.size()), &e);
   ASSERT_EQ(e.cy, 40);
-  if (e.cx == 300) {
-    item.text = text.c_str();
-    EXPECT_EQ(gfxGetTextExtent(c, &item), 0x0028012Cu);
-  }
+  ASSERT_EQ(e.cx, 300) << text;
   item.text = text.c_str();
-  EXPECT_EQ(gfxGetTextExtent(c, &item), (40u << 16) | static_cast<std::uint32_t>(e.cx));
+  EXPECT_EQ(gfxGetTextExtent(c, &item), 0x0028012Cu);
   const std::string wide(3000, 'W');  // far wider than 65535 pixels
   item.text = wide.c_str();
   EXPECT_EQ(gfxGetTextExtent(c, &item), (40u << 16) | 0xFFFFu);

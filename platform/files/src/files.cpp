@@ -379,6 +379,21 @@ DWORD GetFileSize(HANDLE file, DWORD* high) {
   return static_cast<DWORD>(size);
 }
 
+BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* access, FILETIME* write) {
+  auto* f = platform::Lookup<FileObject>(file);
+  struct stat st;
+  if (!f || ::fstat(f->fd, &st) != 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  // Linux keeps no creation time: the last write stands in for it, as in
+  // directory searches.
+  if (creation) *creation = platform::ToFileTime(st.st_mtim);
+  if (access) *access = platform::ToFileTime(st.st_atim);
+  if (write) *write = platform::ToFileTime(st.st_mtim);
+  return TRUE;
+}
+
 BOOL CloseHandle(HANDLE handle) {
   platform::Object* o = nullptr;
   {

@@ -89,6 +89,15 @@ MappedPath Map(std::u16string_view path) {
   MappedPath m;
   std::u16string drive;
   std::vector<std::u16string> parts = SplitPath(path, &drive);
+  if (drive.empty() && IsProgramFile(parts)) {
+    // The program's own module file is the running program.
+    const std::string file = ProgramFile();
+    const std::size_t slash = file.find_last_of('/');
+    m.folder = slash == std::string::npos ? std::string(".") : file.substr(0, slash);
+    m.leaf = FromUtf8(slash == std::string::npos ? file : file.substr(slash + 1));
+    m.full = file;
+    return m;
+  }
   m.folder = RootFor(drive);
   if (parts.empty()) {
     m.full = m.folder;

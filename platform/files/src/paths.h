@@ -25,4 +25,9 @@ std::string ResolvePart(const std::string& folder, const std::u16string& part);
 std::string MatchIgnoringCase(const std::string& folder, const std::u16string& part, const std::string& exact);
 MappedPath Map(std::u16string_view path);
 
+// The program's module file (module_file.cpp): whether the parts of a
+// handheld path name it, and the Linux file of the running program.
+bool IsProgramFile(const std::vector<std::u16string>& parts);
+std::string ProgramFile();
+
 }  // namespace platform

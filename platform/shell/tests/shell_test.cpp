@@ -58,7 +58,8 @@ TEST(Shell, TheInputPanelShrinksTheVisibleDesktop) {
   SipShowIM(SIPF_OFF);
   ASSERT_TRUE(SipGetInfo(&info));
   EXPECT_EQ(info.fdwFlags, SIPF_OFF);
-  EXPECT_EQ(info.rcVisibleDesktop.bottom, 294);
+  EXPECT_EQ(info.rcVisibleDesktop.top, 26);
+  EXPECT_EQ(info.rcVisibleDesktop.bottom, 320);  // the strip included: the program leaves room for its bar
   SipShowIM(SIPF_ON);
   ASSERT_TRUE(SipGetInfo(&info));
   EXPECT_EQ(info.fdwFlags, SIPF_ON);

@@ -63,6 +63,7 @@ struct Window {
   // Per-control state (push buttons: pressed, checked).
   int state = 0;
   HGDIOBJ image = nullptr;  // a picture static's bitmap (not owned)
+  bool menuBar = false;     // shown only while its owner is in front (Screen::SetMenuBar)
 };
 using WindowPtr = std::shared_ptr<Window>;
 

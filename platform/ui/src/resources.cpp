@@ -76,6 +76,11 @@ const MenuTemplate* ResourceModule::Menu(int id) const {
   return it == menus_.end() ? nullptr : &it->second;
 }
 
+const MenuBarTemplate* ResourceModule::MenuBar(int id) const {
+  auto it = menuBars_.find(id);
+  return it == menuBars_.end() ? nullptr : &it->second;
+}
+
 const std::u16string* ResourceModule::String(int id) const {
   auto it = strings_.find(id);
   return it == strings_.end() ? nullptr : &it->second;

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "internal.h"
+#include "menu.h"
 #include "text.h"
 
 namespace platform::ui {
@@ -17,9 +18,17 @@ constexpr int kOkRight = Screen::kWidth - 4;
 
 // Lays a window's surface and then its visible children's over the
 // target, each clipped to its parent's visible box.
+// A menu bar shows only while its owner is the foreground window.
+bool Shown(const Window& w) {
+  if (!w.visible) return false;
+  if (!w.menuBar) return true;
+  UI_LOCK();
+  return w.parent && w.parent == Foreground();
+}
+
 void Lay(HDC target, HWND hwnd, RECT clip) {
   WindowPtr w = Get(hwnd);
-  if (!w || !w->visible) return;
+  if (!w || !Shown(*w)) return;
   RECT r = ScreenRect(*w);
   RECT visible{std::max(clip.left, r.left), std::max(clip.top, r.top), std::min(clip.right, r.right),
                std::min(clip.bottom, r.bottom)};
@@ -79,7 +88,7 @@ bool Contains(const RECT& r, int x, int y) { return x >= r.left && x < r.right &
 
 HWND Deepest(HWND hwnd, int x, int y) {
   WindowPtr w = Get(hwnd);
-  if (!w || !w->visible || !Contains(ScreenRect(*w), x, y)) return nullptr;
+  if (!w || !Shown(*w) || !Contains(ScreenRect(*w), x, y)) return nullptr;
   std::vector<HWND> children;
   {
     UI_LOCK();
@@ -95,7 +104,9 @@ HWND g_tapTarget = nullptr;  // the window a tap went down on, for its moves and
 void PostMouse(UINT msg, int x, int y) {
   HWND target = nullptr;
   if (msg == WM_LBUTTONDOWN) {
-    target = Screen::WindowAt(x, y);
+    // An open drop-down takes the whole tap, wherever it goes down.
+    target = DropDownTapTarget();
+    if (!target) target = Screen::WindowAt(x, y);
     UI_LOCK();
     g_tapTarget = target;
   } else {
@@ -115,7 +126,27 @@ void PostMouse(UINT msg, int x, int y) {
   PostWindowMessage(target, msg, msg == WM_LBUTTONUP ? 0 : 1, MAKELPARAM(p.x, p.y), POINT{x, y});
 }
 
+// The z-order with the WS_EX_TOPMOST windows (drop-down menus) moved over
+// the rest, each group in its own order.
+std::vector<HWND> TopmostLast() {
+  std::vector<HWND> normal, topmost;
+  for (HWND h : Screen::ZOrder()) {
+    WindowPtr w = Get(h);
+    if (!w) continue;
+    (w->exStyle & WS_EX_TOPMOST ? topmost : normal).push_back(h);
+  }
+  normal.insert(normal.end(), topmost.begin(), topmost.end());
+  return normal;
+}
+
 }  // namespace
+
+void Screen::SetMenuBar(HWND bar) {
+  if (WindowPtr w = Get(bar)) {
+    UI_LOCK();
+    w->menuBar = true;
+  }
+}
 
 std::vector<HWND> Screen::ZOrder() {
   UI_LOCK();
@@ -150,7 +181,7 @@ HBITMAP Screen::Composite() {
   // The menu-bar strip lies under the windows: one that covers it wins.
   FillBoxColor(dc, {0, kHeight - kBarHeight, kWidth, kHeight}, RGB(214, 214, 214));
   FillBoxColor(dc, {0, kHeight - kBarHeight, kWidth, kHeight - kBarHeight + 1}, RGB(128, 128, 128));
-  for (HWND h : ZOrder()) Lay(dc, h, {0, 0, kWidth, kHeight});
+  for (HWND h : TopmostLast()) Lay(dc, h, {0, 0, kWidth, kHeight});
   DrawBars(dc);
   SelectObject(dc, old);
   DeleteDC(dc);
@@ -165,7 +196,7 @@ bool Screen::SaveScreenshot(const char* path) {
 }
 
 HWND Screen::WindowAt(int x, int y) {
-  std::vector<HWND> z = ZOrder();
+  std::vector<HWND> z = TopmostLast();
   for (auto it = z.rbegin(); it != z.rend(); ++it) {
     if (HWND h = Deepest(*it, x, y)) {
       // A disabled window (the owner of a modal dialog) takes no taps.

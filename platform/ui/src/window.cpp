@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "instance.h"
 #include "internal.h"
 #include "platform/lasterror.h"
 #include "platform/threads.h"
@@ -152,7 +153,7 @@ HWND NextForeground(HWND gone) {
   for (auto it = z.rbegin(); it != z.rend(); ++it) {
     if (*it == gone) continue;
     WindowPtr w = Get(*it);
-    if (w && w->visible && w->enabled && !w->destroying) return *it;
+    if (w && w->visible && w->enabled && !w->destroying && !(w->exStyle & WS_EX_NOACTIVATE)) return *it;
   }
   return nullptr;
 }
@@ -359,6 +360,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   Deliver(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
   Deliver(h, WM_MOVE, 0, MAKELPARAM(x, y));
   if (style & WS_DISABLED) w->enabled = false;
+  if (!(style & WS_CHILD)) platform::ui::instance::TopLevelCreated(h);
   if (style & WS_VISIBLE) ShowWindow(h, SW_SHOW);
   return Get(h) ? h : nullptr;
 }
@@ -373,6 +375,7 @@ BOOL DestroyWindow(HWND hwnd) {
     return FALSE;
   }
   w->destroying = true;
+  if (!IsChild(*w)) platform::ui::instance::TopLevelDestroyed(hwnd);
   // Owned top-level windows go first.
   std::vector<HWND> owned;
   {
@@ -463,7 +466,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
   w->visible = show;
   if (show) {
     InvalidateTree(hwnd);
-    if (!IsChild(*w) && cmd != SW_SHOWNA) SetForegroundWindow(hwnd);
+    if (!IsChild(*w) && cmd != SW_SHOWNA && !(w->exStyle & WS_EX_NOACTIVATE)) SetForegroundWindow(hwnd);
   } else {
     if (IsChild(*w)) {
       if (WindowPtr p = Get(w->parent)) InvalidateRect(p->handle, &w->rect, TRUE);
@@ -650,16 +653,19 @@ int GetDlgCtrlID(HWND hwnd) {
 }
 
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
-  UI_LOCK();
-  std::u16string key = className ? ClassKey(className) : u"";
-  for (HWND h : ZOrder()) {
-    WindowPtr w = Get(h);
-    if (!w || w->destroying) continue;
-    if (className && ClassKey(w->cls->name.c_str()) != key) continue;
-    if (windowName && w->text != windowName) continue;
-    return h;
+  {
+    UI_LOCK();
+    std::u16string key = className ? ClassKey(className) : u"";
+    for (HWND h : ZOrder()) {
+      WindowPtr w = Get(h);
+      if (!w || w->destroying) continue;
+      if (className && ClassKey(w->cls->name.c_str()) != key) continue;
+      if (windowName && w->text != windowName) continue;
+      return h;
+    }
   }
-  return nullptr;
+  // Another process's window on the same handheld root (instance.h).
+  return platform::ui::instance::FindRemote(className, windowName);
 }
 
 int GetClassNameW(HWND hwnd, LPWSTR buffer, int count) {
@@ -831,6 +837,7 @@ HWND GetCapture() {
 }
 
 BOOL SetForegroundWindow(HWND hwnd) {
+  if (platform::ui::instance::IsRemote(hwnd)) return platform::ui::instance::BringRemoteToFront(hwnd);
   HWND top = TopLevelOf(hwnd);
   WindowPtr w = Get(top);
   if (!w) return FALSE;

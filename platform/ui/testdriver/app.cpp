@@ -217,6 +217,24 @@ void App::drag(int x0, int y0, int x1, int y1, int steps) {
   });
 }
 
+void App::tapMenuItem(int command) {
+  RECT r{};
+  if (!read<bool>([&] { return platform::ui::DropDownItemRect(command, {}, &r); })) {
+    ADD_FAILURE() << "no open menu shows the item " << command;
+    return;
+  }
+  tap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+void App::tapMenuItem(const std::u16string& text) {
+  RECT r{};
+  if (text.empty() || !read<bool>([&] { return platform::ui::DropDownItemRect(0, text, &r); })) {
+    ADD_FAILURE() << "no open menu shows the item \"" << Narrow(text) << "\"";
+    return;
+  }
+  tap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
 void App::key(int virtualKey) {
   run([virtualKey] {
     platform::ui::Screen::Key(virtualKey, false);

@@ -73,8 +73,12 @@ void utlRotatePoints(const devPoint* points, std::int32_t count, double angle, c
     const double x = double(points[i].x) - centre->x, y = double(points[i].y) - centre->y;
     // y grows downward, so a counter-clockwise turn on screen negates the sine's part
     const double rx = x * c + y * s, ry = -x * s + y * c;
-    out[i] = devPoint{static_cast<std::int32_t>(std::floor(rx + 0.5)) + centre->x,
-                      static_cast<std::int32_t>(std::floor(ry + 0.5)) + centre->y};
+    // clamped to 32 bits: a turned far-off point may leave their range
+    auto place = [](double v, std::int32_t at) {
+      const double r = std::floor(v + 0.5) + at;
+      return static_cast<std::int32_t>(std::clamp(r, -2147483648.0, 2147483647.0));
+    };
+    out[i] = devPoint{place(rx, centre->x), place(ry, centre->y)};
   }
 }
 

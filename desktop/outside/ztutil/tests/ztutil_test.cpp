@@ -55,6 +55,11 @@ TEST(ZtUtil, DistanceToSegmentRectangleAndTurn) {
   utlRotatePoints(&one, 1, 3.14159265358979 / 2, &centre, &out);
   EXPECT_EQ(out.x, 0);
   EXPECT_EQ(out.y, -1);
+  // Turned out of the 32-bit range, a point stops at its edge.
+  const devPoint far{2000000000, -2000000000}, origin{-2000000000, 2000000000};
+  utlRotatePoints(&far, 1, 3.14159265358979, &origin, &out);
+  EXPECT_EQ(out.x, -2147483647 - 1);
+  EXPECT_EQ(out.y, 2147483647);
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include <string_view>
 
 #include "platform/lasterror.h"
+#include "platform/module.h"
+#include "platform/systemtime.h"
 #include "platform/wintypes.h"
 
 constexpr DWORD MAX_PATH = 260;
@@ -131,7 +133,33 @@ struct STORE_INFORMATION {
 };
 BOOL GetStoreInformation(STORE_INFORMATION* info);
 
+// The file's times, 100 ns since 1601 (Linux keeps no creation time: it
+// reads as the last write). FALSE (ERROR_INVALID_HANDLE) for a handle that
+// is not an open file.
+BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite);
+// UTC to local time by the clock's bias (platform/systemtime.h); and to a
+// calendar date. FALSE for no input or output, or a time past year 30827.
+BOOL FileTimeToLocalFileTime(const FILETIME* utc, FILETIME* local);
+BOOL FileTimeToSystemTime(const FILETIME* time, SYSTEMTIME* out);
+
+// The program's own module. This stand-in has one executable module, the
+// running program: GetModuleHandleW gives its handle for a null name or a
+// name ending in ".exe" (letter case ignored), which becomes the module's
+// name, and null (ERROR_MOD_NOT_FOUND) for other names. GetModuleFileNameW
+// gives "\Windows\" and that name ("QarnHH.exe"; the running program's
+// own name and ".exe" until one is given) for any handle, and the file
+// calls on that path reach the running program's file, so its times can be
+// read. It answers the characters copied, cut to fit the buffer
+// (ERROR_INSUFFICIENT_BUFFER) and always ended with a zero.
+HMODULE GetModuleHandleW(LPCWSTR name);
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
+constexpr std::uint32_t ERROR_INSUFFICIENT_BUFFER = 122;
+
 namespace platform {
+
+// Test aid: the Linux file that stands for the program's module file
+// (empty: the running program, /proc/self/exe).
+void SetProgramFileForTests(const std::string& path);
 
 // The Linux path that a handheld or desktop path names, resolved as
 // described above (parts that do not exist are kept as written).

@@ -48,6 +48,21 @@ struct MenuTemplate {
   std::vector<MenuItem> items;
 };
 
+// A menu bar (SHCreateMenuBar): the menu its drop-down buttons open, and the
+// buttons from the left, each a text from the module's strings that opens
+// the sub-menu at `subMenu` of that menu.
+struct MenuBarButton {
+  int command = 0;
+  int stringId = 0;
+  int subMenu = 0;
+  bool enabled = true;
+};
+
+struct MenuBarTemplate {
+  int menu = 0;
+  std::vector<MenuBarButton> buttons;
+};
+
 // Resource types of the binary kind.
 enum class BinaryType { Bitmap, Icon, Sound };
 
@@ -59,6 +74,7 @@ class ResourceModule {
 
   void AddDialog(int id, DialogTemplate t) { dialogs_[id] = std::move(t); }
   void AddMenu(int id, MenuTemplate m) { menus_[id] = std::move(m); }
+  void AddMenuBar(int id, MenuBarTemplate b) { menuBars_[id] = std::move(b); }
   void AddString(int id, std::u16string text) { strings_[id] = std::move(text); }
   void AddAccelerators(int id) { accelerators_.insert(id); }
   // The bytes stay where they are (static data compiled in).
@@ -68,6 +84,7 @@ class ResourceModule {
 
   const DialogTemplate* Dialog(int id) const;
   const MenuTemplate* Menu(int id) const;
+  const MenuBarTemplate* MenuBar(int id) const;
   const std::u16string* String(int id) const;
   bool HasAccelerators(int id) const { return accelerators_.count(id) != 0; }
   // Null and 0 when the module has none.
@@ -77,6 +94,7 @@ class ResourceModule {
   std::string name_;
   std::map<int, DialogTemplate> dialogs_;
   std::map<int, MenuTemplate> menus_;
+  std::map<int, MenuBarTemplate> menuBars_;
   std::map<int, std::u16string> strings_;
   std::set<int> accelerators_;
   std::map<std::pair<BinaryType, int>, std::pair<const std::uint8_t*, std::size_t>> binaries_;

@@ -292,7 +292,8 @@ constexpr DWORD WS_BORDER = 0x00800000;
 constexpr DWORD WS_SYSMENU = 0x00080000;
 constexpr DWORD WS_TABSTOP = 0x00010000;
 constexpr DWORD WS_GROUP = 0x00020000;
-constexpr DWORD WS_EX_TOPMOST = 0x00000008;
+constexpr DWORD WS_EX_TOPMOST = 0x00000008;     // laid over every other window on the screen
+constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;  // never made the foreground window (bars, menus)
 constexpr DWORD DS_MODALFRAME = 0x80;
 constexpr DWORD DS_SETFONT = 0x40;
 constexpr DWORD SS_LEFT = 0x0;
@@ -611,6 +612,49 @@ HACCEL LoadAcceleratorsW(HINSTANCE instance, LPCWSTR name);
 inline HACCEL LoadAccelerators(HINSTANCE instance, LPCWSTR name) { return LoadAcceleratorsW(instance, name); }
 int TranslateAcceleratorW(HWND hwnd, HACCEL table, MSG* msg);
 inline int TranslateAccelerator(HWND hwnd, HACCEL table, MSG* msg) { return TranslateAcceleratorW(hwnd, table, msg); }
+
+// --- Menus ---------------------------------------------------------------------------
+// A menu is built from a module's menu template (platform/resources.h): a
+// popup item owns its sub-menu, a separator has no command. Items are named
+// by command (MF_BYCOMMAND, searched through the sub-menus too; separators
+// and popups have none) or by position (MF_BYPOSITION). A destroyed menu's
+// handle, and its sub-menus', fail every call; handles are never reused.
+constexpr UINT MF_BYCOMMAND = 0x0000;
+constexpr UINT MF_BYPOSITION = 0x0400;
+constexpr UINT MF_ENABLED = 0x0000;
+constexpr UINT MF_GRAYED = 0x0001;
+constexpr UINT MF_DISABLED = 0x0002;
+constexpr UINT MF_CHECKED = 0x0008;
+constexpr UINT MF_POPUP = 0x0010;
+constexpr UINT MF_SEPARATOR = 0x0800;
+HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name);  // null: no such menu
+inline HMENU LoadMenu(HINSTANCE instance, LPCWSTR name) { return LoadMenuW(instance, name); }
+HMENU GetSubMenu(HMENU menu, int position);        // null for an item without one
+int GetMenuItemCount(HMENU menu);                  // -1 for a dead handle
+UINT GetMenuItemID(HMENU menu, int position);      // -1 for a popup or no item
+// Sets MF_ENABLED, MF_GRAYED or MF_DISABLED; answers the item's previous
+// state (MF_GRAYED / MF_DISABLED bits) or -1 when there is no such item.
+BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags);
+// The item's flags; for a popup, its item count in bits 8-15. -1: no item.
+UINT GetMenuState(HMENU menu, UINT item, UINT flags);
+int GetMenuStringW(HMENU menu, UINT item, LPWSTR buffer, int count, UINT flags);
+BOOL DestroyMenu(HMENU menu);  // with its sub-menus, closing a drop-down of it
+
+// --- Common controls -------------------------------------------------------------------
+struct INITCOMMONCONTROLSEX {
+  DWORD dwSize;
+  DWORD dwICC;
+};
+constexpr DWORD ICC_LISTVIEW_CLASSES = 0x0001;
+constexpr DWORD ICC_TREEVIEW_CLASSES = 0x0002;
+constexpr DWORD ICC_BAR_CLASSES = 0x0004;
+constexpr DWORD ICC_PROGRESS_CLASS = 0x0020;
+constexpr DWORD ICC_DATE_CLASSES = 0x0100;
+constexpr DWORD ICC_COOL_CLASSES = 0x0400;
+// TRUE with every class asked for ready (the stand-in's controls are always
+// registered); FALSE for no record or a wrong dwSize.
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
+void InitCommonControls();
 
 // --- Odds and ends ------------------------------------------------------------------
 COLORREF GetSysColor(int index);

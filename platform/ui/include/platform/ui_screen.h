@@ -46,7 +46,29 @@ class Screen {
   static void Key(int virtualKey, bool up);
   // The deepest visible, enabled window under a screen point.
   static HWND WindowAt(int x, int y);
+
+  // Marks a top-level window as its owner's menu bar: it shows (and takes
+  // taps) only while its owner is the foreground window, so the strip
+  // belongs to the window in front.
+  static void SetMenuBar(HWND bar);
 };
+
+// Drop-down menus, shown over the screen and worked with the pen. While
+// one is open it takes every tap: a tap outside it closes it and goes no
+// further; a pen lifted on an item closes it and posts WM_COMMAND (the
+// item's id) to the owner; on a cascade it opens the sub-menu beside the
+// item (right, or left when there is no room); separators and greyed
+// items do nothing. The drop-down never takes the foreground.
+// Opens the menu with its bottom-left corner at (left, bottom), kept on the
+// screen; it replaces any drop-down already open. False for a dead menu or
+// owner.
+bool OpenDropDown(HMENU menu, HWND owner, int left, int bottom);
+void CloseDropDowns();
+// The menus open now, outermost first.
+std::vector<HMENU> OpenDropDowns();
+// The screen rectangle of an open menu's item: by command (text empty) or
+// by its text (a cascade's item, say), innermost menu first.
+bool DropDownItemRect(int command, const std::u16string& text, RECT* rect);
 
 // What the test driver reads of a modal dialog or message box.
 struct ModalInfo {

@@ -52,6 +52,10 @@ class App {
   void tap(int x, int y);
   void drag(int x0, int y0, int x1, int y1, int steps = 4);
   void key(int virtualKey);
+  // Taps an item of the open drop-down menu: by command, or by its text (a
+  // cascade such as "Options"); fails the test when no open menu shows it.
+  void tapMenuItem(int command);
+  void tapMenuItem(const std::u16string& text);
   // The standard controls, as the user works them (each with the
   // notification the action sends) and as the program reads them back.
   void choose(HWND combo, int index);

@@ -1,0 +1,263 @@
+// Menus: what LoadMenuW builds from a template, the item state calls, and
+// the drop-down worked with the pen.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/resources.h"
+#include "platform/ui.h"
+#include "platform/ui_screen.h"
+#include "testing/image.h"
+#include "testing/tempdir.h"
+#include "ui/test_app.h"
+
+namespace {
+
+constexpr int kMenu = 102;
+
+// The shape of a program's menu: three drop-downs, a separator, a greyed
+// item and a cascade at the end of the last one.
+platform::ui::ResourceModule& Module() {
+  static auto* module = [] {
+    auto* m = new platform::ui::ResourceModule("menu-test");
+    platform::ui::MenuTemplate t;
+    t.items = {
+        {u"Data", 0, 0, {{u"Maps...", 40006}, {u"Routes...", 40007}}},
+        {u"GPS",
+         0,
+         0,
+         {{u"Connect", 40037},
+          {u"Disconnect", 40038, MF_GRAYED},
+          {u"", 0},
+          {u"Settings...", 40021}}},
+        {u"Tools",
+         0,
+         0,
+         {{u"Find...", 40030},
+          {u"Options", 0, 0, {{u"Preferences...", 40032}, {u"Help", 40033}, {u"About...", 40034}}}}},
+    };
+    m->AddMenu(kMenu, t);
+    platform::ui::RegisterModule(m);
+    return m;
+  }();
+  return *module;
+}
+
+HMENU Load() { return LoadMenuW(Module().instance(), MAKEINTRESOURCE(kMenu)); }
+
+TEST(Menus, LoadBuildsTheTreeWithSeparatorsGreyedItemsAndCascades) {
+  HMENU menu = Load();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(GetMenuItemCount(menu), 3);
+  HMENU gps = GetSubMenu(menu, 1);
+  ASSERT_NE(gps, nullptr);
+  EXPECT_EQ(GetMenuItemCount(gps), 4);
+  EXPECT_EQ(GetMenuItemID(gps, 0), 40037u);
+  EXPECT_EQ(GetMenuState(gps, 40038, MF_BYCOMMAND), MF_GRAYED);
+  EXPECT_EQ(GetMenuState(gps, 2, MF_BYPOSITION), MF_SEPARATOR);
+  EXPECT_EQ(GetSubMenu(gps, 0), nullptr);
+  HMENU options = GetSubMenu(GetSubMenu(menu, 2), 1);
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(GetMenuItemID(options, 2), 40034u);
+  // A cascade's state carries its item count in the high byte.
+  EXPECT_EQ(GetMenuState(GetSubMenu(menu, 2), 1, MF_BYPOSITION), (3u << 8) | MF_POPUP);
+  char16_t text[16];
+  EXPECT_EQ(GetMenuStringW(options, 40033, text, 16, MF_BYCOMMAND), 4);
+  EXPECT_EQ(std::u16string(text), u"Help");
+  EXPECT_EQ(GetMenuState(menu, 99, MF_BYCOMMAND), static_cast<UINT>(-1));
+
+  EXPECT_EQ(LoadMenuW(Module().instance(), MAKEINTRESOURCE(999)), nullptr);
+  EXPECT_EQ(LoadMenuW(nullptr, MAKEINTRESOURCE(kMenu)), nullptr);
+  EXPECT_TRUE(DestroyMenu(menu));
+}
+
+TEST(Menus, EnableMenuItemAnswersThePreviousStateOrMinusOne) {
+  HMENU menu = Load();
+  HMENU gps = GetSubMenu(menu, 1);
+  struct Case {
+    HMENU in;
+    UINT item;
+    UINT flags;
+    BOOL previous;
+    UINT stateAfter;  // of the item, MF_BYCOMMAND in `gps` unless -1
+  };
+  const Case cases[] = {
+      // By command from the top: the search goes down into the drop-downs.
+      {menu, 40037, MF_BYCOMMAND | MF_GRAYED, MF_ENABLED, MF_GRAYED},
+      {gps, 40037, MF_BYCOMMAND | MF_GRAYED, MF_GRAYED, MF_GRAYED},
+      {gps, 40038, MF_BYCOMMAND | MF_ENABLED, MF_GRAYED, MF_ENABLED},
+      {gps, 1, MF_BYPOSITION | MF_DISABLED, MF_ENABLED, MF_DISABLED},
+      {gps, 1, MF_BYPOSITION | MF_ENABLED, MF_DISABLED, MF_ENABLED},
+      {gps, 40099, MF_BYCOMMAND | MF_GRAYED, -1, static_cast<UINT>(-1)},
+      {gps, 9, MF_BYPOSITION | MF_GRAYED, -1, static_cast<UINT>(-1)},
+      // A separator has no command: its id 0 is not an item.
+      {gps, 0, MF_BYCOMMAND | MF_GRAYED, -1, static_cast<UINT>(-1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    EXPECT_EQ(EnableMenuItem(c.in, c.item, c.flags), c.previous);
+    if (c.stateAfter != static_cast<UINT>(-1)) {
+      EXPECT_EQ(GetMenuState(c.in, c.item, c.flags & MF_BYPOSITION), c.stateAfter);
+    }
+  }
+  DestroyMenu(menu);
+}
+
+TEST(Menus, DestroyMenuFreesTheWholeTreeAndItsHandlesStayDead) {
+  HMENU menu = Load();
+  HMENU tools = GetSubMenu(menu, 2);
+  HMENU options = GetSubMenu(tools, 1);
+  ASSERT_TRUE(DestroyMenu(menu));
+  EXPECT_EQ(GetMenuItemCount(menu), -1);
+  EXPECT_EQ(GetMenuItemCount(tools), -1);
+  EXPECT_EQ(EnableMenuItem(options, 40032, MF_GRAYED), -1);
+  EXPECT_FALSE(DestroyMenu(menu));
+  HMENU again = Load();
+  EXPECT_NE(again, menu);  // a handle is never given out twice
+  DestroyMenu(again);
+}
+
+// --- The drop-down ------------------------------------------------------------
+
+struct Owner {
+  HWND hwnd = nullptr;
+  HWND below = nullptr;  // a window under the menu, to see where taps go
+  std::vector<int> commands;
+  int belowTaps = 0;
+  HMENU menu = nullptr;
+};
+Owner g;
+
+LRESULT OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_COMMAND) g.commands.push_back(LOWORD(wParam));
+  if (msg == WM_LBUTTONDOWN) ++g.belowTaps;
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+void MakeOwner() {
+  g = Owner{};
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &OwnerProc;
+  wc.lpszClassName = u"MenuOwner";
+  wc.hbrBackground = CreateSolidBrush(RGB(200, 220, 200));
+  RegisterClassW(&wc);
+  g.hwnd = CreateWindowExW(0, u"MenuOwner", u"Menus", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr, nullptr, nullptr);
+  g.menu = Load();
+}
+
+class DropDown : public ::testing::Test {
+ protected:
+  DropDown() : app(&MakeOwner) {}
+  ~DropDown() override {
+    app.run([] { DestroyMenu(g.menu); });
+  }
+  void open(int index) {
+    app.run([index] { EXPECT_TRUE(platform::ui::OpenDropDown(GetSubMenu(g.menu, index), g.hwnd, 40, 294)); });
+  }
+  std::vector<int> commands() {
+    return app.read<std::vector<int>>([] { return g.commands; });
+  }
+  std::vector<HMENU> openMenus() {
+    return app.read<std::vector<HMENU>>([] { return platform::ui::OpenDropDowns(); });
+  }
+  ui::test::App app;
+};
+
+TEST_F(DropDown, ATapOnAnItemClosesTheMenuAndTellsTheOwner) {
+  open(0);
+  EXPECT_EQ(openMenus().size(), 1u);
+  app.tapMenuItem(40007);
+  EXPECT_EQ(commands(), std::vector<int>{40007});
+  EXPECT_TRUE(openMenus().empty());
+}
+
+TEST_F(DropDown, SeparatorsAndGreyedItemsDoNotFireAndLeaveItOpen) {
+  open(1);
+  RECT sep{};
+  ASSERT_TRUE(app.read<bool>([&] {
+    RECT connect{};
+    platform::ui::DropDownItemRect(40037, {}, &connect);
+    platform::ui::DropDownItemRect(40021, {}, &sep);
+    // The separator lies between "Disconnect" and "Settings...".
+    sep.bottom = sep.top;
+    sep.top -= 7;
+    return connect.top < sep.top;
+  }));
+  app.tap((sep.left + sep.right) / 2, (sep.top + sep.bottom) / 2);
+  app.tapMenuItem(40038);  // greyed
+  EXPECT_TRUE(commands().empty());
+  EXPECT_EQ(openMenus().size(), 1u);
+  // Enabled again, the same item fires.
+  app.run([] { EnableMenuItem(g.menu, 40038, MF_BYCOMMAND | MF_ENABLED); });
+  app.tapMenuItem(40038);
+  EXPECT_EQ(commands(), std::vector<int>{40038});
+}
+
+TEST_F(DropDown, TheCascadeOpensBesideItsItemAndItsItemsFire) {
+  open(2);
+  app.tapMenuItem(u"Options");
+  std::vector<HMENU> levels = openMenus();
+  ASSERT_EQ(levels.size(), 2u);
+  HMENU options = app.read<HMENU>([] { return GetSubMenu(GetSubMenu(g.menu, 2), 1); });
+  EXPECT_EQ(levels[1], options);
+  RECT item{};
+  app.run([&] { platform::ui::DropDownItemRect(0, u"Options", &item); });
+  RECT about{};
+  app.run([&] { platform::ui::DropDownItemRect(40034, {}, &about); });
+  // Beside the item (left when the right has no room), kept on the screen.
+  EXPECT_TRUE(about.left >= item.right - 4 || about.right <= item.left + 4);
+  EXPECT_GE(about.left, 0);
+  EXPECT_LE(about.right, 240);
+  EXPECT_TRUE(commands().empty());
+  app.tapMenuItem(40034);
+  EXPECT_EQ(commands(), std::vector<int>{40034});
+  EXPECT_TRUE(openMenus().empty());
+  // With the cascade open, an item of the outer level still fires.
+  open(2);
+  app.tapMenuItem(u"Options");
+  app.tapMenuItem(40030);
+  EXPECT_EQ(commands(), (std::vector<int>{40034, 40030}));
+  EXPECT_TRUE(openMenus().empty());
+}
+
+TEST_F(DropDown, ATapOutsideClosesItAndGoesNoFurther) {
+  open(2);
+  app.tapMenuItem(u"Options");
+  app.tap(200, 60);  // on the owner, away from both levels
+  EXPECT_TRUE(openMenus().empty());
+  EXPECT_EQ(app.read<int>([] { return g.belowTaps; }), 0);
+  EXPECT_TRUE(commands().empty());
+  app.tap(200, 60);  // closed: the owner gets the next tap
+  EXPECT_EQ(app.read<int>([] { return g.belowTaps; }), 1);
+}
+
+TEST_F(DropDown, DestroyingTheMenuClosesItsDropDown) {
+  open(2);
+  app.tapMenuItem(u"Options");
+  app.run([] {
+    DestroyMenu(g.menu);
+    g.menu = Load();
+  });
+  EXPECT_TRUE(openMenus().empty());
+  EXPECT_EQ(app.read<std::size_t>([] { return platform::ui::Screen::ZOrder().size(); }), 1u);
+}
+
+// Reference pictures: the GPS drop-down (greyed item, separator) and the
+// Tools drop-down with its cascade open. After a deliberate change of the
+// drawing, run with QARN_UPDATE_IMAGES=1 and look at them before committing.
+TEST_F(DropDown, PicturesOfOpenMenusMatchTheReference) {
+  testing_support::TempDir dir;
+  auto compare = [&](const char* name) {
+    const std::string actual = (dir.path() / name).string();
+    ASSERT_TRUE(app.screenshot(actual));
+    EXPECT_EQ(testing_image::CompareWithReference(actual, std::string(QARN_UI_TEST_DATA "/") + name), "");
+  };
+  open(1);
+  compare("menu_gps.png");
+  app.tap(200, 60);
+  open(2);
+  app.tapMenuItem(u"Options");
+  compare("menu_tools_options.png");
+}
+
+}  // namespace
