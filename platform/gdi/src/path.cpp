@@ -102,7 +102,7 @@ BOOL WidenPath(HDC hdc) {
   const Box cull = t.Empty() ? Box{0, 0, -1, -1}
                              : Box{t.left * kSub - reach, t.top * kSub - reach, std::int64_t{t.right} * kSub + reach,
                                    std::int64_t{t.bottom} * kSub + reach};
-  std::vector<FEdge> outline;
+  PieceSet outline;
   for (const PathFigure& f : dc->path.figures) {
     std::vector<DPoint> p(f.points.size());
     for (std::size_t i = 0; i < p.size(); ++i) p[i] = DPoint{double(f.points[i].x), double(f.points[i].y)};
@@ -125,7 +125,7 @@ BOOL FillPath(HDC hdc) {
   if (!dc->surface) return TRUE;
   // A widened path is the union of the pen's pieces: always non-zero.
   if (path.widened) {
-    FillWithBrush(*dc, TargetOf(*dc), path.outline, true);
+    FillWithBrush(*dc, TargetOf(*dc), path.outline);
     return TRUE;
   }
   std::vector<FEdge> edges;

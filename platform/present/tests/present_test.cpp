@@ -213,6 +213,24 @@ TEST(PresentOptions, ScreenshotIsTakenOutAndTheRestIsTheCommandLine) {
   }
 }
 
+TEST(PresentText, TypedTextBecomesUtf16WithEachBadSequenceReplaced) {
+  const struct {
+    const char* utf8;
+    std::u16string want;
+  } cases[] = {
+      {"abc", u"abc"},
+      {"\xC3\xA9\xE2\x82\xAC", u"\u00E9\u20AC"},
+      {"\xF0\x9F\x98\x80", u"\xD83D\xDE00"},
+      {"\xE2\x82", u"\uFFFD"},             // cut short at the end
+      {"\xE2\x82x", u"\uFFFDx"},           // cut short by an ordinary byte, which stays
+      {"\x80\xFF", u"\uFFFD\uFFFD"},       // stray continuation, a byte never used
+      {"\xC0\xAF", u"\uFFFD"},             // overlong '/'
+      {"\xED\xA0\x80", u"\uFFFD"},         // a surrogate half
+      {"\xF4\x90\x80\x80", u"\uFFFD"},     // past U+10FFFF
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::present::Utf16FromUtf8(c.utf8), c.want) << c.utf8;
+}
+
 int g_winMainCalls = 0;
 int CountingWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   ++g_winMainCalls;

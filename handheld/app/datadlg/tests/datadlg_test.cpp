@@ -537,6 +537,24 @@ TEST_F(DataDialog, DirectoriesRunsManageMapsAndRefillsTheMaps) {
   EXPECT_EQ(Rows().size(), 3u);
 }
 
+TEST_F(DataDialog, TheWaypointListDropsFinishPointsUnlessTrackingToALocation) {
+  auto& d = pending::TestDoubles();
+  d.waypointName = [](const char16_t* path) -> const char16_t* {
+    return std::u16string(path).ends_with(u"Work.wpt") ? u"Finish " : u"Home";
+  };
+  d.waypointId = [](const char16_t*, std::uint32_t* id) {
+    *id = 5;
+    return true;
+  };
+  for (bool toLocation : {true, false}) {
+    d.trackingLocation = toLocation;
+    Open(IDM_DATA_WPTS);
+    EXPECT_EQ(Exists(u"\\My Documents\\Work.wpt"), toLocation);
+    EXPECT_EQ(Rows().size(), toLocation ? 3u : 2u);
+    app->answer(IDOK);
+  }
+}
+
 TEST_F(DataDialog, HelpKeyOpensTopicOne) {
   Open(IDM_DATA_MAPS);
   HWND d = dialog();
