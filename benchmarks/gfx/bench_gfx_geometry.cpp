@@ -1,7 +1,8 @@
 // ztGfx's lines and polygon fills against cairo drawing the same primitives
 // without antialiasing into a same-size image surface, in the same run:
 // - 10,000 seeded polylines of 4 points: widths 1, 3 and 8 (round caps and
-//   joins, as GDI's wide pens draw), and dashed 1-pixel lines (8 on, 5 off);
+//   joins, as GDI's wide pens draw), and dashed lines (8 on, 5 off) of widths
+//   1 and 3 (each dash with its round caps);
 // - 2,000 seeded 5-point polygons (non-zero winding): solid, blended with a
 //   constant opacity of 128 (OVER), and a repeated 13 x 11 pattern.
 // ztGfx draws into a 1024 x 1024 32-bit DIB section.
@@ -103,6 +104,7 @@ void BM_GfxLinesWidth1(benchmark::State& state) { GfxLines(state, 1.0f, false); 
 void BM_GfxLinesWidth3(benchmark::State& state) { GfxLines(state, 3.0f, false); }
 void BM_GfxLinesWidth8(benchmark::State& state) { GfxLines(state, 8.0f, false); }
 void BM_GfxLinesDashed(benchmark::State& state) { GfxLines(state, 1.0f, true); }
+void BM_GfxLinesDashedWidth3(benchmark::State& state) { GfxLines(state, 3.0f, true); }
 
 // A 13 x 11 pattern as a bitmap file image in a feature table.
 struct Pattern {
@@ -208,6 +210,7 @@ void BM_CairoLinesWidth1(benchmark::State& state) { CairoLines(state, 1.0, false
 void BM_CairoLinesWidth3(benchmark::State& state) { CairoLines(state, 3.0, false); }
 void BM_CairoLinesWidth8(benchmark::State& state) { CairoLines(state, 8.0, false); }
 void BM_CairoLinesDashed(benchmark::State& state) { CairoLines(state, 1.0, true); }
+void BM_CairoLinesDashedWidth3(benchmark::State& state) { CairoLines(state, 3.0, true); }
 
 void CairoPolygons(benchmark::State& state, Fill fill) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSide, kSide);
@@ -255,6 +258,8 @@ BENCHMARK(BM_GfxLinesWidth8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CairoLinesWidth8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GfxLinesDashed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CairoLinesDashed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GfxLinesDashedWidth3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CairoLinesDashedWidth3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GfxPolygonsSolid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CairoPolygonsSolid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GfxPolygonsBlendedScan)->Unit(benchmark::kMillisecond);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "internal.h"
+#include "platform/ui.h"
 #include "ztutil/ztutil.h"
 
 namespace {
@@ -459,6 +460,4 @@ void gfxTextGetCellRect(gfxContext* c, symDataText* item, datRect* r) {
   if (item->rotation != 0) Corners(r, nullptr, item->rotation / 10, devPoint{item->x, item->y});
 }
 
-void gfxMsgBox(char* text) {
-  if (text != nullptr) gfxDebug(text);
-}
+void gfxMsgBox(char* text) { MessageBoxA(nullptr, text, nullptr, 0); }

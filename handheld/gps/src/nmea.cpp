@@ -37,7 +37,6 @@ class Sentence {
   struct Text {
     char buf[kFieldSize];
     std::size_t len;
-    char first() const { return len ? buf[0] : '\0'; }
   };
 
   Text field(int n) const {
@@ -50,11 +49,16 @@ class Sentence {
   std::int32_t integer(int n) const { return DecimalInteger(index_.Span(n, kFieldSize - 1)); }
   double number(int n) const { return DecimalNumber(index_.Span(n, kFieldSize - 1)); }
 
+  // The field's first character, '\0' when it is empty.
+  char first(int n) const { return index_.First(n); }
+
   // Latitude at fields n, n+1 and longitude at n+2, n+3. False when either
-  // field carries no position.
+  // field carries no position. Only the first character of a hemisphere
+  // counts.
   bool position(int n, double& lat, double& lon) const {
-    const Text la = field(n), laH = field(n + 1), lo = field(n + 2), loH = field(n + 3);
-    return ParseLatitude(la.buf, laH.buf, lat) && ParseLongitude(lo.buf, loH.buf, lon);
+    const Text la = field(n), lo = field(n + 2);
+    const char laH[2] = {first(n + 1), '\0'}, loH[2] = {first(n + 3), '\0'};
+    return ParseLatitude(la.buf, laH, lat) && ParseLongitude(lo.buf, loH, lon);
   }
 
  private:
@@ -112,7 +116,7 @@ void ParseGga(_NAVIGATE& rec, const Sentence& s) {
 void ParseGll(_NAVIGATE& rec, const Sentence& s) {
   TakeCandidate(rec, s, 1);
   TakeTime(rec, s.field(5));
-  if (s.field(6).first() != 'A') return;
+  if (s.first(6) != 'A') return;
   // Positions that agree to a hundredth of a degree count as the same fix.
   const bool same = std::trunc(rec.loc.latitude * 100.0) == std::trunc(rec.loc.candLatitude * 100.0) &&
                     std::trunc(rec.loc.longitude * 100.0) == std::trunc(rec.loc.candLongitude * 100.0);
@@ -190,7 +194,7 @@ void ParsePrwizch(_NAVIGATE& rec, const Sentence& s) {
   rec.chanCount = 12;
   for (int k = 0; k < 12; ++k) {
     rec.channels[k].prn = static_cast<std::uint32_t>(s.integer(2 * k + 1));
-    const char c = s.field(2 * k + 2).first();
+    const char c = s.first(2 * k + 2);
     std::uint32_t status = 0;
     if (c >= '0' && c <= '9') {
       status = static_cast<std::uint32_t>(c - '0');
@@ -249,31 +253,31 @@ int FrameInto(_NAVIGATE& rec, std::uint8_t byte) {
 int ReadPacket(CGPSapi& api, _NAVIGATE& rec) { return PortReadPacket(api, rec, FrameInto); }
 
 int ParsePacket(_NAVIGATE& rec) {
-  const Sentence s(rec);
   const std::int16_t cls = Classify(rec.packet, rec.packetLength < GPS_PACKET_SIZE ? rec.packetLength : GPS_PACKET_SIZE);
   rec.msgClass = cls;
   int result = 0;
+  // Only the sentences that are read are split into fields.
   switch (cls) {
     case kGGA:
-      ParseGga(rec, s);
+      ParseGga(rec, Sentence(rec));
       break;
     case kGLL:
-      ParseGll(rec, s);
+      ParseGll(rec, Sentence(rec));
       break;
     case kGSA:
-      ParseGsa(rec, s);
+      ParseGsa(rec, Sentence(rec));
       break;
     case kGSV:
-      ParseGsv(rec, s);
+      ParseGsv(rec, Sentence(rec));
       break;
     case kRMC:
-      ParseRmc(rec, s);
+      ParseRmc(rec, Sentence(rec));
       break;
     case kPGRMZ:
-      ParsePgrmz(rec, s);
+      ParsePgrmz(rec, Sentence(rec));
       break;
     case kPRWIZCH:
-      ParsePrwizch(rec, s);
+      ParsePrwizch(rec, Sentence(rec));
       break;
     case kAstralPrompt:
       result = AnswerWakeWord(rec);

@@ -30,6 +30,13 @@ class FieldIndex {
   // empty. Returns the length written.
   std::size_t Copy(int n, char* out, std::size_t outSize) const;
 
+  // The first character of field n as Copy gives it: '\0' for an empty
+  // field.
+  char First(int n) const {
+    const std::string_view v = Span(n, 1);
+    return v.empty() || v[0] == '\r' || v[0] == '\n' ? '\0' : v[0];
+  }
+
   // The bytes of field n up to the next comma or the end of the packet, at
   // most `limit` of them, in place. Unlike Copy, a CR or LF does not end
   // the view: readers of numbers stop at either anyway.

@@ -157,11 +157,12 @@ bool PassesPositionFilter(double lat, double lon, double refLat, double refLon) 
 }
 
 Triple ParsePairs(const char* field) {
-  const std::size_t len = TextLength(field);
+  // Only the first six characters matter: the length is counted no further.
+  std::size_t len = 0;
+  while (len < 6 && field[len] != '\0') ++len;
   auto pair = [&](std::size_t at) -> std::uint16_t {
     if (len < at + 2) return 0;
-    const char two[3] = {field[at], field[at + 1], '\0'};
-    return static_cast<std::uint16_t>(DecimalInteger(two));
+    return static_cast<std::uint16_t>(DecimalInteger(std::string_view(field + at, 2)));
   };
   return Triple{pair(0), pair(2), pair(4)};
 }

@@ -81,19 +81,9 @@ bool IsLetterChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= '
 
 namespace {
 
-// The readers take their characters through `at(i)`, which gives '\0' at
-// and past the text's end, so that a zero-terminated text and a view share
-// one reading.
-template <typename CharAt>
-std::int32_t ReadDecimalInteger(CharAt at) {
-  std::int64_t v = 0;
-  for (std::size_t i = 0; IsDigitChar(at(i)); ++i) {
-    v = v * 10 + (at(i) - '0');
-    if (v > INT32_MAX) v = INT32_MAX;
-  }
-  return static_cast<std::int32_t>(v);
-}
-
+// The number reader takes its characters through `at(i)`, which gives '\0'
+// at and past the text's end, so that a zero-terminated text and a view
+// share one reading (as the integer reader in the header does).
 template <typename CharAt>
 double ReadDecimalNumber(CharAt at) {
   std::size_t i = 0;
@@ -135,16 +125,8 @@ double ReadDecimalNumber(CharAt at) {
 
 }  // namespace
 
-std::int32_t DecimalInteger(const char* s) {
-  return s ? ReadDecimalInteger([s](std::size_t i) { return s[i]; }) : 0;
-}
-
 double DecimalNumber(const char* s) {
   return s ? ReadDecimalNumber([s](std::size_t i) { return s[i]; }) : 0.0;
-}
-
-std::int32_t DecimalInteger(std::string_view s) {
-  return ReadDecimalInteger([s](std::size_t i) { return i < s.size() ? s[i] : '\0'; });
 }
 
 double DecimalNumber(std::string_view s) {

@@ -33,13 +33,36 @@ bool IsLetterChar(char c);  // 'A'-'Z', 'a'-'z'
 
 // Value of the leading decimal digits: no sign, no spaces, stops at the first
 // other character; none gives 0. Held at INT32_MAX when it would overflow.
-std::int32_t DecimalInteger(const char* s);
+inline std::int32_t DecimalInteger(const char* s);
 // Skips leading spaces, takes an optional sign, integer digits, an optional
 // '.', fraction digits; anything else ends the number; nothing gives 0.0.
 double DecimalNumber(const char* s);
 // The same over the characters of a view, which need not end in a zero (a
 // field read in place in its packet); its end ends the number as a zero does.
-std::int32_t DecimalInteger(std::string_view s);
 double DecimalNumber(std::string_view s);
+
+namespace text_detail {
+// The integer reader behind both DecimalInteger forms. It takes its
+// characters through `at(i)`, which gives '\0' at and past the text's end.
+// In the header so that the parsers' many short fields are read without a
+// call each.
+template <typename CharAt>
+std::int32_t ReadDecimalInteger(CharAt at) {
+  std::int64_t v = 0;
+  for (std::size_t i = 0; at(i) >= '0' && at(i) <= '9'; ++i) {
+    v = v * 10 + (at(i) - '0');
+    if (v > INT32_MAX) v = INT32_MAX;
+  }
+  return static_cast<std::int32_t>(v);
+}
+}  // namespace text_detail
+
+inline std::int32_t DecimalInteger(const char* s) {
+  return s ? text_detail::ReadDecimalInteger([s](std::size_t i) { return s[i]; }) : 0;
+}
+
+inline std::int32_t DecimalInteger(std::string_view s) {
+  return text_detail::ReadDecimalInteger([s](std::size_t i) { return i < s.size() ? s[i] : '\0'; });
+}
 
 }  // namespace ztgps

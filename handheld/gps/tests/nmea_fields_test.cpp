@@ -56,6 +56,7 @@ TEST(NmeaFieldIndex, EveryFieldAsAScanFindsIt) {
       "$GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00,,,,,,,,\r\n",  // commas in every place of a word
       "$X," + std::string(80, '1') + ".5,0" + std::string(70, '0') + "7\r\n",  // numbers longer than a field
       "$X,12\r34,5.6\n7,8",  // numbers that run on past a CR or LF
+      "$X,\r,N,\nS,E",       // fields that begin with a CR or LF are empty
   };
   for (const std::string& p : packets) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(p.data());
@@ -71,6 +72,7 @@ TEST(NmeaFieldIndex, EveryFieldAsAScanFindsIt) {
       const std::size_t len = index.Copy(n, out, sizeof out);
       EXPECT_EQ(std::string(out, len), scanned) << "field " << n << " of " << p;
       EXPECT_EQ(out[len], '\0');
+      EXPECT_EQ(index.First(n), scanned.empty() ? '\0' : scanned[0]) << "field " << n << " of " << p;
       // The view runs on past a CR or LF to the next comma, but what it
       // starts with is the field, and its numbers are the field's.
       const std::string_view view = index.Span(n, kFieldSize - 1);

@@ -145,10 +145,17 @@ struct PathFigure {
 struct FEdge {
   std::int64_t x0, y0, x1, y1;
 };
+// Convex polygons in 1/256 pixel: the pieces of a stroke (outline.h).
+// Piece i has the vertices [ends[i - 1], ends[i]) (from 0 for the first).
+struct PieceSet {
+  std::vector<std::int64_t> xs, ys;
+  std::vector<std::uint32_t> ends;
+};
 struct Path {
   std::vector<PathFigure> figures;
+  bool lineOpen = false;  // the last figure goes on with the next LineTo
   bool widened = false;
-  std::vector<FEdge> outline;  // once widened
+  PieceSet outline;  // once widened
 };
 
 struct Palette : Object {

@@ -20,6 +20,31 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
 }
 }  // namespace
 
+// The stepper of an edge from (xt, yt) down to (xb, yb) at row y: q the
+// first column whose centre is at or right of the edge on the row's centre
+// line, c = ceil(n / d) with n = (xt - kSub/2) dy + (y kSub + kSub/2 - yt) dx
+// and d = kSub dy. Coordinates below 2^23 pixels keep n in 64 bits.
+void InitStepper(std::int64_t xt, std::int64_t yt, std::int64_t xb, std::int64_t yb, std::int64_t y, Active* a) {
+  const std::int64_t dx = xb - xt, dy = yb - yt;
+  a->d = kSub * dy;
+  const std::int64_t u = xt - kSub / 2, v = y * kSub + kSub / 2 - yt;
+  constexpr std::int64_t kSmall = std::int64_t{1} << 31;
+  if (std::abs(u) < kSmall && std::abs(v) < kSmall && std::abs(dx) < kSmall && dy < kSmall) {
+    const std::int64_t n = u * dy + v * dx;
+    const std::int64_t q = CeilDiv(n, a->d);
+    a->q = q;
+    a->r = q * a->d - n;
+  } else {
+    const i128 n = i128{u} * dy + i128{v} * dx;
+    i128 q = n / a->d;
+    if (n % a->d != 0 && n > 0) ++q;
+    a->q = static_cast<std::int64_t>(q);
+    a->r = static_cast<std::int64_t>(q * a->d - n);
+  }
+  a->a = FloorDiv(kSub * dx, a->d);
+  a->b = kSub * dx - a->a * a->d;
+}
+
 bool StartEdge(const FEdge& e, const Box& box, Pending* out) {
   if (e.y0 == e.y1) return false;
   const bool down = e.y1 > e.y0;
@@ -29,18 +54,8 @@ bool StartEdge(const FEdge& e, const Box& box, Pending* out) {
   const std::int64_t first = std::max(CeilDiv(yt - kSub / 2, kSub), box.top);
   const std::int64_t end = std::min(CeilDiv(yb - kSub / 2, kSub), box.bottom);
   if (first >= end) return false;
-  const std::int64_t dx = xb - xt, dy = yb - yt;
   Active& a = out->act;
-  a.d = kSub * dy;
-  // The crossing column of row y is the first c whose centre is at or right
-  // of the edge: c = ceil(n / d), n = (xt - kSub/2) dy + (y kSub + kSub/2 - yt) dx.
-  const i128 n = i128{xt - kSub / 2} * dy + i128{first * kSub + kSub / 2 - yt} * dx;
-  i128 q = n / a.d;
-  if (n % a.d != 0 && n > 0) ++q;
-  a.q = static_cast<std::int64_t>(q);
-  a.r = static_cast<std::int64_t>(q * a.d - n);
-  a.a = FloorDiv(kSub * dx, a.d);
-  a.b = kSub * dx - a.a * a.d;
+  InitStepper(xt, yt, xb, yb, first, &a);
   a.rowEnd = end;
   a.dir = down ? 1 : -1;
   out->rowFirst = first;
@@ -60,31 +75,37 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Pieces are built in kSub units (doubles), each a small convex polygon,
-// turned the same way before they join the edges.
+// The unit circle as n points, n a multiple of 4 from 8 to 512, made once
+// (under the library's lock, as every drawing call is).
+const std::vector<DPoint>& UnitCircle(int n) {
+  static std::vector<DPoint> tables[129];
+  std::vector<DPoint>& t = tables[n / 4];
+  if (t.empty()) {
+    for (int i = 0; i < n; ++i) t.push_back(DPoint{std::cos(2 * kPi * i / n), std::sin(2 * kPi * i / n)});
+  }
+  return t;
+}
+
+// Pieces are built in kSub units (doubles), each a small convex polygon;
+// pieces whose box misses the cull box are left out.
 struct Pieces {
-  std::vector<FEdge>& edges;
+  PieceSet& out;
   Box cull;
   void Add(const DPoint* p, std::size_t n) {
     if (n < 3) return;
-    double area = 0, minx = p[0].x, maxx = p[0].x, miny = p[0].y, maxy = p[0].y;
-    for (std::size_t i = 0; i < n; ++i) {
-      const DPoint a = p[i], b = p[(i + 1) % n];
-      area += a.x * b.y - b.x * a.y;
-      minx = std::min(minx, a.x), maxx = std::max(maxx, a.x);
-      miny = std::min(miny, a.y), maxy = std::max(maxy, a.y);
+    double minx = p[0].x, maxx = p[0].x, miny = p[0].y, maxy = p[0].y;
+    for (std::size_t i = 1; i < n; ++i) {
+      minx = std::min(minx, p[i].x), maxx = std::max(maxx, p[i].x);
+      miny = std::min(miny, p[i].y), maxy = std::max(maxy, p[i].y);
     }
     if (maxx < double(cull.left) || minx > double(cull.right) || maxy < double(cull.top) ||
         miny > double(cull.bottom))
       return;
-    std::int64_t xs[600], ys[600];
-    const std::size_t m = std::min<std::size_t>(n, 600);
-    for (std::size_t i = 0; i < m; ++i) {
-      const DPoint q = p[area < 0 ? m - 1 - i : i];
-      xs[i] = std::llround(q.x);
-      ys[i] = std::llround(q.y);
+    for (std::size_t i = 0; i < n; ++i) {
+      out.xs.push_back(std::llround(p[i].x));
+      out.ys.push_back(std::llround(p[i].y));
     }
-    AddPolygon(edges, xs, ys, m);
+    out.ends.push_back(static_cast<std::uint32_t>(out.xs.size()));
   }
   void Disc(DPoint c, double r) {
     if (r <= 0) return;
@@ -93,11 +114,9 @@ struct Pieces {
     int n = 8;
     if (r > tol) n = static_cast<int>(std::ceil(kPi / std::acos(1 - tol / r)));
     n = std::clamp((n + 3) / 4 * 4, 8, 512);
+    const std::vector<DPoint>& unit = UnitCircle(n);
     DPoint p[512];
-    for (int i = 0; i < n; ++i) {
-      const double a = 2 * kPi * i / n;
-      p[i] = DPoint{c.x + r * std::cos(a), c.y + r * std::sin(a)};
-    }
+    for (int i = 0; i < n; ++i) p[i] = DPoint{c.x + r * unit[static_cast<std::size_t>(i)].x, c.y + r * unit[static_cast<std::size_t>(i)].y};
     Add(p, static_cast<std::size_t>(n));
   }
 };
@@ -148,7 +167,7 @@ void StrokeRun(Pieces& out, const std::vector<DPoint>& p, bool closed, const Str
     }
     const DPoint d1 = dir((k + segs - 1) % segs), d2 = dir(k % segs);
     const double cross = d1.x * d2.y - d1.y * d2.x, dot = d1.x * d2.x + d1.y * d2.y;
-    if (std::abs(cross) < 1e-12) continue;  // straight on, or turned right back
+    if (std::abs(cross) < 1e-9) continue;  // straight on, or turned right back
     const double s = cross > 0 ? -1 : 1;     // the outer side of the turn
     const DPoint n1{-d1.y * h * s, d1.x * h * s}, n2{-d2.y * h * s, d2.x * h * s};
     if (pen.join == PS_JOIN_MITER && std::sqrt(2 / (1 + dot)) <= kMiterLimit) {
@@ -297,9 +316,9 @@ StrokePen PenGeometry(const Pen& pen) {
   return s;
 }
 
-void AddStroke(std::vector<FEdge>& edges, const DPoint* pts, std::size_t n, bool closed, const StrokePen& pen,
-               double* phase, const Box& cull) {
-  Pieces out{edges, cull};
+void AddStroke(PieceSet& pieces, const DPoint* pts, std::size_t n, bool closed, const StrokePen& pen, double* phase,
+               const Box& cull) {
+  Pieces out{pieces, cull};
   std::vector<DPoint> p;
   p.reserve(n + 1);
   for (std::size_t i = 0; i < n; ++i) {
@@ -322,12 +341,140 @@ Box CullBox(const Target& t) {
              (std::int64_t{t.bottom} + m) * kSub};
 }
 
-void FillWithPen(const DC& dc, const Target& t, const std::vector<FEdge>& edges, COLORREF colour) {
-  if (t.Empty() || edges.empty()) return;
+namespace {
+
+// One side of a convex piece from its top vertex down to its bottom one,
+// stepping `dir` through the vertices.
+struct Chain {
+  const std::int64_t* x;
+  const std::int64_t* y;
+  std::size_t n, cur;
+  int dir;
+  std::int64_t end = 0;  // first row past the current edge
+  bool started = false;
+  outline_detail::Active st{};
+  std::size_t Next(std::size_t i) const { return dir > 0 ? (i + 1 == n ? 0 : i + 1) : (i == 0 ? n - 1 : i - 1); }
+  std::int64_t At(std::int64_t row) {
+    if (started && row < end) {
+      // the next row of the same edge
+      st.q += st.a;
+      if (st.b > st.r) {
+        ++st.q;
+        st.r += st.d - st.b;
+      } else {
+        st.r -= st.b;
+      }
+      return st.q;
+    }
+    for (std::size_t guard = 0; guard < n; ++guard) {
+      const std::size_t nx = Next(cur);
+      const std::int64_t e = outline_detail::CeilDivRow(y[nx]);
+      if (y[nx] > y[cur] && row < e) {
+        outline_detail::InitStepper(x[cur], y[cur], x[nx], y[nx], row, &st);
+        end = e;
+        started = true;
+        cur = nx;
+        return st.q;
+      }
+      cur = nx;
+    }
+    return st.q;
+  }
+};
+
+}  // namespace
+
+void PieceRuns(const PieceSet& ps, const Box& box, std::vector<Run>& runs) {
+  runs.clear();
+  if (box.left >= box.right || box.top >= box.bottom) return;
+  thread_local std::vector<Run> raw;
+  thread_local std::vector<std::uint32_t> count;
+  raw.clear();
+  std::int64_t minRow = box.bottom, maxRow = box.top - 1;
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i < ps.ends.size(); begin = ps.ends[i++]) {
+    const std::size_t n = ps.ends[i] - begin;
+    if (n < 3) continue;
+    const std::int64_t* x = ps.xs.data() + begin;
+    const std::int64_t* y = ps.ys.data() + begin;
+    std::size_t top = 0, bottom = 0;
+    for (std::size_t k = 1; k < n; ++k) {
+      if (y[k] < y[top]) top = k;
+      if (y[k] > y[bottom]) bottom = k;
+    }
+    const std::int64_t first = std::max(outline_detail::CeilDivRow(y[top]), box.top);
+    const std::int64_t last = std::min(outline_detail::CeilDivRow(y[bottom]), box.bottom);
+    if (first >= last) continue;
+    Chain a{x, y, n, top, 1}, b{x, y, n, top, -1};
+    for (std::int64_t row = first; row < last; ++row) {
+      const std::int64_t qa = a.At(row), qb = b.At(row);
+      const std::int64_t l = std::max(std::min(qa, qb), box.left), r = std::min(std::max(qa, qb), box.right);
+      if (l >= r) continue;
+      raw.push_back(Run{static_cast<int>(row), static_cast<int>(l), static_cast<int>(r)});
+      minRow = std::min(minRow, row);
+      maxRow = std::max(maxRow, row);
+    }
+  }
+  if (raw.empty()) return;
+  // Runs by row (a counting sort), then by column within a row, merged.
+  const auto rows = static_cast<std::size_t>(maxRow - minRow + 1);
+  count.assign(rows + 1, 0);
+  for (const Run& r : raw) ++count[static_cast<std::size_t>(r.y - minRow) + 1];
+  for (std::size_t k = 1; k <= rows; ++k) count[k] += count[k - 1];
+  thread_local std::vector<Run> sorted;
+  sorted.resize(raw.size());
+  for (const Run& r : raw) sorted[count[static_cast<std::size_t>(r.y - minRow)]++] = r;
+  std::size_t at = 0;
+  while (at < sorted.size()) {
+    std::size_t stop = at + 1;
+    while (stop < sorted.size() && sorted[stop].y == sorted[at].y) ++stop;
+    for (std::size_t i = at + 1; i < stop; ++i) {
+      const Run r = sorted[i];
+      std::size_t j = i;
+      while (j > at && sorted[j - 1].x0 > r.x0) {
+        sorted[j] = sorted[j - 1];
+        --j;
+      }
+      sorted[j] = r;
+    }
+    Run cur = sorted[at];
+    for (std::size_t i = at + 1; i < stop; ++i) {
+      if (sorted[i].x0 <= cur.x1) {
+        cur.x1 = std::max(cur.x1, sorted[i].x1);
+      } else {
+        runs.push_back(cur);
+        cur = sorted[i];
+      }
+    }
+    runs.push_back(cur);
+    at = stop;
+  }
+}
+
+void FillWithPen(const DC& dc, const Target& t, const PieceSet& pieces, COLORREF colour) {
+  if (t.Empty() || pieces.ends.empty()) return;
+  thread_local std::vector<Run> runs;
+  PieceRuns(pieces, Box{t.left, t.top, t.right, t.bottom}, runs);
   const std::uint32_t v = ToNative(*t.bmp, colour);
   WithPix(dc, *t.bmp, [&](auto pix) {
-    FillEdgesWith(edges, true, Box{t.left, t.top, t.right, t.bottom},
-                  [&](int y, int x0, int x1) { pix.Fill(y, x0, x1, v); });
+    for (const Run& r : runs) pix.Fill(r.y, r.x0, r.x1, v);
+  });
+}
+
+void FillWithBrush(const DC& dc, const Target& t, const PieceSet& pieces) {
+  if (t.Empty() || pieces.ends.empty() || dc.brush->hollow) return;
+  thread_local std::vector<Run> runs;
+  PieceRuns(pieces, Box{t.left, t.top, t.right, t.bottom}, runs);
+  const bool solid = BrushIsSolid(dc);
+  const std::uint32_t v = solid ? ToNative(*t.bmp, dc.brush->color) : 0;
+  WithPix(dc, *t.bmp, [&](auto pix) {
+    for (const Run& r : runs) {
+      if (solid) {
+        pix.Fill(r.y, r.x0, r.x1, v);
+        continue;
+      }
+      for (int x = r.x0; x < r.x1; ++x) pix.Put(x, r.y, BrushValue(dc, *t.bmp, x, r.y));
+    }
   });
 }
 
@@ -356,13 +503,16 @@ void StrokeGeometric(const DC& dc, const Target& t, const DPoint* p, std::size_t
   const Pen& pen = *dc.pen;
   if (pen.style == PS_NULL || n == 0) return;
   StrokePen geo = PenGeometry(pen);
-  std::vector<FEdge> edges;
+  thread_local PieceSet pieces;
+  pieces.xs.clear();
+  pieces.ys.clear();
+  pieces.ends.clear();
   const Box cull = t.Empty() ? Box{0, 0, -1, -1} : CullBox(t);
   // Culled by the box grown by the pen, so pieces reaching into it stay.
   const auto reach = static_cast<std::int64_t>(std::ceil(geo.width * kMiterLimit)) * kSub;
   const Box grown{cull.left - reach, cull.top - reach, cull.right + reach, cull.bottom + reach};
-  AddStroke(edges, p, n, closed, geo, phase, grown);
-  FillWithPen(dc, t, edges, pen.color);
+  AddStroke(pieces, p, n, closed, geo, phase, grown);
+  FillWithPen(dc, t, pieces, pen.color);
 }
 
 }  // namespace platform::gdi

@@ -42,6 +42,13 @@ struct Pending {
 };
 // Each edge's first row in the box and its stepper there; false for none.
 bool StartEdge(const FEdge& e, const Box& box, Pending* out);
+// The stepper of the edge from (xt, yt) down to (xb, yb) at row y.
+void InitStepper(std::int64_t xt, std::int64_t yt, std::int64_t xb, std::int64_t yb, std::int64_t y, Active* a);
+// The first row whose centre line lies at or below y (kSub units).
+inline std::int64_t CeilDivRow(std::int64_t y) {
+  const std::int64_t a = y - kSub / 2, q = a / kSub;
+  return q + ((a % kSub != 0 && a > 0) ? 1 : 0);
+}
 }  // namespace outline_detail
 
 // Calls span(y, x0, x1) for each run of pixels [x0, x1) of row y inside the
@@ -143,14 +150,27 @@ StrokePen PenGeometry(const Pen& pen);
 // `phase` is how far into the dash pattern the figure starts; it comes back
 // advanced by the figure's length. Pieces whose box misses `cull` (in
 // kSub units) are left out.
-void AddStroke(std::vector<FEdge>& edges, const DPoint* pts, std::size_t n, bool closed, const StrokePen& pen,
-               double* phase, const Box& cull);
+void AddStroke(PieceSet& pieces, const DPoint* pts, std::size_t n, bool closed, const StrokePen& pen, double* phase,
+               const Box& cull);
 
-// Fills the edges (non-zero) with the pen colour of the context under its
-// ROP2 code, within the target: how every geometric pen draws.
-void FillWithPen(const DC& dc, const Target& t, const std::vector<FEdge>& edges, COLORREF colour);
-// Fills the edges by the rule with the context's brush within the target.
+// The pixels of the union of the pieces within the box (pixels), as runs
+// [x0, x1) of row y, rows from top to bottom, runs in a row from left to
+// right, neither overlapping nor touching. Each piece is convex, so a row
+// crosses it in one run, found with the steppers of FillEdgesWith: a pixel
+// is in exactly when the non-zero fill of the pieces' edges (all turning
+// the same way) would take it.
+struct Run {
+  int y, x0, x1;
+};
+void PieceRuns(const PieceSet& pieces, const Box& box, std::vector<Run>& runs);
+
+// Fills the pieces with the pen colour of the context under its ROP2 code,
+// within the target: how every geometric pen draws, each pixel once.
+void FillWithPen(const DC& dc, const Target& t, const PieceSet& pieces, COLORREF colour);
+// Fills the edges by the rule, or the pieces, with the context's brush
+// within the target.
 void FillWithBrush(const DC& dc, const Target& t, const std::vector<FEdge>& edges, bool winding);
+void FillWithBrush(const DC& dc, const Target& t, const PieceSet& pieces);
 
 // The box (kSub units) that strokes are culled to: the target grown by a
 // margin of a few pixels.

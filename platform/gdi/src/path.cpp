@@ -20,22 +20,25 @@ void AddFigure(std::vector<FEdge>& edges, const std::vector<POINT>& pts) {
 
 }  // namespace
 
+// A figure begins with the first LineTo after MoveToEx (or after a
+// Polyline or Polygon, which leave the current position alone), so a lone
+// MoveToEx adds nothing.
 void PathMoveTo(DC& dc, int x, int y) {
   dc.pos = {x, y};
-  dc.path.figures.push_back(PathFigure{{POINT{x, y}}, false});
+  dc.path.lineOpen = false;
 }
 
 void PathLineTo(DC& dc, int x, int y) {
   std::vector<PathFigure>& f = dc.path.figures;
-  const bool goesOn = !f.empty() && !f.back().closed && f.back().points.back().x == dc.pos.x &&
-                      f.back().points.back().y == dc.pos.y;
-  if (!goesOn) f.push_back(PathFigure{{dc.pos}, false});
+  if (!dc.path.lineOpen) f.push_back(PathFigure{{dc.pos}, false});
   f.back().points.push_back(POINT{x, y});
+  dc.path.lineOpen = true;
   dc.pos = {x, y};
 }
 
 void PathPolyline(DC& dc, const POINT* pts, int n, bool closed) {
   dc.path.figures.push_back(PathFigure{std::vector<POINT>(pts, pts + n), closed});
+  dc.path.lineOpen = false;
 }
 
 const ClipMask* MaskOf(const DC& dc) {
@@ -102,7 +105,7 @@ BOOL WidenPath(HDC hdc) {
   const Box cull = t.Empty() ? Box{0, 0, -1, -1}
                              : Box{t.left * kSub - reach, t.top * kSub - reach, std::int64_t{t.right} * kSub + reach,
                                    std::int64_t{t.bottom} * kSub + reach};
-  std::vector<FEdge> outline;
+  PieceSet outline;
   for (const PathFigure& f : dc->path.figures) {
     std::vector<DPoint> p(f.points.size());
     for (std::size_t i = 0; i < p.size(); ++i) p[i] = DPoint{double(f.points[i].x), double(f.points[i].y)};
@@ -125,7 +128,7 @@ BOOL FillPath(HDC hdc) {
   if (!dc->surface) return TRUE;
   // A widened path is the union of the pen's pieces: always non-zero.
   if (path.widened) {
-    FillWithBrush(*dc, TargetOf(*dc), path.outline, true);
+    FillWithBrush(*dc, TargetOf(*dc), path.outline);
     return TRUE;
   }
   std::vector<FEdge> edges;

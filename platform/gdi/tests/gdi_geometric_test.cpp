@@ -306,6 +306,37 @@ TEST(GdiPath, FiguresFillByTheFillModeAndCallsOutOfOrderFail) {
     }
     EXPECT_EQ(path.Rows(), poly.Rows()) << mode;
   }
+  // A lone MoveToEx adds no figure (no dot of the pen's caps); LineTo goes
+  // on from the current position, a MoveToEx between begins a new figure.
+  {
+    Surface drawn(20, 12), widened(20, 12);
+    auto lines = [](HDC dc) {
+      MoveToEx(dc, 15, 9, nullptr);
+      MoveToEx(dc, 2, 2, nullptr);
+      LineTo(dc, 10, 2);
+      LineTo(dc, 10, 8);
+      MoveToEx(dc, 14, 2, nullptr);
+      LineTo(dc, 17, 6);
+    };
+    {
+      Selected pen(drawn.dc(), Geo(PS_JOIN_MITER | PS_ENDCAP_SQUARE, 3));
+      MoveToEx(drawn.dc(), 2, 2, nullptr);
+      const POINT first[] = {{2, 2}, {10, 2}, {10, 8}};
+      Polyline(drawn.dc(), first, 3);
+      const POINT second[] = {{14, 2}, {17, 6}};
+      Polyline(drawn.dc(), second, 2);
+    }
+    {
+      Selected pen(widened.dc(), Geo(PS_JOIN_MITER | PS_ENDCAP_SQUARE, 3));
+      Selected brush(widened.dc(), CreateSolidBrush(kBlack));
+      BeginPath(widened.dc());
+      lines(widened.dc());
+      EndPath(widened.dc());
+      WidenPath(widened.dc());
+      FillPath(widened.dc());
+    }
+    EXPECT_EQ(widened.Rows(), drawn.Rows());
+  }
   Surface s(4, 4);
   EXPECT_FALSE(EndPath(s.dc()));
   EXPECT_FALSE(WidenPath(s.dc()));
@@ -439,6 +470,80 @@ TEST(GdiRegion, EveryKindOfOutputIsClippedToTheRegion) {
   }
   FreeLibrary(img);
   DeleteObject(rgn);
+}
+
+// A pattern brush of an odd size (5 x 3), tiled from the brush origin, on
+// every kind of fill, combined with the destination by the ROP2 code: each
+// pixel of the shape once, the others untouched.
+TEST(GdiFills, PatternBrushesOfAnySizeUnderRop2OnEveryFill) {
+  HBITMAP tile = CreateBitmap(5, 3, 1, 32, nullptr);
+  {
+    HDC m = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(m, tile);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 5; ++x) SetPixel(m, x, y, RGB(40 * x, 80 * y, 200 - 30 * x));
+    SelectObject(m, old);
+    DeleteDC(m);
+  }
+  const std::vector<POINT> star{{16, 1}, {27, 30}, {2, 11}, {30, 11}, {5, 30}};
+  struct Kind {
+    const char* name;
+    std::function<void(HDC)> fill;
+  } kinds[] = {
+      {"rectangle", [](HDC dc) { Rectangle(dc, 3, 2, 29, 27); }},
+      {"ellipse", [](HDC dc) { Ellipse(dc, 1, 3, 31, 29); }},
+      {"round rectangle", [](HDC dc) { RoundRect(dc, 2, 2, 30, 30, 12, 9); }},
+      {"polygon", [&star](HDC dc) {
+         SetPolyFillMode(dc, WINDING);
+         Polygon(dc, star.data(), 5);
+       }},
+      {"path of figures", [&star](HDC dc) {
+         BeginPath(dc);
+         Polygon(dc, star.data(), 5);
+         EndPath(dc);
+         FillPath(dc);
+       }},
+      {"widened path", [&star](HDC dc) {
+         HPEN pen = Geo(PS_JOIN_MITER, 5);
+         HGDIOBJ old = SelectObject(dc, pen);
+         BeginPath(dc);
+         Polyline(dc, star.data(), 5);
+         EndPath(dc);
+         WidenPath(dc);
+         FillPath(dc);
+         SelectObject(dc, old);
+         DeleteObject(pen);
+       }},
+  };
+  auto ground = [](int x, int y) { return RGB(x * 7, 255 - y * 5, (x + y) % 2 ? 255 : 0); };
+  for (const Kind& k : kinds) {
+    Surface cover(32, 32), s(32, 32);
+    {
+      Selected brush(cover.dc(), CreateSolidBrush(kBlack));
+      SelectObject(cover.dc(), GetStockObject(NULL_PEN));
+      k.fill(cover.dc());
+    }
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) SetPixel(s.dc(), x, y, ground(x, y));
+    {
+      Selected brush(s.dc(), CreatePatternBrush(tile));
+      SelectObject(s.dc(), GetStockObject(NULL_PEN));
+      SetBrushOrgEx(s.dc(), 2, 1, nullptr);
+      SetROP2(s.dc(), R2_XORPEN);
+      k.fill(s.dc());
+    }
+    int filled = 0;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const int px = ((x - 2) % 5 + 5) % 5, py = ((y - 1) % 3 + 3) % 3;
+        const COLORREF pat = RGB(40 * px, 80 * py, 200 - 30 * px);
+        const bool in = GetPixel(cover.dc(), x, y) == kBlack;
+        filled += in;
+        EXPECT_EQ(GetPixel(s.dc(), x, y), in ? ground(x, y) ^ pat : ground(x, y)) << k.name << " at " << x << "," << y;
+      }
+    EXPECT_GT(filled, 50) << k.name;
+  }
+  DeleteObject(tile);
 }
 
 // A picture to look at (written when GDI_PNG_DIR is set): widths 1 to 16

@@ -73,8 +73,9 @@ int VirtualKey(SDL_Keycode key) {
   }
 }
 
-// UTF-8 to UTF-16; a malformed byte becomes U+FFFD.
-std::u16string Utf16(const char* s) {
+}  // namespace
+
+std::u16string Utf16FromUtf8(const char* s) {
   std::u16string out;
   const auto* p = reinterpret_cast<const unsigned char*>(s);
   while (*p) {
@@ -94,7 +95,9 @@ std::u16string Utf16(const char* s) {
       }
       c = (c << 6) | (*p & 0x3F);
     }
-    if (!ok || c > 0x10FFFF) {
+    // Overlong forms and surrogate halves are no characters either.
+    static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    if (!ok || c > 0x10FFFF || c < kLeast[more] || (c >= 0xD800 && c <= 0xDFFF)) {
       out += u'\uFFFD';
     } else if (c >= 0x10000) {
       c -= 0x10000;
@@ -106,6 +109,8 @@ std::u16string Utf16(const char* s) {
   }
   return out;
 }
+
+namespace {
 
 // The button a close presses in a dialog or message box: Cancel, else No,
 // else OK.
@@ -184,7 +189,6 @@ bool Presenter::Open(bool offscreen, std::string* error) {
     audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &audioSpec_, 0);
     if (audio_) SDL_PauseAudioDevice(audio_, 0);
   }
-  platform::sound::Log();
   soundsSeen_ = platform::sound::Log().size();  // what was logged before is not played
   thread_ = GetCurrentThreadId();
   g_presenter = this;
@@ -315,7 +319,7 @@ void Presenter::Chars(const char* utf8) {
   HWND target = GetFocus();
   if (!target) target = GetForegroundWindow();
   if (!target) return;
-  for (char16_t c : Utf16(utf8)) PostMessageW(target, WM_CHAR, c, 1);
+  for (char16_t c : Utf16FromUtf8(utf8)) PostMessageW(target, WM_CHAR, c, 1);
 }
 
 bool Presenter::Present(bool force) {

@@ -30,6 +30,9 @@ bool ParseOptions(int argc, char** argv, Options* out, std::string* error);
 bool CanWrite(const std::string& path);
 // The words joined by spaces, as the command line WinMain receives.
 std::u16string CommandLine(const std::vector<std::string>& words);
+// Typed text as SDL gives it (UTF-8) in UTF-16 units; each malformed or
+// cut sequence becomes U+FFFD.
+std::u16string Utf16FromUtf8(const char* utf8);
 
 // --- Frames --------------------------------------------------------------------------
 constexpr int kScale = 2;

@@ -13,6 +13,7 @@
 #include "platform/gdi.h"
 #include "platform/present.h"
 #include "platform/resources.h"
+#include "platform/shell.h"
 #include "platform/sound.h"
 #include "platform/ui.h"
 #include "platform/ui_screen.h"
@@ -213,9 +214,29 @@ TEST(PresentOptions, ScreenshotIsTakenOutAndTheRestIsTheCommandLine) {
   }
 }
 
+TEST(PresentText, TypedTextBecomesUtf16WithEachBadSequenceReplaced) {
+  const struct {
+    const char* utf8;
+    std::u16string want;
+  } cases[] = {
+      {"abc", u"abc"},
+      {"\xC3\xA9\xE2\x82\xAC", u"\u00E9\u20AC"},
+      {"\xF0\x9F\x98\x80", u"\xD83D\xDE00"},
+      {"\xE2\x82", u"\uFFFD"},             // cut short at the end
+      {"\xE2\x82x", u"\uFFFDx"},           // cut short by an ordinary byte, which stays
+      {"\x80\xFF", u"\uFFFD\uFFFD"},       // stray continuation, a byte never used
+      {"\xC0\xAF", u"\uFFFD"},             // overlong '/'
+      {"\xED\xA0\x80", u"\uFFFD"},         // a surrogate half
+      {"\xF4\x90\x80\x80", u"\uFFFD"},     // past U+10FFFF
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::present::Utf16FromUtf8(c.utf8), c.want) << c.utf8;
+}
+
 int g_winMainCalls = 0;
+bool g_presentedInside = false;
 int CountingWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   ++g_winMainCalls;
+  g_presentedInside = platform::shell::IsPresented();
   return 0;
 }
 
@@ -249,6 +270,8 @@ TEST_F(Present, AScreenshotAskedOfAProgramThatNeverWentIdleFails) {
   int code = platform::present::Main(3, argv.data(), &CountingWinMain, nullptr);  // no window at all
   std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(g_winMainCalls, 1);
+  EXPECT_TRUE(g_presentedInside);  // the help viewer opens pages while presented
+  EXPECT_FALSE(platform::shell::IsPresented());
   EXPECT_NE(code, 0);  // not success: the picture asked for was not made
   EXPECT_NE(said.find("no screenshot"), std::string::npos) << said;
   EXPECT_FALSE(std::filesystem::exists(shot));

@@ -18,10 +18,10 @@
 #include "mapview/mapview.h"
 #include "platform/filedlg.h"
 #include "platform/files.h"
+#include "platform/shell.h"
 #include "platform/sound.h"
 #include "platform/views.h"
 #include "qarnhh/msgpanel.h"
-#include "qarnhh/pending.h"
 #include "qarnhh/pending2.h"
 #include "qarnhh/resource_ids.h"
 #include "settings/settings.h"
@@ -537,11 +537,32 @@ TEST_F(DataDialog, DirectoriesRunsManageMapsAndRefillsTheMaps) {
   EXPECT_EQ(Rows().size(), 3u);
 }
 
+TEST_F(DataDialog, TheWaypointListDropsFinishPointsUnlessTrackingToALocation) {
+  auto& d = pending::TestDoubles();
+  d.waypointName = [](const char16_t* path) -> const char16_t* {
+    return std::u16string(path).ends_with(u"Work.wpt") ? u"Finish " : u"Home";
+  };
+  d.waypointId = [](const char16_t*, std::uint32_t* id) {
+    *id = 5;
+    return true;
+  };
+  for (bool toLocation : {true, false}) {
+    d.trackingLocation = toLocation;
+    Open(IDM_DATA_WPTS);
+    EXPECT_EQ(Exists(u"\\My Documents\\Work.wpt"), toLocation);
+    EXPECT_EQ(Rows().size(), toLocation ? 3u : 2u);
+    app->answer(IDOK);
+  }
+}
+
 TEST_F(DataDialog, HelpKeyOpensTopicOne) {
   Open(IDM_DATA_MAPS);
   HWND d = dialog();
+  platform::shell::ClearProcessRequests();
   app->run([d] { SendMessageW(d, WM_HELP, 0, 0); });
-  EXPECT_EQ(PendingLastHelpTopic(), 1);
+  const auto started = platform::shell::ProcessRequests();
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0].commandLine, u"file:qn_data_dialog.htm#Main_Contents");
 }
 
 }  // namespace

@@ -300,6 +300,22 @@ TEST_F(ManageMaps, FolderPathsAndPatterns) {
   EXPECT_EQ(got.pattern, u"\\Storage Card\\Maps\\*.*");
   EXPECT_EQ(got.rootPattern, u"\\*.*");
   EXPECT_FALSE(got.small);
+  // A folder whose pattern would pass 260 characters is not listed (nor
+  // searched): expanding it adds nothing.
+  const std::u16string a(79, u'a'), b(79, u'b'), c(79, u'c');
+  std::filesystem::create_directories(root.Linux(u"\\Storage Card\\Maps\\" + a + u"\\" + b + u"\\" + c + u"\\d"));
+  Expand(u"Maps");
+  Expand(a);
+  Expand(b);
+  HTREEITEM deepest = Find(c);  // "\Storage Card\Maps\a...\b...\c...": 258 characters
+  ASSERT_TRUE(deepest);
+  Expand(c);
+  const bool listed = app->read<bool>([t, deepest] {
+    char16_t pattern[260];
+    return FolderTreePattern(t, deepest, pattern, 260) ||
+           SendMessageW(t, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(deepest)) != 0;
+  });
+  EXPECT_FALSE(listed);
   // "." and ".." are no items.
   bool dot = false;
   HTREEITEM item = reinterpret_cast<HTREEITEM>(1);

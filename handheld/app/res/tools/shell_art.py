@@ -8,8 +8,8 @@ import struct
 import zlib
 
 PALETTE = {
-    '.': (214, 214, 214, 255),  # the menu bar's grey, so the images sit on it
-    ' ': (0, 0, 0, 0),          # transparent (icon only)
+    '.': (0, 0, 0, 0),          # transparent: the bar shows through
+    ' ': (0, 0, 0, 0),
     'k': (0, 0, 0, 255),
     'w': (255, 255, 255, 255),
     'g': (128, 128, 128, 255),

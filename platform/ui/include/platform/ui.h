@@ -591,6 +591,9 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 inline int MessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   return MessageBoxW(owner, text, caption, type);
 }
+// The desktop's 8-bit form: each byte of text and caption is the character
+// of the same number.
+int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
 
 // --- Resources -------------------------------------------------------------------------
 int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int count);
