@@ -13,6 +13,7 @@
 #include "platform/gdi.h"
 #include "platform/present.h"
 #include "platform/resources.h"
+#include "platform/shell.h"
 #include "platform/sound.h"
 #include "platform/ui.h"
 #include "platform/ui_screen.h"
@@ -232,8 +233,10 @@ TEST(PresentText, TypedTextBecomesUtf16WithEachBadSequenceReplaced) {
 }
 
 int g_winMainCalls = 0;
+bool g_presentedInside = false;
 int CountingWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   ++g_winMainCalls;
+  g_presentedInside = platform::shell::IsPresented();
   return 0;
 }
 
@@ -267,6 +270,8 @@ TEST_F(Present, AScreenshotAskedOfAProgramThatNeverWentIdleFails) {
   int code = platform::present::Main(3, argv.data(), &CountingWinMain, nullptr);  // no window at all
   std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(g_winMainCalls, 1);
+  EXPECT_TRUE(g_presentedInside);  // the help viewer opens pages while presented
+  EXPECT_FALSE(platform::shell::IsPresented());
   EXPECT_NE(code, 0);  // not success: the picture asked for was not made
   EXPECT_NE(said.find("no screenshot"), std::string::npos) << said;
   EXPECT_FALSE(std::filesystem::exists(shot));
