@@ -65,6 +65,11 @@ LRESULT ProbeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       g_log.push_back(std::string(1, tag) + " close");
       break;
+    case WM_HELP: {
+      auto* info = reinterpret_cast<const HELPINFO*>(lParam);
+      g_log.push_back(std::string(1, tag) + " help " + (info->hItemHandle == hwnd ? "self" : "other"));
+      return TRUE;
+    }
     case WM_DESTROY:
       if (tag == 'm') PostQuitMessage(7);
       break;
@@ -375,7 +380,7 @@ TEST_F(Presented, KeysBecomeTheirVirtualKeysAndTextBecomesCharacters) {
   const KeyCase cases[] = {
       {SDLK_UP, "k key 26"},     {SDLK_DOWN, "k key 28"},   {SDLK_LEFT, "k key 25"},
       {SDLK_RIGHT, "k key 27"},  {SDLK_PAGEUP, "k key 21"}, {SDLK_PAGEDOWN, "k key 22"},
-      {SDLK_F1, "k key 70"},     {SDLK_F5, "k key 84"},     {SDLK_a, nullptr},
+      {SDLK_F5, "k key 84"},     {SDLK_a, nullptr},
       {SDLK_SPACE, nullptr},
   };
   for (const auto& c : cases) {
@@ -406,6 +411,48 @@ TEST_F(Presented, KeysBecomeTheirVirtualKeysAndTextBecomesCharacters) {
   Settle();
   EXPECT_EQ(g_log, (std::vector<std::string>{"k char 61", "k char E9", "k char 20AC", "k char D83D",
                                              "k char DE00"}));
+}
+
+BOOL HelpDialogProc(HWND hwnd, UINT msg, WPARAM, LPARAM lParam) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      PostMessageW(hwnd, WM_APP, 0, 0);
+      return TRUE;
+    case WM_APP: {
+      SDL_Event e{};
+      e.type = SDL_KEYDOWN;
+      e.key.keysym.sym = SDLK_F1;
+      SDL_PushEvent(&e);
+      e.type = SDL_KEYUP;
+      SDL_PushEvent(&e);
+      return TRUE;
+    }
+    case WM_HELP: {
+      auto* info = reinterpret_cast<const HELPINFO*>(lParam);
+      g_log.push_back("dialog help " + std::to_string(info->iCtrlId));
+      EndDialog(hwnd, IDOK);
+      return TRUE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+ResourceModule& Dialogs();
+
+TEST_F(Presented, TheHelpKeyAsksTheForegroundWindowOrTheRunningDialogForHelp) {
+  HWND w = MakeProbe('k', 0, 26, 240, 200);
+  SetFocus(w);
+  Drain();
+  Key(SDLK_F1, false);
+  Key(SDLK_F1, true);
+  Settle();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"k help self"}));  // as the shell's Help would ask
+  // In a dialog the key goes to it, and its loop asks it for help naming
+  // the focused control (its first button).
+  g_log.clear();
+  DialogBoxParamW(Dialogs().instance(), MAKEINTRESOURCE(1), w, &HelpDialogProc, 0);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"dialog help 1"}));
 }
 
 // A draw that looks for a waiting tap sees one that arrives while it draws.
