@@ -429,8 +429,11 @@ TEST_F(PolygonChoice, Gallery) {
   pats.Add(BitmapFile(9, 8, 24, colour9));
   pats.Add(BitmapFile(8, 8, 24, keyed8), 1);
   pats.Add(BitmapFile(8, 8, 1, mono8, {0, 0xFFFFFF}));
-  Section s(480, 100, 32);
-  for (int x = 0; x < 480; x += 6) {
+  std::vector<std::uint32_t> keyed9(72);
+  for (int i = 0; i < 72; ++i) keyed9[static_cast<std::size_t>(i)] = (i % 9) % 2 ? 0x00FF00FFu : 0x00208040u;
+  pats.Add(BitmapFile(9, 8, 24, keyed9), 1);
+  Section s(560, 100, 32);
+  for (int x = 0; x < 560; x += 6) {
     HBRUSH b = CreateSolidBrush(RGB(200, 220, 200));
     const RECT r{x, 0, x + 3, 100};
     FillRect(s.dc, &r, b);
@@ -439,7 +442,7 @@ TEST_F(PolygonChoice, Gallery) {
   gfxSetDC(c, s.dc);
   gfxSetDIBSection(c, s.bitmap);
   gfxSetFeatTable(c, pats.Get(), nullptr, nullptr);
-  c->deviceRect = devRect{0, 0, 479, 99};
+  c->deviceRect = devRect{0, 0, 559, 99};
   struct Kind {
     std::int32_t bitmap, background;
     std::uint16_t mode;
@@ -451,6 +454,7 @@ TEST_F(PolygonChoice, Gallery) {
       {1, 0, 3, 0},       // keyed 8 x 8, masks
       {1, 0, 3, 2},       // keyed 8 x 8, TransparentBlt
       {2, -1, 3, 0},      // two-colour 8 x 8, transparent background
+      {3, 0, 3, 2},       // keyed 9 x 8, tiled through a region, TransparentBlt
   };
   int left = 0;
   for (const Kind& k : kinds) {

@@ -153,6 +153,7 @@ struct PieceSet {
 };
 struct Path {
   std::vector<PathFigure> figures;
+  bool lineOpen = false;  // the last figure goes on with the next LineTo
   bool widened = false;
   PieceSet outline;  // once widened
 };

@@ -20,22 +20,25 @@ void AddFigure(std::vector<FEdge>& edges, const std::vector<POINT>& pts) {
 
 }  // namespace
 
+// A figure begins with the first LineTo after MoveToEx (or after a
+// Polyline or Polygon, which leave the current position alone), so a lone
+// MoveToEx adds nothing.
 void PathMoveTo(DC& dc, int x, int y) {
   dc.pos = {x, y};
-  dc.path.figures.push_back(PathFigure{{POINT{x, y}}, false});
+  dc.path.lineOpen = false;
 }
 
 void PathLineTo(DC& dc, int x, int y) {
   std::vector<PathFigure>& f = dc.path.figures;
-  const bool goesOn = !f.empty() && !f.back().closed && f.back().points.back().x == dc.pos.x &&
-                      f.back().points.back().y == dc.pos.y;
-  if (!goesOn) f.push_back(PathFigure{{dc.pos}, false});
+  if (!dc.path.lineOpen) f.push_back(PathFigure{{dc.pos}, false});
   f.back().points.push_back(POINT{x, y});
+  dc.path.lineOpen = true;
   dc.pos = {x, y};
 }
 
 void PathPolyline(DC& dc, const POINT* pts, int n, bool closed) {
   dc.path.figures.push_back(PathFigure{std::vector<POINT>(pts, pts + n), closed});
+  dc.path.lineOpen = false;
 }
 
 const ClipMask* MaskOf(const DC& dc) {

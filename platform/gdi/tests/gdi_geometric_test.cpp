@@ -306,6 +306,37 @@ TEST(GdiPath, FiguresFillByTheFillModeAndCallsOutOfOrderFail) {
     }
     EXPECT_EQ(path.Rows(), poly.Rows()) << mode;
   }
+  // A lone MoveToEx adds no figure (no dot of the pen's caps); LineTo goes
+  // on from the current position, a MoveToEx between begins a new figure.
+  {
+    Surface drawn(20, 12), widened(20, 12);
+    auto lines = [](HDC dc) {
+      MoveToEx(dc, 15, 9, nullptr);
+      MoveToEx(dc, 2, 2, nullptr);
+      LineTo(dc, 10, 2);
+      LineTo(dc, 10, 8);
+      MoveToEx(dc, 14, 2, nullptr);
+      LineTo(dc, 17, 6);
+    };
+    {
+      Selected pen(drawn.dc(), Geo(PS_JOIN_MITER | PS_ENDCAP_SQUARE, 3));
+      MoveToEx(drawn.dc(), 2, 2, nullptr);
+      const POINT first[] = {{2, 2}, {10, 2}, {10, 8}};
+      Polyline(drawn.dc(), first, 3);
+      const POINT second[] = {{14, 2}, {17, 6}};
+      Polyline(drawn.dc(), second, 2);
+    }
+    {
+      Selected pen(widened.dc(), Geo(PS_JOIN_MITER | PS_ENDCAP_SQUARE, 3));
+      Selected brush(widened.dc(), CreateSolidBrush(kBlack));
+      BeginPath(widened.dc());
+      lines(widened.dc());
+      EndPath(widened.dc());
+      WidenPath(widened.dc());
+      FillPath(widened.dc());
+    }
+    EXPECT_EQ(widened.Rows(), drawn.Rows());
+  }
   Surface s(4, 4);
   EXPECT_FALSE(EndPath(s.dc()));
   EXPECT_FALSE(WidenPath(s.dc()));

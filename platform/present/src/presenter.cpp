@@ -302,7 +302,11 @@ void Presenter::Handle(const SDL_Event& e) {
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      if (int vk = VirtualKey(e.key.keysym.sym)) Key(vk, e.type == SDL_KEYUP);
+      if (e.key.keysym.sym == SDLK_F1 && !InModal()) {
+        if (e.type == SDL_KEYDOWN) Help();
+      } else if (int vk = VirtualKey(e.key.keysym.sym)) {
+        Key(vk, e.type == SDL_KEYUP);
+      }
       break;
     case SDL_TEXTINPUT:
       Chars(e.text.text);
@@ -313,6 +317,26 @@ void Presenter::Handle(const SDL_Event& e) {
 }
 
 void Presenter::Key(int vk, bool up) { platform::ui::Screen::Key(vk, up); }
+
+bool Presenter::InModal() const {
+  HWND fg = GetForegroundWindow();
+  return fg && IsRunningModal(fg);
+}
+
+void Presenter::Help() {
+  // Outside a dialog the help key is the shell's Help: WM_HELP to the
+  // foreground window, naming the focus. (In a dialog the key itself goes,
+  // and the dialog's own loop asks for help.)
+  HWND fg = GetForegroundWindow();
+  if (!fg) return;
+  HWND focus = GetFocus();
+  help_ = HELPINFO{};
+  help_.cbSize = sizeof(HELPINFO);
+  help_.iContextType = HELPINFO_WINDOW;
+  help_.hItemHandle = focus ? focus : fg;
+  help_.iCtrlId = focus ? GetDlgCtrlID(focus) : 0;
+  PostMessageW(fg, WM_HELP, 0, reinterpret_cast<LPARAM>(&help_));
+}
 
 void Presenter::Chars(const char* utf8) {
   // Typed text goes where keys go: the focus, else the foreground window.

@@ -242,6 +242,21 @@ TEST_F(DropDown, DestroyingTheMenuClosesItsDropDown) {
   EXPECT_EQ(app.read<std::size_t>([] { return platform::ui::Screen::ZOrder().size(); }), 1u);
 }
 
+// A program that brings its owned windows forward one by one reaches its
+// menu bar too: such a window comes up but leaves the foreground alone.
+TEST_F(DropDown, WindowsThatNeverActivateStayOutOfTheForeground) {
+  HWND strip = app.read<HWND>([] {
+    HWND p = CreateWindowExW(WS_EX_NOACTIVATE, u"MenuOwner", u"Strip", WS_POPUP | WS_VISIBLE, 0, 294, 240, 26, g.hwnd,
+                             nullptr, nullptr, nullptr);
+    EXPECT_TRUE(SetForegroundWindow(p));
+    return p;
+  });
+  EXPECT_TRUE(app.read<bool>([] { return GetForegroundWindow() == g.hwnd; }));
+  EXPECT_EQ(platform::ui::Screen::ZOrder().back(), strip);
+  app.run([strip] { DestroyWindow(strip); });
+  EXPECT_TRUE(app.read<bool>([] { return GetForegroundWindow() == g.hwnd; }));
+}
+
 // Reference pictures: the GPS drop-down (greyed item, separator) and the
 // Tools drop-down with its cascade open. After a deliberate change of the
 // drawing, run with QARN_UPDATE_IMAGES=1 and look at them before committing.

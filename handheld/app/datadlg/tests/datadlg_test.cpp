@@ -18,10 +18,10 @@
 #include "mapview/mapview.h"
 #include "platform/filedlg.h"
 #include "platform/files.h"
+#include "platform/shell.h"
 #include "platform/sound.h"
 #include "platform/views.h"
 #include "qarnhh/msgpanel.h"
-#include "qarnhh/pending.h"
 #include "qarnhh/pending2.h"
 #include "qarnhh/resource_ids.h"
 #include "settings/settings.h"
@@ -558,8 +558,11 @@ TEST_F(DataDialog, TheWaypointListDropsFinishPointsUnlessTrackingToALocation) {
 TEST_F(DataDialog, HelpKeyOpensTopicOne) {
   Open(IDM_DATA_MAPS);
   HWND d = dialog();
+  platform::shell::ClearProcessRequests();
   app->run([d] { SendMessageW(d, WM_HELP, 0, 0); });
-  EXPECT_EQ(PendingLastHelpTopic(), 1);
+  const auto started = platform::shell::ProcessRequests();
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0].commandLine, u"file:qn_data_dialog.htm#Main_Contents");
 }
 
 }  // namespace

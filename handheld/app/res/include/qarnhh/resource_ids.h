@@ -105,3 +105,32 @@ constexpr int IDD_MANAGEMAPS = 177;
 constexpr int IDC_MANAGEMAPS_TREE = 1115;
 constexpr int IDB_FOLDER_TREE = 105;  // 16x15: open folder, folder, program, file
 constexpr int IDB_CHECK_BOXES = 188;  // 16x15: none, unchecked, checked
+
+// Find (166), its results (167) and Item Info (168); bitmap 174 holds the
+// results' 16x16 images: point, line, waypoint, town, contact, (unused),
+// house number.
+constexpr int IDD_FIND = 166;
+constexpr int IDD_FIND_RESULTS = 167;
+constexpr int IDD_ITEM_INFO = 168;
+constexpr int IDB_FIND_RESULTS = 174;
+constexpr int IDC_FIND_TEXT = 1067;
+constexpr int IDC_FIND_CLEAR = 1016;
+constexpr int IDC_FIND_TYPE = 1074;
+constexpr int IDC_FIND_STATE = 1021;
+constexpr int IDC_FIND_CITY = 1077;
+constexpr int IDC_FIND_ZIP = 1076;
+constexpr int IDC_FIND_MAX = 1078;
+constexpr int IDC_FIND_SORT = 1079;
+constexpr int IDC_FIND_SEARCH = 1072;
+constexpr int IDC_RESULTS_STATUS = 1067;
+constexpr int IDC_RESULTS_PAUSE = 1082;
+constexpr int IDC_RESULTS_COUNT = 1068;
+constexpr int IDC_RESULTS_LIST = 1083;
+constexpr int IDC_RESULTS_GOTO = 1080;
+constexpr int IDC_RESULTS_INFO = 1081;
+constexpr int IDC_INFO_NAME1 = 1084;
+constexpr int IDC_INFO_NAME2 = 1085;
+constexpr int IDC_INFO_NAME3 = 1086;
+constexpr int IDC_INFO_TYPE = 1087;
+constexpr int IDC_INFO_PLACE = 1088;
+constexpr int IDC_INFO_POSITION = 1089;
