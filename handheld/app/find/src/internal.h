@@ -91,6 +91,8 @@ int LocateAddress(MapHandle map, std::u16string_view street, std::u16string_view
                   std::u16string_view zip, geoPoint* position, std::u16string* text);
 
 INT_PTR RunResultsDialog(HWND owner);
+// For tests, on the dialog's thread: no worker of either kind is running.
+bool FindWorkersIdle();
 INT_PTR RunItemInfo(HWND owner, const FindResult* record);
 
 std::u16string Widen8(const char* s);

@@ -326,6 +326,14 @@ std::string Narrow16(std::u16string_view s) {
   return out;
 }
 
+bool SearchWorkerEnded();
+
+bool FindWorkersIdle() {
+  DWORD code = 0;
+  const bool namesEnded = !N().thread || (GetExitCodeThread(N().thread, &code) && code != STILL_ACTIVE);
+  return namesEnded && SearchWorkerEnded();
+}
+
 void FindNamesStep(HWND dialog) {
   FindState& st = State();
   switch (st.namesState.load()) {

@@ -106,7 +106,10 @@ void GoTo(HWND dialog) {
       for (int i = 0; i < 31 && r.name[i] && r.name[i] != u'|'; ++i) label[i] = r.name[i];
       MapView* view = MapViewGet();
       Int8 mag = 0;
-      if (view && mapGetMag(MapGetHandle(), &mag) == 0 && mag < kGoToLevel) MapViewSetLevel(view, kGoToLevel);
+      if (view && mapGetMag(MapGetHandle(), &mag) == 0 && mag < kGoToLevel) {
+        MapViewSetLevel(view, kGoToLevel);
+        mapSetMag(MapGetHandle(), kGoToLevel);
+      }
       if (view) MapGotoPoint(view, r.position, label, 1);
       st.chosen = false;
     }
@@ -162,6 +165,10 @@ BOOL ResultsProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
         default:
           return FALSE;
       }
+    case WM_CLOSE:
+      State().chosen = false;
+      Finish(dialog, 0);
+      return TRUE;
     case kMsgStep:
       // A step on this thread, only while no worker runs.
       if (State().searchState.load() != kSearchEnded && !SearchWorkerRunning()) SearchStep(dialog);

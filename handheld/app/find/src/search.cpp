@@ -404,6 +404,11 @@ void SearchStep(HWND dialog) {
 }
 
 bool SearchWorkerRunning() { return TheSearch().thread != nullptr; }
+
+bool SearchWorkerEnded() {
+  DWORD code = 0;
+  return !TheSearch().thread || (GetExitCodeThread(TheSearch().thread, &code) && code != STILL_ACTIVE);
+}
 bool SearchQueryOpen() { return TheSearch().query.load() != nullptr; }
 
 void SearchStartWorker(HWND dialog) {
