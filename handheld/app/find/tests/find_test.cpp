@@ -99,14 +99,15 @@ class FindTest : public ::testing::Test {
     auto& d = pending::TestDoubles();
     d.waypointName = [this](const char16_t* path) -> const char16_t* {
       const std::u16string p = path;
-      if (p.ends_with(u"Home.wpt")) {
+      if (p.ends_with(u"Home.wpt")) return u"Home";
+      if (p.ends_with(u"Work.wpt")) {
+        // The catalogue lists Home first: its row is shown before this holds.
         if (block.load()) {
           blocked = true;
           while (block.load()) std::this_thread::sleep_for(1ms);
         }
-        return u"Home";
+        return u"Main office";
       }
-      if (p.ends_with(u"Work.wpt")) return u"Main office";
       return nullptr;
     };
     d.waypointPosition = [](const char16_t* path, geoPoint* at) {
@@ -433,15 +434,10 @@ TEST_F(FindTest, ClickPausesAndEnablesGoToOnlyForAKnownPosition) {
 TEST_F(FindTest, ClickWhileTheWorkerRunsHoldsItUntilResume) {
   OpenFind();
   block = true;
-  Search(u"Main");
+  Search(u"");
   while (!blocked.load()) std::this_thread::sleep_for(1ms);
   HWND r = ResultsDlg();
-  // "Main office" (Work.wpt) may come before or after Home: wait for a row.
-  for (int i = 0; i < 2000 && Rows().empty(); ++i) std::this_thread::sleep_for(1ms);
-  if (Rows().empty()) {
-    block = false;
-    GTEST_SKIP() << "the catalogue lists Home first";
-  }
+  ASSERT_EQ(Rows().size(), 1u);
   TapRow(0);
   EXPECT_EQ(Text(r, IDC_RESULTS_STATUS), u"Search paused.");
   block = false;
@@ -453,6 +449,28 @@ TEST_F(FindTest, ClickWhileTheWorkerRunsHoldsItUntilResume) {
   app->command(r, IDC_RESULTS_PAUSE);
   WaitWorkers();
   EXPECT_EQ(Text(r, IDC_RESULTS_STATUS), u"Search done.");
+}
+
+// A pause (by a click) while the open step runs, resumed before that step
+// ends: the search goes on from the state the step reached, and does not
+// stay paused because no query was open yet when Resume was pressed.
+TEST_F(FindTest, ResumeWhileThePausedStepStillRuns) {
+  OpenFind();
+  block = true;
+  Search(u"");
+  while (!blocked.load()) std::this_thread::sleep_for(1ms);
+  HWND r = ResultsDlg();
+  ASSERT_EQ(Rows().size(), 1u);
+  TapRow(0);
+  std::thread release([this] {
+    std::this_thread::sleep_for(20ms);
+    block = false;
+  });
+  app->command(r, IDC_RESULTS_PAUSE);
+  release.join();
+  WaitWorkers();
+  EXPECT_EQ(Text(r, IDC_RESULTS_STATUS), u"Search done.");
+  EXPECT_GT(Rows().size(), 2u);
 }
 
 TEST_F(FindTest, GoToCentresTheMapAndClosesFind) {
