@@ -109,11 +109,14 @@ std::int64_t Walk(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
   std::int64_t lo = 0, hi = aMaj - 1, k0 = 0, rem = aMaj;  // step 0: k 0, error aMaj
   const bool inside = std::min(a0, a1) >= majLo && std::max(a0, a1) <= majHi && std::min(b0, b1) >= minLo &&
                       std::max(b0, b1) <= minHi;
-  const bool any = inside || aMaj < (std::int64_t{1} << 29)
-                       ? VisibleSteps<std::int64_t>(aMaj, aMin, sMaj, sMin, a0, b0, majLo, majHi, minLo, minHi, &lo,
-                                                    &hi, &k0, &rem)
-                       : VisibleSteps<i128>(aMaj, aMin, sMaj, sMin, a0, b0, majLo, majHi, minLo, minHi, &lo, &hi,
-                                            &k0, &rem);
+  // A walk wholly inside the box is visible from its first step to its
+  // last, which is where lo, hi, k0 and rem start: only one that crosses
+  // the box's edge needs its visible steps worked out.
+  const bool any = inside || (aMaj < (std::int64_t{1} << 29)
+                                  ? VisibleSteps<std::int64_t>(aMaj, aMin, sMaj, sMin, a0, b0, majLo, majHi, minLo,
+                                                               minHi, &lo, &hi, &k0, &rem)
+                                  : VisibleSteps<i128>(aMaj, aMin, sMaj, sMin, a0, b0, majLo, majHi, minLo, minHi, &lo,
+                                                       &hi, &k0, &rem));
   if (!any) return aMaj;
   // From the first visible step on, the minor offset advances by
   // Bresenham's error term, which stays below 2 aMaj (< 2^34): the same

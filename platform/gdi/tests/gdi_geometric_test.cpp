@@ -416,6 +416,36 @@ TEST(GdiRegion, PolygonRegionHoldsThePolygonsPixels) {
   DeleteObject(empty);
 }
 
+// The region stays with the context: a rectangle narrows it, and a bitmap
+// of another size selected later is clipped to the region's pixels on it.
+TEST(GdiRegion, NarrowedAndCarriedToAnotherBitmap) {
+  const POINT tri[] = {{0, 0}, {40, 0}, {0, 40}};
+  HRGN rgn = CreatePolygonRgn(tri, 3, ALTERNATE);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP small = CreateBitmap(8, 8, 1, 32, nullptr), large = CreateBitmap(30, 30, 1, 32, nullptr);
+  HGDIOBJ old = SelectObject(dc, small);
+  SelectClipRgn(dc, rgn);
+  DeleteObject(rgn);
+  HBRUSH red = CreateSolidBrush(kRed);
+  const RECT all{0, 0, 30, 30};
+  FillRect(dc, &all, red);  // makes the mask for 8 x 8
+  SelectObject(dc, large);
+  EXPECT_EQ(IntersectClipRect(dc, 5, 0, 30, 30), COMPLEXREGION);
+  FillRect(dc, &all, red);
+  DeleteObject(red);
+  SelectClipRgn(dc, nullptr);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 30; ++x) {
+      // centres inside x + y < 40 (the hypotenuse is a right edge: out)
+      const bool in = x >= 5 && (x + 0.5) + (y + 0.5) < 40;
+      EXPECT_EQ(GetPixel(dc, x, y), in ? kRed : kBlack) << x << "," << y;
+    }
+  SelectObject(dc, old);
+  DeleteObject(small);
+  DeleteObject(large);
+  DeleteDC(dc);
+}
+
 TEST(GdiRegion, EveryKindOfOutputIsClippedToTheRegion) {
   const std::vector<POINT> shape{{2, 1}, {30, 6}, {20, 22}, {12, 12}, {3, 24}};
   HRGN rgn = CreatePolygonRgn(shape.data(), 5, WINDING);

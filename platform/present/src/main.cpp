@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/present.h"
+#include "platform/shell.h"
 #include "presenter.h"
 
 namespace platform::present {
@@ -68,8 +69,11 @@ int Main(int argc, char** argv, int (*winMain)(HINSTANCE, HINSTANCE, LPWSTR, int
   int result;
   {
     CloseSignals signals;
+    // The program is on the desktop now: the help viewer opens pages for real.
+    platform::shell::SetPresented(true);
     std::u16string line = CommandLine(options.words);
     result = winMain(instance, nullptr, line.data(), SW_SHOW);
+    platform::shell::SetPresented(false);
   }
   presenter.Close();
   if (shoot && !presenter.ShotTaken()) {

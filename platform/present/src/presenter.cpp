@@ -44,6 +44,9 @@ constexpr auto kIdleFor = milliseconds(150);
 constexpr auto kIdleAtMost = std::chrono::seconds(15);
 // A timer due within this many milliseconds is work still to come.
 constexpr DWORD kTimerSoonMs = 20;
+// An unattended close (after a screenshot) asks again after this long when
+// the program is idle with its main window still there.
+constexpr auto kCloseAgainAfter = std::chrono::seconds(3);
 // A modal that has not ended this long after being asked is ended.
 constexpr auto kAnswerGrace = milliseconds(1000);
 
@@ -302,7 +305,11 @@ void Presenter::Handle(const SDL_Event& e) {
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      if (int vk = VirtualKey(e.key.keysym.sym)) Key(vk, e.type == SDL_KEYUP);
+      if (e.key.keysym.sym == SDLK_F1 && !InModal()) {
+        if (e.type == SDL_KEYDOWN) Help();
+      } else if (int vk = VirtualKey(e.key.keysym.sym)) {
+        Key(vk, e.type == SDL_KEYUP);
+      }
       break;
     case SDL_TEXTINPUT:
       Chars(e.text.text);
@@ -313,6 +320,26 @@ void Presenter::Handle(const SDL_Event& e) {
 }
 
 void Presenter::Key(int vk, bool up) { platform::ui::Screen::Key(vk, up); }
+
+bool Presenter::InModal() const {
+  HWND fg = GetForegroundWindow();
+  return fg && IsRunningModal(fg);
+}
+
+void Presenter::Help() {
+  // Outside a dialog the help key is the shell's Help: WM_HELP to the
+  // foreground window, naming the focus. (In a dialog the key itself goes,
+  // and the dialog's own loop asks for help.)
+  HWND fg = GetForegroundWindow();
+  if (!fg) return;
+  HWND focus = GetFocus();
+  help_ = HELPINFO{};
+  help_.cbSize = sizeof(HELPINFO);
+  help_.iContextType = HELPINFO_WINDOW;
+  help_.hItemHandle = focus ? focus : fg;
+  help_.iCtrlId = focus ? GetDlgCtrlID(focus) : 0;
+  PostMessageW(fg, WM_HELP, 0, reinterpret_cast<LPARAM>(&help_));
+}
 
 void Presenter::Chars(const char* utf8) {
   // Typed text goes where keys go: the focus, else the foreground window.
@@ -387,8 +414,17 @@ void Presenter::StepClose() {
     }
     return;
   }
-  closing_ = false;
-  asked_.clear();
+  if (unattended_) {
+    // Nobody is there to answer what the shut-down may ask: the close stays
+    // under way, ending each box it opens, and a close the program refused
+    // (its window still there, nothing left to do) is asked again.
+    if (closeSent_ && (now - closeSentAt_ < kCloseAgainAfter || !platform::ui::QueueIdle(thread_, 0))) return;
+    closeSent_ = true;
+    closeSentAt_ = now;
+  } else {
+    closing_ = false;
+    asked_.clear();
+  }
   if (HWND m = MainWindow()) {
     PostMessageW(m, WM_CLOSE, 0, 0);
   } else {
@@ -426,6 +462,7 @@ void Presenter::StepScreenshot() {
   }
   Present(true);
   shot_ = true;
+  unattended_ = true;
   if (!platform::ui::Screen::SaveScreenshot(shotPath_.c_str())) {
     shotFailed_ = true;
     std::fprintf(stderr, "cannot write the screenshot %s\n", shotPath_.c_str());

@@ -100,6 +100,8 @@ class Presenter {
   void PlayNewSounds();
   void Play(const std::uint8_t* wav, std::size_t size);
   void Key(int vk, bool up);
+  bool InModal() const;
+  void Help();
   void Chars(const char* utf8);
 
   HINSTANCE instance_;
@@ -118,11 +120,15 @@ class Presenter {
   std::chrono::steady_clock::time_point lastActivity_{};  // last input or changed frame
   bool inPump_ = false;
   bool penDown_ = false;
+  HELPINFO help_{};  // what the last WM_HELP posted points at
   std::size_t soundsSeen_ = 0;
   HWND main_ = nullptr;
   // Closing.
   bool closing_ = false;
   std::map<HWND, std::chrono::steady_clock::time_point> asked_;  // modals asked to end, and when
+  bool unattended_ = false;  // after a screenshot: the close goes on until the program ends
+  bool closeSent_ = false;
+  std::chrono::steady_clock::time_point closeSentAt_{};
   // Screenshot.
   std::string shotPath_;
   bool shot_ = false;

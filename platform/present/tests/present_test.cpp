@@ -13,6 +13,7 @@
 #include "platform/gdi.h"
 #include "platform/present.h"
 #include "platform/resources.h"
+#include "platform/shell.h"
 #include "platform/sound.h"
 #include "platform/ui.h"
 #include "platform/ui_screen.h"
@@ -64,6 +65,11 @@ LRESULT ProbeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       g_log.push_back(std::string(1, tag) + " close");
       break;
+    case WM_HELP: {
+      auto* info = reinterpret_cast<const HELPINFO*>(lParam);
+      g_log.push_back(std::string(1, tag) + " help " + (info->hItemHandle == hwnd ? "self" : "other"));
+      return TRUE;
+    }
     case WM_DESTROY:
       if (tag == 'm') PostQuitMessage(7);
       break;
@@ -232,8 +238,10 @@ TEST(PresentText, TypedTextBecomesUtf16WithEachBadSequenceReplaced) {
 }
 
 int g_winMainCalls = 0;
+bool g_presentedInside = false;
 int CountingWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   ++g_winMainCalls;
+  g_presentedInside = platform::shell::IsPresented();
   return 0;
 }
 
@@ -267,6 +275,8 @@ TEST_F(Present, AScreenshotAskedOfAProgramThatNeverWentIdleFails) {
   int code = platform::present::Main(3, argv.data(), &CountingWinMain, nullptr);  // no window at all
   std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(g_winMainCalls, 1);
+  EXPECT_TRUE(g_presentedInside);  // the help viewer opens pages while presented
+  EXPECT_FALSE(platform::shell::IsPresented());
   EXPECT_NE(code, 0);  // not success: the picture asked for was not made
   EXPECT_NE(said.find("no screenshot"), std::string::npos) << said;
   EXPECT_FALSE(std::filesystem::exists(shot));
@@ -370,7 +380,7 @@ TEST_F(Presented, KeysBecomeTheirVirtualKeysAndTextBecomesCharacters) {
   const KeyCase cases[] = {
       {SDLK_UP, "k key 26"},     {SDLK_DOWN, "k key 28"},   {SDLK_LEFT, "k key 25"},
       {SDLK_RIGHT, "k key 27"},  {SDLK_PAGEUP, "k key 21"}, {SDLK_PAGEDOWN, "k key 22"},
-      {SDLK_F1, "k key 70"},     {SDLK_F5, "k key 84"},     {SDLK_a, nullptr},
+      {SDLK_F5, "k key 84"},     {SDLK_a, nullptr},
       {SDLK_SPACE, nullptr},
   };
   for (const auto& c : cases) {
@@ -401,6 +411,48 @@ TEST_F(Presented, KeysBecomeTheirVirtualKeysAndTextBecomesCharacters) {
   Settle();
   EXPECT_EQ(g_log, (std::vector<std::string>{"k char 61", "k char E9", "k char 20AC", "k char D83D",
                                              "k char DE00"}));
+}
+
+BOOL HelpDialogProc(HWND hwnd, UINT msg, WPARAM, LPARAM lParam) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      PostMessageW(hwnd, WM_APP, 0, 0);
+      return TRUE;
+    case WM_APP: {
+      SDL_Event e{};
+      e.type = SDL_KEYDOWN;
+      e.key.keysym.sym = SDLK_F1;
+      SDL_PushEvent(&e);
+      e.type = SDL_KEYUP;
+      SDL_PushEvent(&e);
+      return TRUE;
+    }
+    case WM_HELP: {
+      auto* info = reinterpret_cast<const HELPINFO*>(lParam);
+      g_log.push_back("dialog help " + std::to_string(info->iCtrlId));
+      EndDialog(hwnd, IDOK);
+      return TRUE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+ResourceModule& Dialogs();
+
+TEST_F(Presented, TheHelpKeyAsksTheForegroundWindowOrTheRunningDialogForHelp) {
+  HWND w = MakeProbe('k', 0, 26, 240, 200);
+  SetFocus(w);
+  Drain();
+  Key(SDLK_F1, false);
+  Key(SDLK_F1, true);
+  Settle();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"k help self"}));  // as the shell's Help would ask
+  // In a dialog the key goes to it, and its loop asks it for help naming
+  // the focused control (its first button).
+  g_log.clear();
+  DialogBoxParamW(Dialogs().instance(), MAKEINTRESOURCE(1), w, &HelpDialogProc, 0);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"dialog help 1"}));
 }
 
 // A draw that looks for a waiting tap sees one that arrives while it draws.
@@ -704,6 +756,61 @@ TEST_F(Present, TheScreenshotWaitsForStartUpToGoIdleAndEqualsTheCompositePixelFo
   EXPECT_EQ(a.rgb, b.rgb);
   // The timer's colour, not one of the chain's.
   EXPECT_EQ(a.At(200, 200), 0x00A25Au) << std::hex << a.At(200, 200);
+}
+
+// A program whose shut-down refuses the first close and asks a question
+// at the second: after a screenshot nobody is there to answer, so the
+// presenter asks again and ends the box as its Cancel would. A timer ends
+// the run with 99 should the close stall.
+int g_closes = 0;
+LRESULT StubbornProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_TIMER:
+      PostQuitMessage(99);
+      return 0;
+    case WM_CLOSE:
+      if (++g_closes == 1) {
+        g_log.push_back("refused");
+        return 0;
+      }
+      g_log.push_back("box " + std::to_string(MessageBoxW(hwnd, u"Save the changes?", u"QarnHH", MB_YESNO)));
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(3);
+      return 0;
+    default:
+      return ProbeProc(hwnd, msg, wParam, lParam);
+  }
+}
+
+int StubbornWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &StubbornProc;
+  wc.cbWndExtra = 8;
+  wc.lpszClassName = u"Stubborn";
+  RegisterClassW(&wc);
+  HWND w = CreateWindowExW(0, u"Stubborn", u"Stubborn", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr, nullptr,
+                           nullptr);
+  SetWindowLongW(w, GWL_USERDATA, 's');
+  g_closes = 0;
+  SetTimer(w, 1, 20000, nullptr);
+  MSG m;
+  while (GetMessageW(&m, nullptr, 0, 0)) {
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+  return static_cast<int>(m.wParam);
+}
+
+TEST_F(Present, AfterTheScreenshotTheCloseGoesOnUntilTheProgramEnds) {
+  testing_support::TempDir dir;
+  const std::string shot = (dir.path() / "start.png").string();
+  std::vector<char*> argv{const_cast<char*>("prog"), const_cast<char*>("--screenshot"),
+                          const_cast<char*>(shot.c_str())};
+  EXPECT_EQ(platform::present::Main(3, argv.data(), &StubbornWinMain, nullptr), 3);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"refused", "box 7"}));
+  EXPECT_TRUE(std::filesystem::exists(shot));
 }
 
 }  // namespace

@@ -235,11 +235,12 @@ void PaintMenu(HWND hwnd) {
 // Makes the window of one level, placed by the caller's corner and kept on
 // the screen between the two bars. It never takes the foreground, so the
 // owner stays active while its menu is open.
-HWND MakeLevelWindow(RECT want) {
+// Each level is owned by the menu's owner, so it goes when the owner goes.
+HWND MakeLevelWindow(RECT want, HWND owner) {
   static std::once_flag once;
   std::call_once(once, [] { RegisterSystemClass(kDropDownClass, &DropDownProc, nullptr); });
   return CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kDropDownClass, u"", WS_POPUP, want.left, want.top,
-                         want.right - want.left, want.bottom - want.top, nullptr, nullptr, nullptr, nullptr);
+                         want.right - want.left, want.bottom - want.top, owner, nullptr, nullptr, nullptr);
 }
 
 RECT KeepOnScreen(RECT r) {
@@ -277,8 +278,10 @@ void OpenCascade(int level, int row) {
   HMENU sub = nullptr;
   RECT parent{};
   int rowTop = 0;
+  HWND owner = nullptr;
   {
     UI_LOCK();
+    owner = Open().owner;
     auto& levels = Open().levels;
     if (level >= static_cast<int>(levels.size())) return;
     const Level& l = levels[static_cast<std::size_t>(level)];
@@ -294,7 +297,7 @@ void OpenCascade(int level, int row) {
   RECT r{parent.right - 2, parent.top + rowTop - 1, parent.right - 2 + s.cx, parent.top + rowTop - 1 + s.cy};
   if (r.right > Screen::kWidth) r = {parent.left + 2 - s.cx, r.top, parent.left + 2, r.bottom};
   r = KeepOnScreen(r);
-  HWND w = MakeLevelWindow(r);
+  HWND w = MakeLevelWindow(r, owner);
   if (!w) return;
   {
     UI_LOCK();
@@ -368,6 +371,24 @@ LRESULT DropDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
       PaintMenu(hwnd);
       return 0;
+    case WM_DESTROY: {
+      // Destroyed from outside (its owner went): the menu closes from this
+      // level on.
+      std::vector<HWND> beyond;
+      {
+        UI_LOCK();
+        auto& levels = Open().levels;
+        for (std::size_t k = 0; k < levels.size(); ++k) {
+          if (levels[k].window != hwnd) continue;
+          for (std::size_t j = k + 1; j < levels.size(); ++j) beyond.push_back(levels[j].window);
+          levels.resize(k);
+          if (levels.empty()) Open().owner = nullptr;
+          break;
+        }
+      }
+      for (auto it = beyond.rbegin(); it != beyond.rend(); ++it) DestroyWindow(*it);
+      return 0;
+    }
     case WM_LBUTTONDOWN:
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP: {
@@ -435,7 +456,7 @@ bool OpenDropDown(HMENU menu, HWND owner, int left, int bottom) {
   CloseDropDowns();
   const SIZE s = MeasureMenu(*m);
   const RECT r = KeepOnScreen({left, bottom - s.cy, left + s.cx, bottom});
-  HWND w = MakeLevelWindow(r);
+  HWND w = MakeLevelWindow(r, owner);
   if (!w) return false;
   {
     UI_LOCK();
@@ -515,7 +536,7 @@ UINT GetMenuItemID(HMENU menu, int position) {
 }
 
 BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags) {
-  HWND repaint = nullptr;
+  std::vector<HWND> repaint;
   BOOL previous = -1;
   {
     UI_LOCK();
@@ -523,10 +544,10 @@ BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags) {
     if (!i) return -1;
     previous = static_cast<BOOL>(i->flags & (MF_GRAYED | MF_DISABLED));
     i->flags = (i->flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
-    for (const auto& l : platform::ui::Open().levels)
-      if (l.menu == menu) repaint = l.window;
+    // By command the item may sit in any open level: repaint them all.
+    for (const auto& l : platform::ui::Open().levels) repaint.push_back(l.window);
   }
-  if (repaint) InvalidateRect(repaint, nullptr, FALSE);
+  for (HWND w : repaint) InvalidateRect(w, nullptr, FALSE);
   return previous;
 }
 

@@ -841,6 +841,15 @@ BOOL SetForegroundWindow(HWND hwnd) {
   HWND top = TopLevelOf(hwnd);
   WindowPtr w = Get(top);
   if (!w) return FALSE;
+  if (w->exStyle & WS_EX_NOACTIVATE) {
+    // Bars and drop-downs come to the top but never take the foreground:
+    // the window they serve stays active.
+    UI_LOCK();
+    auto& z = ZOrder();
+    z.erase(std::remove(z.begin(), z.end(), top), z.end());
+    z.push_back(top);
+    return TRUE;
+  }
   HWND old;
   {
     UI_LOCK();

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 
 #include "../src/internal.h"
+#include "platform/filedlg.h"
 #include "platform/threads.h"
+#include "platform/views.h"
 #include "platform/wtext.h"
 
 namespace ui::test {
@@ -271,6 +274,39 @@ void App::answer(int id, const std::u16string& expected) {
                   << "\", not \"" << Narrow(expected) << "\"";
   HWND h = top->hwnd;
   run([h, id] { SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); });
+}
+
+std::vector<std::vector<std::u16string>> App::rows(HWND listView) {
+  return read<std::vector<std::vector<std::u16string>>>([listView] {
+    std::vector<std::vector<std::u16string>> out;
+    const int n = static_cast<int>(SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0));
+    const int columns = std::max(1, static_cast<int>(SendMessageW(listView, LVM_GETCOLUMNCOUNT, 0, 0)));
+    for (int i = 0; i < n; ++i) {
+      std::vector<std::u16string> row;
+      for (int c = 0; c < columns; ++c) {
+        char16_t text[260] = {};
+        LVITEMW item{};
+        item.iSubItem = c;
+        item.pszText = text;
+        item.cchTextMax = 260;
+        SendMessageW(listView, LVM_GETITEMTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        row.push_back(text);
+      }
+      out.push_back(row);
+    }
+    return out;
+  });
+}
+
+void App::answerFile(const std::u16string& name, int id, const std::u16string& expectedTitle) {
+  auto top = topModal();
+  if (!top || top->messageBox) {
+    ADD_FAILURE() << "no file dialog to answer";
+    return;
+  }
+  HWND h = top->hwnd;
+  run([h, name] { SetDlgItemTextW(h, kFileDialogName, name.c_str()); });
+  answer(id, expectedTitle);
 }
 
 }  // namespace ui::test

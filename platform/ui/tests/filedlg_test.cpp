@@ -58,6 +58,8 @@ class FileDialogs : public ::testing::Test {
     HWND d = Dialog();
     app.run([d, name] { SetDlgItemTextW(d, kFileDialogName, name.c_str()); });
   }
+  // What the driver does in one step.
+  void Answer(const std::u16string& name, int id = IDOK) { app.answerFile(name, id); }
   std::vector<std::u16string> Listed() {
     HWND d = Dialog();
     return app.read<std::vector<std::u16string>>([d] {
@@ -130,8 +132,7 @@ TEST_F(FileDialogs, RenameMovesTheFileAndNeverOverAnother) {
   app.answer(IDOK, u"already exists");
   EXPECT_EQ(Dialog(), dialog);
   EXPECT_TRUE(Exists("My Documents/home.rte"));
-  Name(u"cottage");
-  app.answer(IDOK, u"Rename Route");
+  Answer(u"cottage");
   ASSERT_TRUE(done);
   EXPECT_TRUE(result);
   EXPECT_EQ(std::u16string(buffer), u"\\My Documents\\cottage.rte");

@@ -209,6 +209,20 @@ TEST_F(Instance, ThisProcessFindsAnotherAndADeadOwnersLeftoversBlockNothing) {
   EXPECT_TRUE(app.read<bool>([] { return GetForegroundWindow() == g.main; }));
 }
 
+// A root deeper than a local socket's address can hold.
+TEST(InstanceLongRoot, ASocketPathLongerThanAnAddressStillServes) {
+  testing_support::TempDir dir;
+  const std::filesystem::path root = dir.path() / std::string(60, 'r') / std::string(60, 'o');
+  std::filesystem::create_directories(root);
+  testing_support::ScopedEnv env("QARN_HANDHELD_ROOT", root.string());
+  ASSERT_GT((root / "Windows" / "peermaind.sock").string().size(), sizeof(sockaddr_un{}.sun_path));
+  ui::test::App app([] { MakeOwner(u"PeerMainD"); });
+  Peer second({"find", "PeerMainD", "Peer"});
+  EXPECT_EQ(second.wait(), 0);
+  app.waitIdle();
+  EXPECT_TRUE(app.read<bool>([] { return GetForegroundWindow() == g.main; }));
+}
+
 int Connect(const std::filesystem::path& path) {
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_un addr{};

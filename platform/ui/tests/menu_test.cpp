@@ -242,6 +242,57 @@ TEST_F(DropDown, DestroyingTheMenuClosesItsDropDown) {
   EXPECT_EQ(app.read<std::size_t>([] { return platform::ui::Screen::ZOrder().size(); }), 1u);
 }
 
+// Black text pixels in a screen rectangle: an enabled item's text is black,
+// a greyed one's is not.
+int BlackPixels(const RECT& r) {
+  HBITMAP shot = platform::ui::Screen::Composite();
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, shot);
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) n += GetPixel(dc, x, y) == RGB(0, 0, 0) ? 1 : 0;
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(shot);
+  return n;
+}
+
+TEST_F(DropDown, AnItemGreyedInAnOpenCascadeShowsGreyAtOnce) {
+  open(2);
+  app.tapMenuItem(u"Options");
+  RECT help{};
+  app.run([&] { platform::ui::DropDownItemRect(40033, {}, &help); });
+  help.left += 2;  // inside the frame
+  help.right -= 2;
+  EXPECT_GT(app.read<int>([&] { return BlackPixels(help); }), 0);
+  // Greyed by command from the top menu: the item lives two levels down.
+  app.run([] { EXPECT_EQ(EnableMenuItem(g.menu, 40033, MF_BYCOMMAND | MF_GRAYED), MF_ENABLED); });
+  EXPECT_EQ(app.read<int>([&] { return BlackPixels(help); }), 0);
+}
+
+TEST_F(DropDown, DestroyingItsOwnerClosesItWithNothingLeftBehind) {
+  open(2);
+  app.tapMenuItem(u"Options");
+  app.run([] { DestroyWindow(g.hwnd); });
+  EXPECT_TRUE(openMenus().empty());
+  EXPECT_TRUE(app.read<std::vector<HWND>>([] { return platform::ui::Screen::ZOrder(); }).empty());
+}
+
+// A program that brings its owned windows forward one by one reaches its
+// menu bar too: such a window comes up but leaves the foreground alone.
+TEST_F(DropDown, WindowsThatNeverActivateStayOutOfTheForeground) {
+  HWND strip = app.read<HWND>([] {
+    HWND p = CreateWindowExW(WS_EX_NOACTIVATE, u"MenuOwner", u"Strip", WS_POPUP | WS_VISIBLE, 0, 294, 240, 26, g.hwnd,
+                             nullptr, nullptr, nullptr);
+    EXPECT_TRUE(SetForegroundWindow(p));
+    return p;
+  });
+  EXPECT_TRUE(app.read<bool>([] { return GetForegroundWindow() == g.hwnd; }));
+  EXPECT_EQ(platform::ui::Screen::ZOrder().back(), strip);
+  app.run([strip] { DestroyWindow(strip); });
+  EXPECT_TRUE(app.read<bool>([] { return GetForegroundWindow() == g.hwnd; }));
+}
+
 // Reference pictures: the GPS drop-down (greyed item, separator) and the
 // Tools drop-down with its cascade open. After a deliberate change of the
 // drawing, run with QARN_UPDATE_IMAGES=1 and look at them before committing.

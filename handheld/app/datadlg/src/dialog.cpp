@@ -12,7 +12,7 @@
 #include "mapview/mapview.h"
 #include "platform/sound.h"
 #include "platform/views.h"
-#include "qarnhh/pending.h"
+#include "shell/help.h"
 #include "qarnhh/resource_ids.h"
 #include "qarnhh/resources.h"
 #include "qarnhh/services.h"

@@ -18,10 +18,10 @@
 #include "mapview/mapview.h"
 #include "platform/filedlg.h"
 #include "platform/files.h"
+#include "platform/shell.h"
 #include "platform/sound.h"
 #include "platform/views.h"
 #include "qarnhh/msgpanel.h"
-#include "qarnhh/pending.h"
 #include "qarnhh/pending2.h"
 #include "qarnhh/resource_ids.h"
 #include "settings/settings.h"
@@ -166,9 +166,7 @@ class DataDialog : public ::testing::Test {
   void AnswerFile(const std::u16string& title, const std::u16string& name, int id = IDOK) {
     auto top = app->topModal();
     ASSERT_TRUE(top && top->caption == title) << "no file dialog " << std::string(title.begin(), title.end());
-    HWND d = top->hwnd;
-    app->run([d, name] { SetDlgItemTextW(d, kFileDialogName, name.c_str()); });
-    app->answer(id, title);
+    app->answerFile(name, id, title);
   }
   bool Exists(const std::u16string& path) { return std::filesystem::exists(root.Linux(path)); }
   void Shot(const std::string& name, const char* reference = nullptr) {
@@ -223,6 +221,11 @@ TEST_F(DataDialog, RowsTextsAndImagesPerKind) {
   for (const Case& c : cases) {
     Open(c.menu);
     EXPECT_EQ(Rows(), c.rows) << "menu " << c.menu;
+    const auto texts = app->rows(Item(IDC_DATA_LIST));
+    ASSERT_EQ(texts.size(), c.rows.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      EXPECT_EQ(texts[i], (std::vector<std::u16string>{c.rows[i].name, c.rows[i].type}));
+    }
     EXPECT_EQ(app->text(Item(IDC_DATA_FINDFILE)), c.menu == IDM_DATA_MAPS ? u"Directories" : u"Find File");
     EXPECT_EQ(app->selection(Item(IDC_DATA_SOURCE)), c.menu - IDM_DATA_MAPS);
     EXPECT_FALSE(app->visible(Item(IDC_DATA_LOADING)));
@@ -558,8 +561,11 @@ TEST_F(DataDialog, TheWaypointListDropsFinishPointsUnlessTrackingToALocation) {
 TEST_F(DataDialog, HelpKeyOpensTopicOne) {
   Open(IDM_DATA_MAPS);
   HWND d = dialog();
+  platform::shell::ClearProcessRequests();
   app->run([d] { SendMessageW(d, WM_HELP, 0, 0); });
-  EXPECT_EQ(PendingLastHelpTopic(), 1);
+  const auto started = platform::shell::ProcessRequests();
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0].commandLine, u"file:qn_data_dialog.htm#Main_Contents");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "mapview/mapview.h"
 #include "platform/threads.h"
 #include "qarnhh/pending.h"
+#include "shell/help.h"
 #include "qarnhh/resource_ids.h"
 #include "qarnhh/resources.h"
 #include "settings/settings.h"

@@ -12,6 +12,7 @@
 #include "mapview/mapview.h"
 #include "prefs/prefs.h"
 #include "qarnhh/pending.h"
+#include "shell/help.h"
 #include "qarnhh/resource_ids.h"
 #include "qarnhh/resources.h"
 

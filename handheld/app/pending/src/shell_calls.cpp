@@ -1,5 +1,5 @@
-// Least forms of Find's settings and of the Data dialog, which the shell
-// calls: each only notes the call for tests.
+// Least forms of Find's settings, which the shell calls: each only notes
+// the call for tests.
 #include <string>
 
 #include "qarnhh/pending.h"
@@ -11,9 +11,3 @@ void Note(const std::u16string& call) { qarnhh::pending::TestDoubles().calls.pus
 
 void FindSettingsReset() { Note(u"FindSettingsReset()"); }
 void FindSettingsSave() { Note(u"FindSettingsSave()"); }
-
-void DataDialogRun(int menuId) {
-  std::u16string call = u"DataDialogRun(";
-  for (char c : std::to_string(menuId)) call += static_cast<char16_t>(c);
-  Note(call + u")");
-}

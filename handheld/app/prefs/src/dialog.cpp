@@ -2,7 +2,7 @@
 #include "prefs/prefs.h"
 #include "prefs/view_calls.h"
 #include "helpers/dialogs.h"
-#include "qarnhh/pending.h"
+#include "shell/help.h"
 #include "qarnhh/resource_ids.h"
 #include "settings/settings.h"
 

@@ -10,7 +10,7 @@
 #include "platform/registry.h"
 #include "prefs/prefs.h"
 #include "prefs/view_calls.h"
-#include "qarnhh/pending.h"
+#include "platform/shell.h"
 #include "qarnhh/resource_ids.h"
 #include "qarnhh/resources.h"
 #include "settings/settings.h"
@@ -171,8 +171,11 @@ TEST_F(Prefs, ChoicesReachTheLiveRecordTheViewAndTheHive) {
 
 TEST_F(Prefs, HelpKeyOpensTopicThirteenAndTheScreenIsAsDrawn) {
   Open(3, 1, 2, 1);
+  platform::shell::ClearProcessRequests();
   app.run([this] { SendMessageW(dialog, WM_HELP, 0, 0); });
-  EXPECT_EQ(PendingLastHelpTopic(), 13);
+  const auto started = platform::shell::ProcessRequests();
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0].commandLine, u"file:qn_prefs.htm#Main_Contents");
   app.run([this] { SendMessageW(GetDlgItem(dialog, IDC_PREFS_ORIENTATION), CB_SHOWDROPDOWN, TRUE, 0); });
   testing_support::TempDir dir;
   const std::string actual = (dir.path() / "prefs.png").string();

@@ -1,4 +1,5 @@
 // The command dispatch of the menus and the toolbar buttons.
+#include "datadlg/datadlg.h"
 #include "internal.h"
 #include "prefs/prefs.h"
 #include "qarnhh/msgpanel.h"
@@ -50,7 +51,7 @@ BOOL OnMainCommand(HWND hwnd, WPARAM wParam, LPARAM) {
     case IDM_DATA_ROUTES:
     case IDM_DATA_WPTS:
     case IDM_DATA_LOGS:
-      DataDialogRun(command);
+      qarnhh::DataDialogRun(command);
       return TRUE;
     case IDM_GPS_SETTINGS:
     case IDM_GPS_LOGGING:

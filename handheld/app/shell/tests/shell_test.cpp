@@ -271,8 +271,6 @@ TEST_F(Shell, CommandsGoWhereTheTableSays) {
     int command;
     const char16_t* call;
   } rows[] = {
-      {IDM_DATA_MAPS, u"DataDialogRun(40006)"},     {IDM_DATA_ROUTES, u"DataDialogRun(40007)"},
-      {IDM_DATA_WPTS, u"DataDialogRun(40008)"},     {IDM_DATA_LOGS, u"DataDialogRun(40009)"},
       {IDM_GPS_SETTINGS, u"GpsDialogRun(40021)"},   {IDM_GPS_LOGGING, u"GpsDialogRun(40022)"},
       {IDM_GPS_MONITOR, u"GpsDialogRun(40023)"},    {IDM_GPS_SKYVIEW, u"GpsDialogRun(40024)"},
       {IDM_GPS_CHANNELS, u"GpsDialogRun(40025)"},   {IDM_GPS_SUNMOON, u"GpsDialogRun(40026)"},
@@ -288,6 +286,10 @@ TEST_F(Shell, CommandsGoWhereTheTableSays) {
     int command;
     const char16_t* caption;
   } dialogs[] = {
+      {IDM_DATA_MAPS, u"Data"},
+      {IDM_DATA_ROUTES, u"Data"},
+      {IDM_DATA_WPTS, u"Data"},
+      {IDM_DATA_LOGS, u"Data"},
       {IDM_OPTIONS_PREFS, u"Preferences"},
       {IDM_OPTIONS_ABOUT, u"About QarnHH"},
       {IDM_OPTIONS_LICENSE, u"QarnHH License"},
@@ -339,8 +341,6 @@ TEST_F(Shell, TapsOnTheMenuBarDispatchAsTheTableSays) {
     int item;
     const char16_t* call;
   } rows[] = {
-      {IDM_DATA, IDM_DATA_MAPS, u"DataDialogRun(40006)"},
-      {IDM_DATA, IDM_DATA_LOGS, u"DataDialogRun(40009)"},
       {IDM_GPS, IDM_GPS_SETTINGS, u"GpsDialogRun(40021)"},
       {IDM_GPS, IDM_GPS_SUNMOON, u"GpsDialogRun(40026)"},
       {IDM_GPS, IDM_GPS_CONNECT, u"GpsConnect()"},
@@ -352,6 +352,13 @@ TEST_F(Shell, TapsOnTheMenuBarDispatchAsTheTableSays) {
     app().tapMenuItem(row.item);
     EXPECT_EQ(CountCalls(row.call), 1) << row.item;
   }
+  // The Data menu opens the Data dialog.
+  TapBar(IDM_DATA);
+  app().tapMenuItem(IDM_DATA_ROUTES);
+  auto data = app().topModal();
+  ASSERT_TRUE(data.has_value());
+  EXPECT_EQ(data->caption, u"Data");
+  app().answer(IDOK, u"Data");
   // The GPS-off toolbar: Tracking, then Connect.
   pending::TestDoubles().calls.clear();
   TapBar(IDT_TRACKING);

@@ -7,8 +7,9 @@
 // program's own shut-down runs.
 //
 // Keys: the arrows, Page Up and Page Down, Return, Backspace and Escape as
-// their virtual keys; F1 as the help key (VK_F1); F5 as key 132, the
-// action key's second code; typed text as WM_CHAR.
+// their virtual keys; F1 as help (VK_F1 in a running dialog, else WM_HELP
+// to the foreground window); F5 as key 132, the action key's second code;
+// typed text as WM_CHAR.
 #pragma once
 
 #include "platform/ui.h"

@@ -68,6 +68,9 @@ class App {
   std::vector<std::u16string> entries(HWND combo);
   bool enabled(HWND hwnd);
   bool visible(HWND hwnd);
+  // A list view's rows, each with its column texts (as many as it has
+  // columns, at least one).
+  std::vector<std::vector<std::u16string>> rows(HWND listView);
   // Moves the manual clock; due timers fire in order on the way.
   void advance(std::uint32_t ms);
   bool screenshot(const std::string& path);
@@ -78,6 +81,10 @@ class App {
   // failing the test unless its text (a message box's message, else the
   // dialog's caption) contains `expected`.
   void answer(int id, const std::u16string& expected = {});
+  // Answers the open or save file dialog on top: puts `name` (a name or a
+  // path) into its name box, then ends it with `id` (IDOK, IDCANCEL),
+  // failing the test unless its title contains `expectedTitle`.
+  void answerFile(const std::u16string& name, int id = IDOK, const std::u16string& expectedTitle = {});
 
   platform::base::ManualClock& clock() { return clock_; }
   DWORD threadId() const { return thread_; }
