@@ -70,7 +70,7 @@ std::vector<std::uint8_t> Wave(std::uint32_t frames) {
 }
 
 TEST(Sound, SynchronousClipsGoToThePlayerAndLogTheirLength) {
-  static const std::vector<std::uint8_t> clip = Wave(11025 * 3 / 2);  // 1.5 s
+  static const std::vector<std::uint8_t> clip = Wave(11025 * 2);  // 2 s
   static platform::ui::ResourceModule module("sync sounds");
   module.AddBinary(platform::ui::BinaryType::Sound, 21, clip.data(), clip.size());
   platform::ui::RegisterModule(&module);
@@ -87,7 +87,7 @@ TEST(Sound, SynchronousClipsGoToThePlayerAndLogTheirLength) {
   EXPECT_EQ(played, std::vector<std::size_t>{clip.size()});
   const auto log = platform::sound::Log();
   ASSERT_EQ(log.size(), 3u);
-  for (const auto& p : log) EXPECT_EQ(p.length, 1500u);
+  for (const auto& p : log) EXPECT_EQ(p.length, 2000u);
   EXPECT_FALSE(log[0].heard);
   EXPECT_TRUE(log[1].heard);
   EXPECT_FALSE(log[2].heard);
