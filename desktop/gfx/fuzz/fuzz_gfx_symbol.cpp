@@ -117,7 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fill.polygon.spacingX = data[4];
   fill.polygon.spacingY = data[5];
   gfxInitPrimitivePriv(c, &fill, &table);
-  devPoint square[] = {{-1000, -1000}, {1000, -900}, {900, 1000}, {-900, 900}};
+  // Reaching past the 64-pixel view on every side; not much further, as a
+  // symbol as large as the view (the pool's floats are free) drawn at
+  // every grid position of a huge polygon is slow without being wrong.
+  devPoint square[] = {{-150, -150}, {150, -140}, {140, 150}, {-140, 140}};
   symDataPolygon area;
   area.primitive = &fill;
   area.count = 4;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "ztutil/ztutil.h"
 
 namespace {
 
@@ -397,6 +398,86 @@ TEST_F(TextTest, BoxedTextLinesAndRectangle) {
     EXPECT_EQ(same.bottom, r.bottom);
     EXPECT_EQ(same.right, r.right);
     p->draw(c, &item);  // draws without reading past the text
+  }
+}
+
+// Boxed lines start at the item position plus 1 plus the scaled margin
+// with the boxed word, else at the first corner plus 1 (plus the halo's
+// step); each next line one "A" height plus the spacing lower, turned
+// about the first start.
+TEST_F(TextTest, BoxedLinesStartWhereTheirFieldsSay) {
+  struct Case {
+    const char* name;
+    std::uint32_t word;
+    std::uint32_t style;
+    int rotation;
+  } cases[] = {{"margin word", 0x04120015, 0, 0},
+               {"first corner", 0, 0, 0},
+               {"halo", 0x04120015, symFontHalo, 0},
+               {"turned", 0x04120015, 0, 300}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Section a(120, 100, 32), b(120, 100, 32);
+    gfxSetDC(c, a.dc);
+    gfxSetTextDpiRatio(c, 1.5);  // d = 2; the margin 4 scales to 6
+    symPrimitive* p = Text(3, k.style);
+    p->word = k.word;
+    p->text.boxed = 1;
+    p->text.margin = 4;
+    p->text.lineSpacing = 5;
+    p->text.background = static_cast<std::int32_t>(RGB(255, 0, 0));
+    ASSERT_EQ(gfxInitPrimitivePriv(c, p, &table), 0);
+    symDataText item;
+    item.primitive = p;
+    item.x = 20;
+    item.y = 10;
+    item.corner[0] = datPoint{30, 25};
+    item.rotation = k.rotation;
+    item.text = "Ab\r\nCd";
+    p->draw(c, &item);
+    // The same lines drawn straight through the GDI.
+    const int d = 2, kk = (k.style & symFontHalo) ? d + 1 : 1;
+    const int spacing = 5 + ((k.style & symFontHalo) ? 2 * d : 0);
+    const devPoint start = k.word ? devPoint{20 + kk + 6, 10 + kk + 6} : devPoint{30 + kk, 25 + kk};
+    LOGFONTA lf{};
+    lf.lfHeight = -18;  // 12 x 1.5
+    lf.lfEscapement = lf.lfOrientation = k.rotation;
+    lf.lfWeight = 400;
+    lf.lfOutPrecision = 4;
+    lf.lfQuality = 1;
+    lf.lfPitchAndFamily = FF_SWISS;
+    std::strcpy(lf.lfFaceName, "DejaVu Sans");
+    HFONT font = CreateFontIndirectA(&lf);
+    HGDIOBJ old = SelectObject(b.dc, font);
+    SetBkMode(b.dc, TRANSPARENT);
+    SetTextAlign(b.dc, TA_LEFT | TA_TOP);
+    SIZE A{};
+    GetTextExtentPoint32A(b.dc, "A", 1, &A);
+    devPoint second{start.x, start.y + A.cy + spacing};
+    if (k.rotation != 0) utlRotatePoints(&second, 1, (k.rotation / 10) * kPi / 180.0, &start, &second);
+    auto line = [&](devPoint at, const char* text) {
+      if (k.style & symFontHalo) {
+        SetTextColor(b.dc, RGB(255, 0, 0));
+        for (int dy = -d; dy <= d; dy += d)
+          for (int dx = -d; dx <= d; dx += d)
+            if (dx != 0 || dy != 0) TextOutA(b.dc, at.x + dx, at.y + dy, text, 2);
+      }
+      SetTextColor(b.dc, RGB(0, 0, 0));
+      TextOutA(b.dc, at.x, at.y, text, 2);
+    };
+    line(start, "Ab");
+    line(second, "Cd");
+    SelectObject(b.dc, old);
+    DeleteObject(font);
+    int ink = 0, differ = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 120; ++x) {
+        ink += GetPixel(a.dc, x, y) == RGB(0, 0, 0);
+        differ += GetPixel(a.dc, x, y) != GetPixel(b.dc, x, y);
+      }
+    EXPECT_GT(ink, 40);
+    EXPECT_EQ(differ, 0);
+    gfxSetDC(c, nullptr);
   }
 }
 

@@ -44,6 +44,9 @@ constexpr auto kIdleFor = milliseconds(150);
 constexpr auto kIdleAtMost = std::chrono::seconds(15);
 // A timer due within this many milliseconds is work still to come.
 constexpr DWORD kTimerSoonMs = 20;
+// An unattended close (after a screenshot) asks again after this long when
+// the program is idle with its main window still there.
+constexpr auto kCloseAgainAfter = std::chrono::seconds(3);
 // A modal that has not ended this long after being asked is ended.
 constexpr auto kAnswerGrace = milliseconds(1000);
 
@@ -411,8 +414,17 @@ void Presenter::StepClose() {
     }
     return;
   }
-  closing_ = false;
-  asked_.clear();
+  if (unattended_) {
+    // Nobody is there to answer what the shut-down may ask: the close stays
+    // under way, ending each box it opens, and a close the program refused
+    // (its window still there, nothing left to do) is asked again.
+    if (closeSent_ && (now - closeSentAt_ < kCloseAgainAfter || !platform::ui::QueueIdle(thread_, 0))) return;
+    closeSent_ = true;
+    closeSentAt_ = now;
+  } else {
+    closing_ = false;
+    asked_.clear();
+  }
   if (HWND m = MainWindow()) {
     PostMessageW(m, WM_CLOSE, 0, 0);
   } else {
@@ -450,6 +462,7 @@ void Presenter::StepScreenshot() {
   }
   Present(true);
   shot_ = true;
+  unattended_ = true;
   if (!platform::ui::Screen::SaveScreenshot(shotPath_.c_str())) {
     shotFailed_ = true;
     std::fprintf(stderr, "cannot write the screenshot %s\n", shotPath_.c_str());

@@ -126,6 +126,9 @@ class Presenter {
   // Closing.
   bool closing_ = false;
   std::map<HWND, std::chrono::steady_clock::time_point> asked_;  // modals asked to end, and when
+  bool unattended_ = false;  // after a screenshot: the close goes on until the program ends
+  bool closeSent_ = false;
+  std::chrono::steady_clock::time_point closeSentAt_{};
   // Screenshot.
   std::string shotPath_;
   bool shot_ = false;

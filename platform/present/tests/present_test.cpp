@@ -758,4 +758,59 @@ TEST_F(Present, TheScreenshotWaitsForStartUpToGoIdleAndEqualsTheCompositePixelFo
   EXPECT_EQ(a.At(200, 200), 0x00A25Au) << std::hex << a.At(200, 200);
 }
 
+// A program whose shut-down refuses the first close and asks a question
+// at the second: after a screenshot nobody is there to answer, so the
+// presenter asks again and ends the box as its Cancel would. A timer ends
+// the run with 99 should the close stall.
+int g_closes = 0;
+LRESULT StubbornProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_TIMER:
+      PostQuitMessage(99);
+      return 0;
+    case WM_CLOSE:
+      if (++g_closes == 1) {
+        g_log.push_back("refused");
+        return 0;
+      }
+      g_log.push_back("box " + std::to_string(MessageBoxW(hwnd, u"Save the changes?", u"QarnHH", MB_YESNO)));
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(3);
+      return 0;
+    default:
+      return ProbeProc(hwnd, msg, wParam, lParam);
+  }
+}
+
+int StubbornWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &StubbornProc;
+  wc.cbWndExtra = 8;
+  wc.lpszClassName = u"Stubborn";
+  RegisterClassW(&wc);
+  HWND w = CreateWindowExW(0, u"Stubborn", u"Stubborn", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr, nullptr,
+                           nullptr);
+  SetWindowLongW(w, GWL_USERDATA, 's');
+  g_closes = 0;
+  SetTimer(w, 1, 20000, nullptr);
+  MSG m;
+  while (GetMessageW(&m, nullptr, 0, 0)) {
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+  return static_cast<int>(m.wParam);
+}
+
+TEST_F(Present, AfterTheScreenshotTheCloseGoesOnUntilTheProgramEnds) {
+  testing_support::TempDir dir;
+  const std::string shot = (dir.path() / "start.png").string();
+  std::vector<char*> argv{const_cast<char*>("prog"), const_cast<char*>("--screenshot"),
+                          const_cast<char*>(shot.c_str())};
+  EXPECT_EQ(platform::present::Main(3, argv.data(), &StubbornWinMain, nullptr), 3);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"refused", "box 7"}));
+  EXPECT_TRUE(std::filesystem::exists(shot));
+}
+
 }  // namespace

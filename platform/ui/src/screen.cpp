@@ -54,6 +54,33 @@ HFONT BarFont(bool bold) {
   return CreateFontIndirectW(&lf);
 }
 
+// The input panel's box when it is up: 80 pixels above the strip.
+constexpr RECT kPanel{0, Screen::kHeight - Screen::kBarHeight - 80, Screen::kWidth, Screen::kHeight - Screen::kBarHeight};
+
+// The input panel: a keyboard of four rows of keys over whatever lies
+// beneath. It only shows that the panel is up; text comes as WM_CHAR.
+void DrawInputPanel(HDC dc) {
+  SelectClipRgn(dc, nullptr);
+  FillBoxColor(dc, kPanel, RGB(214, 214, 214));
+  FillBoxColor(dc, {kPanel.left, kPanel.top, kPanel.right, kPanel.top + 1}, RGB(128, 128, 128));
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(96, 96, 96));
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  constexpr int kKeys[4] = {12, 11, 10, 7};
+  for (int row = 0; row < 4; ++row) {
+    const int top = kPanel.top + 4 + row * 19;
+    const int width = (row == 3) ? 28 : 18;
+    const int left = (Screen::kWidth - kKeys[row] * (width + 1)) / 2;
+    for (int k = 0; k < kKeys[row]; ++k) {
+      const int x = left + k * (width + 1);
+      Rectangle(dc, x, top, x + width, top + 17);
+    }
+  }
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(pen);
+}
+
 void DrawBars(HDC dc) {
   SelectClipRgn(dc, nullptr);
   // Navigation bar: the foreground window's title, and "ok" when it has a
@@ -106,6 +133,9 @@ void PostMouse(UINT msg, int x, int y) {
   if (msg == WM_LBUTTONDOWN) {
     // An open drop-down takes the whole tap, wherever it goes down.
     target = DropDownTapTarget();
+    // The input panel, when up, takes the taps on it: none reach the
+    // windows beneath.
+    if (!target && Screen::InputPanelUp() && Contains(kPanel, x, y)) return;
     if (!target) target = Screen::WindowAt(x, y);
     UI_LOCK();
     g_tapTarget = target;
@@ -181,7 +211,17 @@ HBITMAP Screen::Composite() {
   // The menu-bar strip lies under the windows: one that covers it wins.
   FillBoxColor(dc, {0, kHeight - kBarHeight, kWidth, kHeight}, RGB(214, 214, 214));
   FillBoxColor(dc, {0, kHeight - kBarHeight, kWidth, kHeight - kBarHeight + 1}, RGB(128, 128, 128));
-  for (HWND h : TopmostLast()) Lay(dc, h, {0, 0, kWidth, kHeight});
+  // Windows, then the input panel over them, then the drop-down menus,
+  // which open over the panel from the strip below it.
+  for (HWND h : TopmostLast()) {
+    WindowPtr w = Get(h);
+    if (w && !(w->exStyle & WS_EX_TOPMOST)) Lay(dc, h, {0, 0, kWidth, kHeight});
+  }
+  if (InputPanelUp()) DrawInputPanel(dc);
+  for (HWND h : TopmostLast()) {
+    WindowPtr w = Get(h);
+    if (w && (w->exStyle & WS_EX_TOPMOST)) Lay(dc, h, {0, 0, kWidth, kHeight});
+  }
   DrawBars(dc);
   SelectObject(dc, old);
   DeleteDC(dc);

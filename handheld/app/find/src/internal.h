@@ -35,6 +35,7 @@ enum SearchState { kSearchOpen = 1, kSearchTile, kSearchPaused, kSearchClose, kS
 // thread; kMsgHidePause is how the worker hides the Pause button.
 inline constexpr UINT kMsgStep = 1281;
 inline constexpr UINT kMsgHidePause = WM_APP + 23;
+inline constexpr UINT kMsgClick = WM_APP + 24;  // a click on row wParam, deferred
 
 struct Selection {
   std::u16string state, town, zip;
@@ -65,6 +66,16 @@ FindState& State();
 
 Selection CurrentSelection();
 MapHandle FindMap();
+// Benchmarks and tests without a map view: the map Find searches (null:
+// the map view's).
+void FindSetMap(MapHandle map);
+
+// Depth of the dialog's thread's waits for a worker to end. Such a wait
+// carries out messages sent from other threads; a command that arrives
+// that way is posted again and handled once the wait is over, so that no
+// worker is started or stopped from inside another's stop.
+int& WorkerWaitDepth();
+bool DeferIfWaiting(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // The name-list worker.
 void FindNamesStart(HWND dialog);
@@ -80,6 +91,8 @@ void SearchStartWorker(HWND dialog);
 void SearchStopWorker();
 bool SearchWorkerRunning();
 bool SearchQueryOpen();
+// Where a resumed search goes on: open, next tile, done, or ended.
+int SearchResumeState();
 void SearchRelease();
 void SearchWake();
 void WriteCountLine(HWND dialog);
@@ -91,6 +104,12 @@ int LocateAddress(MapHandle map, std::u16string_view street, std::u16string_view
                   std::u16string_view zip, geoPoint* position, std::u16string* text);
 
 INT_PTR RunResultsDialog(HWND owner);
+// The Find and results dialogs made modeless on the calling thread, for
+// benchmarks that time them from that thread.
+HWND CreateFindDialog(HWND owner);
+HWND CreateResultsDialog(HWND owner);
+// For tests, on the dialog's thread: no worker of either kind is running.
+bool FindWorkersIdle();
 INT_PTR RunItemInfo(HWND owner, const FindResult* record);
 
 std::u16string Widen8(const char* s);

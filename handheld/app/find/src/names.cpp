@@ -239,8 +239,9 @@ void OnSearch(HWND dialog) {
   SetFocus(GetDlgItem(dialog, IDC_FIND_TEXT));
 }
 
-BOOL FindDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+BOOL FindDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
   FindState& st = State();
+  if ((msg == WM_COMMAND || msg == WM_CLOSE) && DeferIfWaiting(dialog, msg, wParam, lParam)) return TRUE;
   switch (msg) {
     case WM_INITDIALOG: {
       DialogMakeFullScreen(dialog);
@@ -313,7 +314,15 @@ Selection CurrentSelection() {
   return State().selection;
 }
 
-MapHandle FindMap() { return MapGetHandle(); }
+namespace {
+std::atomic<MapHandle> g_mapOverride{nullptr};
+}  // namespace
+
+MapHandle FindMap() {
+  MapHandle m = g_mapOverride.load();
+  return m ? m : MapGetHandle();
+}
+void FindSetMap(MapHandle map) { g_mapOverride.store(map); }
 
 std::u16string Widen8(const char* s) {
   std::u16string out;
@@ -325,6 +334,18 @@ std::string Narrow16(std::u16string_view s) {
   std::string out;
   for (char16_t c : s) out.push_back(static_cast<char>(c & 0xFF));
   return out;
+}
+
+bool SearchWorkerEnded();
+
+HWND CreateFindDialog(HWND owner) {
+  return CreateDialogParamW(QarnHHInstance(), MAKEINTRESOURCE(IDD_FIND), owner, &FindDialogProc, 0);
+}
+
+bool FindWorkersIdle() {
+  DWORD code = 0;
+  const bool namesEnded = !N().thread || (GetExitCodeThread(N().thread, &code) && code != STILL_ACTIVE);
+  return namesEnded && SearchWorkerEnded();
 }
 
 void FindNamesStep(HWND dialog) {
@@ -374,9 +395,22 @@ void FindNamesStop() {
   Names& n = N();
   State().namesState = kNamesEnd;
   if (!n.thread) return;
+  ++WorkerWaitDepth();
   WaitForSingleObject(n.thread, INFINITE);
+  --WorkerWaitDepth();
   platform::base::CloseWaitable(n.thread);
   n.thread = nullptr;
+}
+
+int& WorkerWaitDepth() {
+  static int depth = 0;
+  return depth;
+}
+
+bool DeferIfWaiting(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (WorkerWaitDepth() == 0) return false;
+  PostMessageW(dialog, msg, wParam, lParam);
+  return true;
 }
 
 }  // namespace qarnhh::find

@@ -73,8 +73,11 @@ void Pause(HWND dialog) {
     SearchStopWorker();
     return;
   }
-  // Resume.
-  if (SearchQueryOpen()) st.searchState = kSearchTile;
+  // Resume. The step that was running when the pause came ends first; the
+  // search then goes on from where that step left it (the next tile when a
+  // query is open), not from a state the pause overwrote.
+  SearchStopWorker();
+  if (SearchResumeState() != kSearchEnded) st.searchState = SearchResumeState();
   SetDlgItemTextW(dialog, IDC_RESULTS_PAUSE, u"Pause");
   if (st.searchState.load() != kSearchEnded) Status(dialog, u"Search resumed.");
   SearchStartWorker(dialog);
@@ -107,7 +110,10 @@ void GoTo(HWND dialog) {
       for (int i = 0; i < 31 && r.name[i] && r.name[i] != u'|'; ++i) label[i] = r.name[i];
       MapView* view = MapViewGet();
       Int8 mag = 0;
-      if (view && mapGetMag(MapGetHandle(), &mag) == 0 && mag < kGoToLevel) MapViewSetLevel(view, kGoToLevel);
+      if (view && mapGetMag(MapGetHandle(), &mag) == 0 && mag < kGoToLevel) {
+        MapViewSetLevel(view, kGoToLevel);
+        mapSetMag(MapGetHandle(), kGoToLevel);
+      }
       if (view) MapGotoPoint(view, r.position, label, 1);
       st.chosen = false;
     }
@@ -134,16 +140,22 @@ void Info(HWND dialog) {
 }
 
 BOOL ResultsProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if ((msg == WM_COMMAND || msg == WM_CLOSE) && DeferIfWaiting(dialog, msg, wParam, lParam)) return TRUE;
   switch (msg) {
     case WM_INITDIALOG:
       Open(dialog);
       return TRUE;
     case WM_NOTIFY: {
       const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-      if (hdr && hdr->idFrom == IDC_RESULTS_LIST && hdr->code == NM_CLICK)
-        Click(dialog, reinterpret_cast<const NMLISTVIEW*>(lParam)->iItem);
+      if (hdr && hdr->idFrom == IDC_RESULTS_LIST && hdr->code == NM_CLICK) {
+        const int row = reinterpret_cast<const NMLISTVIEW*>(lParam)->iItem;
+        if (!DeferIfWaiting(dialog, kMsgClick, static_cast<WPARAM>(row), 0)) Click(dialog, row);
+      }
       return TRUE;
     }
+    case kMsgClick:
+      Click(dialog, static_cast<int>(wParam));
+      return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDC_RESULTS_PAUSE:
@@ -163,6 +175,10 @@ BOOL ResultsProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
         default:
           return FALSE;
       }
+    case WM_CLOSE:
+      State().chosen = false;
+      Finish(dialog, 0);
+      return TRUE;
     case kMsgStep:
       // A step on this thread, only while no worker runs.
       if (State().searchState.load() != kSearchEnded && !SearchWorkerRunning()) SearchStep(dialog);
@@ -214,7 +230,7 @@ void FillItemInfo(HWND dialog, const FindResult* r) {
   // Only a map result's id is a place key.
   if (r->classCode == kClassWaypoint || r->classCode == kClassContact) return;
   WChar state[256] = {}, town[256] = {}, zip[256] = {};
-  if (dataGetPrimInfo(MapGetHandle(), r->id, state, town, zip) != 0) return;
+  if (dataGetPrimInfo(FindMap(), r->id, state, town, zip) != 0) return;
   const std::u16string s = state, t = town, z = zip;
   const std::u16string place = t.empty() ? s + u" " + z : t + u", " + s + u" " + z;
   SetDlgItemTextW(dialog, IDC_INFO_PLACE, place.c_str());
@@ -244,6 +260,10 @@ BOOL ItemInfoProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 INT_PTR RunResultsDialog(HWND owner) {
   return DialogBoxParamW(QarnHHInstance(), MAKEINTRESOURCE(IDD_FIND_RESULTS), owner, &ResultsProc, 0);
+}
+
+HWND CreateResultsDialog(HWND owner) {
+  return CreateDialogParamW(QarnHHInstance(), MAKEINTRESOURCE(IDD_FIND_RESULTS), owner, &ResultsProc, 0);
 }
 
 INT_PTR RunItemInfo(HWND owner, const FindResult* record) {

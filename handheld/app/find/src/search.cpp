@@ -27,7 +27,9 @@ struct Search {
   std::atomic<IContactsApplication*> contacts{nullptr};
   HANDLE thread = nullptr;  // dialog thread only
   HANDLE wake = nullptr;    // auto-reset: a paused worker waits on it
-  std::atomic<bool> running{false};
+  // The state the search is in when not paused: what Resume goes back to,
+  // even when a pause came while a step was running and that step ended.
+  std::atomic<int> intended{kSearchOpen};
 };
 
 Search& TheSearch() {
@@ -46,6 +48,7 @@ enum Image { kImagePoint = 0, kImageLine = 1, kImageWaypoint = 2, kImageTown = 3
              kImageHouse = 6 };
 
 void SetStateIf(int from, int to) {
+  TheSearch().intended = to;
   int expected = from;
   State().searchState.compare_exchange_strong(expected, to);
   SearchWake();
@@ -314,6 +317,7 @@ void AddMapResult(HWND dialog, const Primitive* p) {
 
 void Done(HWND dialog) {
   TheSearch().query.store(nullptr);
+  TheSearch().intended = kSearchEnded;
   State().searchState = kSearchEnded;
   SearchWake();
   PostMessageW(dialog, kMsgStep, 0, 0);
@@ -404,6 +408,11 @@ void SearchStep(HWND dialog) {
 }
 
 bool SearchWorkerRunning() { return TheSearch().thread != nullptr; }
+
+bool SearchWorkerEnded() {
+  DWORD code = 0;
+  return !TheSearch().thread || (GetExitCodeThread(TheSearch().thread, &code) && code != STILL_ACTIVE);
+}
 bool SearchQueryOpen() { return TheSearch().query.load() != nullptr; }
 
 void SearchStartWorker(HWND dialog) {
@@ -424,13 +433,18 @@ void SearchStopWorker() {
   State().searchState = kSearchEnded;
   SearchWake();
   if (!s.thread) return;
+  ++WorkerWaitDepth();
   WaitForSingleObject(s.thread, INFINITE);
+  --WorkerWaitDepth();
   platform::base::CloseWaitable(s.thread);
   s.thread = nullptr;
 }
 
+int SearchResumeState() { return TheSearch().intended.load(); }
+
 void SearchBegin(HWND) {
   Search& s = TheSearch();
+  s.intended = kSearchOpen;
   s.houseNumber = kNoHouseNumber;
   s.name.clear();
   IContactsApplication* app = nullptr;
