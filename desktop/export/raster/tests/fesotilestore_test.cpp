@@ -492,3 +492,36 @@ TEST_F(FesoStore, GridTilesNamedFromLevelDetailAndCorner) {
   ASSERT_EQ(AddGrid(s, 8, {0, 0, 1, 1}, 5, 1, 1, 4), 0);
   EXPECT_EQ(s.ReadTile(8, 1, 0, 0, got), -4);
 }
+
+TEST_F(FesoStore, CellArraysThatShareBytesCannotOutgrowTheFile) {
+  // Version 0x20000: `records` file-list records of 1 x 64 cells, all
+  // pointing at the one cell array at the end. Each array fits the file;
+  // two of them together do not, so the second would be bytes that are
+  // not there (and many such records would multiply memory by their count).
+  for (const auto& [records, expected] : {std::pair{1u, 0}, std::pair{2u, -5}}) {
+    SCOPED_TRACE(records);
+    platform::ByteWriter w;
+    const std::uint32_t recordBytes = 52 + 6;
+    const std::uint32_t cellsAt = 60 + 16 + records * recordBytes;
+    w.LE32(60);
+    w.LE32(0x20000);
+    w.LE32(2);
+    w.LE32(1);
+    w.LE32(60);
+    for (int i = 0; i < 9; ++i) w.LE32(0);
+    w.LE32(0);
+    w.LE32(4);
+    w.LE32(1u << 5);
+    w.LE32(records);
+    w.LE32(records * recordBytes);
+    for (std::uint32_t r = 0; r < records; ++r) {
+      const std::uint32_t fields[13] = {5, 0, 0, 0, 63, 64, 6, 4, 0, cellsAt, 1, 1, 6};
+      for (std::uint32_t f : fields) w.LE32(f);
+      w.Bytes("a.bmp", 6);
+    }
+    for (std::uint32_t c = 0; c < 64; ++c) w.LE32(c);
+    Put("shared.fes", w.bytes());
+    FesoTileStore s;
+    EXPECT_EQ(s.OpenFile("C:\\shared.fes", 1), expected);
+  }
+}
