@@ -458,6 +458,48 @@ void gfxRasterCompose(gfxContext* c, symDataRaster* item, projRasterInfo* info, 
   }
 }
 
+// The stretch DIB blitter of a source without a key colour: the
+// destination rows from the top of the raster's device rectangle to its
+// bottom, each mapped through the projection to its source row; rows with
+// the same source row merge into one band, drawn by one StretchDIBits of
+// that row.
+void gfxStretchBlitterDraw(gfxContext* c, symDataRaster* item, projRasterInfo* info, const gfxRasterSource& s) {
+  projObject* proj = info->projection;
+  if (proj == nullptr || s.height <= 0 || s.width <= 0) return;
+  const devRect r = RasterDeviceRect(c, item, info);
+  const devRect b = gfxRasterBounds(c);
+  const std::int32_t top = std::max(r.top, b.top), bottom = std::min(r.bottom, b.bottom);
+  const std::int64_t width = std::int64_t{r.right} - r.left + 1;
+  if (top > bottom || width <= 0 || width > INT32_MAX) return;
+  const double north = proj->north, south = proj->south;
+  if (north <= south) return;
+  const double scale = s.height / (north - south);
+  const double midX = (static_cast<double>(r.left) + r.right) / 2 - c->offsetX;
+  SetStretchBltMode(c->dc, COLORONCOLOR);
+  const DWORD rop = gfxSourceRop(item->primitive->mode);
+  auto sourceRow = [&](std::int32_t y) -> std::int64_t {
+    double gx = 0, gy = 0;
+    projDevToGeo(proj, midX, y - c->offsetY, &gx, &gy);
+    return static_cast<std::int64_t>(std::floor((north - gy) * scale + 0.5));
+  };
+  std::int32_t bandTop = top;
+  std::int64_t bandRow = sourceRow(top);
+  for (std::int32_t y = top + 1;; ++y) {
+    const bool end = y > bottom;
+    const std::int64_t row = end ? -1 : sourceRow(y);
+    if (!end && row == bandRow) continue;
+    if (bandRow >= 0 && bandRow < s.height) {
+      // a bottom-up DIB's rows count from its bottom
+      const int dibRow = s.topDown ? static_cast<int>(bandRow) : static_cast<int>(s.height - 1 - bandRow);
+      StretchDIBits(c->dc, r.left, bandTop, static_cast<int>(width), y - bandTop, 0, dibRow, s.width, 1, s.bits,
+                    reinterpret_cast<const BITMAPINFO*>(&s.header), DIB_RGB_COLORS, rop);
+    }
+    if (end) break;
+    bandTop = y;
+    bandRow = row;
+  }
+}
+
 gfxRasterPath gfxRasterChoosePath(const gfxContext* c, const symDataRaster* item, const projRasterInfo* info,
                                   const gfxRasterSource& s) {
   const symPrimitive* p = item->primitive;
@@ -570,11 +612,16 @@ void gfxRasterDraw(gfxContext* c, symData* data) {
       gfxRasterCompose(c, item, &info, s, unrotatedCorners && (kind == 1 || kind == 17));
       break;
     }
-    // Not built yet: the keyed image blitters, the stretch DIB blitters and
-    // the item's own GDI bitmap. Until they are, these rasters are composed
-    // pixel by pixel (source pixels copied, key pixels left alone).
-    case gfxRasterPath::KeyedBlitter:
     case gfxRasterPath::StretchBlitter:
+      if (!gfxRasterHasKey(&s)) {
+        gfxStretchBlitterDraw(c, item, &info, s);
+        break;
+      }
+      [[fallthrough]];
+    // Not built yet: the keyed image blitters, the keyed stretch blitters
+    // and the item's own GDI bitmap. Until they are, these rasters are
+    // composed pixel by pixel (source copied, key pixels left alone).
+    case gfxRasterPath::KeyedBlitter:
     case gfxRasterPath::StretchBlt: {
       const std::int32_t kind = info.projection != nullptr ? projGetRasterKind(info.projection) : 1;
       const bool rotated = info.projection != nullptr && projGetRotation(info.projection) != 0.0;

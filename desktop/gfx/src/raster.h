@@ -64,3 +64,6 @@ gfxRasterPath gfxRasterChoosePath(const gfxContext* context, const symDataRaster
 // first two corners instead of going through the projection.
 void gfxRasterCompose(gfxContext* context, symDataRaster* item, projRasterInfo* info, const gfxRasterSource& source,
                       bool direct);
+// The stretch DIB blitter of a source without a key colour, band by band.
+void gfxStretchBlitterDraw(gfxContext* context, symDataRaster* item, projRasterInfo* info,
+                           const gfxRasterSource& source);

@@ -522,6 +522,40 @@ TEST_F(Raster, TurnedCornersThroughPlgBlt) {
   }
 }
 
+// The stretch blitter of the second group of kinds: destination rows
+// mapped through the projection to source rows (floor(offset x scale +
+// 0.5) from the north edge), rows outside the image skipped, equal
+// neighbours merged into one band of one source row.
+TEST_F(Raster, StretchBlitterBands) {
+  Grid(8, 6);
+  Place(4, 4, 19, 15);  // 2 device pixels a source pixel
+  proj.rasterKind = 2;
+  Init();
+  const auto calls = DrawTraced();
+  // model: row y shows source row floor((y - 4) / 2 + 0.5); 6 and beyond are skipped
+  std::vector<std::pair<int, int>> bands;  // (first device row, source row)
+  for (int y = 4; y <= 15; ++y) {
+    const int row = static_cast<int>(std::floor((y - 4) * 0.5 + 0.5));
+    if (row >= 6) continue;
+    if (bands.empty() || bands.back().second != row) bands.push_back({y, row});
+  }
+  ASSERT_EQ(calls.size(), bands.size());
+  for (std::size_t i = 0; i < bands.size(); ++i) {
+    EXPECT_STREQ(calls[i].call, "StretchDIBits");
+    EXPECT_EQ(calls[i].y, bands[i].first);
+    EXPECT_EQ(calls[i].srcHeight, 1);
+    EXPECT_EQ(calls[i].srcY, 5 - bands[i].second);  // counted from the bottom of the DIB
+    EXPECT_EQ(calls[i].stretchMode, COLORONCOLOR);
+  }
+  for (int y = 4; y <= 15; ++y) {
+    const int row = static_cast<int>(std::floor((y - 4) * 0.5 + 0.5));
+    for (int x = 4; x <= 19; ++x) {
+      ASSERT_EQ(Pixel(x, y), row < 6 ? GridColour((x - 4) / 2, row) : kBackground) << x << "," << y;
+    }
+  }
+  Png("stretch_blitter");
+}
+
 // --- Monochrome passes -----------------------------------------------------------
 
 // A keyed 1-bit source in each mode, against the bit logic of the modes:
