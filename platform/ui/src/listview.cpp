@@ -14,6 +14,7 @@
 #include "platform/views.h"
 #include "strip.h"
 #include "text.h"
+#include "viewproc.h"
 
 namespace platform::ui {
 namespace {
@@ -430,56 +431,8 @@ LRESULT ItemMessage(HWND hwnd, const Window& w, UINT msg, WPARAM wParam, LPARAM 
 }
 
 LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  WindowPtr w = Get(hwnd);
-  if (!w) return 0;
-  switch (msg) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      bool draw = true;
-      {
-        UI_LOCK();
-        draw = Views()[hwnd].redraw;
-      }
-      if (!draw) {
-        ValidateRect(hwnd, nullptr);
-        return 0;
-      }
-      Paint(hwnd, *w);
-      return 0;
-    }
-    case WM_LBUTTONDOWN:
-      if (!w->enabled) return 0;
-      SetFocus(hwnd);
-      Tap(hwnd, *w, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-      return 0;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS: {
-      UI_LOCK();
-      Views()[hwnd].focused = msg == WM_SETFOCUS;
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return 0;
-    }
-    case WM_ENABLE:
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return 0;
-    case WM_SETREDRAW: {
-      UI_LOCK();
-      Views()[hwnd].redraw = wParam != 0;
-      if (wParam) InvalidateRect(hwnd, nullptr, FALSE);
-      return 0;
-    }
-    case WM_NCDESTROY: {
-      {
-        UI_LOCK();
-        Views().erase(hwnd);
-      }
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-    default:
-      if (msg >= LVM_FIRST && msg < LVM_FIRST + 0x100) return ItemMessage(hwnd, *w, msg, wParam, lParam);
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
-  }
+  static const ViewProcParts<View> parts{&Views, LVM_FIRST, &Paint, &Tap, &ItemMessage};
+  return ViewWindowProc(parts, hwnd, msg, wParam, lParam);
 }
 
 }  // namespace
