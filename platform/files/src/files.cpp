@@ -493,6 +493,56 @@ BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
 
 BOOL MoveFileW(LPCWSTR from, LPCWSTR to) { return MoveFileExW(from, to, 0); }
 
+BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
+  if (!from || !to || !*from || !*to) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  HANDLE in = CreateFileW(from, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (in == INVALID_HANDLE_VALUE) return FALSE;
+  {
+    // The same file under another name would be truncated by the create below.
+    struct stat a, b;
+    if (::stat(platform::Map(from).full.c_str(), &a) == 0 && ::stat(platform::Map(to).full.c_str(), &b) == 0 &&
+        a.st_dev == b.st_dev && a.st_ino == b.st_ino) {
+      CloseHandle(in);
+      SetLastError(ERROR_SHARING_VIOLATION);
+      return FALSE;
+    }
+  }
+  HANDLE out = CreateFileW(to, GENERIC_WRITE, 0, nullptr, failIfExists ? CREATE_NEW : CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (out == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    CloseHandle(in);
+    SetLastError(error);
+    return FALSE;
+  }
+  std::vector<char> buffer(64 * 1024);
+  DWORD error = 0;
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(in, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+      error = GetLastError();
+      break;
+    }
+    if (got == 0) break;
+    DWORD put = 0;
+    if (!WriteFile(out, buffer.data(), got, &put, nullptr)) {
+      error = GetLastError();
+      break;
+    }
+  }
+  CloseHandle(in);
+  CloseHandle(out);
+  if (error != 0) {
+    DeleteFileW(to);
+    SetLastError(error);
+    return FALSE;
+  }
+  return TRUE;
+}
+
 HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data) {
   if (!pattern || !*pattern || !data) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -172,6 +172,27 @@ TEST_F(HandheldFiles, MoveReplacesInOneStepAndKeepsTheGivenSpelling) {
   EXPECT_EQ(List(u"\\My Documents\\*.*"), std::vector<std::u16string>{u"target.pdb"});
 }
 
+TEST_F(HandheldFiles, CopyReplacesOrRefusesAndLeavesNothingWhenTheStoreFills) {
+  Put("My Documents/a.tmp", std::string(100000, 'x'));
+  Put("My Documents/b.gpl", "old");
+  EXPECT_FALSE(CopyFileW(u"\\My Documents\\a.tmp", u"\\My Documents\\b.gpl", TRUE));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+  EXPECT_EQ(Get("My Documents/b.gpl"), "old");
+  ASSERT_TRUE(CopyFileW(u"\\My Documents\\a.tmp", u"\\My Documents\\B.GPL", FALSE));
+  EXPECT_EQ(Get("My Documents/b.gpl"), std::string(100000, 'x'));
+  // Onto itself: refused, the file stays whole.
+  EXPECT_FALSE(CopyFileW(u"\\My Documents\\a.tmp", u"\\my documents\\A.TMP", FALSE));
+  EXPECT_EQ(Get("My Documents/a.tmp").size(), 100000u);
+  EXPECT_FALSE(CopyFileW(u"\\My Documents\\none", u"\\My Documents\\c.gpl", FALSE));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  platform::SimulateDiskFullAfter(70000);
+  EXPECT_FALSE(CopyFileW(u"\\My Documents\\a.tmp", u"\\My Documents\\c.gpl", FALSE));
+  EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+  platform::SimulateDiskFullAfter(-1);
+  EXPECT_FALSE(fs::exists(root.path() / "My Documents/c.gpl"));
+  EXPECT_EQ(platform::OpenHandleCount(), 0u);
+}
+
 TEST_F(HandheldFiles, DirectorySearchFiltersSortsAndEnds) {
   Put("My Documents/b.PDB", "1");
   Put("My Documents/a.rte", "22");

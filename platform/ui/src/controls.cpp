@@ -365,6 +365,7 @@ void RegisterSystemClasses() {
     RegisterListBoxClass();
     RegisterListViewClass();
     RegisterTreeViewClass();
+    RegisterDatePickerClass();
     return true;
   }();
   (void)done;

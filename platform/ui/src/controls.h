@@ -13,6 +13,7 @@ void RegisterProgressClass();
 void RegisterListBoxClass();
 void RegisterListViewClass();
 void RegisterTreeViewClass();
+void RegisterDatePickerClass();
 
 // The focus rectangle: an inverted dotted frame, so that drawing it twice
 // leaves the control as it was.

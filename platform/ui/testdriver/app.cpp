@@ -7,6 +7,7 @@
 #include <future>
 
 #include "../src/internal.h"
+#include "platform/datepick.h"
 #include "platform/filedlg.h"
 #include "platform/threads.h"
 #include "platform/views.h"
@@ -145,6 +146,16 @@ void App::command(HWND hwnd, int id) {
 
 void App::choose(HWND combo, int index) {
   run([combo, index] { SendMessageW(combo, platform::ui::kComboChoose, static_cast<WPARAM>(index), 0); });
+}
+
+bool App::pickDate(HWND picker, int year, int month, int day) {
+  SYSTEMTIME date{};
+  date.wYear = static_cast<WORD>(year);
+  date.wMonth = static_cast<WORD>(month);
+  date.wDay = static_cast<WORD>(day);
+  return read<bool>([picker, &date] {
+    return SendMessageW(picker, platform::ui::kDatePick, 0, reinterpret_cast<LPARAM>(&date)) != FALSE;
+  });
 }
 
 void App::choose(HWND combo, const std::u16string& text) {

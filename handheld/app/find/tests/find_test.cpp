@@ -544,9 +544,17 @@ TEST_F(FindTest, ItemInfoPerResultKind) {
     if (c.row == u"Portland") Shot("iteminfo.png");
     app->command(info, IDOK);
   }
-  // Without a record, and a name that ends in '|'.
+  // Without a record, and a name that ends in '|' (the split stops at its
+  // end instead of taking the terminator as the character after it).
   app->run([] { find::RunItemInfo(g_main, nullptr); });
   EXPECT_EQ(Text(Dialog(u"Item Info"), IDC_INFO_NAME1), u"No Info");
+  app->command(Dialog(u"Item Info"), IDOK);
+  static find::FindResult ends{};
+  find::SetResultName(ends, u"Solo|");
+  ends.classCode = 0x40000721;
+  app->run([] { find::RunItemInfo(g_main, &ends); });
+  EXPECT_EQ(Text(Dialog(u"Item Info"), IDC_INFO_NAME1), u"Solo");
+  EXPECT_EQ(Text(Dialog(u"Item Info"), IDC_INFO_NAME2), u"");
   app->command(Dialog(u"Item Info"), IDOK);
 }
 

@@ -340,11 +340,12 @@ TEST_F(Interact, ModesRefuseEachOther) {
   auto& d = pending::TestDoubles();
   d.calls.clear();
   const int finds = PendingFindDialogShows();
-  app().run([] {
-    MapCommand(kCmdFind);
-    MapCommand(kCmdTracking);
-  });
+  app().run([] { MapCommand(kCmdFind); });
   EXPECT_EQ(PendingFindDialogShows(), finds + 1);
+  auto find = app().topModal();
+  ASSERT_TRUE(find && find->caption == u"Find");
+  app().answer(IDOK, u"Find");
+  app().run([] { MapCommand(kCmdTracking); });
   EXPECT_TRUE(Called(u"TrackingDialogRun()"));
 }
 

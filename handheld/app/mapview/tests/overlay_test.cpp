@@ -17,6 +17,7 @@
 #include "mapview/marks.h"
 #include "mapview/pending_view.h"
 #include "names.h"
+#include "platform/sound.h"
 #include "qarnhh/msgpanel.h"
 #include "qarnhh/pending2.h"
 #include "qarnhh/services.h"
@@ -222,6 +223,7 @@ TEST_F(Overlay, GuidanceLineTowardsATarget) {
   Redraw();
   const geoPoint centre = MapViewGet()->centre;
   const geoPoint target{centre.x + 20000, centre.y - 10000};
+  platform::sound::ClearLog();
   app().run([&] {
     MapView* v = MapViewGet();
     v->target = target;
@@ -236,7 +238,8 @@ TEST_F(Overlay, GuidanceLineTowardsATarget) {
   EXPECT_EQ(Panel().first, u"Dir: " + word + u" (" + Number(course) + u"\u00B0), " + distance);
   EXPECT_EQ(Panel().second, u"from map center to end point");
   EXPECT_TRUE(Called(u"MapShowTargetArrow()"));
-  EXPECT_TRUE(Called(u"PlayCompassPrompt(" + word + u")"));
+  // Without a fix the compass prompt stays silent; its own tests cover what it says.
+  EXPECT_TRUE(platform::sound::Log().empty());
   // Straight north: course 0's blank word shows as "N"; next-segment guidance.
   app().run([&] {
     MapView* v = MapViewGet();

@@ -175,4 +175,3 @@ std::int32_t NavComputeGuidance(geoPoint position, char16_t* line1, char16_t* li
 
 const char16_t* RouteStateStatusText(geoPoint) { return u"At destination"; }
 
-void PlayCompassPrompt(HINSTANCE, const char16_t* text, double, std::int32_t) { Note(u"PlayCompassPrompt", text); }

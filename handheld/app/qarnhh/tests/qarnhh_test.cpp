@@ -82,11 +82,12 @@ TEST_F(Program, ItsScreenshotIsTheHeadlessStartScreen) {
 TEST_F(Program, ASecondStartOnTheSameRootEndsAtOnceWithZero) {
   const pid_t first = Spawn(Root(), {});
   ASSERT_GT(first, 0);
-  // The first instance is up once it answers for the root in "\Windows".
+  // The first instance is up once it serves its socket in "\Windows",
+  // which it does while it has its window.
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   auto up = [&] {
     for (const auto& e : fs::directory_iterator(Root() / "Windows"))
-      if (e.path().extension() != ".htm") return true;
+      if (e.path().extension() == ".sock") return true;
     return false;
   };
   while (!up() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(50));

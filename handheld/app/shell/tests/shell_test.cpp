@@ -452,6 +452,26 @@ TEST(BuildLine, NamesTheMonthAndPadsTheTime) {
   EXPECT_EQ(out[0], 0);
 }
 
+// With the input panel down the window leaves the menu bar's 26 pixels
+// free below it.
+TEST_F(Shell, TheWindowLeavesTheMenuBarFree) {
+  Start();
+  RECT r{};
+  app().run([&] { GetWindowRect(ShellMainWindow(), &r); });
+  EXPECT_EQ(r.top, 26);
+  EXPECT_EQ(r.bottom, 294);
+  EXPECT_EQ(r.right - r.left, 240);
+}
+
+TEST_F(Shell, TimerTicksGoToTheGpsAndTheRestOfTheTableAnswersAsSet) {
+  Start();
+  HWND main = Main();
+  app().run([main] { PostMessageW(main, WM_TIMER, 1, 0); });
+  EXPECT_EQ(CountCalls(u"GpsOnTimer()"), 1);
+  EXPECT_EQ(app().read<LRESULT>([main] { return SendMessageW(main, WM_ERASEBKGND, 0, 0); }), 1);
+  EXPECT_EQ(app().read<LRESULT>([main] { return SendMessageW(main, 1023, 7, 7); }), 0);
+}
+
 TEST_F(Shell, KeyUp132DoesNothingAndOtherKeysGoToTheMap) {
   Start();
   const int level = app().read<int>([] { return int{MapViewGet()->level}; });

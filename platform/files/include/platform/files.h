@@ -111,6 +111,12 @@ BOOL DeleteFileW(LPCWSTR path);
 // without a file of the target name. The target takes the spelling given.
 BOOL MoveFileW(LPCWSTR from, LPCWSTR to);
 BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags);
+// Copies a file's bytes to `to`, which is created, or replaced unless
+// `failIfExists` (then ERROR_FILE_EXISTS). The copy goes through the write
+// call above, so a full store fails it (ERROR_DISK_FULL); a failed copy
+// removes what it wrote of the target. Copying a file onto itself is
+// refused (ERROR_SHARING_VIOLATION) rather than emptying it.
+BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists);
 
 // Directory search. The last part of `pattern` may hold '*' and '?'; names
 // match without regard to case, and "*.*" also matches names without a dot.

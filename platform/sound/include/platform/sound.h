@@ -2,8 +2,16 @@
 // was asked for, the flags, the clock's tick count), so that tests can
 // check which prompt played when. A resource sound must exist in the
 // module the call names (platform/resources.h, type Sound).
+//
+// A resource played without SND_ASYNC is synchronous: the call returns when
+// the clip has been heard. With a player set (the presenter sets one) the
+// player plays it and waits for it to drain; without one it is logged at
+// once. Either way the log gives the clip's length.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,7 +43,18 @@ struct Played {
   std::u16string name;    // a file or alias name
   DWORD flags = 0;
   DWORD time = 0;         // GetTickCount() at the call
+  DWORD length = 0;       // milliseconds of a resource's WAVE data, 0 when unreadable
+  bool heard = false;     // played synchronously by the player already
 };
+
+// The milliseconds of PCM data in a WAVE image (its "fmt " byte rate and its
+// "data" chunk), 0 when the image is not one.
+DWORD WaveLength(const std::uint8_t* wave, std::size_t size);
+
+// The player of synchronous clips: plays the WAVE image and returns once it
+// has been heard. An empty function removes it.
+using SyncPlayer = std::function<void(const std::uint8_t* wave, std::size_t size)>;
+void SetSyncPlayer(SyncPlayer player);
 
 std::vector<Played> Log();
 void ClearLog();

@@ -2,13 +2,13 @@
 // its library declares and defines the call and the pending file goes.
 #pragma once
 
-// Find from the menu: runs the Find dialog. Until the Find dialog lands it
-// only counts the calls, which tests read.
+// Find from the menu: runs the Find dialog (qarnhh_find's FindDialogShow),
+// counting the calls, which tests read.
 int FindDialogShow(void* parent);
 int PendingFindDialogShows();
 
 // Find's settings: emptied once while the main window is created, and
-// handed to the settings and saved when it closes. Least forms: the calls
-// are noted in the doubles' record (qarnhh/pending2.h).
+// handed to the settings and saved when it closes (qarnhh_find's calls);
+// each call is also noted in the doubles' record (qarnhh/pending2.h).
 void FindSettingsReset();
 void FindSettingsSave();

@@ -122,7 +122,8 @@ void RouteStateNextPoint(geoPoint target);
 std::int32_t NavComputeGuidance(geoPoint position, char16_t* line1, char16_t* line2);
 // The status text at a next-segment target (least form: "At destination").
 const char16_t* RouteStateStatusText(geoPoint target);
-// Speaks the compass word and the distance class (least form: recorded).
+// Speaks the compass word and the distance class (qarnhh_route,
+// routes/prompts.h).
 void PlayCompassPrompt(HINSTANCE instance, const char16_t* text, double kilometres, std::int32_t flag);
 
 // The GPS link of the main window: prepared at creation, ended at

@@ -63,6 +63,9 @@ class App {
   void choose(HWND combo, const std::u16string& text);
   void type(HWND edit, const std::u16string& text);  // WM_CHAR each
   void scroll(HWND target, UINT msg, WORD code);     // WM_VSCROLL or WM_HSCROLL
+  // A date picker's date, picked as the user would (with DTN_DATETIMECHANGE);
+  // false when the date does not exist.
+  bool pickDate(HWND picker, int year, int month, int day);
   std::u16string text(HWND hwnd);
   int selection(HWND combo);
   std::vector<std::u16string> entries(HWND combo);
