@@ -83,7 +83,7 @@ TEST(WaypointLine, ReadsWhatOthersWrote) {
       {"numbers past 32 bits saturate", head + "99999999999:-99999999999:+12:a:b:c", true, 0x7FFFFFFFu,
        0x80000000u, 12, u"a", u"b", u"c"},
       {"bytes widen as they are", head + "1:2:3:\xe9t\xe9::\n", true, 1, 2, 3, u"\u00e9t\u00e9", u"", u""},
-      {"a zero byte ends the text", head + std::string("1:2:3:ab\0cd:x:y", 15 + head.size()), true, 1, 2, 3,
+      {"a zero byte ends the text", head + std::string("1:2:3:ab\0cd:x:y", 15), true, 1, 2, 3,
        u"ab", u"", u""},
       {"long texts are cut to the record", head + "1:2:3:" + std::string(40, 'n') + ":" + std::string(40, 'c') +
        ":" + std::string(100, 'm'), true, 1, 2, 3, std::u16string(34, u'n'), std::u16string(34, u'c'),
