@@ -202,7 +202,7 @@ void gfxScanComputeWinding(gfxScanEdge* active);
 int gfxScanSortActiveEdges(gfxScanEdge* active);
 void gfxScanFreeBlocks(gfxScanTable* table);
 
-// --- Later primitive kinds (pending.cpp: least forms) -------------------------------
+// --- Private records of the primitive kinds -----------------------------------------
 // Each kind's private record keeps, among its fields, the real draw function
 // of a translucent primitive.
 struct gfxSymbolPriv {
@@ -253,7 +253,11 @@ struct gfxTextPriv {
   symDrawFn savedDraw;       // word 2
 };
 struct gfxRasterPriv {
-  void* word[2];
+  std::uint8_t colour1[3];       // red, green, blue; 0, 0, 0 when the primitive gives none
+  std::uint8_t colour2[3];       // 255, 255, 255 when none
+  std::uint8_t keyFromPrimitive;  // a first colour and no second: colour1 keys sources without a key
+  std::uint8_t special;           // translucent or shaded
+  void* reserved;
   symDrawFn savedDraw;  // word 2
 };
 // --- Lines (line.cpp) -----------------------------------------------------------
@@ -284,7 +288,7 @@ using gfxDashSink = void (*)(void* user, const POINT* run, int count, bool on);
 void gfxLineWalkDashes(const devPoint* points, std::int32_t count, const char* dash, const gfxBox& box,
                        gfxDashSink sink, void* user);
 
-// --- Polygons (polygon.cpp; the masked, transparent and symbol fills in pending.cpp) ---
+// --- Polygons (polygon.cpp) ------------------------------------------------------------
 int gfxInitPolygonPriv(gfxContext* context, symPrimitive* primitive, symFeatTable* table);
 void gfxPolyDrawSolid(gfxContext* context, symData* item);
 void gfxPolyDrawScan(gfxContext* context, symData* item);

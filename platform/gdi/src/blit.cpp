@@ -1,5 +1,7 @@
 // Blits with any ROP3, stretching, DIBs drawn from memory, and the imaging
 // module's AlphaBlend and TransparentBlt.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -13,6 +15,35 @@ namespace platform::gdi {
 
 std::unique_ptr<Bitmap> MakeDib(const BITMAPINFO* info, std::uint8_t* bits);
 void PointDirect(Bitmap& b);
+
+namespace trace {
+namespace {
+bool gOn = false;
+std::vector<BlitCall> gCalls;
+}  // namespace
+void Start() {
+  GDI_LOCK();
+  gOn = true;
+  gCalls.clear();
+}
+std::vector<BlitCall> Stop() {
+  GDI_LOCK();
+  gOn = false;
+  return std::move(gCalls);
+}
+void Record(const BlitCall& call) {
+  GDI_LOCK();
+  if (gOn) gCalls.push_back(call);
+}
+}  // namespace trace
+
+namespace {
+void Trace(const char* call, HDC dst, int x, int y, int w, int h, int sx, int sy, int sw, int sh, DWORD rop) {
+  const DC* d = FindDC(dst);
+  trace::BlitCall c{call, x, y, w, h, sx, sy, sw, sh, {}, rop, d ? d->stretchMode : 0, false};
+  trace::Record(c);
+}
+}  // namespace
 
 namespace {
 
@@ -269,6 +300,7 @@ BOOL TransparentBltImpl(HDC dst, int x, int y, int w, int h, HDC src, int sx, in
   GDI_LOCK();
   DC* d = nullptr;
   DC* s = nullptr;
+  Trace("TransparentBlt", dst, x, y, w, h, sx, sy, sw, sh, key);
   if (!ImagingArgs(dst, w, h, src, sx, sy, sw, sh, &d, &s)) return FALSE;
   const Bitmap& db = *d->surface;
   const Bitmap& sb = *s->surface;
@@ -301,6 +333,7 @@ using namespace platform::gdi;
 
 BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
   GDI_LOCK();
+  Trace("BitBlt", dst, x, y, width, height, srcX, srcY, width, height, rop);
   DC* d = FindDC(dst);
   if (!d) return FALSE;
   DC* s = src ? FindDC(src) : nullptr;
@@ -311,6 +344,7 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int
 BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
                 int srcHeight, DWORD rop) {
   GDI_LOCK();
+  Trace("StretchBlt", dst, x, y, width, height, srcX, srcY, srcWidth, srcHeight, rop);
   DC* d = FindDC(dst);
   if (!d) return FALSE;
   DC* s = src ? FindDC(src) : nullptr;
@@ -320,6 +354,7 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX,
 
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
   GDI_LOCK();
+  Trace("PatBlt", hdc, x, y, width, height, 0, 0, 0, 0, rop);
   DC* d = FindDC(hdc);
   if (!d || UsesSource(static_cast<BYTE>(rop >> 16))) return FALSE;
   return Blit(*d, x, y, width, height, nullptr, 0, 0, 0, 0, rop);
@@ -328,6 +363,7 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
 int StretchDIBits(HDC hdc, int x, int y, int width, int height, int srcX, int srcY, int srcWidth, int srcHeight,
                   const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
   GDI_LOCK();
+  Trace("StretchDIBits", hdc, x, y, width, height, srcX, srcY, srcWidth, srcHeight, rop);
   DC* d = FindDC(hdc);
   if (!d || usage != DIB_RGB_COLORS) return 0;
   auto view = DibView(info, bits);
@@ -358,4 +394,90 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, cons
     return nullptr;
   }
   return bmp;
+}
+
+int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, int srcX, int srcY, UINT startScan, UINT lines,
+                      const void* bits, const BITMAPINFO* info, UINT usage) {
+  GDI_LOCK();
+  const int w = static_cast<int>(std::min<DWORD>(width, 0x7FFFFFFF));
+  const int h = static_cast<int>(std::min<DWORD>(height, 0x7FFFFFFF));
+  Trace("SetDIBitsToDevice", hdc, x, y, w, h, srcX, srcY, w, h, SRCCOPY);
+  DC* d = FindDC(hdc);
+  if (!d || usage != DIB_RGB_COLORS || info == nullptr) return 0;
+  const std::int64_t dibHeight = info->bmiHeader.biHeight < 0 ? -std::int64_t{info->bmiHeader.biHeight}
+                                                               : std::int64_t{info->bmiHeader.biHeight};
+  if (startScan != 0 || lines != dibHeight) return 0;
+  auto view = DibView(info, bits);
+  if (!view) return 0;
+  const int top = view->topDown ? srcY : static_cast<int>(std::int64_t{view->height} - srcY - h);
+  Source source{view.get(), nullptr};
+  if (!Blit(*d, x, y, w, h, &source, srcX, top, w, h, SRCCOPY)) return 0;
+  return static_cast<int>(lines);
+}
+
+BOOL PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, int srcWidth, int srcHeight, HBITMAP mask,
+            int maskX, int maskY) {
+  GDI_LOCK();
+  DC* d = FindDC(dst);
+  if (points != nullptr) {
+    trace::BlitCall c{"PlgBlt", 0, 0, 0, 0, srcX, srcY, srcWidth, srcHeight,
+                      {points[0], points[1], points[2]}, SRCCOPY, d ? d->stretchMode : 0, mask != nullptr};
+    trace::Record(c);
+  }
+  DC* s = src ? FindDC(src) : nullptr;
+  if (!d || !s || !points || !d->surface || !s->surface) return FALSE;
+  const Bitmap* mb = nullptr;
+  if (mask != nullptr) {
+    Object* o = FindObject(mask);
+    if (o == nullptr || o->kind != Kind::Bitmap) return FALSE;
+    mb = static_cast<const Bitmap*>(o);
+  }
+  if (srcWidth <= 0 || srcHeight <= 0) return TRUE;
+  const Bitmap& db = *d->surface;
+  const Bitmap& sb = *s->surface;
+  const Target t = TargetOf(*d);
+  if (t.Empty()) return TRUE;
+  // p = P0 + u a + v b with u, v in [0, 1): solve for the pixel centre.
+  const double ax = points[1].x - points[0].x, ay = points[1].y - points[0].y;
+  const double bx = points[2].x - points[0].x, by = points[2].y - points[0].y;
+  const double det = ax * by - ay * bx;
+  if (det == 0.0) return TRUE;
+  const double minX = std::min({0.0, ax, bx, ax + bx}) + points[0].x;
+  const double maxX = std::max({0.0, ax, bx, ax + bx}) + points[0].x;
+  const double minY = std::min({0.0, ay, by, ay + by}) + points[0].y;
+  const double maxY = std::max({0.0, ay, by, ay + by}) + points[0].y;
+  const int x0 = static_cast<int>(std::max<double>(t.left, std::floor(minX)));
+  const int x1 = static_cast<int>(std::min<double>(t.right, std::ceil(maxX) + 1));
+  const int y0 = static_cast<int>(std::max<double>(t.top, std::floor(minY)));
+  const int y1 = static_cast<int>(std::min<double>(t.bottom, std::ceil(maxY) + 1));
+  const Source source{&sb, s};
+  const Converter cv(source, db, *d);
+  struct Px {
+    int x, y;
+    std::uint32_t v;
+  };
+  std::vector<Px> out;
+  for (int yy = y0; yy < y1; ++yy)
+    for (int xx = x0; xx < x1; ++xx) {
+      if (t.mask != nullptr && !t.mask->In(xx, yy)) continue;
+      const double px = xx + 0.5 - points[0].x, py = yy + 0.5 - points[0].y;
+      const double u = (px * by - py * bx) / det, v = (ax * py - ay * px) / det;
+      if (!(u >= 0.0 && u < 1.0 && v >= 0.0 && v < 1.0)) continue;
+      const auto i = static_cast<std::int64_t>(std::floor(u * srcWidth));
+      const auto j = static_cast<std::int64_t>(std::floor(v * srcHeight));
+      if (mb != nullptr) {
+        const std::int64_t mx = maskX + i, my = maskY + j;
+        if (mx < 0 || my < 0 || mx >= mb->width || my >= mb->height) continue;
+        const std::uint32_t m = Load(*mb, static_cast<int>(mx), static_cast<int>(my));
+        const bool on = mb->format == Format::Mono || mb->format == Format::DibIndexed
+                            ? m != 0
+                            : FromNative(*mb, m) != RGB(0, 0, 0);
+        if (!on) continue;
+      }
+      const std::int64_t sxx = srcX + i, syy = srcY + j;
+      if (sxx < 0 || syy < 0 || sxx >= sb.width || syy >= sb.height) continue;
+      out.push_back({xx, yy, cv(Load(sb, static_cast<int>(sxx), static_cast<int>(syy)))});
+    }
+  for (const Px& p : out) Store(db, p.x, p.y, p.v);
+  return TRUE;
 }

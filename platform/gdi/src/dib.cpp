@@ -1,5 +1,6 @@
 // Pixel formats, DIB sections, object queries, pattern brushes and the
 // context attributes of raster operations and stretching.
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -417,4 +418,15 @@ int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMA
     }
   }
   return copied;
+}
+
+UINT GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD* colours) {
+  GDI_LOCK();
+  DC* dc = FindDC(hdc);
+  if (dc == nullptr || dc->surface == nullptr || colours == nullptr) return 0;
+  const Bitmap& b = *dc->surface;
+  if (!b.dib || b.format != Format::DibIndexed || start >= b.colours.size()) return 0;
+  const UINT n = std::min<UINT>(count, static_cast<UINT>(b.colours.size()) - start);
+  std::copy_n(b.colours.begin() + start, n, colours);
+  return n;
 }

@@ -34,15 +34,37 @@ void PutBE32(Bytes& out, std::uint32_t v) { platform::PutBE32(Grow(out, 4), v); 
 
 std::uint16_t OffsetOf(const CollectedVectorInfo2* item) { return item ? item->offset : 0; }
 
-// Grid bounding box of x, y pairs, from (255, 255, 0, 0).
+// Grid bounding box of x, y pairs, from (255, 255, 0, 0). Whole 16-byte
+// chunks go through per-byte minima and maxima (even bytes x, odd bytes y),
+// fixed-length loops read straight from the points that the compiler turns
+// into vector instructions, folded in halves (x lanes stay on x lanes); the
+// pairs after the last chunk go one by one.
 void BoxOf(const std::vector<std::uint8_t>& xy, std::uint8_t box[4]) {
-  std::uint8_t x0 = 255, y0 = 255, x1 = 0, y1 = 0;  // in locals: the loop stays in registers
+  constexpr std::size_t kChunk = 16;
+  const std::size_t n = xy.size() & ~std::size_t{1};
   const std::uint8_t* p = xy.data();
-  for (std::size_t i = 0, n = xy.size() / 2; i < n; ++i, p += 2) {
-    x0 = std::min(x0, p[0]);
-    y0 = std::min(y0, p[1]);
-    x1 = std::max(x1, p[0]);
-    y1 = std::max(y1, p[1]);
+  std::uint8_t x0 = 255, y0 = 255, x1 = 0, y1 = 0;
+  std::size_t i = 0;
+  if (n >= kChunk) {
+    std::uint8_t lo[kChunk], hi[kChunk];
+    for (std::size_t k = 0; k < kChunk; ++k) lo[k] = hi[k] = p[k];
+    for (i = kChunk; i + kChunk <= n; i += kChunk)
+      for (std::size_t k = 0; k < kChunk; ++k) {
+        lo[k] = std::min(lo[k], p[i + k]);
+        hi[k] = std::max(hi[k], p[i + k]);
+      }
+    for (std::size_t half = kChunk / 2; half >= 2; half /= 2)
+      for (std::size_t k = 0; k < half; ++k) {
+        lo[k] = std::min(lo[k], lo[k + half]);
+        hi[k] = std::max(hi[k], hi[k + half]);
+      }
+    x0 = lo[0], y0 = lo[1], x1 = hi[0], y1 = hi[1];
+  }
+  for (; i < n; i += 2) {
+    x0 = std::min(x0, p[i]);
+    y0 = std::min(y0, p[i + 1]);
+    x1 = std::max(x1, p[i]);
+    y1 = std::max(y1, p[i + 1]);
   }
   box[0] = x0, box[1] = y0, box[2] = x1, box[3] = y1;
 }
@@ -266,27 +288,34 @@ std::size_t CollectedLineInfo2::Size() {
 std::size_t CollectedLineInfo2::Write(Bytes& out) {
   const std::size_t start = out.size();
   WriteShapeFront(*this, name, points, out);
+  // The fields after the points go into a local buffer and out in one go:
+  // shield (2), ranges (at most 2 + 64 x 18) and link (2).
+  std::uint8_t tail[2 + 2 + kMaxRanges * 18 + 2];
+  std::uint8_t* t = tail;
   if (flags & kLineShield) {  // the one little-endian field
     const std::uint16_t at = OffsetOf(shield);
-    out.push_back(static_cast<std::uint8_t>(at));
-    out.push_back(static_cast<std::uint8_t>(at >> 8));
+    *t++ = static_cast<std::uint8_t>(at);
+    *t++ = static_cast<std::uint8_t>(at >> 8);
   }
   if (flags & kLineRanges) {
+    const bool wide = flags & kLineRanges32;
     auto value = [&](std::int32_t v) {
-      if (flags & kLineRanges32) PutBE32(out, static_cast<std::uint32_t>(v));
-      else PutBE16(out, static_cast<std::uint16_t>(v));
+      if (wide) platform::PutBE32(t, static_cast<std::uint32_t>(v)), t += 4;
+      else platform::PutBE16(t, static_cast<std::uint16_t>(v)), t += 2;
     };
     if (kind == kKindJoined) {
-      PutBE16(out, rangeCount);
-      for (std::uint16_t i = 0; i < rangeCount; ++i) {
+      const std::uint16_t count = std::min<std::uint16_t>(rangeCount, kMaxRanges);
+      platform::PutBE16(t, rangeCount), t += 2;
+      for (std::uint16_t i = 0; i < count; ++i) {
         for (int k = 0; k < 4; ++k) value(ranges[i][k]);
-        PutBE16(out, rangeStart[i]);
+        platform::PutBE16(t, rangeStart[i]), t += 2;
       }
     } else {
       for (int k = 0; k < 4; ++k) value(ranges[0][k]);
     }
   }
-  if (flags & kLineLink) PutBE16(out, static_cast<std::uint16_t>(OffsetOf(next) + (endMark ? 1 : 0)));
+  if (flags & kLineLink) platform::PutBE16(t, static_cast<std::uint16_t>(OffsetOf(next) + (endMark ? 1 : 0))), t += 2;
+  out.insert(out.end(), tail, t);
   return out.size() - start;
 }
 
@@ -397,17 +426,26 @@ std::size_t CollectedTextInfo2::Write(Bytes& out) {
   const std::size_t start = out.size();
   CollectedVectorInfo2::Write(out);
   const std::size_t lineCount = std::min(lines.size(), kMaxTextLines);
-  out.push_back(classByte);
-  out.push_back(static_cast<std::uint8_t>(lineCount));
-  out.push_back(box[0]);
-  out.push_back(box[1]);
-  for (std::size_t i = 0; i < (classByte & 0x1Fu); ++i) PutBE16(out, i < referrers.size() ? OffsetOf(referrers[i]) : 0);
+  const std::size_t refs = classByte & 0x1Fu;
+  // The rest is sized first and written in place.
+  std::size_t n = 4 + 2 * refs;
+  for (std::size_t i = 0; i < lineCount; ++i) n += 1 + std::min(lines[i].size(), kMaxLineLength);
+  const std::size_t body = out.size();
+  n += (body + n - start) & 1;
+  out.resize(body + n);
+  std::uint8_t* p = out.data() + body;
+  *p++ = classByte;
+  *p++ = static_cast<std::uint8_t>(lineCount);
+  *p++ = box[0];
+  *p++ = box[1];
+  for (std::size_t i = 0; i < refs; ++i, p += 2) platform::PutBE16(p, i < referrers.size() ? OffsetOf(referrers[i]) : 0);
   for (std::size_t i = 0; i < lineCount; ++i) {
-    const std::size_t n = std::min(lines[i].size(), kMaxLineLength);
-    out.push_back(static_cast<std::uint8_t>(n));
-    out.insert(out.end(), lines[i].begin(), lines[i].begin() + static_cast<std::ptrdiff_t>(n));
+    const std::size_t len = std::min(lines[i].size(), kMaxLineLength);
+    *p++ = static_cast<std::uint8_t>(len);
+    if (len) std::memcpy(p, lines[i].data(), len);
+    p += len;
   }
-  if ((out.size() - start) & 1) out.push_back(0);
+  // The pad byte, when there is one, is the zero that resize put there.
   return out.size() - start;
 }
 

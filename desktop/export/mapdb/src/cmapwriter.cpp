@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "handheld/palmdatabase.h"
 #include "platform/bytes.h"
@@ -28,13 +30,10 @@ void PutDirEntry(platform::ByteWriter& w, const geoRect& box, std::uint16_t leve
 }
 
 // The first text line folded for the case-blind order of table 3 (the
-// letters A to Z, as in the "C" locale). A text without lines sorts as the
-// empty text, which keeps the order a strict weak one.
-std::string FoldedFirstLine(const CollectedTextInfo2& t) {
-  std::string s = t.FirstLine();
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
+// letters A to Z, as in the "C" locale), appended to `keys`. A text without
+// lines sorts as the empty text, which keeps the order a strict weak one.
+void AppendFoldedFirstLine(const CollectedTextInfo2& t, std::string& keys) {
+  for (char c : t.FirstLine()) keys.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
 }
 
 }  // namespace
@@ -230,20 +229,40 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
   };
   auto byKey = [](const Entry& a, const Entry& b) { return a.key < b.key; };
   std::vector<Entry> table1, table2;
-  std::vector<std::pair<std::string, std::uint16_t>> table3;
+  // Table 3 sorts views of the folded first lines, all kept in one buffer
+  // (no string per text); the comparisons, and so the order, are those of
+  // the strings themselves.
+  struct Folded {
+    std::string_view key;
+    std::uint16_t offset;
+  };
+  std::vector<Folded> table3;
+  std::vector<std::size_t> keyEnds;
+  std::string keys;
   table1.reserve(n1);
   table2.reserve(n2);
   table3.reserve(n2);
+  keyEnds.reserve(n2);
   for (PieceGroup& g : groups) {
     for (auto& i : g.items) table1.push_back({i->sortKey, i->offset, i->IsArea()});
     for (auto& t : g.texts) {
       table2.push_back({t->sortKey, t->offset, false});
-      table3.emplace_back(FoldedFirstLine(*t), t->offset);
+      AppendFoldedFirstLine(*t, keys);
+      keyEnds.push_back(keys.size());
+    }
+  }
+  {
+    std::size_t k = 0, from = 0;
+    for (PieceGroup& g : groups) {
+      for (auto& t : g.texts) {
+        table3.push_back({std::string_view(keys).substr(from, keyEnds[k] - from), t->offset});
+        from = keyEnds[k++];
+      }
     }
   }
   std::sort(table1.begin(), table1.end(), byKey);
   std::sort(table2.begin(), table2.end(), byKey);
-  std::sort(table3.begin(), table3.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(table3.begin(), table3.end(), [](const Folded& a, const Folded& b) { return a.key < b.key; });
 
   std::uint16_t lastArea = 0;
   for (std::size_t i = 0; i < table1.size(); ++i)
@@ -254,36 +273,43 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
     return none;
   };
 
-  platform::ByteWriter w;
-  w.bytes().reserve(at - 32);
-  w.BE16(static_cast<std::uint16_t>(n1));
-  w.BE16(static_cast<std::uint16_t>(n2));
-  w.BE16(static_cast<std::uint16_t>(n2));
-  w.BE16(static_cast<std::uint16_t>(groups.size()));
-  w.BE16(static_cast<std::uint16_t>(groupAt));
-  w.BE16(lastArea);
-  w.BE16(firstAbove(0, 0));
-  w.BE16(firstAbove(1, 0));
-  w.BE16(firstAbove(3, static_cast<std::uint16_t>(n2)));
-  for (const Entry& e : table1) w.BE16(e.offset);
-  for (const Entry& e : table2) w.BE16(e.offset);
-  for (const auto& e : table3) w.BE16(e.second);
+  // The counts, tables and group entries have sizes known now: written in
+  // place; the items follow, each appending its own bytes.
+  Bytes out;
+  out.reserve(at - 32);
+  out.resize(groupAt - 32);
+  std::uint8_t* p = out.data();
+  auto put = [&p](std::uint16_t v) { platform::PutBE16(p, v), p += 2; };
+  put(static_cast<std::uint16_t>(n1));
+  put(static_cast<std::uint16_t>(n2));
+  put(static_cast<std::uint16_t>(n2));
+  put(static_cast<std::uint16_t>(groups.size()));
+  put(static_cast<std::uint16_t>(groupAt));
+  put(lastArea);
+  put(firstAbove(0, 0));
+  put(firstAbove(1, 0));
+  put(firstAbove(3, static_cast<std::uint16_t>(n2)));
+  for (const Entry& e : table1) put(e.offset);
+  for (const Entry& e : table2) put(e.offset);
+  for (const Folded& e : table3) put(e.offset);
+  out.resize(out.size() + 12 * groups.size());
+  p = out.data() + (groupAt - 32);
   for (PieceGroup& g : groups) {
     const int triple = summary.AddNames(g.names[0].c_str(), g.names[1].c_str(), g.names[2].c_str());
-    w.BE16(10);
-    w.BE16(triple < 0 ? 0xFFFF : static_cast<std::uint16_t>(triple));
-    w.BE16(g.firstItem);
-    w.BE16(g.lastItem);
-    w.BE16(g.firstText);
-    w.BE16(g.lastText);
+    put(10);
+    put(triple < 0 ? 0xFFFF : static_cast<std::uint16_t>(triple));
+    put(g.firstItem);
+    put(g.lastItem);
+    put(g.firstText);
+    put(g.lastText);
   }
   for (PieceGroup& g : groups)
-    for (auto& i : g.items) i->Write(w.bytes());
+    for (auto& i : g.items) i->Write(out);
   for (PieceGroup& g : groups)
-    for (auto& t : g.texts) t->Write(w.bytes());
+    for (auto& t : g.texts) t->Write(out);
   if (storeShapePoints)
-    for (auto& s : shapePoints) s->Write(w.bytes());
-  body = std::move(w.bytes());
+    for (auto& s : shapePoints) s->Write(out);
+  body = std::move(out);
   return true;
 }
 

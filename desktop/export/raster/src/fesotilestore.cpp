@@ -1,6 +1,7 @@
 #include "export/fesotilestore.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -17,6 +18,8 @@ constexpr std::uint32_t kGridRecord = 26;
 constexpr std::uint32_t kValueRecord = 6;
 constexpr std::uint32_t kOldSectionHeader = 16;
 constexpr std::uint32_t kIndexMark = 0x80000000u;
+constexpr std::uint32_t kLiveAreaVersion = 0x30000;
+constexpr std::uint32_t kLiveAreaRect = 16;
 
 // Integer fields in the store's byte order.
 class Out {
@@ -61,6 +64,57 @@ std::uint32_t FesoRecord::FixedSize() const {
     case 4: return 56;
     default: return 0;
   }
+}
+
+int FesoRecord::AddLiveArea(std::uint32_t index, const geoRect& area) {
+  if (index >= liveAreas.size() || liveAreas[index].size() >= CIndexEntryUtil::kMaxRects) return 1;
+  liveAreas[index].push_back(area);
+  return 0;
+}
+
+// ------------------------------------------------------ live-area index --
+
+bool CIndexEntryUtil::SetEntry(const LiveAreaEntry& entry) {
+  if (!m_LiveAreaRectsMap.insert({{entry.row, entry.col, entry.mag}, entry}).second) {
+    std::printf("ERROR:CIndexEntryUtil::SetEntry: m_LiveAreaRectsMap.insert failed.\n");
+    return false;
+  }
+  return true;
+}
+
+const LiveAreaEntry* CIndexEntryUtil::GetEntry(int row, int col, int mag) const {
+  const auto it = m_LiveAreaRectsMap.find({row, col, mag});
+  return it == m_LiveAreaRectsMap.end() ? nullptr : &it->second;
+}
+
+std::string CIndexEntryUtil::DumpText() const {
+  std::string text;
+  char line[160];
+  for (const auto& [key, e] : m_LiveAreaRectsMap) {
+    std::snprintf(line, sizeof line, "\trow(%d), col(%d), mag(%d), tileSize(%d), offset(%d), fileInfo(%d)\n", e.row,
+                  e.col, e.mag, static_cast<int>(e.tileSize), static_cast<int>(e.offset),
+                  static_cast<int>(e.fileInfo));
+    text += line;
+  }
+  return text;
+}
+
+void CIndexEntryUtil::Dump() const { std::fputs(DumpText().c_str(), stdout); }
+
+int CIndexEntryUtil::DumpToFile(int number) const {
+  char path[64];
+  std::snprintf(path, sizeof path, "C:\\temp\\map_%d.txt", number);
+  const std::string text = DumpText();
+  CFile file;
+  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) return -6;
+  try {
+    file.Write(text.data(), static_cast<UINT>(text.size()));
+    file.Close();
+  } catch (const CFileException&) {
+    file.Abort();
+    return -6;
+  }
+  return 0;
 }
 
 // ----------------------------------------------------------------- state --
@@ -223,6 +277,7 @@ int FesoTileStore::AddFileListRecord(std::uint32_t key, int level, int firstRow,
   if (r->type == 4) r->extra = extra;
   try {
     r->cells.assign(static_cast<std::size_t>(count) * (r->cellSize / 4), 0);
+    if (version_ == kLiveAreaVersion) r->liveAreas.resize(static_cast<std::size_t>(count));
   } catch (const std::bad_alloc&) {
     return -7;
   }
@@ -334,6 +389,146 @@ std::int64_t FesoTileStore::CellOffset(const FesoRecord& r, std::uint32_t row, s
   return (std::int64_t{row - r.firstRow} * (r.lastColumn - r.firstColumn + 1) + column - r.firstColumn) * r.cellSize;
 }
 
+// ---------------------------------------------------------- tile reading --
+
+void FesoTileStore::SetSearchPath(const char* folders) {
+  searchPath_.clear();
+  if (!folders) return;
+  std::string all(folders);
+  std::size_t from = 0;
+  while (from <= all.size()) {
+    const std::size_t to = std::min(all.find(';', from), all.size());
+    if (to > from) searchPath_.push_back(all.substr(from, to - from));
+    from = to + 1;
+  }
+}
+
+int FesoTileStore::ReadSpan(CFile& file, const Span& span, std::vector<std::uint8_t>& out) {
+  const std::uint64_t n = span.end - span.begin;
+  try {
+    out.resize(static_cast<std::size_t>(n));
+    file.Seek(static_cast<LONGLONG>(span.begin), CFile::begin);
+    if (n && file.Read(out.data(), static_cast<UINT>(n)) != n) return -5;
+  } catch (const CFileException&) {
+    return -5;
+  } catch (const std::bad_alloc&) {
+    return -7;
+  }
+  return 0;
+}
+
+int FesoTileStore::OpenData(const FesoRecord& r, std::uint32_t fileIndex, CFile& file, bool& own, Span& block) {
+  own = false;
+  std::string name;
+  if (r.storage == 3 && r.type == 3) {
+    // In this file, when it was opened for reading.
+    if (!file_ || mode_ == 2) return -4;
+    own = true;
+    block = {r.dataOffset, std::uint64_t{r.dataOffset} + r.dataLength};
+    return block.end <= file_->GetLength() ? 0 : -5;
+  } else if (r.storage == 1) {
+    // The name the cell gives, among the record's zero-terminated names.
+    if (fileIndex >= r.nameCount) return -5;
+    std::size_t from = 0;
+    for (std::uint32_t k = 0; k < fileIndex; ++k) {
+      const std::size_t zero = r.names.find('\0', from);
+      if (zero == std::string::npos) return -5;
+      from = zero + 1;
+    }
+    const std::size_t zero = r.names.find('\0', from);
+    if (zero == std::string::npos) return -5;
+    name = r.names.substr(from, zero - from);
+  } else if (r.storage == 2 && r.type == 3) {
+    char made[48];
+    std::snprintf(made, sizeof made, "%02d_%02d_%08X_%08X%s", r.level, r.detail, r.rect.xmin, r.rect.ymin, ".bmp");
+    name = made;
+  } else {
+    return -3;
+  }
+  // Names come without a folder: one that names a folder (or climbs out of
+  // the search path) is refused.
+  if (name.empty() || name.find_first_of("\\/:") != std::string::npos || name == "." || name == "..") return -5;
+  std::vector<std::string> folders = searchPath_;
+  const std::size_t slash = path_.find_last_of('\\');
+  folders.push_back(slash == std::string::npos ? std::string() : path_.substr(0, slash));
+  for (const std::string& folder : folders) {
+    std::string path = folder;
+    if (!path.empty() && path.back() != '\\') path += '\\';
+    path += name;
+    if (file.Open(path.c_str(), CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary)) {
+      block = {0, file.GetLength()};
+      return 0;
+    }
+  }
+  return -4;
+}
+
+int FesoTileStore::LocateTile(std::uint32_t key, std::uint32_t index, std::uint32_t row, std::uint32_t column,
+                              CFile& file, bool& own, Span& span) {
+  const FesoSection* s = Find(key);
+  if (!s) return -3;
+  if (index >= s->records.size()) return -1;
+  const FesoRecord& r = *s->records[index];
+  if (r.type == 2 || r.cellSize < 4) return -3;
+  if (row < r.firstRow || row > r.lastRow || column < r.firstColumn || column > r.lastColumn) return -1;
+  // Every cell of the grid must be in the cell array.
+  const std::uint64_t columns = std::uint64_t{r.lastColumn} - r.firstColumn + 1;
+  const std::uint64_t cell = (std::uint64_t{row} - r.firstRow) * columns + (column - r.firstColumn);
+  const std::uint64_t words = r.cellSize / 4;
+  if (cell >= r.cellCount || (cell + 1) * words > r.cells.size()) return -5;
+  const std::uint32_t offset = r.cells[cell * words];
+  const std::uint32_t fileIndex = words > 1 ? r.cells[cell * words + 1] : 0;
+  Span block;
+  const int opened = OpenData(r, fileIndex, file, own, block);
+  if (opened != 0) return opened;
+  // The tile runs to the next cell of the same data, the last one to the end.
+  std::uint64_t end = block.end - block.begin;
+  if (cell + 1 < r.cellCount && (words == 1 || r.cells[(cell + 1) * words + 1] == fileIndex))
+    end = r.cells[(cell + 1) * words];
+  if (offset > end || block.begin + end > block.end) return -5;
+  span = {block.begin + offset, block.begin + end};
+  return 0;
+}
+
+int FesoTileStore::GetTileSize(std::uint32_t key, std::uint32_t index, std::uint32_t row, std::uint32_t column,
+                               std::uint32_t* size) {
+  CFile data;
+  bool own = false;
+  Span span;
+  const int result = LocateTile(key, index, row, column, data, own, span);
+  if (result == 0 && size) *size = static_cast<std::uint32_t>(span.end - span.begin);
+  return result;
+}
+
+int FesoTileStore::ReadTile(std::uint32_t key, std::uint32_t index, std::uint32_t row, std::uint32_t column,
+                            std::vector<std::uint8_t>& out) {
+  out.clear();
+  CFile data;
+  bool own = false;
+  Span span;
+  int result = LocateTile(key, index, row, column, data, own, span);
+  if (result == 0) result = ReadSpan(own ? *file_ : data, span, out);
+  if (result == 0 && readHook_) result = readHook_(out);
+  return result;
+}
+
+int FesoTileStore::ReadGridData(std::uint32_t key, std::uint32_t index, std::vector<std::uint8_t>& out) {
+  out.clear();
+  const FesoSection* s = Find(key);
+  if (!s) return -3;
+  if (index >= s->records.size()) return -1;
+  const FesoRecord& r = *s->records[index];
+  if (r.type == 2) return -3;
+  const std::uint32_t words = r.cellSize / 4;
+  CFile data;
+  bool own = false;
+  Span block;
+  int result = OpenData(r, words > 1 && !r.cells.empty() ? r.cells[1] : 0, data, own, block);
+  if (result == 0) result = ReadSpan(own ? *file_ : data, block, out);
+  if (result == 0 && readFileHook_) result = readFileHook_(out);
+  return result;
+}
+
 // ------------------------------------------------------------------ Write --
 
 std::int64_t FesoTileStore::WriteBytes(const std::vector<std::uint8_t>& bytes, std::uint64_t laidOut) {
@@ -372,6 +567,19 @@ std::int64_t FesoTileStore::WriteOlderKind() {
       pos += std::uint64_t{r->cellCount} * r->cellSize;
     }
   }
+  // Version 0x30000: then per record, per cell, a count and its rectangles.
+  const bool live = version_ == kLiveAreaVersion;
+  if (live) {
+    for (const FesoSection& s : sections_) {
+      for (const auto& r : s.records) {
+        if (r->liveAreas.size() != r->cellCount) return -3;
+        for (const auto& rects : r->liveAreas) {
+          if (rects.size() > CIndexEntryUtil::kMaxRects) return -3;
+          pos += 4 + std::uint64_t{kLiveAreaRect} * rects.size();
+        }
+      }
+    }
+  }
   if (pos > std::numeric_limits<std::uint32_t>::max()) return -6;
   Out o(false);
   o.U32(static_cast<std::uint32_t>(kHeaderSize + headerData_.size()));
@@ -401,6 +609,21 @@ std::int64_t FesoTileStore::WriteOlderKind() {
   for (const FesoSection& s : sections_)
     for (const auto& r : s.records)
       for (std::uint32_t c : r->cells) o.U32(c);
+  if (live) {
+    for (const FesoSection& s : sections_) {
+      for (const auto& r : s.records) {
+        for (const auto& rects : r->liveAreas) {
+          o.U32(static_cast<std::uint32_t>(rects.size()));
+          for (const geoRect& g : rects) {
+            o.U32(g.xmin);
+            o.U32(g.ymin);
+            o.U32(g.xmax);
+            o.U32(g.ymax);
+          }
+        }
+      }
+    }
+  }
   return WriteBytes(o.bytes(), pos);
 }
 
@@ -553,6 +776,8 @@ int FesoTileStore::Load() {
   if (dataLength && !readAt(kHeaderSize, data.data(), dataLength)) return -5;
 
   std::vector<FesoSection> sections;
+  std::uint64_t end = headerLength;  // the end of the sections and cell arrays
+  std::uint64_t allCellBytes = 0;
   const std::uint32_t recordSize = version > 0x20000 ? 56 : 52;
   for (std::uint32_t si = 0; si < count; ++si) {
     std::uint8_t sh[kOldSectionHeader];
@@ -593,16 +818,24 @@ int FesoTileStore::Load() {
       if (extraBytes > b.remaining()) return -5;
       r->extra.assign(reinterpret_cast<const char*>(b.here()), extraBytes);
       b.Skip(extraBytes);
-      // The cell array, when it lies in this file, must lie wholly in it.
+      // The grid must be the cell count's rows and columns, and the cell
+      // array must lie wholly in this file.
       if (f[7] != FesoCellSize(f[6]) || f[7] == 0) return -5;
+      if (r->lastRow < r->firstRow || r->lastColumn < r->firstColumn ||
+          std::uint64_t{r->lastRow - r->firstRow + 1} * (r->lastColumn - r->firstColumn + 1) != r->cellCount)
+        return -5;
       const std::uint64_t cellBytes = std::uint64_t{r->cellCount} * r->cellSize;
-      if (std::uint64_t{r->cellArrayOffset} + cellBytes > length) return -5;
+      // Cell arrays are separate bytes of the file: together they fit it too.
+      allCellBytes += cellBytes;
+      if (std::uint64_t{r->cellArrayOffset} + cellBytes > length || allCellBytes > length) return -5;
       std::vector<std::uint8_t> raw(static_cast<std::size_t>(cellBytes));
       if (cellBytes && !readAt(r->cellArrayOffset, raw.data(), static_cast<std::uint32_t>(cellBytes))) return -5;
       r->cells.resize(raw.size() / 4);
       for (std::size_t k = 0; k < r->cells.size(); ++k) r->cells[k] = platform::GetLE32(&raw[4 * k]);
+      end = std::max(end, std::uint64_t{r->cellArrayOffset} + cellBytes);
       s.records.push_back(std::move(r));
     }
+    end = std::max(end, start + total);
     sections.push_back(std::move(s));
   }
   hasHeader_ = true;
@@ -610,6 +843,67 @@ int FesoTileStore::Load() {
   version_ = version;
   headerData_ = std::move(data);
   sections_ = std::move(sections);
+  liveIndex_.Clear();
+  if (version == kLiveAreaVersion) {
+    const int result = LoadLiveAreas(end, length);
+    if (result != 0) {
+      sections_.clear();
+      liveIndex_.Clear();
+      return result;
+    }
+  }
+  return 0;
+}
+
+// The live-area lists follow the last cell array: per record, per cell, a
+// count and that many 16-byte rectangles.
+int FesoTileStore::LoadLiveAreas(std::uint64_t at, std::uint64_t length) {
+  for (FesoSection& s : sections_) {
+    for (auto& rp : s.records) {
+      FesoRecord& r = *rp;
+      r.liveAreas.assign(r.cellCount, {});
+      for (std::uint32_t c = 0; c < r.cellCount; ++c) {
+        std::uint8_t word[4];
+        if (at + 4 > length) return -5;
+        file_->Seek(static_cast<LONGLONG>(at), CFile::begin);
+        if (file_->Read(word, 4) != 4) return -5;
+        at += 4;
+        const std::uint32_t count = platform::GetLE32(word);
+        if (count > CIndexEntryUtil::kMaxRects) {
+          std::printf("ERROR: rediculus number of Live Area Rectangles.\n");
+          return -5;
+        }
+        const std::uint32_t bytes = count * kLiveAreaRect;
+        if (at + bytes > length) return -5;
+        std::uint8_t rects[CIndexEntryUtil::kMaxRects * kLiveAreaRect];
+        if (bytes && file_->Read(rects, bytes) != bytes) return -5;
+        at += bytes;
+        for (std::uint32_t k = 0; k < count; ++k) {
+          const std::uint8_t* p = rects + k * kLiveAreaRect;
+          r.liveAreas[c].push_back(
+              {platform::GetLE32(p), platform::GetLE32(p + 4), platform::GetLE32(p + 8), platform::GetLE32(p + 12)});
+        }
+      }
+      // One index entry per cell.
+      const std::uint32_t words = r.cellSize / 4;
+      const std::uint32_t columns = r.lastColumn - r.firstColumn + 1;
+      for (std::uint32_t c = 0; c < r.cellCount; ++c) {
+        LiveAreaEntry e;
+        e.row = static_cast<int>(r.firstRow + c / columns);
+        e.col = static_cast<int>(r.firstColumn + c % columns);
+        e.mag = r.level;
+        e.offset = r.cells[std::size_t{c} * words];
+        e.fileInfo = words > 1 ? r.cells[std::size_t{c} * words + 1] : 0;
+        if (c + 1 < r.cellCount) {
+          const std::uint32_t next = r.cells[std::size_t{c + 1} * words];
+          const std::uint32_t nextFile = words > 1 ? r.cells[std::size_t{c + 1} * words + 1] : 0;
+          if (nextFile == e.fileInfo && next >= e.offset) e.tileSize = next - e.offset;
+        }
+        e.rects = r.liveAreas[c];
+        liveIndex_.SetEntry(e);
+      }
+    }
+  }
   return 0;
 }
 

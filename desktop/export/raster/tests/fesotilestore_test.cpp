@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -275,7 +276,8 @@ TEST_F(FesoStore, OlderKindsWriteAndLoadBackTheirRecords) {
     EXPECT_EQ(s.AddFileListRecord(5, 9, 0, 0, 0, 0, 6, 0, 1, 0, "", "", nullptr), -3);
     const std::int64_t written = s.Write();
     const std::int64_t record = version > 0x20000 ? 56 + 6 + 3 : 52 + 6;
-    EXPECT_EQ(written, 62 + 16 + record + 24);
+    // Version 0x30000 ends with the live-area lists: a count per cell.
+    EXPECT_EQ(written, 62 + 16 + record + 24 + (version == 0x30000 ? 6 * 4 : 0));
     s.CloseFile();
 
     FesoTileStore back;
@@ -296,4 +298,230 @@ TEST_F(FesoStore, OlderKindsWriteAndLoadBackTheirRecords) {
   feso.CreateHeader(FesoTileStore::kMagic, FesoTileStore::kVersion);
   feso.AddSection(4, nullptr, 0, 1, 2);
   EXPECT_EQ(feso.AddFileListRecord(4, 1, 0, 0, 0, 0, 6, 0, 1, 0, "", "", nullptr), 1);
+}
+
+namespace {
+
+// A version 0x30000 store at C:\\live.dat of one section (key 4) holding
+// `grids`, each a 2 x 2 file-list record of level 6 whose tiles lie in
+// "t.bmp" at offsets 0, 3, 3, 7, with live areas on cells 0 and 3.
+void WriteLiveStore(int grids, std::uint32_t rectsOnFirst = 2) {
+  FesoTileStore s;
+  s.CreateHeader(1, 0x30000);
+  ASSERT_EQ(s.OpenFile("C:\\live.dat", 2), 0);
+  s.AddSection(4, nullptr, 0, 0, 0);
+  for (int g = 0; g < grids; ++g) {
+    raster::FesoRecord* r = nullptr;
+    ASSERT_EQ(s.AddFileListRecord(4, 6, 0, 1, 0, 1, 6, 0, 1, 1, std::string("t.bmp\0", 6), "", &r), 0);
+    const std::uint32_t offsets[] = {0, 3, 3, 7};
+    for (std::uint32_t c = 0; c < 4; ++c) r->SetCell(c, offsets[c]);
+    for (std::uint32_t k = 0; k < rectsOnFirst; ++k) ASSERT_EQ(r->AddLiveArea(0, {k, 2, 3, 4}), 0);
+    ASSERT_EQ(r->AddLiveArea(3, {5, 6, 7, 8}), 0);
+  }
+  ASSERT_GT(s.Write(), 0);
+}
+
+}  // namespace
+
+TEST_F(FesoStore, LiveAreaIndexLoadsDumpsAndRefusesRediculusCounts) {
+  WriteLiveStore(1);
+  FesoTileStore s;
+  ASSERT_EQ(s.OpenFile("C:\\live.dat", 1), 0);
+  const raster::CIndexEntryUtil& index = s.LiveAreaIndex();
+  ASSERT_EQ(index.Count(), 4u);
+  const raster::LiveAreaEntry* e = index.GetEntry(0, 0, 6);
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(e->rects.size(), 2u);
+  EXPECT_EQ(e->rects[1].xmin, 1u);
+  EXPECT_EQ(e->rects[1].ymax, 4u);
+  EXPECT_EQ(e->tileSize, 3u);
+  ASSERT_NE(index.GetEntry(1, 1, 6), nullptr);
+  EXPECT_EQ(index.GetEntry(1, 1, 6)->rects.size(), 1u);
+  EXPECT_EQ(index.GetEntry(1, 1, 7), nullptr);
+  const std::string dump =
+      "\trow(0), col(0), mag(6), tileSize(3), offset(0), fileInfo(0)\n"
+      "\trow(0), col(1), mag(6), tileSize(0), offset(3), fileInfo(0)\n"
+      "\trow(1), col(0), mag(6), tileSize(4), offset(3), fileInfo(0)\n"
+      "\trow(1), col(1), mag(6), tileSize(0), offset(7), fileInfo(0)\n";
+  EXPECT_EQ(index.DumpText(), dump);
+  ::testing::internal::CaptureStdout();
+  index.Dump();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), dump);
+  EXPECT_EQ(index.DumpToFile(3), -6) << "no C:\\temp yet";
+  fs::create_directories(root.path() / "C" / "temp");
+  ASSERT_EQ(index.DumpToFile(3), 0);
+  const Bytes written = File("temp/map_3.txt");
+  EXPECT_EQ(std::string(written.begin(), written.end()), dump);
+
+  // Two grids of one level cover the same tiles: the second's entries are
+  // not inserted, and each says so.
+  s.CloseFile();
+  WriteLiveStore(2);
+  ::testing::internal::CaptureStdout();
+  ASSERT_EQ(s.OpenFile("C:\\live.dat", 1), 0);
+  std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(s.LiveAreaIndex().Count(), 4u);
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = out.find("ERROR:CIndexEntryUtil::SetEntry: m_LiveAreaRectsMap.insert failed.\n", at)) !=
+                           std::string::npos;
+       ++at)
+    ++lines;
+  EXPECT_EQ(lines, 4u);
+
+  // More than 100 rectangles for an entry: the console line, and no load.
+  s.CloseFile();
+  WriteLiveStore(1, 1);
+  Bytes b = File("live.dat");
+  const std::size_t firstCount = b.size() - (4 + 16) - 4 - 4 - (4 + 16);
+  ASSERT_EQ(platform::GetLE32(&b[firstCount]), 1u);
+  platform::PutLE32(&b[firstCount], 101);
+  Put("live.dat", b);
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(s.OpenFile("C:\\live.dat", 1), -5);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "ERROR: rediculus number of Live Area Rectangles.\n");
+  EXPECT_EQ(s.GetSectionCount(), 0u);
+
+  // A count that runs past the end of the file.
+  platform::PutLE32(&b[firstCount], 2);
+  Put("live.dat", b);
+  EXPECT_EQ(s.OpenFile("C:\\live.dat", 1), -5);
+  b.resize(b.size() - 4);
+  Put("live.dat", b);
+  platform::PutLE32(&b[firstCount], 1);
+  EXPECT_EQ(s.OpenFile("C:\\live.dat", 1), -5);
+
+  raster::FesoRecord r;
+  EXPECT_EQ(r.AddLiveArea(0, {}), 1) << "a record without live areas";
+}
+
+TEST_F(FesoStore, TilesAreReadFromDataFilesAlongTheSearchPath) {
+  WriteLiveStore(1);
+  fs::create_directories(root.path() / "C" / "data");
+  const Bytes data = {10, 11, 12, 20, 21, 22, 23, 30, 31, 32};
+  Put("data/t.bmp", data);
+
+  FesoTileStore s;
+  ASSERT_EQ(s.OpenFile("C:\\live.dat", 1), 0);
+  std::uint32_t size = 99;
+  EXPECT_EQ(s.GetTileSize(4, 0, 0, 0, &size), -4) << "not beside the store";
+  s.SetSearchPath("C:\\nothere;;C:\\data\\");
+  struct Case {
+    std::uint32_t row, column;
+    Bytes tile;
+  } cases[] = {{0, 0, {10, 11, 12}}, {0, 1, {}}, {1, 0, {20, 21, 22, 23}}, {1, 1, {30, 31, 32}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.row << "," << c.column);
+    ASSERT_EQ(s.GetTileSize(4, 0, c.row, c.column, &size), 0);
+    EXPECT_EQ(size, c.tile.size());
+    Bytes got;
+    ASSERT_EQ(s.ReadTile(4, 0, c.row, c.column, got), 0);
+    EXPECT_EQ(got, c.tile);
+  }
+  Bytes got;
+  ASSERT_EQ(s.ReadGridData(4, 0, got), 0);
+  EXPECT_EQ(got, data);
+
+  // Hooks transform what is read; their failure is the answer.
+  s.SetReadHook([](Bytes& b) {
+    std::reverse(b.begin(), b.end());
+    return 0;
+  });
+  s.SetReadFileHook([](Bytes& b) {
+    b.resize(2);
+    return 0;
+  });
+  ASSERT_EQ(s.ReadTile(4, 0, 0, 0, got), 0);
+  EXPECT_EQ(got, (Bytes{12, 11, 10}));
+  ASSERT_EQ(s.ReadGridData(4, 0, got), 0);
+  EXPECT_EQ(got, (Bytes{10, 11}));
+  s.SetReadHook([](Bytes&) { return -5; });
+  EXPECT_EQ(s.ReadTile(4, 0, 0, 0, got), -5);
+  s.SetReadHook(nullptr);
+
+  // Outside the grid, the section or the records.
+  EXPECT_EQ(s.ReadTile(4, 0, 2, 0, got), -1);
+  EXPECT_EQ(s.ReadTile(4, 1, 0, 0, got), -1);
+  EXPECT_EQ(s.ReadTile(5, 0, 0, 0, got), -3);
+
+  // A cell past the end of its data file, and cells that run backwards.
+  Put("data/t.bmp", Bytes(data.begin(), data.begin() + 5));
+  EXPECT_EQ(s.ReadTile(4, 0, 1, 0, got), -5);
+  EXPECT_EQ(s.ReadTile(4, 0, 1, 1, got), -5);
+  EXPECT_EQ(s.ReadTile(4, 0, 0, 0, got), 0);
+  raster::FesoRecord& r = *const_cast<raster::FesoSection*>(s.Section(4))->records[0];
+  r.SetCell(0, 4);
+  EXPECT_EQ(s.ReadTile(4, 0, 0, 0, got), -5);
+
+  // A name with a folder never leaves the search path.
+  fs::create_directories(root.path() / "C" / "data" / "sub");
+  Put("data/sub/x.bmp", data);
+  r.names = std::string("sub\\x.bmp\0", 10);
+  EXPECT_EQ(s.ReadTile(4, 0, 0, 1, got), -5);
+  r.names = std::string("..\0", 3);
+  EXPECT_EQ(s.ReadTile(4, 0, 0, 1, got), -5);
+}
+
+TEST_F(FesoStore, LoadingRefusesGridsThatDisagreeWithTheirCellCount) {
+  WriteLiveStore(1);
+  Bytes b = File("live.dat");
+  // The record starts after the header and the 16-byte section header;
+  // its sixth word is the cell count.
+  const std::size_t countAt = 60 + 16 + 5 * 4;
+  ASSERT_EQ(platform::GetLE32(&b[countAt]), 4u);
+  platform::PutLE32(&b[countAt], 3);
+  Put("live.dat", b);
+  FesoTileStore s;
+  EXPECT_EQ(s.OpenFile("C:\\live.dat", 1), -5);
+}
+
+TEST_F(FesoStore, GridTilesNamedFromLevelDetailAndCorner) {
+  FesoTileStore s;
+  s.CreateHeader(FesoTileStore::kMagic, FesoTileStore::kVersion);
+  ASSERT_EQ(s.OpenFile("C:\\named.fes", 2), 0);
+  s.AddSection(8, nullptr, 0, 1, 2);
+  raster::FesoRecord* r = nullptr;
+  ASSERT_EQ(s.AddRecord(8, 3, 5, 2, 0, 2, 0, "", {0x80000000, 0x70000000, 0x81000000, 0x71000000}, 0, 0, 0, 0, 1, 6,
+                        1, 0, &r),
+            0);
+  r->SetCell(1, 2);
+  Put("05_02_80000000_70000000.bmp", {1, 2, 3, 4, 5});
+  Bytes got;
+  ASSERT_EQ(s.ReadTile(8, 0, 0, 1, got), 0);
+  EXPECT_EQ(got, (Bytes{3, 4, 5}));
+  // Its own data (storage 3) is not readable from a file opened to write.
+  ASSERT_EQ(AddGrid(s, 8, {0, 0, 1, 1}, 5, 1, 1, 4), 0);
+  EXPECT_EQ(s.ReadTile(8, 1, 0, 0, got), -4);
+}
+
+TEST_F(FesoStore, CellArraysThatShareBytesCannotOutgrowTheFile) {
+  // Version 0x20000: `records` file-list records of 1 x 64 cells, all
+  // pointing at the one cell array at the end. Each array fits the file;
+  // two of them together do not, so the second would be bytes that are
+  // not there (and many such records would multiply memory by their count).
+  for (const auto& [records, expected] : {std::pair{1u, 0}, std::pair{2u, -5}}) {
+    SCOPED_TRACE(records);
+    platform::ByteWriter w;
+    const std::uint32_t recordBytes = 52 + 6;
+    const std::uint32_t cellsAt = 60 + 16 + records * recordBytes;
+    w.LE32(60);
+    w.LE32(0x20000);
+    w.LE32(2);
+    w.LE32(1);
+    w.LE32(60);
+    for (int i = 0; i < 9; ++i) w.LE32(0);
+    w.LE32(0);
+    w.LE32(4);
+    w.LE32(1u << 5);
+    w.LE32(records);
+    w.LE32(records * recordBytes);
+    for (std::uint32_t r = 0; r < records; ++r) {
+      const std::uint32_t fields[13] = {5, 0, 0, 0, 63, 64, 6, 4, 0, cellsAt, 1, 1, 6};
+      for (std::uint32_t f : fields) w.LE32(f);
+      w.Bytes("a.bmp", 6);
+    }
+    for (std::uint32_t c = 0; c < 64; ++c) w.LE32(c);
+    Put("shared.fes", w.bytes());
+    FesoTileStore s;
+    EXPECT_EQ(s.OpenFile("C:\\shared.fes", 1), expected);
+  }
 }

@@ -71,7 +71,10 @@ mb::MapImage PortlandMap() {
                                 .ranges = {{2, 98, 1, 99, 0}}});
   const auto town = t.AddSearchable({.kind = 128, .classCode = 0x22054u << 10, .point = {100, 100},
                                      .names = {"Portland"}});
-  const auto label = t.AddSearchable({.kind = 130, .classCode = 0x11070C10, .shapes = {main}, .names = {"Main St"}});
+  auto label = t.AddSearchable({.kind = 130, .classCode = 0x11070C10, .shapes = {main}, .names = {"Main St"}});
+  for (int i = 1; i <= 6; ++i)
+    label = t.AddSearchable({.kind = 128, .classCode = 0x08814C00, .point = {static_cast<std::uint8_t>(20 * i), 60},
+                             .names = {"Cafe " + std::to_string(i)}});
   t.AddGroup({.place = 0, .firstShape = main, .lastShape = main, .firstLabel = town, .lastLabel = label});
   mb::MapBuilder b;
   b.Name("Portland").Center(Lon(-70.26), Lat(43.66)).Mag(13);
@@ -362,6 +365,17 @@ TEST_F(FindTest, ResultsByProximityAndContacts) {
   EXPECT_EQ(RecordOf(home).classCode, 0x40000721u);
   EXPECT_EQ(RecordOf(home).id, 7u);
   Shot("results-proximity.png");
+}
+
+// The count line counts the waypoints and contacts shown before the map
+// query opened: 2 waypoints, 3 contacts and 8 map places, 10 shown.
+TEST_F(FindTest, CountLineKeepsTheMatchesFoundBeforeTheMapQuery) {
+  OpenFind();
+  app->choose(Item(Find(), IDC_FIND_MAX), u"10");
+  Search(u"");
+  WaitWorkers();
+  EXPECT_EQ(Rows().size(), 10u);
+  EXPECT_EQ(Text(ResultsDlg(), IDC_RESULTS_COUNT), u"13 matches found, top 10 shown.");
 }
 
 TEST_F(FindTest, ContactsTypeSearchesOnlyTheContacts) {

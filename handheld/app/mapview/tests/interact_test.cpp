@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,7 @@
 #include "qarnhh/services.h"
 #include "route/geodesy.h"
 #include "settings/settings.h"
+#include "testing/image.h"
 #include "testing/sampletown.h"
 #include "ui/test_app.h"
 #include "view_test_util.h"
@@ -110,6 +112,76 @@ TEST_F(Interact, ADragPansThePointUnderThePenToTheRelease) {
   const RECT pin = MapViewRegion(kRegionPushpin);
   EXPECT_EQ(pin.left, 90 - 8);
   EXPECT_EQ(pin.bottom, 80);
+}
+
+// Every draw starts with no name labelled and a clear declutter grid: a
+// later draw of the same place shows the street names of the first draw
+// again, pixel for pixel, whether it is forced, follows a drag away and
+// back, or a zoom out and in. (A name goes with the longest segment of its
+// street in the tile, the first of equal ones; a drag that takes that
+// segment off the screen leaves the name out until it is back.)
+TEST_F(Interact, StreetNamesComeBackOnEveryLaterDraw) {
+  Start();
+  Redraw();
+  const geoPoint home = MapViewGet()->centre;
+  const devRect area = MapViewGet()->rect;
+  const auto shot = [&](const std::string& name) {
+    const std::string path = "/tmp/qarnhh_mapview_again_" + name + ".png";
+    testing_image::Image image;
+    EXPECT_TRUE(app().screenshot(path));
+    EXPECT_TRUE(testing_image::ReadPng(path, &image));
+    return image;
+  };
+  // The differing pixels of the map area; the panel below it shows what
+  // the last action said.
+  const auto differing = [&](const testing_image::Image& a, const testing_image::Image& b) {
+    if (a.width != b.width || a.height != b.height) return -1;
+    int n = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+      for (int x = area.left; x < area.right; ++x) n += a.At(x, Screen(y)) != b.At(x, Screen(y));
+    return n;
+  };
+  const auto goHome = [&] {
+    app().run([&] {
+      MapViewSetCenter(MapViewGet(), home);
+      MapViewRedraw(MapViewGet());
+    });
+  };
+  const testing_image::Image first = shot("first");
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+  };
+  for (const Case& c : {Case{"forced",
+                             [&] {
+                               app().run([] { mapSetDirty(MapGetHandle(), 1); });
+                               Redraw();
+                             }},
+                        Case{"dragged up and back",
+                             [&] {
+                               Drag(100, Screen(150), 100, Screen(100), 4);
+                               EXPECT_GT(differing(first, shot("dragged")), 0);
+                               advance();
+                               goHome();
+                             }},
+                        Case{"dragged sideways and back",
+                             [&] {
+                               Drag(140, Screen(100), 100, Screen(100), 4);
+                               advance();
+                               goHome();
+                             }},
+                        Case{"zoomed out and in", [&] {
+                               app().run([] { MapViewKeyUp(33); });  // Page Up
+                               advance();
+                               app().run([] { MapViewKeyUp(34); });  // Page Down
+                             }}}) {
+    SCOPED_TRACE(c.name);
+    advance();
+    c.act();
+    ASSERT_EQ(MapViewGet()->centre.x, home.x);
+    ASSERT_EQ(MapViewGet()->centre.y, home.y);
+    EXPECT_EQ(differing(first, shot("again")), 0);
+  }
 }
 
 TEST_F(Interact, ZoomKeysStepTheLevelAndBeepAtTheEnds) {

@@ -76,6 +76,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/winhandle.h"
 #include "platform/wintypes.h"
@@ -655,6 +656,26 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
 // failure.
 int StretchDIBits(HDC hdc, int x, int y, int width, int height, int srcX, int srcY, int srcWidth, int srcHeight,
                   const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+// Copies the source rectangle onto the parallelogram whose upper-left,
+// upper-right and lower-left corners are points[0..2] (SRCCOPY). Each
+// destination pixel whose centre lies inside takes the source pixel under
+// that centre mapped back into the source rectangle, the rule COLORONCOLOR
+// stretching follows (an axis-aligned parallelogram gives StretchBlt's
+// pixels). With a mask (a monochrome bitmap read from maskX, maskY on, in
+// step with the source) only pixels whose mask bit is 1 are drawn. Source or
+// mask pixels outside their bitmaps leave the destination alone. FALSE for
+// an unknown context or a mask that is not a bitmap.
+BOOL PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, int srcWidth, int srcHeight, HBITMAP mask,
+            int maskX, int maskY);
+// Copies part of a whole DIB (startScan 0, lines its height) unstretched to
+// (x, y); srcY counts from the bottom row of a bottom-up DIB, as in
+// StretchDIBits. Lines given, 0 on failure or for a partial DIB.
+int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, int srcX, int srcY, UINT startScan, UINT lines,
+                      const void* bits, const BITMAPINFO* info, UINT usage);
+// The colour table of the indexed DIB section selected into the memory
+// context: entries start .. start + count - 1 copied, their number returned
+// (0 for another bitmap).
+UINT GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD* colours);
 // Fills the rectangle (right and bottom left out) with the brush, whatever
 // the ROP2 code.
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
@@ -748,3 +769,23 @@ bool GetBitmapSize(HBITMAP bitmap, int* width, int* height);
 HDC CreateTestPrinterDC(int width, int height, int dpi);
 
 }  // namespace platform::gdi
+
+// --- Blit trace (tests only) ------------------------------------------------
+// While on, every BitBlt, StretchBlt, PatBlt, StretchDIBits,
+// SetDIBitsToDevice, PlgBlt and TransparentBlt call is recorded, so that
+// tests can tell which way something was drawn.
+namespace platform::gdi::trace {
+struct BlitCall {
+  const char* call;           // the call's name
+  int x, y, width, height;    // destination rectangle (PlgBlt: zero)
+  int srcX, srcY, srcWidth, srcHeight;
+  POINT points[3];            // PlgBlt's corners
+  DWORD rop;                  // raster operation (PlgBlt: SRCCOPY; TransparentBlt: the key)
+  int stretchMode;            // the destination context's stretch mode
+  bool masked;                // PlgBlt with a mask
+};
+void Start();
+std::vector<BlitCall> Stop();
+void Record(const BlitCall& call);
+}  // namespace platform::gdi::trace
+

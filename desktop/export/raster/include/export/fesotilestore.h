@@ -13,7 +13,8 @@
 // byte first, else least significant first; header data and names as given.
 //
 // Result codes: 0 success; 1 refused argument; -1 not found; -3 bad state
-// or missing item; -5 a record could not be read; -6 a file error while
+// or missing item; -4 a data file could not be opened; -5 a record could
+// not be read; -6 a file error while
 // writing (or a size mismatch); -7 out of memory.
 //
 // Files are opened through the class library's CFile (mode 1 read, 2 write,
@@ -23,8 +24,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "map/geo.h"
@@ -56,13 +60,57 @@ struct FesoRecord {
   // Cell array in memory order (32-bit words as the machine holds them);
   // a cell of type 6 is one 32-bit offset into the record's tile data.
   std::vector<std::uint32_t> cells;
+  // Version 0x30000 file-list records: the live-area rectangles of each
+  // cell (one list per cell, in cell order), at most 100 per cell.
+  std::vector<std::vector<geoRect>> liveAreas;
 
   // The record's bytes in the file without its names.
   std::uint32_t FixedSize() const;
   void SetCell(std::uint32_t index, std::uint32_t v) {
     if (index < cells.size()) cells[index] = v;
   }
+  // Adds a live-area rectangle to cell `index`; 1 outside the cells, in a
+  // record without live areas, or past 100 rectangles.
+  int AddLiveArea(std::uint32_t index, const geoRect& area);
 };
+
+// One tile entry of the live-area index: a cell of a file-list record with
+// its rectangles. `offset` is the cell's first word; `tileSize` the bytes
+// up to the next cell of the same data file (0 for the last one, whose end
+// only its data file knows); `fileInfo` the index of the record's file name
+// that holds the tile (a cell's second word, 0 for one-word cells).
+struct LiveAreaEntry {
+  int row = 0, col = 0, mag = 0;
+  std::uint32_t tileSize = 0, offset = 0, fileInfo = 0;
+  std::vector<geoRect> rects;
+};
+
+// The live-area index of version 0x30000 files: entries by row, column and
+// magnification (level).
+class CIndexEntryUtil {
+ public:
+  static constexpr std::uint32_t kMaxRects = 100;
+  // Adds an entry; an entry of the same row, column and magnification is
+  // kept, and the console gets the error line (false).
+  bool SetEntry(const LiveAreaEntry& entry);
+  const LiveAreaEntry* GetEntry(int row, int col, int mag) const;
+  std::size_t Count() const { return m_LiveAreaRectsMap.size(); }
+  void Clear() { m_LiveAreaRectsMap.clear(); }
+  // One line per entry to the console.
+  void Dump() const;
+  // The same lines into "C:\temp\map_<number>.txt"; 0, or -6 when the file
+  // can't be written.
+  int DumpToFile(int number) const;
+  // The dump's lines.
+  std::string DumpText() const;
+
+ private:
+  std::map<std::tuple<int, int, int>, LiveAreaEntry> m_LiveAreaRectsMap;
+};
+
+// Transforms tile data in place on reading or writing; a non-zero answer is
+// returned to the caller as the operation's result.
+using FesoDataHook = std::function<int(std::vector<std::uint8_t>& bytes)>;
 
 struct FesoSection {
   std::uint32_t key = 0;
@@ -148,7 +196,44 @@ class FesoTileStore {
   // outside the grid or when the data lies elsewhere (storage other than 3).
   static std::int64_t CellOffset(const FesoRecord& r, std::uint32_t row, std::uint32_t column);
 
+  // Folders, separated by ";", in which the data files named by records
+  // are looked for (before the folder of the store's own file).
+  void SetSearchPath(const char* folders);
+  // The read hook transforms each tile read by ReadTile; the read-file hook
+  // each whole block read by ReadGridData; the write hook is kept for the
+  // caller that writes separate data files (the store writes no tile data).
+  void SetReadHook(FesoDataHook hook) { readHook_ = std::move(hook); }
+  void SetReadFileHook(FesoDataHook hook) { readFileHook_ = std::move(hook); }
+  void SetWriteHook(FesoDataHook hook) { writeHook_ = std::move(hook); }
+  const FesoDataHook& WriteHook() const { return writeHook_; }
+  // Record `index` of section `key`, tile (row, column): its size, and its
+  // bytes (from its cell's offset to the next cell's, the last to the end
+  // of the data). The data lies in this file (grid records of storage 3,
+  // at their data offset), in the file of the record's name given by the
+  // cell (storage 1), or in the file named from level, detail, left x and
+  // top y (storage 2). -1 no such record or tile; -3 no section, or a
+  // record without tiles; -4 the data file can't be opened; -5 the cell or
+  // the data does not fit the data file (or a name with a folder).
+  int GetTileSize(std::uint32_t key, std::uint32_t index, std::uint32_t row, std::uint32_t column,
+                  std::uint32_t* size);
+  int ReadTile(std::uint32_t key, std::uint32_t index, std::uint32_t row, std::uint32_t column,
+               std::vector<std::uint8_t>& out);
+  // A record's whole tile data (of its first data file).
+  int ReadGridData(std::uint32_t key, std::uint32_t index, std::vector<std::uint8_t>& out);
+  // The live-area index of a loaded version 0x30000 file.
+  const CIndexEntryUtil& LiveAreaIndex() const { return liveIndex_; }
+
  private:
+  struct Span {
+    std::uint64_t begin = 0, end = 0;
+  };
+  // The record and the span of tile (row, column) in its data file, which
+  // is opened into `file` (or is the store's own file: `own`).
+  int LocateTile(std::uint32_t key, std::uint32_t index, std::uint32_t row, std::uint32_t column, CFile& file,
+                 bool& own, Span& span);
+  int OpenData(const FesoRecord& r, std::uint32_t fileIndex, CFile& file, bool& own, Span& block);
+  int ReadSpan(CFile& file, const Span& span, std::vector<std::uint8_t>& out);
+  int LoadLiveAreas(std::uint64_t at, std::uint64_t length);
   FesoSection* Find(std::uint32_t key);
   const FesoSection* Find(std::uint32_t key) const;
   int Load();
@@ -165,6 +250,9 @@ class FesoTileStore {
   std::unique_ptr<CFile> file_;
   std::string path_;
   int mode_ = 0;
+  std::vector<std::string> searchPath_;
+  FesoDataHook readHook_, readFileHook_, writeHook_;
+  CIndexEntryUtil liveIndex_;
 };
 
 }  // namespace raster

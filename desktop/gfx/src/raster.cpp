@@ -1,0 +1,633 @@
+// Raster primitives: georeferenced images from the feature table or from
+// the caller's image buffer, placed by the raster's projection and drawn
+// with one of the sixteen raster operations, translucent or shaded.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "internal.h"
+#include "proj/proj.h"
+#include "raster.h"
+#include "ztutil/ztutil.h"
+
+namespace {
+
+constexpr double kTurn = 6.283185307179586;
+
+void PutColour(std::uint8_t* out, std::int32_t colour, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  if (colour >= 0) {
+    out[0] = static_cast<std::uint8_t>(colour & 0xFF);
+    out[1] = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
+    out[2] = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
+  } else {
+    out[0] = r;
+    out[1] = g;
+    out[2] = b;
+  }
+}
+
+COLORREF Colour1(const gfxRasterPriv* priv) { return RGB(priv->colour1[0], priv->colour1[1], priv->colour1[2]); }
+
+bool IsNT(const gfxContext* c) { return c->osKind == 1; }
+bool IsDisplay(const gfxContext* c) { return !(c->deviceFlags & gfxDeviceNotDisplay); }
+
+// Rows of the source counted from the top of the image.
+const std::uint8_t* SourceRow(const gfxRasterSource& s, std::int32_t y) {
+  const std::int64_t row = s.topDown ? y : s.height - 1 - y;
+  return s.bits + row * s.stride;
+}
+
+}  // namespace
+
+// --- Set-up ------------------------------------------------------------------------
+
+int gfxInitRasterPriv(gfxContext*, symPrimitive* p) {
+  auto* priv = static_cast<gfxRasterPriv*>(std::calloc(1, sizeof(gfxRasterPriv)));
+  if (priv == nullptr) return -1;
+  std::uint16_t remembered = 0;
+  const bool translucent = (p->mode & gfxModeBlend) == gfxModeBlend;
+  if (translucent) {
+    remembered = p->mode;
+    p->mode = 3;
+    priv->special = 1;
+  } else if (gfxIsShade(p->mode)) {
+    priv->special = 1;
+  }
+  PutColour(priv->colour1, p->raster.colour, 0, 0, 0);
+  PutColour(priv->colour2, p->raster.secondColour, 255, 255, 255);
+  p->draw = &gfxRasterDraw;
+  priv->keyFromPrimitive = p->raster.colour >= 0 && p->raster.secondColour < 0 ? 1 : 0;
+  if (translucent && !(p->flags & symFlagHidden)) {
+    // the low byte of the mode is the opacity the wrapper blends with
+    p->mode = remembered;
+    priv->savedDraw = &gfxRasterDraw;
+    p->draw = &gfxDrawTranslucent;
+  }
+  MemIfFree(&p->priv);
+  p->priv = priv;
+  return 0;
+}
+
+int gfxRasterInit(gfxContext* c, symPrimitive* p) { return gfxInitRasterPriv(c, p); }
+
+void gfxRasterSetMBR(gfxContext*, symDataRaster* item, datRect* r) {
+  devRect box;
+  utlPointsSetMBR(item->corner, 4, &box);
+  *r = datRect{box.left, box.top, box.right, box.bottom};
+}
+
+// --- Sources -----------------------------------------------------------------------
+
+bool gfxRasterImageUsable(const rasterImage* image) {
+  if (image == nullptr || image->bits == nullptr) return false;
+  const std::int32_t bpp = image->bitsPerPixel;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
+  if (image->width <= 0 || image->height <= 0 || image->width > gfxMaxImageSide || image->height > gfxMaxImageSide)
+    return false;
+  if (std::int64_t{image->width} * image->height > gfxMaxImagePixels) return false;
+  if (bpp <= 8) {
+    if (image->colourCount < 0 || image->colourCount > (1 << bpp)) return false;
+    if (bpp > 1 && image->colourCount > 0 && image->colours == nullptr) return false;
+  }
+  const std::int64_t need = std::int64_t{gfxDibStride(image->width, bpp)} * image->height;
+  return need <= image->size;
+}
+
+int gfxLoadRasterSource(gfxContext* c, symDataRaster* item, projRasterInfo* info, gfxRasterSource* s) {
+  if (c == nullptr || item == nullptr || s == nullptr || item->primitive == nullptr) return 0;
+  const symPrimitive* p = item->primitive;
+  const auto* priv = static_cast<const gfxRasterPriv*>(p->priv);
+  std::memset(static_cast<void*>(s), 0, sizeof *s);
+  BITMAPINFOHEADER& h = s->header.header;
+  if (p->raster.bitmap >= 0) {
+    gfxBitmapImage image{};
+    if (!gfxLocateBitmap(gfxGetFeatTable(c, p), p->raster.bitmap, &image, &s->header)) return 0;
+    s->kind = 2;
+    s->bitsPerPixel = image.bitCount;
+    s->width = image.width;
+    s->topDown = image.height < 0;
+    s->height = s->topDown ? -image.height : image.height;
+    s->bits = image.bits;
+    s->colourCount = image.bitCount <= 8 ? 1 << image.bitCount : 0;
+  } else if (item->isGdiBitmap) {
+    // The item names no handle of its own: nothing to read.
+    return 0;
+  } else {
+    const rasterImage* image = info != nullptr ? info->image : nullptr;
+    if (!gfxRasterImageUsable(image)) return 0;
+    s->kind = 1;
+    s->bitsPerPixel = image->bitsPerPixel;
+    s->width = image->width;
+    s->height = image->height;
+    s->bits = image->bits;
+    const std::int32_t bpp = image->bitsPerPixel;
+    if (bpp <= 8) {
+      s->colourCount = 1 << bpp;
+      if (bpp == 1 && priv != nullptr) {
+        s->header.colours[0] = RGBQUAD{priv->colour1[2], priv->colour1[1], priv->colour1[0], 0};
+        s->header.colours[1] = RGBQUAD{priv->colour2[2], priv->colour2[1], priv->colour2[0], 0};
+      } else if (image->colours != nullptr) {
+        std::memcpy(s->header.colours, image->colours,
+                    static_cast<std::size_t>(std::min(image->colourCount, s->colourCount)) * sizeof(RGBQUAD));
+      }
+    }
+    h = BITMAPINFOHEADER{};
+    h.biSize = sizeof(BITMAPINFOHEADER);
+    h.biWidth = image->width;
+    h.biHeight = image->height;
+    h.biPlanes = 1;
+    h.biBitCount = static_cast<WORD>(bpp);
+    h.biCompression = BI_RGB;
+    h.biClrUsed = bpp <= 8 ? static_cast<DWORD>(s->colourCount) : 0;
+    if (image->hasKey) {
+      s->hasKey = true;
+      s->key = RGB(image->keyRed, image->keyGreen, image->keyBlue);
+    }
+  }
+  s->stride = gfxDibStride(s->width, s->bitsPerPixel);
+  if (!s->hasKey && priv != nullptr && priv->keyFromPrimitive) {
+    s->hasKey = true;
+    s->key = Colour1(priv);
+  }
+  return 1;
+}
+
+void gfxReleaseRasterSource(gfxRasterSource* s) {
+  if (s != nullptr) std::memset(static_cast<void*>(s), 0, sizeof *s);
+}
+
+bool gfxRasterHasKey(const gfxRasterSource* s) { return s != nullptr && s->hasKey; }
+COLORREF gfxRasterKeyColour(const gfxRasterSource* s) { return s != nullptr ? s->key : 0; }
+
+COLORREF gfxRasterSourcePixel(const gfxRasterSource& s, std::int32_t x, std::int32_t y) {
+  const std::uint8_t* row = SourceRow(s, y);
+  switch (s.bitsPerPixel) {
+    case 1:
+    case 4:
+    case 8: {
+      const int bpp = s.bitsPerPixel;
+      const std::int64_t bit = std::int64_t{x} * bpp;
+      const int shift = 8 - bpp - static_cast<int>(bit % 8);
+      const int index = (row[bit / 8] >> shift) & ((1 << bpp) - 1);
+      const RGBQUAD& q = s.header.colours[index];
+      return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+    }
+    case 16: {
+      const unsigned v = row[2 * x] | (row[2 * x + 1] << 8);
+      auto widen = [](unsigned c) { return static_cast<BYTE>((c << 3) | (c >> 2)); };
+      return RGB(widen((v >> 10) & 31), widen((v >> 5) & 31), widen(v & 31));
+    }
+    case 24: return RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    default: return RGB(row[4 * x + 2], row[4 * x + 1], row[4 * x]);
+  }
+}
+
+// --- Geometry ----------------------------------------------------------------------
+
+namespace {
+
+devRect RasterDeviceRect(const gfxContext* c, const symDataRaster* item, const projRasterInfo* info) {
+  const std::int32_t kind = info->projection != nullptr ? projGetRasterKind(info->projection) : 1;
+  if (kind == 1 || kind == 17 || info->projection == nullptr)
+    return devRect{item->corner[0].x, item->corner[0].y, item->corner[1].x, item->corner[1].y};
+  devRect r = projGetDeviceRect(info->projection);
+  r.left += c->offsetX;
+  r.right += c->offsetX;
+  r.top += c->offsetY;
+  r.bottom += c->offsetY;
+  return r;
+}
+
+std::int32_t Proportion(std::int64_t part, std::int64_t whole, std::int32_t size) {
+  return static_cast<std::int32_t>(std::floor(static_cast<double>(part) / static_cast<double>(whole) * size + 0.5));
+}
+
+}  // namespace
+
+devRect gfxRasterBounds(const gfxContext* c) {
+  if (c->clipRegion != nullptr)
+    return devRect{c->clipRect.left - 1, c->clipRect.top - 1, c->clipRect.right + 1, c->clipRect.bottom + 1};
+  return c->deviceRect;
+}
+
+int gfxRasterRect(gfxRasterPiece* out, int maxPieces, gfxContext* c, symDataRaster* item, projRasterInfo* info) {
+  if (out == nullptr || maxPieces < 1 || c == nullptr || item == nullptr || info == nullptr) return 0;
+  gfxRasterSource s{};
+  if (!gfxLoadRasterSource(c, item, info, &s)) return 0;
+  devRect r = RasterDeviceRect(c, item, info);
+  if (gfxIsShade(item->primitive->mode) && c->offsetX == 0 && c->offsetY == 0) {
+    --r.right;
+    --r.bottom;
+  }
+  const devRect b = gfxRasterBounds(c);
+  const std::int64_t w = std::int64_t{r.right} - r.left, h = std::int64_t{r.bottom} - r.top;
+  // Corners that coincide (or cross) leave nothing to scale into.
+  if (w <= 0 || h <= 0) return 0;
+  if (r.left >= b.left && r.top >= b.top && r.right <= b.right && r.bottom <= b.bottom) {
+    out[0] = gfxRasterPiece{r.left, r.top, static_cast<std::int32_t>(w + 1), static_cast<std::int32_t>(h + 1),
+                            0, 0, s.width, s.height};
+    return 1;
+  }
+  const std::int64_t cl = std::max<std::int64_t>(r.left, b.left), cr = std::min<std::int64_t>(r.right, b.right);
+  const std::int64_t ct = std::max<std::int64_t>(r.top, b.top), cb = std::min<std::int64_t>(r.bottom, b.bottom);
+  if (cl > cr || ct > cb) return 0;
+  const std::int32_t sx = Proportion(cl - r.left, w, s.width), sy = Proportion(ct - r.top, h, s.height);
+  const std::int32_t sw = Proportion(cr - cl, w, s.width), sh = Proportion(cb - ct, h, s.height);
+  if ((c->flags & gfxFlagATIFix) && sx == 0 && sy == 0) {
+    out[0] = gfxRasterPiece{r.left, r.top, static_cast<std::int32_t>(w + 1), static_cast<std::int32_t>(h + 1),
+                            0, 0, s.width, s.height};
+    return 1;
+  }
+  out[0] = gfxRasterPiece{static_cast<std::int32_t>(cl), static_cast<std::int32_t>(ct),
+                          static_cast<std::int32_t>(cr - cl + 1), static_cast<std::int32_t>(cb - ct + 1),
+                          sx, sy, sw, sh};
+  return 1;
+}
+
+int gfxDibSourceY(const gfxRasterSource& s, const gfxRasterPiece& piece) {
+  // StretchDIBits counts a bottom-up DIB's rows from its bottom; the pieces
+  // count from the top of the image.
+  return s.topDown ? piece.srcY : s.height - piece.srcY - piece.srcHeight;
+}
+
+// --- Drawing -----------------------------------------------------------------------
+
+namespace {
+
+// Source raster operation and the passes of a 1-bit source drawn directly:
+// bit 0 is the ink in colour1, bit 1 transparent.
+struct MonoPass {
+  COLORREF entry0, entry1;
+  DWORD rop;
+};
+
+int MonoPasses(std::uint16_t mode, COLORREF colour1, MonoPass* passes) {
+  constexpr COLORREF kBlack = RGB(0, 0, 0), kWhite = RGB(255, 255, 255);
+  const DWORD own = gfxSourceRop(mode);
+  switch (mode) {
+    case 0: passes[0] = {kBlack, kWhite, SRCAND}; return 1;
+    case 1:
+    case 2:
+    case 9:
+    case 13:
+    case 14: passes[0] = {colour1, kWhite, own}; return 1;
+    case 3:
+      passes[0] = {kBlack, kWhite, SRCAND};
+      passes[1] = {colour1, kBlack, SRCPAINT};
+      return 2;
+    case 4:
+    case 6:
+    case 7:
+    case 8:
+    case 11: passes[0] = {colour1, kBlack, own}; return 1;
+    case 10: passes[0] = {kWhite, kBlack, SRCINVERT}; return 1;
+    case 12:
+      // The second pass keeps the transparent pixels white, as every keyed
+      // path of this mode does: NOT S OR D leaves D under a white source.
+      passes[0] = {kBlack, kWhite, SRCAND};
+      passes[1] = {colour1, kWhite, gfxSourceRop(13)};
+      return 2;
+    case 15: passes[0] = {kWhite, kBlack, SRCPAINT}; return 1;
+    default: return 0;
+  }
+}
+
+void StretchPieces(gfxContext* c, const gfxRasterSource& s, const gfxRasterPiece* pieces, int n, DWORD rop,
+                   gfxHeaderCopy* header) {
+  for (int i = 0; i < n; ++i) {
+    const gfxRasterPiece& p = pieces[i];
+    StretchDIBits(c->dc, p.x, p.y, p.width, p.height, p.srcX, gfxDibSourceY(s, p), p.srcWidth, p.srcHeight, s.bits,
+                  reinterpret_cast<const BITMAPINFO*>(header), DIB_RGB_COLORS, rop);
+  }
+}
+
+void DrawStretchDIBits(gfxContext* c, symDataRaster* item, projRasterInfo* info, const gfxRasterSource& src) {
+  gfxRasterPiece pieces[2];
+  const int n = gfxRasterRect(pieces, 2, c, item, info);
+  if (n == 0) return;
+  gfxRasterSource s = src;
+  if (s.bitsPerPixel == 1) {
+    SetTextColor(c->dc, RGB(0, 0, 0));
+    SetBkColor(c->dc, RGB(255, 255, 255));
+  }
+  if (IsNT(c)) {
+    SetStretchBltMode(c->dc, HALFTONE);
+    SetBrushOrgEx(c->dc, 0, 0, nullptr);
+  } else {
+    SetStretchBltMode(c->dc, COLORONCOLOR);
+  }
+  StretchPieces(c, s, pieces, n, gfxSourceRop(item->primitive->mode), &s.header);
+  SetStretchBltMode(c->dc, COLORONCOLOR);
+}
+
+void DrawMonochrome(gfxContext* c, symDataRaster* item, projRasterInfo* info, const gfxRasterSource& src) {
+  gfxRasterPiece pieces[2];
+  const int n = gfxRasterRect(pieces, 2, c, item, info);
+  if (n == 0) return;
+  const auto* priv = static_cast<const gfxRasterPriv*>(item->primitive->priv);
+  MonoPass passes[2];
+  const int count = MonoPasses(item->primitive->mode, Colour1(priv), passes);
+  gfxRasterSource s = src;
+  SetStretchBltMode(c->dc, COLORONCOLOR);
+  for (int k = 0; k < count; ++k) {
+    auto quad = [](COLORREF v) { return RGBQUAD{GetBValue(v), GetGValue(v), GetRValue(v), 0}; };
+    s.header.colours[0] = quad(passes[k].entry0);
+    s.header.colours[1] = quad(passes[k].entry1);
+    StretchPieces(c, s, pieces, n, passes[k].rop, &s.header);
+  }
+}
+
+// Sets the writer's colour for one pixel (the opacity stays the mode's).
+void WriterColour(gfxPixelWriter* w, COLORREF colour) {
+  w->colour = colour & 0x00FFFFFF;
+  const int a = w->mode & 0xFF;
+  w->premul[0] = a * GetRValue(w->colour);
+  w->premul[1] = a * GetGValue(w->colour);
+  w->premul[2] = a * GetBValue(w->colour);
+}
+
+}  // namespace
+
+void gfxRasterCompose(gfxContext* c, symDataRaster* item, projRasterInfo* info, const gfxRasterSource& s,
+                      bool direct) {
+  const symPrimitive* p = item->primitive;
+  devRect r = RasterDeviceRect(c, item, info);
+  projObject* proj = info->projection;
+  if (!direct && proj == nullptr) return;
+  if (direct && gfxIsShade(p->mode) && c->offsetX == 0 && c->offsetY == 0) {
+    // the same rectangle as the direct paths take
+    --r.right;
+    --r.bottom;
+  }
+  const std::int64_t dw = std::int64_t{r.right} - r.left, dh = std::int64_t{r.bottom} - r.top;
+  // Coinciding corners leave nothing to scale into.
+  if (direct && (dw <= 0 || dh <= 0)) return;
+  // The area drawn: the raster's device box (all four corners when turned)
+  // clamped to the bounds.
+  devRect box = r;
+  if (!direct) {
+    utlPointsSetMBR(item->corner, 4, &box);
+  }
+  const devRect b = gfxRasterBounds(c);
+  const std::int32_t x0 = std::max(box.left, b.left), x1 = std::min(box.right, b.right);
+  const std::int32_t y0 = std::max(box.top, b.top), y1 = std::min(box.bottom, b.bottom);
+  if (x0 > x1 || y0 > y1) return;
+  GdiFlush();
+  // A snapshot of the area at 24 bits or more, clamped to the DC's bitmap.
+  HBITMAP current = static_cast<HBITMAP>(GetCurrentObject(c->dc, OBJ_BITMAP));
+  BITMAP bm{};
+  HDC snapDC = nullptr;
+  HBITMAP snap = nullptr;
+  HGDIOBJ displaced = nullptr;
+  gfxPixelWriter w{};
+  std::int32_t ax = x0, ay = y0, aw = 0, ah = 0;
+  if (current != nullptr && GetObjectA(current, sizeof bm, &bm) != 0 && !(bm.bmWidth == 1 && bm.bmHeight == 1)) {
+    ax = std::max(0, x0);
+    ay = std::max(0, y0);
+    aw = std::min(x1 + 1, bm.bmWidth) - ax;
+    ah = std::min(y1 + 1, bm.bmHeight) - ay;
+    if (aw <= 0 || ah <= 0) return;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = aw;
+    bi.bmiHeader.biHeight = ah;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = static_cast<WORD>(std::max<int>(24, bm.bmBitsPixel) == 24 ? 24 : 32);
+    void* bits = nullptr;
+    snap = CreateDIBSection(c->dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    snapDC = snap != nullptr ? CreateCompatibleDC(c->dc) : nullptr;
+    DIBSECTION ds{};
+    if (snapDC != nullptr && GetObjectA(snap, sizeof ds, &ds) == sizeof ds) {
+      displaced = SelectObject(snapDC, snap);
+      BitBlt(snapDC, 0, 0, aw, ah, c->dc, ax, ay, SRCCOPY);
+      gfxPixelWriterInit(&w, ds, 0, p->mode);
+    } else {
+      if (snapDC != nullptr) DeleteDC(snapDC);
+      if (snap != nullptr) DeleteObject(snap);
+      snapDC = nullptr;
+      snap = nullptr;
+    }
+  }
+  // The raster's geographic extent, east beyond west across the meridian.
+  double west = 0, east = 0, north = 0, south = 0, scaleX = 0, scaleY = 0;
+  if (!direct) {
+    west = proj->west;
+    east = proj->east;
+    north = proj->north;
+    south = proj->south;
+    if (east < west) east += 0xB4000000u;
+    if (east <= west || north <= south) return;
+    scaleX = s.width / (east - west);
+    scaleY = s.height / (north - south);
+  }
+  for (std::int32_t y = y0; y <= y1; ++y)
+    for (std::int32_t x = x0; x <= x1; ++x) {
+      std::int64_t sx = 0, sy = 0;
+      if (direct) {
+        sx = (std::int64_t{x} - r.left) * s.width / dw;
+        sy = (std::int64_t{y} - r.top) * s.height / dh;
+      } else {
+        double gx = 0, gy = 0;
+        projDevToGeo(proj, x - c->offsetX, y - c->offsetY, &gx, &gy);
+        if (gx < west) gx += 0xB4000000u;
+        if (gx < west || gx >= east || gy > north || gy <= south) continue;
+        sx = static_cast<std::int64_t>(std::floor((gx - west) * scaleX + 0.5));
+        sy = static_cast<std::int64_t>(std::floor((north - gy) * scaleY + 0.5));
+      }
+      sx = std::clamp<std::int64_t>(sx, 0, s.width - 1);
+      sy = std::clamp<std::int64_t>(sy, 0, s.height - 1);
+      const COLORREF v = gfxRasterSourcePixel(s, static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy));
+      if (s.hasKey && v == s.key) continue;
+      if (snap != nullptr) {
+        if (x < ax || y < ay || x >= ax + aw || y >= ay + ah) continue;
+        w.x = x - ax;
+        w.y = y - ay;
+        w.offset = gfxDibOffset(w, w.x, w.y);
+        WriterColour(&w, v);
+        gfxWriteDibPixel(&w);
+      } else {
+        gfxShadePixel(c->dc, x, y, v, p->mode);
+      }
+    }
+  if (snap != nullptr) {
+    BitBlt(c->dc, ax, ay, aw, ah, snapDC, 0, 0, SRCCOPY);
+    SelectObject(snapDC, displaced);
+    DeleteDC(snapDC);
+    DeleteObject(snap);
+  }
+}
+
+// The stretch DIB blitter of a source without a key colour: the
+// destination rows from the top of the raster's device rectangle to its
+// bottom, each mapped through the projection to its source row; rows with
+// the same source row merge into one band, drawn by one StretchDIBits of
+// that row.
+void gfxStretchBlitterDraw(gfxContext* c, symDataRaster* item, projRasterInfo* info, const gfxRasterSource& s) {
+  projObject* proj = info->projection;
+  if (proj == nullptr || s.height <= 0 || s.width <= 0) return;
+  const devRect r = RasterDeviceRect(c, item, info);
+  const devRect b = gfxRasterBounds(c);
+  const std::int32_t top = std::max(r.top, b.top), bottom = std::min(r.bottom, b.bottom);
+  const std::int64_t width = std::int64_t{r.right} - r.left + 1;
+  if (top > bottom || width <= 0 || width > INT32_MAX) return;
+  const double north = proj->north, south = proj->south;
+  if (north <= south) return;
+  const double scale = s.height / (north - south);
+  const double midX = (static_cast<double>(r.left) + r.right) / 2 - c->offsetX;
+  SetStretchBltMode(c->dc, COLORONCOLOR);
+  const DWORD rop = gfxSourceRop(item->primitive->mode);
+  auto sourceRow = [&](std::int32_t y) -> std::int64_t {
+    double gx = 0, gy = 0;
+    projDevToGeo(proj, midX, y - c->offsetY, &gx, &gy);
+    return static_cast<std::int64_t>(std::floor((north - gy) * scale + 0.5));
+  };
+  std::int32_t bandTop = top;
+  std::int64_t bandRow = sourceRow(top);
+  for (std::int32_t y = top + 1;; ++y) {
+    const bool end = y > bottom;
+    const std::int64_t row = end ? -1 : sourceRow(y);
+    if (!end && row == bandRow) continue;
+    if (bandRow >= 0 && bandRow < s.height) {
+      // a bottom-up DIB's rows count from its bottom
+      const int dibRow = s.topDown ? static_cast<int>(bandRow) : static_cast<int>(s.height - 1 - bandRow);
+      StretchDIBits(c->dc, r.left, bandTop, static_cast<int>(width), y - bandTop, 0, dibRow, s.width, 1, s.bits,
+                    reinterpret_cast<const BITMAPINFO*>(&s.header), DIB_RGB_COLORS, rop);
+    }
+    if (end) break;
+    bandTop = y;
+    bandRow = row;
+  }
+}
+
+gfxRasterPath gfxRasterChoosePath(const gfxContext* c, const symDataRaster* item, const projRasterInfo* info,
+                                  const gfxRasterSource& s) {
+  const symPrimitive* p = item->primitive;
+  double rotation = info->projection != nullptr ? projGetRotation(info->projection) : 0.0;
+  const bool rotated = rotation != 0.0;
+  const bool special = (p->mode & 0x8000) != 0;
+  const bool keyed = gfxRasterHasKey(&s);
+  const std::uint32_t method = c->flags & gfxFlagTransparencyMask;
+  if (keyed && method == 4) return gfxRasterPath::Nothing;
+  const std::int32_t kind = info->projection != nullptr ? projGetRasterKind(info->projection) : 1;
+  if (kind == 1 || kind == 17) {
+    bool compose = special || (rotated && !(IsNT(c) && p->mode == 3));
+    if (rotated && keyed && !compose) {
+      if (rotation < 0) rotation += kTurn;
+      if (rotation >= kTurn) rotation -= kTurn;
+      if (rotation > 3.139 && rotation < 3.144) compose = true;
+    }
+    if (compose) return !rotated && special ? gfxRasterPath::ComposeUnrotated : gfxRasterPath::ComposeGeneral;
+    if (item->isGdiBitmap && !rotated && IsDisplay(c) && (!keyed || method == 2)) return gfxRasterPath::StretchBlt;
+    if (keyed && (IsNT(c) || !rotated)) {
+      if (method != 2 && s.bitsPerPixel == 1) return gfxRasterPath::Monochrome;
+      if (s.bitsPerPixel == 0) return gfxRasterPath::Nothing;
+      return gfxRasterPath::KeyedBlitter;
+    }
+    if (rotated) return gfxRasterPath::PlgBlt;
+    return gfxRasterPath::StretchDIBits;
+  }
+  if (kind == 2 || kind == 6 || kind == 7 || kind == 12 || kind == 16 || kind == 19)
+    return !rotated && !special ? gfxRasterPath::StretchBlitter : gfxRasterPath::ComposeGeneral;
+  if (kind == 23) return gfxRasterPath::WholeSource;
+  return gfxRasterPath::ComposeGeneral;
+}
+
+namespace {
+
+// The three corners of a turned raster: its unrotated rectangle's upper
+// left, upper right and lower left turned about the window centre.
+bool RotatedCorners(const symDataRaster* item, const projRasterInfo* info, POINT* out) {
+  projObject* proj = info->projection;
+  const double rotation = projGetRotation(proj);
+  projSetRotation(proj, 0.0);
+  const devRect r = projGetDeviceRect(proj);
+  projSetRotation(proj, rotation);
+  (void)item;
+  const devPoint centre = projGetWindowCenter(proj);
+  const double cs = std::cos(rotation), sn = std::sin(rotation);
+  const double xs[3] = {static_cast<double>(r.left), static_cast<double>(r.right) + 1, static_cast<double>(r.left)};
+  const double ys[3] = {static_cast<double>(r.top), static_cast<double>(r.top), static_cast<double>(r.bottom) + 1};
+  for (int i = 0; i < 3; ++i) {
+    const double ux = xs[i] - centre.x, uy = ys[i] - centre.y;
+    const double x = centre.x + ux * cs + uy * sn, y = centre.y - ux * sn + uy * cs;
+    if (!(std::fabs(x) < 1e9 && std::fabs(y) < 1e9)) return false;
+    out[i] = POINT{static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
+  }
+  return true;
+}
+
+void DrawPlgBlt(gfxContext* c, symDataRaster* item, projRasterInfo* info, gfxRasterSource& s) {
+  POINT points[3];
+  if (!RotatedCorners(item, info, points)) return;
+  BITMAPINFO* bi = reinterpret_cast<BITMAPINFO*>(&s.header);
+  BITMAPINFO full = *bi;
+  full.bmiHeader.biBitCount = 32;
+  full.bmiHeader.biClrUsed = 0;
+  full.bmiHeader.biHeight = s.height;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(c->dc, &full, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC mem = dib != nullptr ? CreateCompatibleDC(c->dc) : nullptr;
+  if (mem != nullptr) {
+    HGDIOBJ old = SelectObject(mem, dib);
+    SetDIBitsToDevice(mem, 0, 0, static_cast<DWORD>(s.width), static_cast<DWORD>(s.height), 0, 0, 0,
+                      static_cast<UINT>(s.height), s.bits, bi, DIB_RGB_COLORS);
+    PlgBlt(c->dc, points, mem, 0, 0, s.width, s.height, nullptr, 0, 0);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+  }
+  if (dib != nullptr) DeleteObject(dib);
+}
+
+void DrawWholeSource(gfxContext* c, symDataRaster* item, gfxRasterSource& s) {
+  SetStretchBltMode(c->dc, COLORONCOLOR);
+  const std::int64_t w = std::int64_t{item->corner[1].x} - item->corner[0].x;
+  const std::int64_t h = std::int64_t{item->corner[1].y} - item->corner[0].y;
+  if (w == 0 || h == 0 || w > INT32_MAX || h > INT32_MAX || w < INT32_MIN || h < INT32_MIN) return;
+  StretchDIBits(c->dc, item->corner[0].x, item->corner[0].y, static_cast<int>(w), static_cast<int>(h), 0, 0, s.width,
+                s.height, s.bits, reinterpret_cast<const BITMAPINFO*>(&s.header), DIB_RGB_COLORS,
+                gfxSourceRop(item->primitive->mode));
+}
+
+}  // namespace
+
+void gfxRasterDraw(gfxContext* c, symData* data) {
+  if (c == nullptr || data == nullptr || c->dataCallback == nullptr || data->primitive == nullptr) return;
+  auto* item = static_cast<symDataRaster*>(data);
+  projRasterInfo info{};
+  gfxGetRasterProjInfo(c, item, &info);
+  if (info.image == nullptr && item->primitive->raster.bitmap < 0) return;
+  gfxRasterSource s{};
+  if (!gfxLoadRasterSource(c, item, &info, &s)) return;
+  switch (gfxRasterChoosePath(c, item, &info, s)) {
+    case gfxRasterPath::Nothing: break;
+    case gfxRasterPath::StretchDIBits: DrawStretchDIBits(c, item, &info, s); break;
+    case gfxRasterPath::Monochrome: DrawMonochrome(c, item, &info, s); break;
+    case gfxRasterPath::PlgBlt: DrawPlgBlt(c, item, &info, s); break;
+    case gfxRasterPath::WholeSource: DrawWholeSource(c, item, s); break;
+    case gfxRasterPath::ComposeUnrotated: gfxRasterCompose(c, item, &info, s, true); break;
+    case gfxRasterPath::ComposeGeneral: {
+      const bool unrotatedCorners = info.projection == nullptr || projGetRotation(info.projection) == 0.0;
+      const std::int32_t kind = info.projection != nullptr ? projGetRasterKind(info.projection) : 1;
+      gfxRasterCompose(c, item, &info, s, unrotatedCorners && (kind == 1 || kind == 17));
+      break;
+    }
+    case gfxRasterPath::StretchBlitter:
+      if (!gfxRasterHasKey(&s)) {
+        gfxStretchBlitterDraw(c, item, &info, s);
+        break;
+      }
+      [[fallthrough]];
+    // Not built yet: the keyed image blitters, the keyed stretch blitters
+    // and the item's own GDI bitmap. Until they are, these rasters are
+    // composed pixel by pixel (source copied, key pixels left alone).
+    case gfxRasterPath::KeyedBlitter:
+    case gfxRasterPath::StretchBlt: {
+      const std::int32_t kind = info.projection != nullptr ? projGetRasterKind(info.projection) : 1;
+      const bool rotated = info.projection != nullptr && projGetRotation(info.projection) != 0.0;
+      gfxRasterCompose(c, item, &info, s, !rotated && (kind == 1 || kind == 17));
+      break;
+    }
+  }
+  gfxReleaseRasterSource(&s);
+}
