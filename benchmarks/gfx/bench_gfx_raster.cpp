@@ -92,7 +92,9 @@ struct Scene {
     const Image& image = TheImage();
     gfxSetDC(c, s.dc);
     c->deviceRect = devRect{0, 0, kSide - 1, kSide - 1};
-    c->osKind = 1;
+    // COLORONCOLOR on the unrotated paths (the nearest filter); the NT
+    // family for the turned one, which only there goes through PlgBlt
+    c->osKind = rotation != 0.0 ? 1 : 2;
     gfxSetATIFix(c, 0);
     gfxSetDataCallback(c, &Callback, this);
     img.bits = image.bits24.data();

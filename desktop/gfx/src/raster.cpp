@@ -373,6 +373,19 @@ void gfxRasterCompose(gfxContext* c, symDataRaster* item, projRasterInfo* info, 
   const std::int32_t x0 = std::max(box.left, b.left), x1 = std::min(box.right, b.right);
   const std::int32_t y0 = std::max(box.top, b.top), y1 = std::min(box.bottom, b.bottom);
   if (x0 > x1 || y0 > y1) return;
+  // The raster's geographic extent, east beyond west across the meridian
+  // (checked before anything is made that would need freeing).
+  double west = 0, east = 0, north = 0, south = 0, scaleX = 0, scaleY = 0;
+  if (!direct) {
+    west = proj->west;
+    east = proj->east;
+    north = proj->north;
+    south = proj->south;
+    if (east < west) east += 0xB4000000u;
+    if (east <= west || north <= south) return;
+    scaleX = s.width / (east - west);
+    scaleY = s.height / (north - south);
+  }
   GdiFlush();
   // A snapshot of the area at 24 bits or more, clamped to the DC's bitmap.
   HBITMAP current = static_cast<HBITMAP>(GetCurrentObject(c->dc, OBJ_BITMAP));
@@ -408,18 +421,6 @@ void gfxRasterCompose(gfxContext* c, symDataRaster* item, projRasterInfo* info, 
       snapDC = nullptr;
       snap = nullptr;
     }
-  }
-  // The raster's geographic extent, east beyond west across the meridian.
-  double west = 0, east = 0, north = 0, south = 0, scaleX = 0, scaleY = 0;
-  if (!direct) {
-    west = proj->west;
-    east = proj->east;
-    north = proj->north;
-    south = proj->south;
-    if (east < west) east += 0xB4000000u;
-    if (east <= west || north <= south) return;
-    scaleX = s.width / (east - west);
-    scaleY = s.height / (north - south);
   }
   for (std::int32_t y = y0; y <= y1; ++y)
     for (std::int32_t x = x0; x <= x1; ++x) {

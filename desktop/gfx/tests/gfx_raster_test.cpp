@@ -556,6 +556,18 @@ TEST_F(Raster, StretchBlitterBands) {
   Png("stretch_blitter");
 }
 
+// A projected raster whose extent is empty draws nothing and leaves no
+// snapshot behind (the leak checker watches the second).
+TEST_F(Raster, EmptyGeographicExtentDrawsNothing) {
+  Grid(8, 6);
+  Place(4, 4, 19, 15);
+  proj.rasterKind = 5;
+  proj.south = proj.north;
+  Init();
+  Draw();
+  EXPECT_EQ(Pixel(10, 10), kBackground);
+}
+
 // --- Monochrome passes -----------------------------------------------------------
 
 // A keyed 1-bit source in each mode, against the bit logic of the modes:

@@ -38,6 +38,7 @@ std::recursive_mutex g_lock;
 DataCatalog* g_catalogs[kKinds] = {};
 Selection g_selections[kKinds] = {};
 int g_dialogKind = 0;
+CatalogRouteGoTo g_routeGoTo = DataGoToSelectedRoute;
 
 char16_t* g_folders = nullptr;  // the map folder list, each folder ended by a zero
 int g_folderCount = 0;
@@ -370,9 +371,16 @@ const char16_t* CatalogGetSelectedRoutePath() { return g_selections[kKindRoutes]
 int CatalogDialogKind() { return g_dialogKind; }
 void CatalogSetDialogKind(int kind) { g_dialogKind = kind; }
 
+void CatalogSetRouteGoTo(CatalogRouteGoTo goTo) {
+  Lock lock(g_lock);
+  g_routeGoTo = goTo ? goTo : DataGoToSelectedRoute;
+}
+
 bool CatalogOpenRouteAt(int index) {
+  CatalogRouteGoTo goTo = nullptr;
   {
     Lock lock(g_lock);
+    goTo = g_routeGoTo;
     DataCatalog* c = Catalog(kKindRoutes);
     const char16_t* name = c ? c->NameAt(index) : nullptr;
     if (!name) return false;
@@ -380,7 +388,9 @@ bool CatalogOpenRouteAt(int index) {
     CopyPath(s.path, Joined(kMyDocuments, name).c_str());
     s.position = static_cast<std::uint16_t>(index);
   }
-  DataGoToSelectedRoute(MapViewMainWindow());
+  // Go To may ask the tracking question in a modal box; Find's worker must
+  // not wait on the lock all that time.
+  goTo(MapViewMainWindow());
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "routes/routedb.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -144,7 +145,7 @@ std::size_t ShapeOffset(const RecordLayout& l) {
 
 void PutName(std::uint8_t* field, const char* text) {
   std::memset(field, 0, 32);
-  std::strncpy(reinterpret_cast<char*>(field), text, 31);
+  std::memcpy(field, text, std::min<std::size_t>(std::strlen(text), 31));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "catalog/catalog.h"
+#include "datadlg/datadlg.h"
 #include "internal.h"
 #include "mapview/mapview.h"
 #include "platform/gdi.h"
@@ -83,6 +84,8 @@ LRESULT OnCreate(HWND hwnd) {
   SettingsLoad();
   s.settingsLoaded = true;
   PrefsApply();
+  // Routes opened from outside the Data dialog get its Go To.
+  CatalogSetRouteGoTo(DataGoToRoute);
   CatalogsInit();
   GpsInit(hwnd);
   FindSettingsReset();
@@ -97,6 +100,7 @@ void ShutDown() {
   s.shutDown = true;
   ++s.shutdownCount;
   CatalogsShutdown();
+  CatalogSetRouteGoTo(nullptr);
   GpsShutdown();
   MapViewDestroy();
   if (s.settingsLoaded) {

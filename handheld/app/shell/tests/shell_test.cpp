@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/catalog.h"
 #include "demo_root.h"
 #include "fixture.h"
 #include "mapview/mapview.h"
@@ -378,6 +379,34 @@ TEST_F(Shell, TapsOnTheMenuBarDispatchAsTheTableSays) {
   app().tapMenuItem(u"Options");
   app().tapMenuItem(IDM_OPTIONS_ABOUT);
   app().answer(IDOK, u"About QarnHH");
+}
+
+// A route opened by its catalogue index from outside the Data dialog gets
+// the dialog's own Go To, with the main window as owner: the tracking
+// question, then the route shown and made the active one.
+TEST_F(Shell, OpeningARouteByIndexRunsTheDataDialogsGoTo) {
+  auto& d = pending::TestDoubles();
+  d.routeShapePoint = [](const char16_t*, std::int32_t, geoPoint* out) {
+    *out = geoPoint{0x40000000, 0x50000000};
+    return true;
+  };
+  d.trackingRoute = true;
+  d.trackedFile = u"\\My Documents\\Town.rte";
+  Start();
+  d.calls.clear();
+  bool opened = false;
+  app().run([&] { opened = CatalogOpenRouteAt(CatalogFindName(kKindRoutes, u"Walk.rte")); });
+  auto question = app().topModal();
+  ASSERT_TRUE(question && question->messageBox);
+  EXPECT_EQ(question->caption, u"Confirm Continue");
+  const HWND box = question->hwnd;
+  EXPECT_EQ(app().read<HWND>([box] { return GetWindow(box, GW_OWNER); }), Main());
+  app().answer(IDYES, u"Opening a new route file will end tracking session.");
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(app().read<std::u16string>([] { return std::u16string(SettingsGetActiveItin()); }),
+            u"\\My Documents\\Walk.rte");
+  EXPECT_EQ(CountCalls(u"RouteShowFromPackage(\\My Documents\\Walk.rte)"), 1);
+  EXPECT_EQ(CountCalls(u"DataGoToSelectedRoute()"), 0);
 }
 
 TEST_F(Shell, TheHelpMessageOpensTheMapPage) {

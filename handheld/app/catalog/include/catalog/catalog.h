@@ -16,6 +16,7 @@
 
 #include "catalog/datacatalog.h"
 #include "map/storage.h"
+#include "platform/ui.h"
 
 namespace qarnhh {
 
@@ -94,6 +95,13 @@ void CatalogSetDialogKind(int kind);
 // Selects the route at item `index` as "\My Documents\<name>" and runs the
 // Data dialog's Go To for it. False for no such route.
 bool CatalogOpenRouteAt(int index);
+// What CatalogOpenRouteAt runs after selecting: the Data dialog's Go To for
+// routes, given the main window as owner. The dialog links the catalogue,
+// so the catalogue cannot call it directly; the program sets it at start-up.
+// Null (and the start) is the map view's recorded least form,
+// DataGoToSelectedRoute.
+using CatalogRouteGoTo = void (*)(HWND owner);
+void CatalogSetRouteGoTo(CatalogRouteGoTo goTo);
 
 void CatalogScanDefaultFolder(const char16_t* folder);
 void CatalogScanMapFolder(const char16_t* folder);

@@ -171,3 +171,5 @@ constexpr int IDC_MONITOR_POSITION = 1322;
 constexpr int IDC_MONITOR_HEADING = 1323;
 constexpr int IDC_MONITOR_ELEVATION = 1324;
 constexpr int IDC_MONITOR_PACKET = 1325;
+constexpr int IDC_CHANNELS_LIST = 1330;
+constexpr int IDC_CHANNELS_PDOP = 1331;
