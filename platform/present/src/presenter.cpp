@@ -190,7 +190,16 @@ bool Presenter::Open(bool offscreen, std::string* error) {
     want.channels = 2;
     want.samples = 2048;
     audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &audioSpec_, 0);
-    if (audio_) SDL_PauseAudioDevice(audio_, 0);
+    if (audio_) {
+      SDL_PauseAudioDevice(audio_, 0);
+      // Synchronous clips: queued at once and waited for until the device
+      // has taken the last of them (its buffer is about 50 ms).
+      platform::sound::SetSyncPlayer([this](const std::uint8_t* wav, std::size_t size) {
+        Play(wav, size);
+        while (SDL_GetQueuedAudioSize(audio_) > 0) SDL_Delay(5);
+        SDL_Delay(50);
+      });
+    }
   }
   soundsSeen_ = platform::sound::Log().size();  // what was logged before is not played
   thread_ = GetCurrentThreadId();
@@ -221,6 +230,7 @@ void Presenter::Close() {
     platform::ui::SetEventPump(thread_, nullptr);
     g_presenter = nullptr;
   }
+  platform::sound::SetSyncPlayer(nullptr);
   if (audio_) SDL_CloseAudioDevice(audio_);
   audio_ = 0;
   if (audioUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -476,7 +486,7 @@ void Presenter::PlayNewSounds() {
   if (log.size() < soundsSeen_) soundsSeen_ = 0;  // the log was cleared
   for (std::size_t i = soundsSeen_; i < log.size(); ++i) {
     const Played& p = log[i];
-    if (!audio_) continue;
+    if (!audio_ || p.heard) continue;  // a synchronous clip has been played already
     switch (p.kind) {
       case Played::Kind::Stop:
         SDL_ClearQueuedAudio(audio_);
