@@ -140,10 +140,4 @@ void MapShowTargetArrow(geoPoint, std::int32_t) { Note(u"MapShowTargetArrow", nu
 void MapInvalidateMarkRect() { Note(u"MapInvalidateMarkRect", nullptr); }
 void RouteStateNextPoint(geoPoint) { Note(u"RouteStateNextPoint", nullptr); }
 
-std::int32_t NavComputeGuidance(geoPoint position, char16_t* line1, char16_t* line2) {
-  auto& d = TestDoubles();
-  return d.guidance && d.guidance(position, line1, line2) ? 1 : 0;
-}
-
-const char16_t* RouteStateStatusText(geoPoint) { return u"At destination"; }
 

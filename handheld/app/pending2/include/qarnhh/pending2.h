@@ -16,7 +16,6 @@ namespace qarnhh::pending {
 struct Doubles {
   std::function<bool(const char16_t*, std::int32_t, geoPoint*)> routeShapePoint;
   std::function<bool(const char16_t*, std::int32_t, geoPoint*)> logPoint;
-  std::function<bool(geoPoint, char16_t*, char16_t*)> guidance;
   // GpsConnect's answer (it may connect the program's receiver object), and
   // the status button command GpsStatusIconId gives.
   std::function<std::int32_t()> gpsConnect;

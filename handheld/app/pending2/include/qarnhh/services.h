@@ -104,10 +104,10 @@ void WaypointDialogRunAt(POINT at);
 void MapShowTargetArrow(geoPoint target, std::int32_t flag);
 void MapInvalidateMarkRect();
 void RouteStateNextPoint(geoPoint target);
-// The next-turn lines (each of 80 characters) while following a route
-// without a fix; non-zero when there are lines (least form: none).
+// The next-turn lines (each of 80 characters) while following a route;
+// non-zero when there are lines (qarnhh_route, routes/guidance.h).
 std::int32_t NavComputeGuidance(geoPoint position, char16_t* line1, char16_t* line2);
-// The status text at a next-segment target (least form: "At destination").
+// The status text at a next-segment target (qarnhh_route, routes/guidance.h).
 const char16_t* RouteStateStatusText(geoPoint target);
 // Speaks the compass word and the distance class (qarnhh_route,
 // routes/prompts.h).
