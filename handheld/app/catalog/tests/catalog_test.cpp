@@ -206,21 +206,10 @@ TEST_F(Catalogs, FolderListEdits) {
 TEST_F(Catalogs, FinishWaypointsGoAtShutDown) {
   Root root;
   ASSERT_TRUE(CatalogsInit());
+  root.WriteWaypoint(u"\\My Documents\\Home.wpt", u"Finish ", 77);
+  root.WriteWaypoint(u"\\My Documents\\Work.wpt", u"Finish", 77);
+  root.WriteWaypoint(u"\\Storage Card\\Maps\\Far.wpt", u"Far away", 77);
   auto& d = pending::TestDoubles();
-  static char16_t name[32];
-  d.waypointName = [](const char16_t* path) -> const char16_t* {
-    const std::u16string p(path);
-    const std::u16string n = p.find(u"Home") != std::u16string::npos   ? u"Finish "
-                             : p.find(u"Work") != std::u16string::npos ? u"Finish"
-                                                                        : u"Far away";
-    std::copy(n.begin(), n.end(), name);
-    name[n.size()] = 0;
-    return name;
-  };
-  d.waypointId = [](const char16_t*, std::uint32_t* id) {
-    *id = 77;
-    return true;
-  };
   EXPECT_EQ(CatalogFindWptFile(kKindWaypoints, u"Far away"), u"\\Storage Card\\Maps\\Far.wpt");
   EXPECT_EQ(CatalogFindWptFile(kKindWaypoints, u"Far"), u"");
   EXPECT_EQ(CatalogFindWptFile(kKindMaps, u"Far away"), u"");

@@ -11,6 +11,7 @@
 #include "settings/settings.h"
 #include "testing/mapbuilder.h"
 #include "testing/sampletown.h"
+#include "waypoint/waypoint.h"
 
 namespace catalog_fixture {
 
@@ -73,6 +74,17 @@ std::filesystem::path Root::Linux(const std::u16string& path) const {
 
 void Root::WriteFile(const std::u16string& path, std::size_t bytes) const {
   std::ofstream(Linux(path), std::ios::binary) << std::string(bytes, 'w');
+}
+
+void Root::WriteWaypoint(const std::u16string& path, const std::u16string& name, std::uint32_t id, geoPoint at,
+                         const std::u16string& closeTo) const {
+  WaypointRecord r;
+  r.y = at.y;
+  r.x = at.x;
+  r.id = id;
+  name.copy(r.name, 34);
+  closeTo.copy(r.closeTo, 34);
+  std::ofstream(Linux(path), std::ios::binary) << WaypointFormatLine(r);
 }
 
 void Root::WriteDb(const std::u16string& folder, const char* name, std::uint32_t type, std::size_t bytes) const {

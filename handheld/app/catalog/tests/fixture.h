@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "map/geo.h"
 #include "testing/tempdir.h"
 
 namespace catalog_fixture {
@@ -26,6 +27,9 @@ class Root {
   std::filesystem::path Linux(const std::u16string& path) const;
   // Writes a plain file of `bytes` bytes.
   void WriteFile(const std::u16string& path, std::size_t bytes) const;
+  // Writes a waypoint file of that name, id, position and close-to text.
+  void WriteWaypoint(const std::u16string& path, const std::u16string& name, std::uint32_t id, geoPoint at = {},
+                     const std::u16string& closeTo = u"") const;
   // Writes a one-record database of the type into a handheld folder.
   void WriteDb(const std::u16string& folder, const char* name, std::uint32_t type, std::size_t bytes) const;
   // Stores the folder list (folders joined by zeros) in the settings.

@@ -187,17 +187,10 @@ class DataDialog : public ::testing::Test {
 };
 
 TEST_F(DataDialog, RowsTextsAndImagesPerKind) {
+  // Far.wpt stays a file that cannot be read.
+  root.WriteWaypoint(u"\\My Documents\\Home.wpt", u"Home sweet home, where the heart is", 1, geoPoint{1, 2});
+  root.WriteWaypoint(u"\\My Documents\\Work.wpt", u"", 2, geoPoint{0x40000000, 0x50000000});
   auto& d = pending::TestDoubles();
-  d.waypointName = [](const char16_t* path) -> const char16_t* {
-    const std::u16string p = path;
-    if (p.ends_with(u"Home.wpt")) return u"Home sweet home, where the heart is";
-    if (p.ends_with(u"Work.wpt")) return u"";
-    return nullptr;  // Far.wpt cannot be read
-  };
-  d.waypointPosition = [](const char16_t* path, geoPoint* at) {
-    *at = std::u16string(path).ends_with(u"Work.wpt") ? geoPoint{0x40000000, 0x50000000} : geoPoint{1, 2};
-    return true;
-  };
   d.trackingLocation = true;
   d.trackingTarget = geoPoint{0x40000000, 0x50000001};
   d.trackingRoute = true;
@@ -341,10 +334,7 @@ TEST_F(DataDialog, DeleteAsksFirstAndTheTrackedActiveRouteTwice) {
 
 TEST_F(DataDialog, DeleteOfEachKindOfFile) {
   // Home.wpt's id reads, Work.wpt's does not: both go, one mark with them.
-  pending::TestDoubles().waypointId = [](const char16_t* path, std::uint32_t* id) {
-    *id = 77;
-    return std::u16string(path).ends_with(u"Home.wpt");
-  };
+  root.WriteWaypoint(u"\\My Documents\\Home.wpt", u"Home", 77);
   struct Case {
     int menu;
     std::u16string row, path;
@@ -484,10 +474,7 @@ TEST_F(DataDialog, ShowAndHideTheActiveRouteAndLog) {
 }
 
 TEST_F(DataDialog, GoToClosesWithItsOwnResultWhateverHappens) {
-  pending::TestDoubles().waypointPosition = [](const char16_t*, geoPoint* at) {
-    *at = geoPoint{0x40000000, 0x50000000};
-    return true;
-  };
+  root.WriteWaypoint(u"\\My Documents\\Home.wpt", u"Home", 1, geoPoint{0x40000000, 0x50000000});
   struct Case {
     int menu;
     std::u16string row;
@@ -541,14 +528,9 @@ TEST_F(DataDialog, DirectoriesRunsManageMapsAndRefillsTheMaps) {
 }
 
 TEST_F(DataDialog, TheWaypointListDropsFinishPointsUnlessTrackingToALocation) {
+  root.WriteWaypoint(u"\\My Documents\\Home.wpt", u"Home", 5);
+  root.WriteWaypoint(u"\\My Documents\\Work.wpt", u"Finish ", 5);
   auto& d = pending::TestDoubles();
-  d.waypointName = [](const char16_t* path) -> const char16_t* {
-    return std::u16string(path).ends_with(u"Work.wpt") ? u"Finish " : u"Home";
-  };
-  d.waypointId = [](const char16_t*, std::uint32_t* id) {
-    *id = 5;
-    return true;
-  };
   for (bool toLocation : {true, false}) {
     d.trackingLocation = toLocation;
     Open(IDM_DATA_WPTS);

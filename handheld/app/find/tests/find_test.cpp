@@ -33,6 +33,7 @@
 #include "settings/settings.h"
 #include "testing/mapbuilder.h"
 #include "ui/test_app.h"
+#include "waypoint/waypoint.h"
 
 namespace {
 
@@ -99,30 +100,15 @@ class FindTest : public ::testing::Test {
     DmSuppSetActivePath(u"\\My Documents");
     ASSERT_EQ(PortlandMap().Write("Portland.pdb"), 0);
     std::ofstream(root.Linux(u"\\contacts.vcf"), std::ios::binary) << kContacts;
-    auto& d = pending::TestDoubles();
-    d.waypointName = [this](const char16_t* path) -> const char16_t* {
-      const std::u16string p = path;
-      if (p.ends_with(u"Home.wpt")) return u"Home";
-      if (p.ends_with(u"Work.wpt")) {
-        // The catalogue lists Home first: its row is shown before this holds.
-        if (block.load()) {
-          blocked = true;
-          while (block.load()) std::this_thread::sleep_for(1ms);
-        }
-        return u"Main office";
+    root.WriteWaypoint(u"\\My Documents\\Home.wpt", u"Home", 7, geoPoint{Lon(-122.34), Lat(47.61)}, u"by the lake");
+    root.WriteWaypoint(u"\\My Documents\\Work.wpt", u"Main office", 8, geoPoint{Lon(-122.35), Lat(47.60)});
+    qarnhh::waypoint_test::SetReadHook([this](const char16_t* path) {
+      // The catalogue lists Home first: its row is shown before this holds.
+      if (std::u16string(path).ends_with(u"Work.wpt") && block.load()) {
+        blocked = true;
+        while (block.load()) std::this_thread::sleep_for(1ms);
       }
-      return nullptr;
-    };
-    d.waypointPosition = [](const char16_t* path, geoPoint* at) {
-      *at = std::u16string(path).ends_with(u"Home.wpt") ? geoPoint{Lon(-122.34), Lat(47.61)}
-                                                        : geoPoint{Lon(-122.35), Lat(47.60)};
-      return true;
-    };
-    d.waypointId = [](const char16_t* path, std::uint32_t* id) {
-      *id = std::u16string(path).ends_with(u"Home.wpt") ? 7 : 8;
-      return true;
-    };
-    d.waypointNote = [](std::uint32_t n) -> const char16_t* { return n == 7 ? u"by the lake" : nullptr; };
+    });
     handles = platform::OpenHandleCount();
     app = std::make_unique<ui::test::App>([] { MakeMain(); });
     app->run([] {
@@ -142,6 +128,7 @@ class FindTest : public ::testing::Test {
     app.reset();
     EXPECT_EQ(platform::OpenHandleCount(), handles);
     EXPECT_EQ(platform::com::LiveObjects(), 0);
+    qarnhh::waypoint_test::SetReadHook(nullptr);
   }
 
   HWND Dialog(const char16_t* caption) {

@@ -95,9 +95,7 @@ TEST_F(Overlay, PickTextsOverStreetsMarksAndEmptyMap) {
   EXPECT_EQ(Panel().second, position);
   // A waypoint mark with a note, and the route line of the active route.
   SettingsSetActiveItin(u"\\My Documents\\Walk.rte");
-  pending::TestDoubles().waypointNote = [](std::uint32_t id) -> const char16_t* {
-    return id == 7 ? u"the old mill" : nullptr;
-  };
+  root_.WriteWaypoint(u"\\My Documents\\Home.wpt", u"Mill", 7, geoPoint{}, u"the old mill");
   const auto a = mb::TownPoint(150, 260), b = mb::TownPoint(350, 260), w = mb::TownPoint(250, 330);
   static geoPoint line[2];
   line[0] = geoPoint{a.x, a.y};
@@ -214,7 +212,12 @@ TEST_F(Overlay, TheRouteOrTrackUnderAPoint) {
   pending::TestDoubles().calls.clear();
   const auto on = mb::TownPoint(250, 260);
   app().run([&] { WaypointAddAtPoint(geoPoint{on.x, on.y}, u"Stop"); });
-  EXPECT_TRUE(Called(u"WaypointCreate(Stop)"));
+  WaypointRecord made;
+  ASSERT_EQ(WaypointFileRead(u"\\My Documents\\Qarn.wpt", &made), 1);
+  EXPECT_EQ(std::u16string(made.name), u"Stop");
+  EXPECT_EQ(std::u16string(made.closeTo), u"Route");
+  EXPECT_EQ(made.x, on.x);
+  EXPECT_EQ(made.y, on.y);
   app().run([] { MapDeleteRouteLine(); });
 }
 

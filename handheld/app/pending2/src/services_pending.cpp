@@ -21,22 +21,6 @@ void Note(const char16_t* name, const char16_t* argument) {
 }
 }  // namespace
 
-const char16_t* WaypointFileGetName(const char16_t* path) {
-  auto& d = TestDoubles();
-  return d.waypointName ? d.waypointName(path) : nullptr;
-}
-
-std::int32_t WaypointFileGetPosition(const char16_t* path, geoPoint* out) {
-  auto& d = TestDoubles();
-  return d.waypointPosition && d.waypointPosition(path, out) ? 1 : 0;
-}
-
-std::int32_t WaypointFileGetId(const char16_t* path, std::uint32_t* id) {
-  auto& d = TestDoubles();
-  if (id) *id = 0;
-  return d.waypointId && d.waypointId(path, id) ? 1 : 0;
-}
-
 std::int32_t RouteDbGetShapePoint(const char16_t* path, std::int32_t index, geoPoint* out) {
   auto& d = TestDoubles();
   return d.routeShapePoint && d.routeShapePoint(path, index, out) ? 1 : 0;
@@ -152,26 +136,8 @@ void WaypointDialogRunAt(POINT at) {
   Note(u"WaypointDialogRunAt", where.c_str());
 }
 
-void WaypointCreate(const char16_t* name, const char16_t*, geoPoint) { Note(u"WaypointCreate", name); }
-
-std::int32_t WaypointFileIsValid(std::uint32_t number) {
-  auto& d = TestDoubles();
-  return d.waypointNote && d.waypointNote(number) ? 1 : 0;
-}
-
-const char16_t* WaypointFileGetNote(std::uint32_t number) {
-  auto& d = TestDoubles();
-  return d.waypointNote ? d.waypointNote(number) : nullptr;
-}
-
 void MapShowTargetArrow(geoPoint, std::int32_t) { Note(u"MapShowTargetArrow", nullptr); }
 void MapInvalidateMarkRect() { Note(u"MapInvalidateMarkRect", nullptr); }
 void RouteStateNextPoint(geoPoint) { Note(u"RouteStateNextPoint", nullptr); }
 
-std::int32_t NavComputeGuidance(geoPoint position, char16_t* line1, char16_t* line2) {
-  auto& d = TestDoubles();
-  return d.guidance && d.guidance(position, line1, line2) ? 1 : 0;
-}
-
-const char16_t* RouteStateStatusText(geoPoint) { return u"At destination"; }
 

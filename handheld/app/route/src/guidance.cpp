@@ -229,3 +229,9 @@ Int32 RouteTripText(const RouteState*, Int32 seconds, double miles, char16_t* bu
                   tenths);
   return static_cast<Int32>(platform::WidenInto(buffer, size, text));
 }
+
+// The program's services (services.h).
+std::int32_t NavComputeGuidance(geoPoint position, char16_t* line1, char16_t* line2) {
+  return routes::NavComputeGuidance(position, line1, line2);
+}
+const char16_t* RouteStateStatusText(geoPoint target) { return routes::RouteStateStatusText(target); }

@@ -14,13 +14,8 @@ namespace qarnhh::pending {
 // What the least forms answer. Every member left empty gives the least
 // form's answer; `calls` records calls as "Name(argument)".
 struct Doubles {
-  std::function<const char16_t*(const char16_t*)> waypointName;
-  std::function<bool(const char16_t*, geoPoint*)> waypointPosition;
-  std::function<bool(const char16_t*, std::uint32_t*)> waypointId;
   std::function<bool(const char16_t*, std::int32_t, geoPoint*)> routeShapePoint;
   std::function<bool(const char16_t*, std::int32_t, geoPoint*)> logPoint;
-  std::function<const char16_t*(std::uint32_t)> waypointNote;  // also makes the number valid
-  std::function<bool(geoPoint, char16_t*, char16_t*)> guidance;
   // GpsConnect's answer (it may connect the program's receiver object), and
   // the status button command GpsStatusIconId gives.
   std::function<std::int32_t()> gpsConnect;

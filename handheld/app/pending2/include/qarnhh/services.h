@@ -1,14 +1,15 @@
 // Services of the GPS, route and navigation side of QarnHH that the shell,
 // the map view and the catalogues call. Until those libraries land, every
 // call here is in its least form (qarnhh_pending2): no GPS state, tracking
-// off, and readers of waypoint files, GPS logs and route databases that
-// report "cannot read". Tests put doubles behind them (pending2.h).
+// off, and readers of GPS logs and route databases that report "cannot
+// read". The waypoint files are qarnhh_waypoint's (waypoint/waypoint.h). Tests put doubles behind them (pending2.h).
 #pragma once
 
 #include <cstdint>
 
 #include "map/geo.h"
 #include "platform/ui.h"
+#include "waypoint/waypoint.h"
 
 // The current GPS state; the pointer is empty while no GPS link exists.
 struct GpsState {
@@ -19,15 +20,6 @@ struct GpsState {
   std::int32_t fixStatus;  // 0 no GPS, 1 acquiring, 2 2D, 3 3D
 };
 extern GpsState* g_gpsState;
-
-// The waypoint file's name, at most 31 characters, in a buffer that the
-// next call overwrites; null when the file cannot be read.
-const char16_t* WaypointFileGetName(const char16_t* path);
-// 1 with the file's position, 0 when it cannot be read.
-std::int32_t WaypointFileGetPosition(const char16_t* path, geoPoint* out);
-// 1 with the file's waypoint id (also the id of its map mark), 0 with id 0
-// when it cannot be read.
-std::int32_t WaypointFileGetId(const char16_t* path, std::uint32_t* id);
 
 // 1 with shape point `index` of the route database file, 0 when the file or
 // its route image cannot be read or the index is past its points.
@@ -103,24 +95,19 @@ void DrawRubberBand(HWND window);
 // The tracking dialog (least form: recorded).
 void TrackingDialogRun();
 
-// The waypoint dialog for a new waypoint at a device point, and a new
-// waypoint file with a name and note (least forms: recorded).
+// The waypoint dialog for a new waypoint at a device point (least form:
+// recorded).
 void WaypointDialogRunAt(POINT at);
-void WaypointCreate(const char16_t* name, const char16_t* note, geoPoint at);
-// 1 when a catalogued waypoint file has that number; its note (a shared
-// buffer) or null. Least forms: no file.
-std::int32_t WaypointFileIsValid(std::uint32_t number);
-const char16_t* WaypointFileGetNote(std::uint32_t number);
 
 // Guidance: marks a target for the map view's arrow, notes that the view
 // centred on it, updates the next-segment target (least forms: recorded).
 void MapShowTargetArrow(geoPoint target, std::int32_t flag);
 void MapInvalidateMarkRect();
 void RouteStateNextPoint(geoPoint target);
-// The next-turn lines (each of 80 characters) while following a route
-// without a fix; non-zero when there are lines (least form: none).
+// The next-turn lines (each of 80 characters) while following a route;
+// non-zero when there are lines (qarnhh_route, routes/guidance.h).
 std::int32_t NavComputeGuidance(geoPoint position, char16_t* line1, char16_t* line2);
-// The status text at a next-segment target (least form: "At destination").
+// The status text at a next-segment target (qarnhh_route, routes/guidance.h).
 const char16_t* RouteStateStatusText(geoPoint target);
 // Speaks the compass word and the distance class (qarnhh_route,
 // routes/prompts.h).
