@@ -13,33 +13,12 @@
 #include <vector>
 
 #include "internal.h"
+#include "section.h"
 
 namespace {
 
-constexpr int kSide = 1024;
-
-struct Surface {
-  HDC dc = nullptr;
-  HBITMAP section = nullptr;
-  HGDIOBJ old = nullptr;
-  Surface() {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = kSide;
-    info.bmiHeader.biHeight = -kSide;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    dc = CreateCompatibleDC(nullptr);
-    void* b = nullptr;
-    section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &b, nullptr, 0);
-    old = SelectObject(dc, section);
-  }
-  ~Surface() {
-    SelectObject(dc, old);
-    DeleteObject(section);
-    DeleteDC(dc);
-  }
-};
+using bench_gfx::kSide;
+using bench_gfx::Surface;
 
 // Seeded shapes: `count` shapes of `points` points each, within `reach` of a
 // centre on the surface.

@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "internal.h"
+#include "section.h"
 #include "proj/proj.h"
 #include "raster.h"
 
 namespace {
 
-constexpr int kSide = 1024, kImage = 2048;
+using bench_gfx::kSide;
+constexpr int kImage = 2048;
 constexpr double kUnit = 65536.0;
 
 COLORREF ImageColour(int x, int y) { return RGB(x & 0xFF, y & 0xFF, ((x >> 3) ^ (y >> 3)) & 0xFF); }
@@ -48,29 +50,8 @@ const Image& TheImage() {
   return image;
 }
 
-struct Surface {
-  HDC dc = nullptr;
-  HBITMAP section = nullptr;
-  HGDIOBJ old = nullptr;
-  std::uint32_t* bits = nullptr;
-  Surface() {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = kSide;
-    info.bmiHeader.biHeight = -kSide;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    dc = CreateCompatibleDC(nullptr);
-    void* b = nullptr;
-    section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &b, nullptr, 0);
-    bits = static_cast<std::uint32_t*>(b);
-    old = SelectObject(dc, section);
-  }
-  ~Surface() {
-    SelectObject(dc, old);
-    DeleteObject(section);
-    DeleteDC(dc);
-  }
+// The shared surface, also seen by pixman over the same bits.
+struct Surface : bench_gfx::Surface {
   pixman_image_t* Pixman() const { return pixman_image_create_bits(PIXMAN_x8r8g8b8, kSide, kSide, bits, kSide * 4); }
 };
 
