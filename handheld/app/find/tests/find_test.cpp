@@ -150,11 +150,15 @@ class FindTest : public ::testing::Test {
   HWND Item(HWND dialog, int id) {
     return app->read<HWND>([dialog, id] { return GetDlgItem(dialog, id); });
   }
+  // Waits until no worker runs and none is about to: the step message the
+  // dialog handles between two steps can start the next worker, so the
+  // workers count as done only when they are still idle once the queue is.
   void WaitWorkers() {
+    auto idle = [this] { return app->read<bool>([] { return find::FindWorkersIdle(); }); };
     for (int i = 0; i < 4000; ++i) {
-      if (app->read<bool>([] { return find::FindWorkersIdle(); })) {
+      if (idle()) {
         app->waitIdle();
-        return;
+        if (idle()) return;
       }
       std::this_thread::sleep_for(2ms);
     }
