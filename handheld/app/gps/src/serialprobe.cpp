@@ -5,8 +5,6 @@
 
 #include "platform/serial.h"
 
-namespace qarnhh {
-
 namespace sp = platform::serial;
 
 std::int32_t SerialPortsProbe(std::uint8_t* table) {
@@ -34,5 +32,3 @@ std::int32_t SerialPortChoose(const std::uint8_t* table, std::int32_t port) {
   if (port < 0 || port >= kSerialPortCount) return 1;
   return table[port] ? port : 1;
 }
-
-}  // namespace qarnhh

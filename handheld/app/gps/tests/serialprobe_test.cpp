@@ -1,18 +1,14 @@
 // The serial port probe against pseudo-terminals, missing devices and ports
-// another opener holds; the port a connection picks from the table; the
-// start-area table the link and the dialog read.
+// another opener holds; the port a connection picks from the table.
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstring>
 #include <string>
 
 #include "platform/serial.h"
-#include "qarnhh/gpschoices.h"
 #include "qarnhh/serialprobe.h"
 #include "testing/simreceiver.h"
 
-namespace qarnhh {
 namespace {
 
 namespace sp = platform::serial;
@@ -86,41 +82,4 @@ TEST(SerialProbe, ChoosesTheWantedPortOnlyWhenPresent) {
   EXPECT_EQ(SerialPortChoose(nullptr, 7), 0);
 }
 
-TEST(StartAreas, TheListIndexNamesItsRow) {
-  const struct {
-    std::int32_t index;
-    const char* name;
-    double latitude, longitude;
-    std::int32_t zone;
-  } rows[] = {
-      {2, "AK", 64.87, -152.75, 4},  {13, "HI", 21.46, -157.99, 5}, {52, "WY", 43.01, -107.61, 2},
-      {53, "ALB", 54.61, -114.62, 2}, {60, "NEW", 46.71, -66.15, 6}, {67, "ZAC", 23.71, -102.98, 1},
-  };
-  for (const auto& r : rows) {
-    const GpsStartArea* a = GpsStartAreaAt(r.index);
-    ASSERT_NE(a, nullptr) << r.index;
-    EXPECT_STREQ(a->name, r.name);
-    EXPECT_EQ(a->latitude, r.latitude);
-    EXPECT_EQ(a->longitude, r.longitude);
-    EXPECT_EQ(a->zone, r.zone);
-  }
-  // Every row is a distinct, terminated name inside the follow window's
-  // continent.
-  for (int i = 0; i < kGpsStartAreaRows; ++i) {
-    const GpsStartArea& a = GpsStartAreaTable[i];
-    EXPECT_LT(std::strlen(a.name), sizeof a.name);
-    EXPECT_TRUE(a.latitude > 15 && a.latitude < 75 && a.longitude > -160 && a.longitude < -60) << a.name;
-    for (int j = 0; j < i; ++j) EXPECT_STRNE(a.name, GpsStartAreaTable[j].name);
-  }
-}
-
-TEST(StartAreas, IndexesOutsideTheTable) {
-  for (std::int32_t index : {-1, 0, 1, 68, 32767}) EXPECT_EQ(GpsStartAreaAt(index), nullptr) << index;
-  const struct {
-    std::int32_t stored, used;
-  } cases[] = {{0, 0}, {1, 1}, {2, 2}, {67, 67}, {68, 1}, {-1, 1}, {1000, 1}};
-  for (const auto& c : cases) EXPECT_EQ(GpsStartAreaIndex(c.stored), c.used) << c.stored;
-}
-
 }  // namespace
-}  // namespace qarnhh

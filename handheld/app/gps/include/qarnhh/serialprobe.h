@@ -6,8 +6,6 @@
 
 #include <cstdint>
 
-namespace qarnhh {
-
 // Ports "COM0:" to "COM15:"; a presence table has one byte per port.
 inline constexpr std::int32_t kSerialPortCount = 16;
 
@@ -22,5 +20,3 @@ std::int32_t SerialPortsProbe(std::uint8_t* table);
 // Numbers outside 0-15 (16 and negative ones) are never present: the table
 // has no entry for them.
 std::int32_t SerialPortChoose(const std::uint8_t* table, std::int32_t port);
-
-}  // namespace qarnhh
