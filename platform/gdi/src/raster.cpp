@@ -356,32 +356,49 @@ class WideChain {
   WideChain(const WideChain&) = delete;
   WideChain& operator=(const WideChain&) = delete;
 
-  // A segment of the polyline, walked where its stamps can reach the view.
-  void Segment(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
-    start_ = true;
-    if (std::min(x0, x1) >= left_ && std::max(x0, x1) <= right_ && std::min(y0, y1) >= top_ &&
-        std::max(y0, y1) <= bottom_) {
-      InsideSegment(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1));
-      return;
+  // The polyline's segments in turn. Each point's side of the view grown by
+  // the widest dot's reach is worked out once: a segment with both ends
+  // beyond one side stamps nothing visible (Walk would plot none of it), one
+  // with both ends inside (most of a map's) walks without Walk's clipping
+  // arithmetic, and anything else goes through Walk.
+  void Polyline(const POINT* points, int count) {
+    unsigned prev = Side(points[0]);
+    bool joined = false;  // the walk so far ended where this segment starts
+    for (int i = 1; i < count; ++i) {
+      const unsigned side = Side(points[i]);
+      const POINT a = points[i - 1], b = points[i];
+      if ((prev | side) == 0) {
+        start_ = !joined;
+        InsideSegment(a.x, a.y, b.x, b.y);
+        if (a.x != b.x || a.y != b.y) joined = true;  // its last pixel touches b
+      } else {
+        if ((prev & side) == 0) {
+          start_ = true;
+          Walk(a.x, a.y, b.x, b.y, t_, 3, [&](std::int64_t, int x, int y) { Pixel(x, y); });
+        }
+        joined = false;
+      }
+      prev = side;
     }
-    Walk(x0, y0, x1, y1, t_, 3, [&](std::int64_t, int x, int y) { Pixel(x, y); });
   }
 
-  // A whole polyline inside that box (most of a map's): its walk runs on
-  // from segment to segment without a gap, so no pixel needs the test for one.
-  bool Inside(const POINT* points, int count) const {
-    std::int64_t x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
-    for (int i = 1; i < count; ++i) {
-      x0 = std::min<std::int64_t>(x0, points[i].x);
-      x1 = std::max<std::int64_t>(x1, points[i].x);
-      y0 = std::min<std::int64_t>(y0, points[i].y);
-      y1 = std::max<std::int64_t>(y1, points[i].y);
+  // Fills the gathered spans and starts an empty chain.
+  __attribute__((noinline)) void Flush() {
+    if (open_) AddRun();
+    open_ = false;
+    dir_ = 0;
+    for (int row = first_; row <= last_; ++row) {
+      const int a = std::max(lo_[row], t_.left), b = std::min(hi_[row], t_.right - 1);
+      if (a <= b) pix_.Fill(row + t_.top, a, b + 1, v_);
     }
-    return x0 >= left_ && x1 <= right_ && y0 >= top_ && y1 <= bottom_;
+    first_ = 0;
+    last_ = -1;
   }
-  void InsidePolyline(const POINT* points, int count) {
-    start_ = false;
-    for (int i = 1; i < count; ++i) InsideSegment(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+
+ private:
+  // Which sides of the grown view the point lies beyond, one bit a side.
+  unsigned Side(POINT p) const {
+    return (p.x < left_ ? 1u : 0u) | (p.x > right_ ? 2u : 0u) | (p.y < top_ ? 4u : 0u) | (p.y > bottom_ ? 8u : 0u);
   }
 
   // A segment inside the box walks from its first step to its last, with
@@ -436,22 +453,6 @@ class WideChain {
     NextRow(x, y);
   }
 
-  // Fills the gathered spans and starts an empty chain.
-  __attribute__((noinline)) void Flush() {
-    if (open_) AddRun();
-    open_ = false;
-    dir_ = 0;
-    for (int row = first_; row <= last_; ++row) {
-      const int a = std::max(lo_[row], t_.left), b = std::min(hi_[row], t_.right - 1);
-      if (a <= b) pix_.Fill(row + t_.top, a, b + 1, v_);
-    }
-    first_ = 0;
-    last_ = -1;
-  }
-
- private:
-  // Stamps on walk pixels [runA_, runB_] of row runY_ reach [runA_ + lo,
-  // runB_ + hi] in each dot row.
   // The walk moves to row y at column x: the run of the row it leaves is
   // added, unless the walk turns back in rows, which ends the chain.
   void NextRow(int x, int y) {
@@ -469,6 +470,8 @@ class WideChain {
     runA_ = runB_ = x;
   }
 
+  // Stamps on walk pixels [runA_, runB_] of row runY_ reach [runA_ + lo,
+  // runB_ + hi] in each dot row.
   void AddRun() {
     for (int r = 0; r < dot_.count; ++r) {
       const int row = runY_ + dot_.first + r - t_.top;
@@ -533,15 +536,7 @@ void StrokePolyline(const DC& dc, const Target& t, const POINT* points, int coun
         // Every pixel takes the one colour, however often it is written:
         // the segments' stamps are gathered into spans across the polyline.
         WideChain chain(pix, t, dot, v);
-        if (chain.Inside(points, count)) {
-          chain.InsidePolyline(points, count);
-        } else {
-          for (int i = 1; i < count; ++i) {
-            const POINT a = points[i - 1], b = points[i];
-            if (Outside(t, 3, a.x, a.y, b.x, b.y)) continue;
-            chain.Segment(a.x, a.y, b.x, b.y);
-          }
-        }
+        chain.Polyline(points, count);
         chain.Flush();
         return;
       }
