@@ -173,3 +173,19 @@ constexpr int IDC_MONITOR_ELEVATION = 1324;
 constexpr int IDC_MONITOR_PACKET = 1325;
 constexpr int IDC_CHANNELS_LIST = 1330;
 constexpr int IDC_CHANNELS_PDOP = 1331;
+// GPS Logging: the options, the two log buttons and the store's use.
+constexpr int IDC_LOGGING_AT_CONNECT = 1340;
+constexpr int IDC_LOGGING_INTERVAL = 1341;
+constexpr int IDC_LOGGING_START = 1342;
+constexpr int IDC_LOGGING_STOP = 1343;
+constexpr int IDC_LOGGING_WARN = 1344;
+constexpr int IDC_LOGGING_MEMORY = 1345;
+constexpr int IDC_LOGGING_MEMORY_TEXT = 1346;
+// GPS Log Info: the log's name, its fixes as a tree, and Go To, which has
+// the Data dialog's Go To id because it ends that dialog with its own id.
+constexpr int IDC_LOGINFO_FINDFILE = 1350;
+constexpr int IDC_LOGINFO_NAME = 1351;
+constexpr int IDC_LOGINFO_TREE = 1352;
+constexpr int IDC_LOGINFO_HIDEDUP = 1353;
+constexpr int IDC_LOGINFO_CLOSING = 1354;
+constexpr int IDC_LOGINFO_GOTO = IDC_DATA_GOTO;
