@@ -180,9 +180,9 @@ std::int32_t Whole(double value) {
 
 }  // namespace
 
-void GpsReadFix(GpsFixState* state) {
+void GpsReadFix(GpsFixState* state, CGPSapi* api) {
   if (!state) return;
-  CGPSapi& gps = g_GPSapi;
+  CGPSapi& gps = api ? *api : g_GPSapi;
   const std::int32_t speed = Whole(gps.Speed(kGpsReceiver));
   state->speed = speed >= 1 && speed <= 300 ? speed : 0;
   const std::int32_t heading = Whole(gps.Heading(kGpsReceiver, 'T'));

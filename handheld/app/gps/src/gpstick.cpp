@@ -73,18 +73,6 @@ DeviceLine DeviceOf(std::int32_t device) {
   }
 }
 
-// Timer 2's period: the power-off time less 30 seconds when above a minute.
-// A time of 0 or below (a first start reads 0) would make the timer fire
-// without pause; it takes the default minute. The period stays within what
-// a 32-bit millisecond count holds.
-UINT KeepAwakePeriod() {
-  double seconds = std::trunc(SettingsGetBattPowerOff());
-  if (!(seconds > 0.0)) seconds = kDefaultPowerOffSeconds;
-  if (seconds > 60.0) seconds -= 30.0;
-  const double ms = seconds * 1000.0;
-  return ms >= 2147483647.0 ? 2147483647u : static_cast<UINT>(ms);
-}
-
 void KeepAwakeTimerProc(HWND, UINT, UINT_PTR, DWORD) { qarnhh::KeepAwakeKey(); }
 
 void CheckTimerProc(HWND, UINT, UINT_PTR, DWORD) {
@@ -111,6 +99,17 @@ GpsFixState* StateAfterModal(GpsFixState* before) { return g_gpsState == before 
 }  // namespace
 
 namespace qarnhh::gpslink {
+// A time of 0 or below (a first start reads 0) would make the timer fire
+// without pause; it takes the default minute. The period stays within what
+// a 32-bit millisecond count holds.
+UINT KeepAwakePeriodMs(double seconds) {
+  seconds = std::trunc(seconds);
+  if (!(seconds > 0.0)) seconds = kDefaultPowerOffSeconds;
+  if (seconds > 60.0) seconds -= 30.0;
+  const double ms = seconds * 1000.0;
+  return ms >= 2147483647.0 ? 2147483647u : static_cast<UINT>(ms);
+}
+
 void ResetTick() {
   g_previousStatus = 0;
   g_sameStatusShown = false;
@@ -170,7 +169,7 @@ std::int32_t GpsConnect() {
     GpsStartTimers(g_gpsState);
   }
   if (g_gpsSettings && g_gpsSettings->logAtConnect) {
-    qarnhh::LoggingDialogSetButtons(1);
+    qarnhh::LoggingDialogSetButtons(true);
     g_gpsState->logging = 1;
   }
   return 1;
@@ -191,14 +190,14 @@ void GpsDisconnect() {
 
 void GpsSetLogging(GpsFixState* state, std::int32_t value) {
   if (state) state->logging = value;
-  qarnhh::LoggingDialogSetButtons(0);
+  qarnhh::LoggingDialogSetButtons(false);
   qarnhh::GpsLogCloseAndSave(qarnhh::gpslink::MainWindow());
 }
 
 void GpsStartTimers(GpsFixState* state) {
   if (!state) return;
   state->timer1 = static_cast<std::uint32_t>(SetTimer(qarnhh::gpslink::MainWindow(), kTickTimerId, kTickMs, nullptr));
-  state->timer2 = static_cast<std::uint32_t>(SetTimer(nullptr, 0, KeepAwakePeriod(), &KeepAwakeTimerProc));
+  state->timer2 = static_cast<std::uint32_t>(SetTimer(nullptr, 0, qarnhh::gpslink::KeepAwakePeriodMs(SettingsGetBattPowerOff()), &KeepAwakeTimerProc));
   state->timer3 = static_cast<std::uint32_t>(SetTimer(nullptr, 0, kCheckMs, &CheckTimerProc));
   state->timer4 = static_cast<std::uint32_t>(SetTimer(nullptr, 0, kPacketMs, &PacketTimerProc));
 }
@@ -304,7 +303,7 @@ bool LogRecord(GpsFixState*& state) {
 bool LogStart(GpsFixState*& state, std::int32_t status) {
   if (status < 2 || !GpsIsLogging() || qarnhh::GpsLogIsOpen()) return true;
   if (qarnhh::GpsLogCreate()) return true;
-  qarnhh::LoggingDialogSetButtons(0);
+  qarnhh::LoggingDialogSetButtons(false);
   TickBox(state, u"Error creating GPS log file", u"File I/O Error", MB_ICONEXCLAMATION);
   if (!(state = StateAfterModal(state))) return false;
   GpsSetLogging(state, 0);

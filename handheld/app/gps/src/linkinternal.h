@@ -8,6 +8,9 @@ namespace qarnhh::gpslink {
 // The main window GpsInit was given (the owner of timer 1 and of the
 // dialogs); null before GpsInit and after GpsShutdown.
 HWND MainWindow();
+// Timer 2's period for a power-off time in seconds: the time, less 30
+// seconds when above a minute; 60 seconds for a time of 0 or below.
+UINT KeepAwakePeriodMs(double seconds);
 // Forgets what the tick keeps between calls (previous status, the flags
 // shown once a run, the counters).
 void ResetTick();

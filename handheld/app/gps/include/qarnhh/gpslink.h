@@ -119,10 +119,11 @@ char16_t* GpsStatusText(std::int32_t statusOrCommand, char16_t* text);
 // data; 145, 146, 144 in turn (one step a call) while acquiring; 148 2-D;
 // 147 3-D; 145 for a status outside 0-3.
 std::int32_t GpsStatusIconId();
-// Reads receiver 1 of the program's receiver object into the state: speed
-// (1-300 or 0), heading (0-359 or 0), fix status, counts, the satellite and
-// channel tables, position and elevation.
-void GpsReadFix(GpsFixState* state);
+// Reads receiver 1 of `gps` (the program's receiver object when null) into
+// the state: speed (1-300 or 0), heading (0-359 or 0), fix status, counts
+// (cut to the 64-entry tables), the satellite and channel tables, position
+// and elevation.
+void GpsReadFix(GpsFixState* state, CGPSapi* gps = nullptr);
 
 // ---- The link (qarnhh_gpslink) ---------------------------------------------------
 
