@@ -16,6 +16,7 @@
 #include "qarnhh/gpslog.h"
 #include "qarnhh/msgpanel.h"
 #include "qarnhh/resource_ids.h"
+#include "qarnhh/serialprobe.h"
 #include "qarnhh/services.h"
 #include "qarnhh/textcopy.h"
 #include "routes/guidance.h"

@@ -1,6 +1,5 @@
 // Least forms of what the GPS link calls of the libraries being built: the
-// port probe, the GPS Settings and GPS Logging dialogs and the Directions
-// dialog. No dialog is open; a run only notes the call.
+// GPS Settings and GPS Logging dialogs and the Directions dialog. No dialog is open; a run only notes the call.
 #include <string>
 
 #include "qarnhh/pending2.h"
@@ -18,17 +17,6 @@ std::u16string Number(std::int32_t n) {
   return out;
 }
 }  // namespace
-
-std::int32_t SerialPortsProbe(std::uint8_t* presence) {
-  if (!presence) return 0;
-  for (int n = 0; n < 16; ++n) presence[n] = 0;
-  return 1;
-}
-
-std::int32_t SerialPortChoose(const std::uint8_t* presence, std::int32_t port) {
-  if (!presence || port > 16) return 0;
-  return port >= 0 && port < 16 && presence[port] ? port : 1;
-}
 
 bool DirectionsIsOpen() { return false; }
 std::int32_t DirectionsUpdateReadouts(geoPoint*, std::int32_t) { return 0; }

@@ -113,12 +113,6 @@ void PlayCompassPrompt(HINSTANCE instance, const char16_t* text, double kilometr
 
 // What the GPS link calls of the dialogs being built (least forms: no
 // dialog is open; a run is recorded and answers 0).
-// The GPS Settings dialog and its port probe: SerialPortsProbe fills the
-// 16 presence bytes (least form: every port absent; 0 for a null table);
-// SerialPortChoose gives the port when it is present, 1 when it is not, 0
-// for a null table or a number above 16.
-std::int32_t SerialPortsProbe(std::uint8_t* presence);
-std::int32_t SerialPortChoose(const std::uint8_t* presence, std::int32_t port);
 // Directions: open, and its read-outs for a fix and a fix status.
 bool DirectionsIsOpen();
 std::int32_t DirectionsUpdateReadouts(geoPoint* fix, std::int32_t mode);
