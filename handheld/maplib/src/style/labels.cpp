@@ -347,6 +347,14 @@ bool LabelPlaceRareveName(GraphicsContext* /*gc*/, tiles::TileRecord tile, Featu
   if (length == 0) return false;
   const tiles::Feature run = tiles::LabelChooseStreetRun(tile, label);
   if (!run) return false;
+  // The name goes along a segment of at least 10 pixels (PlaceNameAlongSegment):
+  // the streets of a zoomed-out map have none, which their tile units tell
+  // before a point is projected or the text measured.
+  const tiles::PointRotation rotation{transform.sine, transform.cosine, transform.center};
+  if (!tiles::RunMayReach(run, transform.xstep, transform.ystep, devPoint{transform.originX, transform.originY},
+                          transform.rotated ? &rotation : nullptr, 10)) {
+    return false;
+  }
   DrawRequest request;
   request.tile = tile;
   request.transform = &transform;

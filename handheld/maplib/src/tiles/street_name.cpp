@@ -1,7 +1,9 @@
 // Street-name geometry (see street_name.h).
 #include "tiles/street_name.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <utility>
 
@@ -66,6 +68,37 @@ Feature LabelChooseStreetRun(TileRecord tile, Feature label) {
   ShapeHeader s;
   if (!ShapeReadHeader(best, &s) || (s.kind != kKindLine && s.kind != kKindLineRuns) || s.points < 2) return {};
   return best;
+}
+
+bool RunMayReach(Feature run, UInt32 xstep, UInt32 ystep, devPoint origin, const PointRotation* rotation,
+                 UInt32 length) {
+  ShapeHeader h;
+  if (!ShapeReadHeader(run, &h) || h.points < 2) return true;
+  // Each tile unit lands at origin + floor(b * step / 2^16), so a step of d
+  // units moves at most ceil(d * step / 2^16) pixels along its axis: exact
+  // bounds while no coordinate wraps, which is all the bound is used for.
+  const std::int64_t spanX = static_cast<std::int64_t>((std::uint64_t{255} * xstep) >> 16);
+  const std::int64_t spanY = static_cast<std::int64_t>((std::uint64_t{255} * ystep) >> 16);
+  const std::int64_t limit = rotation ? (std::int64_t{1} << 29) : INT32_MAX;
+  auto within = [&](std::int64_t v) { return v >= -limit && v <= limit; };
+  if (!within(origin.x) || !within(origin.x + spanX) || !within(origin.y) || !within(origin.y + spanY)) return true;
+  if (rotation && (!within(rotation->center.x) || !within(rotation->center.y))) return true;
+  std::uint64_t longest = 0;  // the largest bound of a segment's squared length, unturned
+  for (UInt16 i = 0; i + 1 < h.points; ++i) {
+    const int ax = std::abs(int{run.data[18 + 2 * i]} - run.data[16 + 2 * i]);
+    const int ay = std::abs(int{run.data[19 + 2 * i]} - run.data[17 + 2 * i]);
+    const std::uint64_t bx = (std::uint64_t(ax) * xstep + 0xFFFF) >> 16;
+    const std::uint64_t by = (std::uint64_t(ay) * ystep + 0xFFFF) >> 16;
+    longest = std::max(longest, bx * bx + by * by);
+  }
+  const double want = double(length) * length;
+  if (!rotation) return double(longest) >= want;
+  // Turned, a segment keeps its length L but each end's coordinates are
+  // truncated, which moves each coordinate of the difference by less than
+  // 2: the length stays below L + 2 sqrt(2) (a little more is allowed for
+  // the rounding of the square root).
+  const double bound = std::sqrt(double(longest)) + 2.8285;
+  return bound * bound >= want;
 }
 
 bool LongestSegment(const devPoint* points, UInt16 count, UInt16* index) {
