@@ -56,7 +56,8 @@ Feature LabelChooseStreetRun(TileRecord tile, Feature label) {
   LabelHeader h;
   if (!LabelReadHeader(label, &h) || h.refs == 0) return {};
   Feature best = TilePointer(tile, LabelGetShapeRef(label, 0));
-  std::uint64_t bestScore = ShapeRunScore(best);
+  // A label of one run has nothing to choose from: its score is not needed.
+  std::uint64_t bestScore = h.refs > 1 ? ShapeRunScore(best) : 0;
   for (UInt8 i = 1; i < h.refs; ++i) {
     const Feature f = TilePointer(tile, LabelGetShapeRef(label, i));
     const std::uint64_t score = ShapeRunScore(f);
@@ -83,14 +84,16 @@ bool RunMayReach(Feature run, UInt32 xstep, UInt32 ystep, devPoint origin, const
   auto within = [&](std::int64_t v) { return v >= -limit && v <= limit; };
   if (!within(origin.x) || !within(origin.x + spanX) || !within(origin.y) || !within(origin.y + spanY)) return true;
   if (rotation && (!within(rotation->center.x) || !within(rotation->center.y))) return true;
-  std::uint64_t longest = 0;  // the largest bound of a segment's squared length, unturned
+  // The longest steps along each axis, from any segments: a bound of every
+  // segment's squared length, loose only for runs that turn.
+  int ax = 0, ay = 0;
   for (UInt16 i = 0; i + 1 < h.points; ++i) {
-    const int ax = std::abs(int{run.data[18 + 2 * i]} - run.data[16 + 2 * i]);
-    const int ay = std::abs(int{run.data[19 + 2 * i]} - run.data[17 + 2 * i]);
-    const std::uint64_t bx = (std::uint64_t(ax) * xstep + 0xFFFF) >> 16;
-    const std::uint64_t by = (std::uint64_t(ay) * ystep + 0xFFFF) >> 16;
-    longest = std::max(longest, bx * bx + by * by);
+    ax = std::max(ax, std::abs(int{run.data[18 + 2 * i]} - run.data[16 + 2 * i]));
+    ay = std::max(ay, std::abs(int{run.data[19 + 2 * i]} - run.data[17 + 2 * i]));
   }
+  const std::uint64_t bx = (std::uint64_t(ax) * xstep + 0xFFFF) >> 16;
+  const std::uint64_t by = (std::uint64_t(ay) * ystep + 0xFFFF) >> 16;
+  const std::uint64_t longest = bx * bx + by * by;
   const double want = double(length) * length;
   if (!rotation) return double(longest) >= want;
   // Turned, a segment keeps its length L but each end's coordinates are
