@@ -296,7 +296,7 @@ BOOL TrackingDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
           return FALSE;
       }
     case WM_HELP:
-      qarnhh::ShowHelpTopic(dialog, kHelpTopic);
+      ShowHelpTopic(dialog, kHelpTopic);
       return TRUE;
     default:
       return FALSE;

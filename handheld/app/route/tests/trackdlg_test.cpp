@@ -20,6 +20,7 @@
 #include "routes/guidance.h"
 #include "routes/routedb.h"
 #include "routes/tracking.h"
+#include "shell/help.h"
 #include "testing/sampletown.h"
 #include "view_test_util.h"
 #include "waypoint/waypoint.h"
@@ -193,7 +194,7 @@ TEST_F(SelectTrack, EachSourceShowsItsControlsAndItsList) {
   app().run([&] { SendMessageW(Dialog(), WM_HELP, 0, 0); });
   const auto started = platform::shell::ProcessRequests();
   ASSERT_EQ(started.size(), 1u);
-  EXPECT_NE(started[0].commandLine.find(u"#Main_Contents"), std::u16string::npos);
+  EXPECT_NE(started[0].commandLine.find(qarnhh::HelpTopicPage(16)), std::u16string::npos);
 }
 
 TEST_F(SelectTrack, AWaypointIsReadFromItsOwnLine) {
