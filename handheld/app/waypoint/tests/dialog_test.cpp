@@ -56,7 +56,9 @@ struct Mark {
 std::vector<Mark> MarksOf(std::uint32_t id) {
   std::vector<Mark> marks;
   MapHandle map = MapGetHandle();
-  for (const Primitive* p = dataGetFirstMark(map); p; p = dataGetNextMark(map)) {
+  // The first call rewinds the cursor; each next answers the mark at it.
+  dataGetFirstMark(map);
+  for (const Primitive* p = dataGetNextMark(map); p; p = dataGetNextMark(map)) {
     if (p->word0 != id || p->kind != kPrimPoint || !p->points) continue;
     const auto* record = static_cast<const PrimPointRecord*>(p->record);
     marks.push_back(Mark{p->points[0], record ? std::string(record->text, record->textLength) : ""});
@@ -157,7 +159,7 @@ TEST_F(WptInfo, ANewWaypointAtATap) {
   const char16_t* path = u"\\My Documents\\Qarn.wpt";
   const WaypointRecord r = Read(path);
   geoPoint under{};
-  app->run([&] { MapDeprojectPoint(MapViewGet(), devPoint{tap.x, tap.y}, &under); });
+  app->run([&] { MapDeprojectPoint(MapViewGet(), ::devPoint{tap.x, tap.y}, &under); });
   EXPECT_EQ(r.y, under.y);
   EXPECT_EQ(r.x, under.x);
   EXPECT_EQ(std::u16string(r.name), u"Wpt" + std::u16string(28, u'x'));
