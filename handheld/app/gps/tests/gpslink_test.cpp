@@ -507,6 +507,21 @@ TEST_F(Link, ATemporaryLogThatCannotBeMadeStopsLogging) {
   EXPECT_FALSE(app().topModal().has_value());
 }
 
+// "Log at connect" arms logging as the connection starts: the Logging
+// dialog's buttons go to the logging state and the first fix opens the log.
+TEST_F(Link, LogAtConnectArmsLogging) {
+  Start();
+  app().run([] { g_gpsSettings->logAtConnect = 1; });
+  pending::TestDoubles().calls.clear();
+  Connect();
+  EXPECT_EQ(State().logging, 1);
+  const auto calls = pending::TestDoubles().calls;
+  EXPECT_NE(std::find(calls.begin(), calls.end(), u"LoggingDialogSetButtons(1)"), calls.end());
+  Feed(3, 40.0);
+  Tick();
+  EXPECT_TRUE(fs::exists(Docs() / "Qarn.tmp"));
+}
+
 // Disconnecting while logging closes the log and offers it.
 TEST_F(Link, DisconnectOffersTheRunningLog) {
   Start();
