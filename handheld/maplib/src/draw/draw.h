@@ -22,6 +22,11 @@ void TileMakeTransform(MapViewRecord* map, view::TileTransform* out, tiles::Tile
 // The window of the tile box for the rectangle, each edge rounded by adding
 // 0.5 and clamped to 0-255; a zero-width box axis gives the whole axis.
 TileWindow TileWindowFor(const geoRect& bounds, const geoRect& tileBox);
+// The window of the tile holding every tile unit whose point, turned with
+// the view (t's rotation), can land within `margin` pixels of `visible`
+// (left, top, right, bottom; right and bottom excluded). False when no unit
+// can: nothing of the tile's features can show there.
+bool TurnedTileWindow(const view::TileTransform& t, const RECT& visible, Int32 margin, TileWindow* out);
 // The rules of what is drawn at a magnification under the query flags.
 bool FeatureIsShown(UInt16 flags, tiles::TileRecord tile, tiles::Feature feature, Int8 mag);
 bool FeatureInWindow(tiles::TileRecord tile, tiles::Feature feature, const TileWindow& w);

@@ -1,4 +1,5 @@
 // Which features of a tile are drawn, and where a tile lands on the screen.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -104,6 +105,40 @@ TileWindow TileWindowFor(const geoRect& b, const geoRect& t) {
   w.xhigh = t.xmax < b.xmax ? 255 : Edge(b.xmax, t.xmin, t.xmax, 255);
   w.yhigh = t.ymax < b.ymax ? 255 : Edge(b.ymax, t.ymin, t.ymax, 255);
   return w;
+}
+
+bool TurnedTileWindow(const view::TileTransform& t, const RECT& visible, Int32 margin, TileWindow* out) {
+  *out = TileWindow{};
+  // A unit b lands at p = origin + floor(b * step / 2^16), turned to
+  // q = centre + trunc(R (p - centre)); trunc moves a coordinate by less than
+  // 1. So q within the grown box means R (p - centre) lies within that box
+  // less the centre and grown by 1, and p - centre within its corners turned
+  // back (R is a rotation: its inverse is its transpose), whose bounding box
+  // is widened by another pixel for the rounding of the doubles.
+  const double cx = t.center.x, cy = t.center.y;
+  const double left = double(visible.left) - margin - 1 - cx, right = double(visible.right) + margin + 1 - cx;
+  const double top = double(visible.top) - margin - 1 - cy, bottom = double(visible.bottom) + margin + 1 - cy;
+  double xlo = 1e300, xhi = -1e300, ylo = 1e300, yhi = -1e300;
+  for (double u : {left, right}) {
+    for (double v : {top, bottom}) {
+      const double x = u * t.cosine - v * t.sine, y = u * t.sine + v * t.cosine;
+      xlo = std::min(xlo, x), xhi = std::max(xhi, x), ylo = std::min(ylo, y), yhi = std::max(yhi, y);
+    }
+  }
+  // Then floor(b * step / 2^16) within [lo, hi] - origin: b from
+  // floor(lo * 2^16 / step) up to ceil((hi + 1) * 2^16 / step), each a unit
+  // wider still.
+  auto axis = [](double lo, double hi, double centre, Int32 origin, UInt32 step, UInt8* low, UInt8* high) {
+    if (step == 0) return true;  // every unit lands on the origin: no narrowing
+    const double a = (lo + centre - origin - 1) * 65536.0 / step - 1;
+    const double b = (hi + centre - origin + 2) * 65536.0 / step + 1;
+    if (!(b >= 0) || !(a <= 255)) return false;
+    *low = a <= 0 ? 0 : static_cast<UInt8>(std::floor(a));
+    *high = b >= 255 ? 255 : static_cast<UInt8>(std::ceil(b));
+    return true;
+  };
+  return axis(xlo, xhi, cx, t.originX, t.xstep, &out->xlow, &out->xhigh) &&
+         axis(ylo, yhi, cy, t.originY, t.ystep, &out->ylow, &out->yhigh);
 }
 
 UInt32 FeatureClassCode(tiles::Feature f) {
