@@ -69,28 +69,34 @@ void TileDrawShapes(MapViewRecord* map, tiles::TileRecord tile, UInt8* abort) {
   view::TileTransform t;
   TileMakeTransform(map, &t, tile);
   TileWindow w = TileWindowFor(bounds, h.box);
-  bool features = true;
+  // Turned, the bounds hold far more than the display: the features drawn
+  // are those whose box can land within reach of the surface's visible part
+  // (lines and their decorations, areas and dots reach at most a few pixels
+  // beyond their points).
+  TurnedReach reach;
+  bool turned = false;
   if (map->rotated) {
-    // Turned, the bounds hold far more than the display: the features drawn
-    // are those whose box can land within reach of the surface's visible
-    // part (lines and their decorations, areas and dots reach at most a few
-    // pixels beyond their points).
     RECT visible{};
     const int clip = GetClipBox(gfx::TargetDC(map->gc), &visible);
     if (clip == SIMPLEREGION || clip == COMPLEXREGION) {
-      features = TurnedTileWindow(t, visible, kFeatureReach, &w);
+      reach = TurnedReachFor(t, visible, kFeatureReach);
+      w = reach.window;
+      turned = true;
     } else {
       w = TileWindow{};
     }
   }
   if (h.flags & 1) DrawBackground(map, h, bounds, t);
-  if (!features) return;
+  if (turned && !reach.any) return;
   const Int8 mag = map->mag;
   for (UInt16 i = 0; i < h.shapes; ++i) {
     if (*abort) return;
     MapPollAbort(map, abort);
     const tiles::Feature f = tiles::TileGetFeature(tile, i);
-    if (f && FeatureIsShown(map->queryFlags, tile, f, mag) && FeatureInWindow(tile, f, w)) DrawFeature(map, tile, f, t);
+    if (f && FeatureIsShown(map->queryFlags, tile, f, mag) && FeatureInWindow(tile, f, w) &&
+        (!turned || f.kind() >= 128 || TurnedBoxMayShow(reach, f.data + 10))) {
+      DrawFeature(map, tile, f, t);
+    }
   }
   const tiles::PointRotation rot{t.sine, t.cosine, t.center};
   for (UInt16 j = 0; j < h.labels; ++j) {
