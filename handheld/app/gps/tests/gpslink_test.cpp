@@ -408,6 +408,25 @@ TEST_P(LogInterval, RecordsEveryIntervalPlusOneTicks) {
 
 INSTANTIATE_TEST_SUITE_P(Link, LogInterval, ::testing::Values(2, 4, 8));
 
+// An interval shortened while logging: the counter has passed the new
+// interval, and the next tick writes rather than never again.
+TEST_F(Link, AShortenedIntervalWritesAtTheNextTick) {
+  Start();
+  Connect();
+  StartLogging(8);
+  for (int k = 0; k < 7; ++k) {  // the log opens, then the counter reaches 6
+    Feed(3, 40.0 + 0.01 * k);
+    Tick();
+  }
+  EXPECT_EQ(fs::file_size(Docs() / "Qarn.tmp"), 0u);
+  app().run([] { g_gpsSettings->logInterval = 2; });
+  Feed(3, 41.0);
+  Tick();
+  EXPECT_EQ(fs::file_size(Docs() / "Qarn.tmp"), kGpsLogRecordSize);
+  app().run([] { GpsSetLogging(g_gpsState, 2); });
+  app().answerFile(u"", IDCANCEL, u"Save Logfile As");
+}
+
 TEST_F(Link, ACancelledSaveDiscardsTheLog) {
   const auto logs = [this] {
     std::vector<std::string> names;
