@@ -341,7 +341,7 @@ void MapViewDrawGpsMarker(MapView* view, POINT at) {
   HDC dc = view->dc;
   MapViewRestoreOverlayAreas(view);
   qarnhh::RectAroundPoint(&in.regions[kRegionGpsMarker], at, 20);
-  const GpsState& s = *g_gpsState;
+  const GpsFixState& s = *g_gpsState;
   const COLORREF colour = s.fixStatus == 2 ? kYellow : s.fixStatus == 3 ? kGreen : kRed;
   if (s.speed >= 3) {
     const double angle = s.heading - view->rotation;
@@ -403,7 +403,7 @@ void NavUpdateStatusLine(MapView* view) {
     MapShowTargetArrow(view->target, 1);
     DirectionText(view);
   } else if (view->nextTargetSet && g_guidanceKind == 0) {
-    RouteStateNextPoint(view->target);
+    RouteStateNextPoint(&view->target);
     MapShowTargetArrow(view->target, 1);
     DirectionText(view);
   } else if (view->nextTargetSet && g_guidanceKind == 1 && !GpsHasFix()) {

@@ -4,12 +4,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "qarnhh/gpslog.h"
 #include "qarnhh/pending2.h"
 #include "qarnhh/services.h"
 
 using qarnhh::pending::TestDoubles;
-
-GpsState* g_gpsState = nullptr;
 
 namespace {
 void Note(const char16_t* name, const char16_t* argument) {
@@ -29,14 +28,22 @@ std::int32_t RouteDbGetShapePoint(const char16_t* path, std::int32_t index, geoP
 void RouteShowFromPackage(const char16_t* path) { Note(u"RouteShowFromPackage", path); }
 void TrackShowFromFile(const char16_t* path) { Note(u"TrackShowFromFile", path); }
 
+// The GPS logs go to the one track reader unless a test double stands
+// behind them.
 std::int32_t GpsLogEnsureLoaded(const char16_t* path) {
   Note(u"GpsLogEnsureLoaded", path);
-  return TestDoubles().logPoint ? 1 : 0;
+  if (TestDoubles().logPoint) return 1;
+  return qarnhh::GpsLogEnsureLoaded(path);
 }
 
 std::int32_t GpsLogPointAt(const char16_t* path, std::int32_t index, geoPoint* out) {
   auto& d = TestDoubles();
-  return d.logPoint && d.logPoint(path, index, out) ? 1 : 0;
+  if (d.logPoint) return d.logPoint(path, index, out) ? 1 : 0;
+  std::int32_t count = 0;
+  const geoPoint* points = qarnhh::GpsLogPoints(path, &count);
+  if (!points || index < 0 || index >= count) return 0;
+  if (out) *out = points[index];
+  return 1;
 }
 
 std::int32_t RouteStateRelease() {
@@ -45,47 +52,6 @@ std::int32_t RouteStateRelease() {
 }
 
 std::int32_t MapZoomLevelScale(std::int32_t, std::int32_t*, double*) { return 0; }
-
-std::int32_t TrackingGetState() { return TestDoubles().trackingRoute ? 1 : 0; }
-std::int32_t TrackingIsToLocation() { return TestDoubles().trackingLocation ? 1 : 0; }
-
-namespace {
-std::u16string FileNamePart(const char16_t* path) {
-  const std::u16string p = path ? path : u"";
-  const std::size_t cut = p.rfind(u'\\');
-  return cut == std::u16string::npos ? p : p.substr(cut + 1);
-}
-}  // namespace
-
-std::int32_t TrackingIsActiveFor(const char16_t* path) {
-  auto& d = TestDoubles();
-  const std::u16string name = FileNamePart(path);
-  return d.trackingRoute && !name.empty() && name == FileNamePart(d.trackedFile.c_str()) ? 1 : 0;
-}
-
-std::int32_t TrackingGetTarget(geoPoint* position, geoPoint* target) {
-  auto& d = TestDoubles();
-  if (!d.trackingLocation) return 0;
-  if (position) *position = geoPoint{};
-  if (target) *target = d.trackingTarget;
-  return 1;
-}
-
-void TrackingStop() {
-  Note(u"TrackingStop", nullptr);
-  TestDoubles().trackingRoute = false;
-}
-
-void TrackingClear() {
-  Note(u"TrackingClear", nullptr);
-  TestDoubles().trackingRoute = false;
-  TestDoubles().trackingLocation = false;
-}
-
-void TrackingSetFile(const char16_t* name) {
-  Note(u"TrackingSetFile", name);
-  if (name) TestDoubles().trackedFile = std::u16string(name).substr(0, 259);
-}
 
 namespace {
 void Runs(const char16_t* dialog, const char16_t* path) {
@@ -106,15 +72,12 @@ std::int32_t WaypointOpenFile(HWND, const char16_t* path) {
 
 void OpenDirectionsDialog(HWND, const char16_t* path) { Runs(u"OpenDirectionsDialog", path); }
 
-std::int32_t GpsHasFix() { return g_gpsState && g_gpsState->fixStatus > 1 ? 1 : 0; }
-
 RoutePoint* g_routePoints = nullptr;
 std::int16_t g_routePointCount = 0;
 std::int16_t g_routeStopSelection = -1;
 std::int16_t g_routeFinishSelection = -1;
 std::int32_t g_routeStage = -1;
 std::uint8_t g_rubberBand = 0;
-std::int32_t g_guidanceKind = 0;
 
 void RouteCreateDialogRun() { Note(u"RouteCreateDialogRun", nullptr); }
 
@@ -138,6 +101,5 @@ void WaypointDialogRunAt(POINT at) {
 
 void MapShowTargetArrow(geoPoint, std::int32_t) { Note(u"MapShowTargetArrow", nullptr); }
 void MapInvalidateMarkRect() { Note(u"MapInvalidateMarkRect", nullptr); }
-void RouteStateNextPoint(geoPoint) { Note(u"RouteStateNextPoint", nullptr); }
 
 

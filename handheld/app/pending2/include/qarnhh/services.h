@@ -9,17 +9,11 @@
 
 #include "map/geo.h"
 #include "platform/ui.h"
+#include "qarnhh/gpslink.h"
 #include "waypoint/waypoint.h"
 
-// The current GPS state; the pointer is empty while no GPS link exists.
-struct GpsState {
-  std::int32_t heading;  // degrees
-  double latitude;
-  double longitude;
-  std::int32_t speed;      // mph
-  std::int32_t fixStatus;  // 0 no GPS, 1 acquiring, 2 2D, 3 3D
-};
-extern GpsState* g_gpsState;
+// The GPS state (GpsFixState, g_gpsState), the GPS settings and the link's
+// calls are the link's (qarnhh/gpslink.h).
 
 // 1 with shape point `index` of the route database file, 0 when the file or
 // its route image cannot be read or the index is past its points.
@@ -42,17 +36,19 @@ std::int32_t RouteStateRelease();
 // and 1; otherwise 0 with the outputs untouched.
 std::int32_t MapZoomLevelScale(std::int32_t level, std::int32_t* denominator, double* factor);
 
-// Tracking state: against a route file, and to a location.
+// Tracking state: against a route file, and to a location (qarnhh_route,
+// routes/tracking.h).
 std::int32_t TrackingGetState();
 std::int32_t TrackingIsToLocation();
 // 1 while tracking runs against a route file whose file name is that of
 // `path` (file-name parts compared).
 std::int32_t TrackingIsActiveFor(const char16_t* path);
-// 1 while tracking to a location (and a map view exists), with the current
-// position and the target.
+// 1 while tracking to a location and a map view exists, with the current
+// position (the GPS fix, else the view's centre) and the target.
 std::int32_t TrackingGetTarget(geoPoint* position, geoPoint* target);
-// Ends tracking on the map view; clears both tracking flags; stores the
-// route file name tracked against (at most 259 characters; null: no change).
+// Ends the map view's route tracking and shows "Tracking off."; the
+// tracking flags are TrackingClear's. TrackingSetFile stores the route file
+// tracked against (at most 259 characters; null: no change).
 void TrackingStop();
 void TrackingClear();
 void TrackingSetFile(const char16_t* name);
@@ -62,9 +58,6 @@ void TrackingSetFile(const char16_t* name);
 std::int32_t GpsLogInfoDialogRun(HWND owner, const char16_t* path);
 std::int32_t WaypointOpenFile(HWND owner, const char16_t* path);
 void OpenDirectionsDialog(HWND owner, const char16_t* path);
-
-// 1 when the GPS state exists and its fix status is above 1 (2D or 3D).
-std::int32_t GpsHasFix();
 
 // Route creation on the map (modes 3 and 4 of the map view). A route point
 // is 72 bytes whose last 8 are its position; the list is grown with
@@ -81,7 +74,8 @@ extern std::int16_t g_routeFinishSelection;  // -1 none, else counted from 1
 extern std::int32_t g_routeStage;            // -1 none, 0 no start yet, 2 after a tap
 // Whether the polyline through the points being placed is drawn.
 extern std::uint8_t g_rubberBand;
-// Next-segment guidance kind, 0 or 1.
+// Next-segment guidance kind: the loaded route's type flag (1 road, 0
+// direct, -1 unknown; qarnhh_route).
 extern std::int32_t g_guidanceKind;
 
 // The route-calculate button of modes 3 and 4 (least form: recorded).
@@ -100,10 +94,13 @@ void TrackingDialogRun();
 void WaypointDialogRunAt(POINT at);
 
 // Guidance: marks a target for the map view's arrow, notes that the view
-// centred on it, updates the next-segment target (least forms: recorded).
+// centred on it (least forms: recorded).
 void MapShowTargetArrow(geoPoint target, std::int32_t flag);
 void MapInvalidateMarkRect();
-void RouteStateNextPoint(geoPoint target);
+// The next item's point seen from the map view's centre, as the next-segment
+// target; 1, or 0 without a loaded route or a map view (qarnhh_route,
+// routes/tracking.h).
+std::int32_t RouteStateNextPoint(geoPoint* target);
 // The next-turn lines (each of 80 characters) while following a route;
 // non-zero when there are lines (qarnhh_route, routes/guidance.h).
 std::int32_t NavComputeGuidance(geoPoint position, char16_t* line1, char16_t* line2);
@@ -113,18 +110,19 @@ const char16_t* RouteStateStatusText(geoPoint target);
 // routes/prompts.h).
 void PlayCompassPrompt(HINSTANCE instance, const char16_t* text, double kilometres, std::int32_t flag);
 
-// The GPS link of the main window: prepared at creation, ended at
-// shut-down, ticked by the main window's timer. GpsConnect gives non-zero
-// when receiver 1 connected (least form: 0, unless a double connects);
-// GpsStatusIconId the command of the status button for the current fix (least
-// form: 0); GpsStatusText the status text of a status button's command or a
-// fix status, at most 80 characters with its zero.
-void GpsInit(HWND mainWindow);
-void GpsShutdown();
-void GpsOnTimer();
-std::int32_t GpsConnect();
-void GpsDisconnect();
-std::int32_t GpsStatusIconId();
-void GpsStatusText(std::int32_t command, char16_t* text);
-// The GPS dialog of a GPS menu command, 40021-40026 (least form: recorded).
-void GpsDialogRun(std::int32_t command);
+
+// What the GPS link calls of the dialogs being built (least forms: no
+// dialog is open; a run is recorded and answers 0).
+// Directions: open, and its read-outs for a fix and a fix status.
+bool DirectionsIsOpen();
+std::int32_t DirectionsUpdateReadouts(geoPoint* fix, std::int32_t mode);
+namespace qarnhh {
+HWND GpsSettingsDialogWindow();
+INT_PTR GpsSettingsDialogRun(HWND owner);
+// GPS Logging: the open dialog, its repaint, its Start Log and Stop Log
+// buttons for a logging flag.
+HWND LoggingDialogWindow();
+void LoggingDialogInvalidate(HWND dialog);
+void LoggingDialogSetButtons(bool logging);
+INT_PTR LoggingDialogRun(HWND owner);
+}  // namespace qarnhh

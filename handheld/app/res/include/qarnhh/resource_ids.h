@@ -189,3 +189,44 @@ constexpr int IDC_LOGINFO_TREE = 1352;
 constexpr int IDC_LOGINFO_HIDEDUP = 1353;
 constexpr int IDC_LOGINFO_CLOSING = 1354;
 constexpr int IDC_LOGINFO_GOTO = IDC_DATA_GOTO;
+
+// Wpt Info: a waypoint's texts and the button that shows and enters its
+// position; Ok and Cancel are IDOK and IDCANCEL.
+constexpr int IDD_WPT_INFO = 210;
+constexpr int IDC_WPT_NAME = 1410;
+constexpr int IDC_WPT_CLOSETO = 1411;
+constexpr int IDC_WPT_COMMENT = 1412;
+constexpr int IDC_WPT_COORDS = 1413;
+
+// Select Track: the source, its items, the start/stop button, the direction
+// of a direct route and the distance to a location.
+constexpr int IDD_SELECT_TRACK = 211;
+constexpr int IDC_TRACK_SOURCE = 1420;
+constexpr int IDC_TRACK_LIST = 1421;
+constexpr int IDC_TRACK_BUTTON = 1422;
+constexpr int IDC_TRACK_TOWARDS = 1423;
+constexpr int IDC_TRACK_START = 1424;
+constexpr int IDC_TRACK_FINISH = 1425;
+constexpr int IDC_TRACK_DISTANCE_LABEL = 1426;
+constexpr int IDC_TRACK_DISTANCE = 1427;
+
+// GPS Settings: the receiver model, the serial port, the start area and the
+// button that shows and enters the start position.
+constexpr int IDD_GPS_SETTINGS = 196;
+constexpr int IDC_GPSSET_DEVICE = 1360;
+constexpr int IDC_GPSSET_PORT = 1361;
+constexpr int IDC_GPSSET_STATE = 1362;
+constexpr int IDC_GPSSET_COORDS = 1363;
+
+// Directions: the route's name, its list (road routes) or tree (direct
+// routes) in the same place, the trip read-out and the next leg; the list's
+// row icons (16x16, by the road's class: other, highway, direct leg, major
+// road, street, ramp or ferry).
+constexpr int IDD_DIRECTIONS = 2501;
+constexpr int IDB_DIRECTIONS = 2502;
+constexpr int IDC_DIRECTIONS_FINDFILE = 2510;
+constexpr int IDC_DIRECTIONS_NAME = 2511;
+constexpr int IDC_DIRECTIONS_LIST = 2512;
+constexpr int IDC_DIRECTIONS_TREE = 2513;
+constexpr int IDC_DIRECTIONS_TRIP = 2514;
+constexpr int IDC_DIRECTIONS_LEG = 2515;
