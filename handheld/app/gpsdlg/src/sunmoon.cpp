@@ -16,7 +16,6 @@
 #include "platform/sound.h"
 #include "platform/systemtime.h"
 #include "prefs/prefs.h"
-#include "qarnhh/gpslink.h"
 #include "qarnhh/resource_ids.h"
 #include "qarnhh/resources.h"
 #include "qarnhh/services.h"
@@ -32,6 +31,7 @@ constexpr DWORD kTimeZoneIdDaylight = 2;
 SunMoonRecord* g_record = nullptr;
 HWND g_dialog = nullptr;
 HBITMAP g_picture = nullptr;  // the static shows it but does not own it
+SunMoonSettingsZoneFn g_settingsZone = nullptr;
 
 std::u16string Widen(const char* text) {
   std::u16string out;
@@ -133,6 +133,7 @@ void SunMoonRelease() {
 
 HWND SunMoonDialogWindow() { return g_dialog; }
 
+void SunMoonSetSettingsZone(SunMoonSettingsZoneFn fn) { g_settingsZone = fn; }
 
 std::int32_t SunMoonInit(SunMoonRecord* record) {
   if (!record) return 0;
@@ -146,7 +147,8 @@ std::int32_t SunMoonInit(SunMoonRecord* record) {
   record->behindGmt = 1;
   TIME_ZONE_INFORMATION info{};
   if (GetTimeZoneInformation(&info) == kTimeZoneIdDaylight) record->daylight = 1;
-  record->zone = g_gpsSettings ? g_gpsSettings->zone + 5 : 5;
+  const std::int32_t* settings = g_settingsZone ? g_settingsZone() : nullptr;
+  record->zone = settings ? *settings + 5 : 5;
   return 1;
 }
 

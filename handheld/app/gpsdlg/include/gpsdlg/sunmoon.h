@@ -33,6 +33,11 @@ void SunMoonRelease();
 // The open dialog, null while it is closed.
 HWND SunMoonDialogWindow();
 
+// The zone of the GPS settings, null while there are none. Until the GPS
+// link keeps settings, there are none.
+using SunMoonSettingsZoneFn = const std::int32_t* (*)();
+void SunMoonSetSettingsZone(SunMoonSettingsZoneFn fn);
+
 BOOL SunMoonDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 // Runs the dialog modally over `owner`; its result.
 INT_PTR SunMoonDialogRun(HWND owner);
