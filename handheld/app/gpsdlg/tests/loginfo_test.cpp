@@ -277,14 +277,22 @@ TEST_F(LogInfoDialog, GoToFromTheDataDialogEndsBothAndCentresTheMap) {
     return rect;
   });
   app->tap(r.left + 40, r.top + 18 + 16 * row + 8);
-  app->command(dataDialog, IDC_DATA_DETAILS);
+  // Tapped, so that the Data dialog's own loop carries the click and sees
+  // the end Go To gives it.
+  HWND details = app->read<HWND>([dataDialog] { return GetDlgItem(dataDialog, IDC_DATA_DETAILS); });
+  const RECT d = app->read<RECT>([details] {
+    RECT rect{};
+    GetWindowRect(details, &rect);
+    return rect;
+  });
+  app->tap((d.left + d.right) / 2, (d.top + d.bottom) / 2);
   top = app->topModal();
   ASSERT_TRUE(top && top->caption == u"GPS Log Info");
   dialog = top->hwnd;
   EXPECT_EQ(Texts(true), (std::vector<std::u16string>{u"(1), 3 mph, 0 ft,  ", u"(2), 12 mph, 50 ft, W"}));
   Select(1);
   EXPECT_EQ(LogInfoRememberedRecord(), 1);
-  app->command(dialog, IDC_LOGINFO_GOTO);
+  app->tap(Centre(IDC_LOGINFO_GOTO).x, Centre(IDC_LOGINFO_GOTO).y);
   EXPECT_FALSE(app->topModal().has_value());
   EXPECT_EQ(LogInfoDialogWindow(), nullptr);
   EXPECT_EQ(data, IDC_DATA_GOTO);
