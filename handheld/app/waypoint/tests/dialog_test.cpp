@@ -21,7 +21,10 @@
 #include "qarnhh/msgpanel.h"
 #include "qarnhh/resource_ids.h"
 #include "ui/test_app.h"
+#include "platform/gdi.h"
+#include "qarnhh/resources.h"
 #include "waypoint/dialog.h"
+#include "waypoint/symbol.h"
 #include "waypoint/waypoint.h"
 
 namespace {
@@ -243,6 +246,30 @@ TEST_F(WptInfo, AFileThatIsNoWaypointOpensNothing) {
     EXPECT_EQ(result, 0);
     EXPECT_FALSE(app->topModal().has_value());
   }
+}
+
+// The pushpin lands on the main window with its corner at the rectangle's,
+// the bitmap's top-left 16 x 16 pixels as they are.
+TEST_F(WptInfo, ThePushpinIsDrawnAtTheRectanglesCorner) {
+  const RECT at{50, 60, 90, 100};
+  const bool same = app->read<bool>([&] {
+    WaypointDrawSymbol(nullptr, IDB_PUSHPIN);
+    WaypointDrawSymbol(&at, IDB_PUSHPIN);
+    HDC window = GetDC(g_main);
+    HDC memory = CreateCompatibleDC(window);
+    HBITMAP pin = LoadBitmapW(QarnHHInstance(), MAKEINTRESOURCE(IDB_PUSHPIN));
+    HGDIOBJ old = SelectObject(memory, pin);
+    bool equal = pin != nullptr;
+    for (int y = 0; y < 16 && equal; ++y)
+      for (int x = 0; x < 16 && equal; ++x)
+        equal = GetPixel(window, at.left + x, at.top + y) == GetPixel(memory, x, y);
+    SelectObject(memory, old);
+    DeleteObject(pin);
+    DeleteDC(memory);
+    ReleaseDC(g_main, window);
+    return equal;
+  });
+  EXPECT_TRUE(same);
 }
 
 }  // namespace
