@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "internal.h"  // find::FindWorkersIdle
 #include "coords/text.h"
 #include "platform/shell.h"
 #include "qarnhh/resource_ids.h"
@@ -109,6 +111,54 @@ class SelectTrack : public view_test::ViewTest {
     const auto at = std::find(lines.begin(), lines.end(), text);
     ASSERT_NE(at, lines.end()) << "no line";
     Line(static_cast<int>(at - lines.begin()));
+  }
+  // Find runs its searches on workers; the dialog's thread looks idle while
+  // it waits for one, so dialogs are waited for and workers counted out.
+  HWND WaitFor(const char16_t* caption) {
+    for (int i = 0; i < 2000; ++i) {
+      auto top = app().topModal();
+      if (top && !top->messageBox && top->caption == caption) return top->hwnd;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return nullptr;
+  }
+  void WaitWorkers() {
+    auto idle = [this] { return app().read<bool>([] { return qarnhh::find::FindWorkersIdle(); }); };
+    for (int i = 0; i < 4000; ++i) {
+      if (idle()) {
+        app().waitIdle();
+        if (idle()) return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    FAIL() << "the workers did not end";
+  }
+  // Chooses "Find...", searches for `text` and picks the result whose name
+  // begins with it.
+  void FindPlace(const std::u16string& text) {
+    Source(routes::kSourceFind);
+    HWND find = WaitFor(u"Find");
+    ASSERT_TRUE(find);
+    WaitWorkers();
+    app().run([find, text] { SetDlgItemTextW(find, IDC_FIND_TEXT, text.c_str()); });
+    app().command(find, IDC_FIND_SEARCH);
+    HWND results = WaitFor(u"Find Results");
+    ASSERT_TRUE(results);
+    WaitWorkers();
+    HWND list = app().read<HWND>([results] { return GetDlgItem(results, IDC_RESULTS_LIST); });
+    const auto rows = app().rows(list);
+    int row = -1;
+    for (std::size_t i = 0; i < rows.size() && row < 0; ++i)
+      if (rows[i][0].starts_with(text)) row = static_cast<int>(i);
+    ASSERT_GE(row, 0) << "nothing found";
+    const RECT r = app().read<RECT>([list] {
+      RECT rect{};
+      GetWindowRect(list, &rect);
+      return rect;
+    });
+    app().tap(r.left + 40, std::min<int>(r.top + 18 + 16 * row + 8, r.bottom - 3));
+    app().command(results, IDC_RESULTS_GOTO);
+    ASSERT_TRUE(WaitFor(u"Select Track"));
   }
   void Press() { app().command(Dialog(), IDC_TRACK_BUTTON); }
   std::u16string ButtonText() { return app().text(Item(IDC_TRACK_BUTTON)); }
@@ -221,19 +271,21 @@ TEST_F(SelectTrack, AWaypointIsReadFromItsOwnLine) {
   Keep("select_track_wpts");
 }
 
-TEST_F(SelectTrack, ALocationStartsStopsAndLeavesAFinishWaypoint) {
+TEST_F(SelectTrack, AFoundPlaceStartsStopsAndLeavesAFinishWaypoint) {
   Start();
-  // A place found earlier through this dialog.
-  auto& t = Tracking();
-  std::u16string(u"Harbor Falls Library").copy(t.findText, 40);
-  t.findValid = 1;
-  t.findPoint = lake;
   Open();
-  EXPECT_EQ(Lines(), (std::vector<std::u16string>{u"Harbor Falls Library"}));
   // Nothing chosen: a beep and nothing else.
   Press();
   EXPECT_EQ(Beeps(MB_ICONEXCLAMATION), 1);
   EXPECT_TRUE(Dialog());
+  // "Find..." runs Find; the place chosen there is the list's line.
+  FindPlace(u"Lake");
+  EXPECT_EQ(Tracking().findValid, 1);
+  EXPECT_EQ(Tracking().findPoint.x, lake.x);
+  EXPECT_EQ(Tracking().findPoint.y, lake.y);
+  const auto found = Lines();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_TRUE(found[0].starts_with(u"Lake"));
   Line(0);
   EXPECT_EQ(app().text(Item(IDC_TRACK_DISTANCE)), Distance(lake));
   Press();
@@ -241,6 +293,9 @@ TEST_F(SelectTrack, ALocationStartsStopsAndLeavesAFinishWaypoint) {
   EXPECT_EQ(TrackingIsToLocation(), 1);
   EXPECT_EQ(TrackingGetState(), 0);
   EXPECT_TRUE(HasWaypointNamed(u"Finish "));
+  geoPoint position{}, target{};
+  EXPECT_EQ(app().read<std::int32_t>([&] { return TrackingGetTarget(&position, &target); }), 1);
+  EXPECT_EQ(target.x, lake.x);
 
   // Reopened while tracking: "Stop Tracking"; the finish waypoint stays
   // listed under "Wpts" while it is the target.
