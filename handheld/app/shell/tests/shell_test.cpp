@@ -280,7 +280,6 @@ TEST_F(Shell, CommandsGoWhereTheTableSays) {
     const char16_t* call;
   } rows[] = {
       {IDM_GPS_SETTINGS, u"GpsSettingsDialogRun()"},
-      {IDM_GPS_LOGGING, u"LoggingDialogRun()"},
   };
   for (const auto& row : rows) {
     pending::TestDoubles().calls.clear();
@@ -299,6 +298,7 @@ TEST_F(Shell, CommandsGoWhereTheTableSays) {
       {IDM_OPTIONS_PREFS, u"Preferences"},
       {IDM_OPTIONS_ABOUT, u"About QarnHH"},
       {IDM_OPTIONS_LICENSE, u"QarnHH License"},
+      {IDM_GPS_LOGGING, u"GPS Logging"},
       {IDM_GPS_MONITOR, u"Monitor GPS"},
       {IDM_GPS_SKYVIEW, u"GPS Sky View"},
       {IDM_GPS_CHANNELS, u"GPS Channel Info"},
@@ -353,7 +353,6 @@ TEST_F(Shell, TapsOnTheMenuBarDispatchAsTheTableSays) {
     const char16_t* call;
   } rows[] = {
       {IDM_GPS, IDM_GPS_SETTINGS, u"GpsSettingsDialogRun()"},
-      {IDM_GPS, IDM_GPS_LOGGING, u"LoggingDialogRun()"},
   };
   for (const auto& row : rows) {
     pending::TestDoubles().calls.clear();
@@ -361,6 +360,13 @@ TEST_F(Shell, TapsOnTheMenuBarDispatchAsTheTableSays) {
     app().tapMenuItem(row.item);
     EXPECT_EQ(CountCalls(row.call), 1) << row.item;
   }
+  // The GPS menu's Logging opens GPS Logging.
+  TapBar(IDM_GPS);
+  app().tapMenuItem(IDM_GPS_LOGGING);
+  auto logging = app().topModal();
+  ASSERT_TRUE(logging.has_value());
+  EXPECT_EQ(logging->caption, u"GPS Logging");
+  app().answer(IDOK, u"GPS Logging");
   // The Data menu opens the Data dialog.
   TapBar(IDM_DATA);
   app().tapMenuItem(IDM_DATA_ROUTES);
