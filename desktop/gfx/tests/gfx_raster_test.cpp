@@ -803,7 +803,12 @@ TEST_F(Raster, KeyedTurnedThroughAMaskedPlgBlt) {
   Place(16, 12, 31, 23);
   Init();
   c->osKind = 1;
-  for (const double degrees : {30.0, 90.0}) {
+  struct Turn {
+    double degrees;
+    std::uint32_t method;  // TransparentBlt cannot turn: method 2 is masked too
+  } turns[] = {{30.0, 0}, {90.0, 0}, {90.0, 2}};
+  for (const auto& [degrees, method] : turns) {
+    c->flags = (c->flags & ~gfxFlagTransparencyMask) | method;
     proj.rotation = degrees * 3.141592653589793 / 180.0;
     out.Fill(kBackground);
     const auto calls = DrawTraced();
