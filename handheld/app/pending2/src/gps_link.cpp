@@ -1,5 +1,5 @@
 // Least forms of what the GPS link calls of the libraries being built: the
-// GPS Settings and GPS Logging dialogs and the Directions dialog. No dialog is open; a run only notes the call.
+// GPS Logging dialog and the Directions dialog. No dialog is open; a run only notes the call.
 #include <string>
 
 #include "qarnhh/pending2.h"
@@ -22,11 +22,6 @@ bool DirectionsIsOpen() { return false; }
 std::int32_t DirectionsUpdateReadouts(geoPoint*, std::int32_t) { return 0; }
 
 namespace qarnhh {
-HWND GpsSettingsDialogWindow() { return nullptr; }
-INT_PTR GpsSettingsDialogRun(HWND) {
-  Note(u"GpsSettingsDialogRun");
-  return 0;
-}
 HWND LoggingDialogWindow() { return nullptr; }
 void LoggingDialogInvalidate(HWND) {}
 void LoggingDialogSetButtons(bool logging) { Note(u"LoggingDialogSetButtons", Number(logging ? 1 : 0)); }

@@ -279,7 +279,6 @@ TEST_F(Shell, CommandsGoWhereTheTableSays) {
     int command;
     const char16_t* call;
   } rows[] = {
-      {IDM_GPS_SETTINGS, u"GpsSettingsDialogRun()"},
       {IDM_GPS_LOGGING, u"LoggingDialogRun()"},
       {IDT_TRACKING, u"TrackingDialogRun()"},
   };
@@ -298,6 +297,7 @@ TEST_F(Shell, CommandsGoWhereTheTableSays) {
       {IDM_DATA_WPTS, u"Data"},
       {IDM_DATA_LOGS, u"Data"},
       {IDM_OPTIONS_PREFS, u"Preferences"},
+      {IDM_GPS_SETTINGS, u"GPS Settings"},
       {IDM_OPTIONS_ABOUT, u"About QarnHH"},
       {IDM_OPTIONS_LICENSE, u"QarnHH License"},
       {IDM_GPS_MONITOR, u"Monitor GPS"},
@@ -352,7 +352,6 @@ TEST_F(Shell, TapsOnTheMenuBarDispatchAsTheTableSays) {
     int item;
     const char16_t* call;
   } rows[] = {
-      {IDM_GPS, IDM_GPS_SETTINGS, u"GpsSettingsDialogRun()"},
       {IDM_GPS, IDM_GPS_LOGGING, u"LoggingDialogRun()"},
       {IDM_TOOLS, IDM_TOOLS_TRACKING, u"TrackingDialogRun()"},
   };
@@ -362,6 +361,13 @@ TEST_F(Shell, TapsOnTheMenuBarDispatchAsTheTableSays) {
     app().tapMenuItem(row.item);
     EXPECT_EQ(CountCalls(row.call), 1) << row.item;
   }
+  // GPS Settings... opens its dialog.
+  TapBar(IDM_GPS);
+  app().tapMenuItem(IDM_GPS_SETTINGS);
+  auto settings = app().topModal();
+  ASSERT_TRUE(settings.has_value());
+  EXPECT_EQ(settings->caption, u"GPS Settings");
+  app().answer(IDCANCEL, u"GPS Settings");
   // The Data menu opens the Data dialog.
   TapBar(IDM_DATA);
   app().tapMenuItem(IDM_DATA_ROUTES);

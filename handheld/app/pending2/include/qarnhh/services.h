@@ -10,6 +10,7 @@
 #include "map/geo.h"
 #include "platform/ui.h"
 #include "qarnhh/gpslink.h"
+#include "qarnhh/gpssettingsdlg.h"
 #include "waypoint/waypoint.h"
 
 // The GPS state (GpsFixState, g_gpsState), the GPS settings and the link's
@@ -117,8 +118,6 @@ void PlayCompassPrompt(HINSTANCE instance, const char16_t* text, double kilometr
 bool DirectionsIsOpen();
 std::int32_t DirectionsUpdateReadouts(geoPoint* fix, std::int32_t mode);
 namespace qarnhh {
-HWND GpsSettingsDialogWindow();
-INT_PTR GpsSettingsDialogRun(HWND owner);
 // GPS Logging: the open dialog, its repaint, its Start Log and Stop Log
 // buttons for a logging flag.
 HWND LoggingDialogWindow();
