@@ -507,10 +507,11 @@ TEST_F(DataDialog, DetailsOfALogShowsLoadingWhileItsDialogRuns) {
   EXPECT_FALSE(app->visible(Item(IDC_DATA_LOADING)));
   EXPECT_EQ(Actions(), (std::vector<bool>{true, true, true, true, true, false}));
   app->answer(IDOK);
+  root.WriteWaypoint(u"\\My Documents\\Home.wpt", u"Home", 1);
   Open(IDM_DATA_WPTS);
   Select(u"Home");
   Command(IDC_DATA_DETAILS);
-  EXPECT_TRUE(Called(u"WaypointOpenFile(\\My Documents\\Home.wpt)"));
+  app->answer(IDCANCEL, u"Wpt Info");
   app->answer(IDOK);
   Open(IDM_DATA_ROUTES);
   Select(u"Walk");

@@ -65,11 +65,6 @@ std::int32_t GpsLogInfoDialogRun(HWND, const char16_t* path) {
   return 1;
 }
 
-std::int32_t WaypointOpenFile(HWND, const char16_t* path) {
-  Runs(u"WaypointOpenFile", path);
-  return 1;
-}
-
 void OpenDirectionsDialog(HWND, const char16_t* path) { Runs(u"OpenDirectionsDialog", path); }
 
 RoutePoint* g_routePoints = nullptr;
@@ -88,16 +83,6 @@ void RoutePointListRemoveLast() {
 
 void RouteDrawModeButtons(HWND, std::int32_t) {}
 void DrawRubberBand(HWND) {}
-void TrackingDialogRun() { Note(u"TrackingDialogRun", nullptr); }
-
-void WaypointDialogRunAt(POINT at) {
-  const std::u16string where = [&] {
-    std::u16string t;
-    for (char c : std::to_string(at.x) + "," + std::to_string(at.y)) t += static_cast<char16_t>(c);
-    return t;
-  }();
-  Note(u"WaypointDialogRunAt", where.c_str());
-}
 
 void MapShowTargetArrow(geoPoint, std::int32_t) { Note(u"MapShowTargetArrow", nullptr); }
 void MapInvalidateMarkRect() { Note(u"MapInvalidateMarkRect", nullptr); }

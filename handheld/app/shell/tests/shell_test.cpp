@@ -280,7 +280,6 @@ TEST_F(Shell, CommandsGoWhereTheTableSays) {
     const char16_t* call;
   } rows[] = {
       {IDM_GPS_LOGGING, u"LoggingDialogRun()"},
-      {IDT_TRACKING, u"TrackingDialogRun()"},
   };
   for (const auto& row : rows) {
     pending::TestDoubles().calls.clear();
@@ -304,6 +303,7 @@ TEST_F(Shell, CommandsGoWhereTheTableSays) {
       {IDM_GPS_SKYVIEW, u"GPS Sky View"},
       {IDM_GPS_CHANNELS, u"GPS Channel Info"},
       {IDM_GPS_SUNMOON, u"Sun/Moon"},
+      {IDT_TRACKING, u"Select Track"},
   };
   for (const auto& d : dialogs) {
     app().command(main, d.command);
@@ -353,7 +353,6 @@ TEST_F(Shell, TapsOnTheMenuBarDispatchAsTheTableSays) {
     const char16_t* call;
   } rows[] = {
       {IDM_GPS, IDM_GPS_LOGGING, u"LoggingDialogRun()"},
-      {IDM_TOOLS, IDM_TOOLS_TRACKING, u"TrackingDialogRun()"},
   };
   for (const auto& row : rows) {
     pending::TestDoubles().calls.clear();
@@ -375,10 +374,20 @@ TEST_F(Shell, TapsOnTheMenuBarDispatchAsTheTableSays) {
   ASSERT_TRUE(data.has_value());
   EXPECT_EQ(data->caption, u"Data");
   app().answer(IDOK, u"Data");
+  // Tools' Tracking opens Select Track.
+  TapBar(IDM_TOOLS);
+  app().tapMenuItem(IDM_TOOLS_TRACKING);
+  auto track = app().topModal();
+  ASSERT_TRUE(track.has_value());
+  EXPECT_EQ(track->caption, u"Select Track");
+  app().answer(IDOK, u"Select Track");
   // The GPS-off toolbar: Tracking, then Connect.
   pending::TestDoubles().calls.clear();
   TapBar(IDT_TRACKING);
-  EXPECT_EQ(CountCalls(u"TrackingDialogRun()"), 1);
+  track = app().topModal();
+  ASSERT_TRUE(track.has_value());
+  EXPECT_EQ(track->caption, u"Select Track");
+  app().answer(IDOK, u"Select Track");
   TapBar(IDT_CONNECT);  // no receiver at any port
   EXPECT_EQ(panel::LastDrawn().first, u"Error connecting GPS");
   // Help, and About through the Options cascade.

@@ -11,6 +11,8 @@
 #include "platform/ui.h"
 #include "qarnhh/gpslink.h"
 #include "qarnhh/gpssettingsdlg.h"
+#include "routes/trackdlg.h"
+#include "waypoint/dialog.h"
 #include "waypoint/waypoint.h"
 
 // The GPS state (GpsFixState, g_gpsState), the GPS settings and the link's
@@ -54,10 +56,10 @@ void TrackingStop();
 void TrackingClear();
 void TrackingSetFile(const char16_t* name);
 
-// The GPS Log Info, waypoint and Directions dialogs on a file (least forms:
-// recorded; the waypoint dialog answers 1).
+// The GPS Log Info and Directions dialogs on a file (least forms:
+// recorded). The waypoint dialog on a file, WaypointOpenFile, is
+// qarnhh_waypoint's (waypoint/dialog.h).
 std::int32_t GpsLogInfoDialogRun(HWND owner, const char16_t* path);
-std::int32_t WaypointOpenFile(HWND owner, const char16_t* path);
 void OpenDirectionsDialog(HWND owner, const char16_t* path);
 
 // Route creation on the map (modes 3 and 4 of the map view). A route point
@@ -87,12 +89,9 @@ void RoutePointListRemoveLast();
 void RouteDrawModeButtons(HWND window, std::int32_t mode);
 // Draws the rubber band while g_rubberBand is set (least form: nothing).
 void DrawRubberBand(HWND window);
-// The tracking dialog (least form: recorded).
-void TrackingDialogRun();
-
-// The waypoint dialog for a new waypoint at a device point (least form:
-// recorded).
-void WaypointDialogRunAt(POINT at);
+// The tracking dialog, TrackingDialogRun, is qarnhh_route's
+// (routes/trackdlg.h); the waypoint dialog for a new waypoint at a point,
+// WaypointDialogRunAt, qarnhh_waypoint's (waypoint/dialog.h).
 
 // Guidance: marks a target for the map view's arrow, notes that the view
 // centred on it (least forms: recorded).
