@@ -358,6 +358,10 @@ TEST_F(GpsSettingsDialog, HelpOpensTopicSixAndThePictureIsKept) {
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0].commandLine, u"file:qn_gps_settings.htm#Main_Contents");
 
+  // The start areas open below their label, the table's rows after the two
+  // fixed entries.
+  app->choose(Item(IDC_GPSSET_STATE), u"WY");
+  app->run([this] { SendMessageW(GetDlgItem(dialog, IDC_GPSSET_STATE), CB_SHOWDROPDOWN, TRUE, 0); });
   testing_support::TempDir dir;
   const std::string path = (dir.path() / "gps_settings.png").string();
   ASSERT_TRUE(app->screenshot(path));
