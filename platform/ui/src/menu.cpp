@@ -254,7 +254,10 @@ RECT KeepOnScreen(RECT r) {
 }
 
 // Closes the levels deeper than `keep` (-1: every level), innermost first.
+// When the last level goes, the menu bars repaint: the one whose button
+// opened the menu shows that button lit only while its menu is open.
 void CloseFrom(int keep) {
+  bool closedAll = false;
   for (;;) {
     HWND gone = nullptr;
     {
@@ -263,10 +266,23 @@ void CloseFrom(int keep) {
       if (static_cast<int>(levels.size()) <= keep + 1) break;
       gone = levels.back().window;
       levels.pop_back();
-      if (levels.empty()) Open().owner = nullptr;
+      if (levels.empty()) {
+        Open().owner = nullptr;
+        closedAll = true;
+      }
     }
     if (gone) DestroyWindow(gone);
   }
+  if (closedAll)
+    for (HWND h : Screen::ZOrder())
+      if (WindowPtr w = Get(h)) {
+        bool bar = false;
+        {
+          UI_LOCK();
+          bar = w->menuBar;
+        }
+        if (bar) InvalidateRect(h, nullptr, FALSE);
+      }
   UI_LOCK();
   if (keep >= 0 && keep < static_cast<int>(Open().levels.size()))
     InvalidateRect(Open().levels[static_cast<std::size_t>(keep)].window, nullptr, FALSE);
