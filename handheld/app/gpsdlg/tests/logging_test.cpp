@@ -3,6 +3,8 @@
 // store's use as the bar and the line under it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "gpsdlg/logging.h"
@@ -155,6 +157,8 @@ TEST_F(LoggingDialog, TheBarShowsTheShareOfTheStoreInUse) {
   ASSERT_GT(totalKb, 100);
   const std::int64_t freeKb = totalKb - (37 * totalKb + 99) / 100;
   testing_support::ScopedEnv store{"QARN_HANDHELD_FREE_STORE", std::to_string(freeKb * 1024)};
+  state.fixStatus = 3;
+  g_gpsState = &state;
   Open();
   app.run([this] {
     LoggingDialogInvalidate(dialog);
@@ -164,6 +168,12 @@ TEST_F(LoggingDialog, TheBarShowsTheShareOfTheStoreInUse) {
             37);
   EXPECT_EQ(app.text(Item(IDC_LOGGING_MEMORY_TEXT)),
             LoggingMemoryText(LoggingMemory{static_cast<std::int32_t>(freeKb), static_cast<std::int32_t>(totalKb), 37}));
+  testing_support::TempDir dir;
+  const std::string path = (dir.path() / "logging.png").string();
+  ASSERT_TRUE(app.screenshot(path));
+  if (const char* keep = std::getenv("GPSDLG_KEEP_PNG")) {
+    std::filesystem::copy_file(path, std::string(keep) + "/logging.png", std::filesystem::copy_options::overwrite_existing);
+  }
 }
 
 }  // namespace
