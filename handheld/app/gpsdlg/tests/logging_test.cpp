@@ -11,7 +11,9 @@
 #include "platform/files.h"
 #include "qarnhh/gpslink.h"
 #include "qarnhh/resource_ids.h"
+#include "platform/shell.h"
 #include "settings/settings.h"
+#include "shell/help.h"
 #include "testing/tempdir.h"
 #include "ui/test_app.h"
 
@@ -140,6 +142,11 @@ TEST_F(LoggingDialog, OkStoresTheIntervalAndOptionsButNotLogAtConnect) {
     SettingsSetLogInterval(0);
     SettingsSetWarnLowMemory(1);
   });
+  platform::shell::ClearProcessRequests();
+  app.key(VK_F1);
+  const auto help = platform::shell::ProcessRequests();
+  ASSERT_EQ(help.size(), 1u);
+  EXPECT_NE(help[0].commandLine.find(HelpTopicPage(7)), std::u16string::npos);
   app.command(dialog, IDOK);
   EXPECT_EQ(LoggingDialogWindow(), nullptr);
   EXPECT_EQ(settings.logInterval, 8);
