@@ -2,6 +2,7 @@
 // the grey cross-hair.
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "qarnhh/gpslog.h"
@@ -54,8 +55,14 @@ void RouteShowFromPackage(const char16_t* path) {
 
 void TrackShowFromFile(const char16_t* path) {
   if (!path) return;
-  std::int32_t count = 0;
-  const geoPoint* points = qarnhh::GpsLogPoints(path, &count);
+  // The reader is loaded quietly: whoever opens the log tells the user when
+  // it cannot be read.
+  if (std::u16string(qarnhh::GpsLogReaderName() ? qarnhh::GpsLogReaderName() : u"") != path) {
+    qarnhh::GpsLogReaderSetName(path);
+    if (!qarnhh::GpsLogReaderLoad(path)) return;
+  }
+  const geoPoint* points = qarnhh::GpsLogReaderPoints();
+  const std::int32_t count = qarnhh::GpsLogReaderCount();
   if (!points || count <= 0) return;
   // The reader's array is replaced whenever another log is opened; the mark
   // draws from a copy of its own.
