@@ -213,6 +213,9 @@ void RunCalculate(HWND dialog) {
   SendMessageW(progress, PBM_SETPOS, 0, 0);
   ShowWindow(progress, SW_SHOW);
   EnableWindow(calculate, FALSE);
+  // The calculation holds the message loop: paint what changed now.
+  UpdateWindow(dialog);
+  UpdateWindow(calculate);
   const int made = Calculate(dialog);
   // Cancel Routing may have ended the dialog meanwhile; its controls stay
   // until the modal loop unwinds.
@@ -450,13 +453,22 @@ UInt8 RouteCancelPoll() {
   return g_state.cancel ? 1 : 0;
 }
 
+namespace {
+// The bar is painted at once: no message loop runs while the router works.
+void SetProgress(int position) {
+  HWND bar = Item(IDC_CREATEROUTE_PROGRESS);
+  SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+  UpdateWindow(bar);
+}
+}  // namespace
+
 void RouteProgressPercent(UInt8 percent) {
-  if (g_state.dialog) SendMessageW(Item(IDC_CREATEROUTE_PROGRESS), PBM_SETPOS, percent, 0);
+  if (g_state.dialog) SetProgress(percent);
 }
 
 void RouteProgressLeg(UInt16 leg) {
   if (!g_state.dialog || g_state.scale <= 0) return;
-  SendMessageW(Item(IDC_CREATEROUTE_PROGRESS), PBM_SETPOS, static_cast<WPARAM>(leg * 100 / g_state.scale), 0);
+  SetProgress(leg * 100 / g_state.scale);
 }
 
 HWND routes_test::CreateRouteDialog() { return g_state.dialog; }
