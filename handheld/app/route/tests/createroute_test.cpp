@@ -11,6 +11,7 @@
 
 #include "map/route.h"
 #include "mapview/marks.h"
+#include "platform/shell.h"
 #include "platform/sound.h"
 #include "qarnhh/resource_ids.h"
 #include "qarnhh/services.h"
@@ -126,7 +127,12 @@ TEST_F(CreateRoute, TheListAndItsButtons) {
   });
   EXPECT_EQ(Names(dialog), (std::vector<std::u16string>{u"Main St", u"Point2", u"Point4"}));
 
-  // Help is topic 14.
+  // Help is topic 14, the road route page.
+  platform::shell::ClearProcessRequests();
+  app().run([=] { SendMessageW(dialog, WM_HELP, 0, 0); });
+  const auto requests = platform::shell::ProcessRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_NE(requests[0].commandLine.find(u"qn_road_route.htm"), std::u16string::npos);
   Close();
   EXPECT_EQ(MapViewGet()->mode, kModeNormal);
   EXPECT_EQ(g_routePointCount, 0);
