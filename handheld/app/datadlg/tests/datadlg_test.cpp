@@ -24,6 +24,8 @@
 #include "qarnhh/msgpanel.h"
 #include "qarnhh/pending2.h"
 #include "qarnhh/resource_ids.h"
+#include "qarnhh/services.h"
+#include "routes/tracking.h"
 #include "settings/settings.h"
 #include "testing/image.h"
 #include "ui/test_app.h"
@@ -190,11 +192,11 @@ TEST_F(DataDialog, RowsTextsAndImagesPerKind) {
   // Far.wpt stays a file that cannot be read.
   root.WriteWaypoint(u"\\My Documents\\Home.wpt", u"Home sweet home, where the heart is", 1, geoPoint{1, 2});
   root.WriteWaypoint(u"\\My Documents\\Work.wpt", u"", 2, geoPoint{0x40000000, 0x50000000});
-  auto& d = pending::TestDoubles();
-  d.trackingLocation = true;
-  d.trackingTarget = geoPoint{0x40000000, 0x50000001};
-  d.trackingRoute = true;
-  d.trackedFile = u"\\My Documents\\Walk.rte";
+  auto& t = routes::Tracking();
+  t.location = 1;
+  t.target = geoPoint{0x40000000, 0x50000001};
+  t.route = 1;
+  TrackingSetFile(u"\\My Documents\\Walk.rte");
   app->run([] {
     SettingsSetActiveItin(u"\\My Documents\\Town.rte");
     SettingsSetActiveTrack(u"\\My Documents\\Trip.gpl");
@@ -303,9 +305,8 @@ TEST_F(DataDialog, ConfirmTextsAndAnswers) {
 }
 
 TEST_F(DataDialog, DeleteAsksFirstAndTheTrackedActiveRouteTwice) {
-  auto& d = pending::TestDoubles();
-  d.trackingRoute = true;
-  d.trackedFile = u"Town.rte";
+  routes::Tracking().route = 1;
+  TrackingSetFile(u"Town.rte");
   app->run([] { SettingsSetActiveItin(u"\\My Documents\\Town.rte"); });
   Open(IDM_DATA_ROUTES);
   Select(u"Walk");
@@ -323,12 +324,12 @@ TEST_F(DataDialog, DeleteAsksFirstAndTheTrackedActiveRouteTwice) {
   app->answer(IDYES, u"Delete route file");
   app->answer(IDNO, u"will end tracking session");
   EXPECT_TRUE(Exists(u"\\My Documents\\Town.rte"));
-  EXPECT_TRUE(d.trackingRoute);
+  EXPECT_TRUE(TrackingGetState());
   Command(IDC_DATA_DELETE);
   app->answer(IDYES, u"Delete route file");
   app->answer(IDYES, u"will end tracking session");
   EXPECT_FALSE(Exists(u"\\My Documents\\Town.rte"));
-  EXPECT_FALSE(d.trackingRoute);
+  EXPECT_FALSE(TrackingGetState());
   EXPECT_EQ(app->read<std::u16string>([] { return std::u16string(SettingsGetActiveItin()); }), u"");
 }
 
@@ -530,9 +531,8 @@ TEST_F(DataDialog, DirectoriesRunsManageMapsAndRefillsTheMaps) {
 TEST_F(DataDialog, TheWaypointListDropsFinishPointsUnlessTrackingToALocation) {
   root.WriteWaypoint(u"\\My Documents\\Home.wpt", u"Home", 5);
   root.WriteWaypoint(u"\\My Documents\\Work.wpt", u"Finish ", 5);
-  auto& d = pending::TestDoubles();
   for (bool toLocation : {true, false}) {
-    d.trackingLocation = toLocation;
+    routes::Tracking().location = toLocation ? 1 : 0;
     Open(IDM_DATA_WPTS);
     EXPECT_EQ(Exists(u"\\My Documents\\Work.wpt"), toLocation);
     EXPECT_EQ(Rows().size(), toLocation ? 3u : 2u);

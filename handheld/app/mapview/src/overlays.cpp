@@ -403,7 +403,7 @@ void NavUpdateStatusLine(MapView* view) {
     MapShowTargetArrow(view->target, 1);
     DirectionText(view);
   } else if (view->nextTargetSet && g_guidanceKind == 0) {
-    RouteStateNextPoint(view->target);
+    RouteStateNextPoint(&view->target);
     MapShowTargetArrow(view->target, 1);
     DirectionText(view);
   } else if (view->nextTargetSet && g_guidanceKind == 1 && !GpsHasFix()) {

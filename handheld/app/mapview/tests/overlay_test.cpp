@@ -243,9 +243,11 @@ TEST_F(Overlay, GuidanceLineTowardsATarget) {
   EXPECT_TRUE(Called(u"MapShowTargetArrow()"));
   // Without a fix the compass prompt stays silent; its own tests cover what it says.
   EXPECT_TRUE(platform::sound::Log().empty());
-  // Straight north: course 0's blank word shows as "N"; next-segment guidance.
+  // Straight north: course 0's blank word shows as "N"; next-segment guidance
+  // along a direct route (with none loaded the target stays where it is).
   app().run([&] {
     MapView* v = MapViewGet();
+    g_guidanceKind = 0;
     v->endTargetSet = 0;
     v->nextTargetSet = 1;
     v->target = geoPoint{centre.x, centre.y - 20000};
@@ -253,7 +255,6 @@ TEST_F(Overlay, GuidanceLineTowardsATarget) {
   });
   EXPECT_EQ(Panel().first.substr(0, 12), u"Dir: N (0\u00B0),");
   EXPECT_EQ(Panel().second, u"from map center to next segment");
-  EXPECT_TRUE(Called(u"RouteStateNextPoint()"));
   // At the target.
   app().run([&] {
     MapView* v = MapViewGet();

@@ -45,46 +45,6 @@ std::int32_t RouteStateRelease() {
   return 0;
 }
 
-std::int32_t TrackingGetState() { return TestDoubles().trackingRoute ? 1 : 0; }
-std::int32_t TrackingIsToLocation() { return TestDoubles().trackingLocation ? 1 : 0; }
-
-namespace {
-std::u16string FileNamePart(const char16_t* path) {
-  const std::u16string p = path ? path : u"";
-  const std::size_t cut = p.rfind(u'\\');
-  return cut == std::u16string::npos ? p : p.substr(cut + 1);
-}
-}  // namespace
-
-std::int32_t TrackingIsActiveFor(const char16_t* path) {
-  auto& d = TestDoubles();
-  const std::u16string name = FileNamePart(path);
-  return d.trackingRoute && !name.empty() && name == FileNamePart(d.trackedFile.c_str()) ? 1 : 0;
-}
-
-std::int32_t TrackingGetTarget(geoPoint* position, geoPoint* target) {
-  auto& d = TestDoubles();
-  if (!d.trackingLocation) return 0;
-  if (position) *position = geoPoint{};
-  if (target) *target = d.trackingTarget;
-  return 1;
-}
-
-void TrackingStop() {
-  Note(u"TrackingStop", nullptr);
-  TestDoubles().trackingRoute = false;
-}
-
-void TrackingClear() {
-  Note(u"TrackingClear", nullptr);
-  TestDoubles().trackingRoute = false;
-  TestDoubles().trackingLocation = false;
-}
-
-void TrackingSetFile(const char16_t* name) {
-  Note(u"TrackingSetFile", name);
-  if (name) TestDoubles().trackedFile = std::u16string(name).substr(0, 259);
-}
 
 namespace {
 void Runs(const char16_t* dialog, const char16_t* path) {
@@ -113,7 +73,6 @@ std::int16_t g_routeStopSelection = -1;
 std::int16_t g_routeFinishSelection = -1;
 std::int32_t g_routeStage = -1;
 std::uint8_t g_rubberBand = 0;
-std::int32_t g_guidanceKind = 0;
 
 void TrackingDialogRun() { Note(u"TrackingDialogRun", nullptr); }
 
@@ -128,6 +87,5 @@ void WaypointDialogRunAt(POINT at) {
 
 void MapShowTargetArrow(geoPoint, std::int32_t) { Note(u"MapShowTargetArrow", nullptr); }
 void MapInvalidateMarkRect() { Note(u"MapInvalidateMarkRect", nullptr); }
-void RouteStateNextPoint(geoPoint) { Note(u"RouteStateNextPoint", nullptr); }
 
 

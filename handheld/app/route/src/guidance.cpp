@@ -11,15 +11,17 @@
 #include "qarnhh/resources.h"
 #include "qarnhh/services.h"
 #include "routes/prompts.h"
+#include "routes/tracking.h"
+
+// The map view's next-segment guidance kind is the loaded route's type.
+std::int32_t g_guidanceKind = -1;
 
 namespace routes {
 
 namespace {
 
 struct GuidanceState {
-  Int32 typeFlag = -1;
   bool changed = false;
-  bool towardsStart = false;
   std::u16string status;
 };
 
@@ -62,12 +64,10 @@ std::u16string FileNamePart(const char16_t* path) {
 
 }  // namespace
 
-Int32 RouteTypeFlag() { return G().typeFlag; }
-void SetRouteTypeFlag(Int32 type) { G().typeFlag = type; }
+Int32 RouteTypeFlag() { return g_guidanceKind; }
+void SetRouteTypeFlag(Int32 type) { g_guidanceKind = type; }
 bool RouteChanged() { return G().changed; }
 void SetRouteChanged(bool changed) { G().changed = changed; }
-bool TrackingTowardsStart() { return G().towardsStart; }
-void TrackingSetTowardsStart(bool towardsStart) { G().towardsStart = towardsStart; }
 
 void SplitMiles(double miles, int* whole, int* tenths) {
   *whole = static_cast<int>(miles);

@@ -13,6 +13,7 @@
 #include "qarnhh/pending2.h"
 #include "qarnhh/services.h"
 #include "routes/prompts.h"
+#include "routes/tracking.h"
 #include "settings/settings.h"
 #include "testing/mapbuilder.h"
 #include "testing/routeimage.h"
@@ -58,15 +59,14 @@ class GuidanceTest : public ::testing::Test {
     routes::PromptMemoryReset();
     routes::SetRouteChanged(false);
     routes::SetRouteTypeFlag(-1);
-    routes::TrackingSetTowardsStart(false);
+    TrackingSetTowardsStart(0);
     RouteStateReleaseRoute();
     RouteStateCreate();
     mapbuilder::MapImage image;
     image.records.push_back(BigEndianOf(road_.spec));
     EXPECT_EQ(image.Write("Road.rte", routes::kTypeRoad, routes::kCreatorQarn), 0);
-    auto& d = qarnhh::pending::TestDoubles();
-    d.trackingRoute = true;
-    d.trackedFile = u"\\My Documents\\Road.rte";
+    routes::Tracking().route = 1;
+    TrackingSetFile(u"\\My Documents\\Road.rte");
     platform::sound::ClearLog();
   }
   ~GuidanceTest() override {
@@ -162,10 +162,10 @@ TEST_F(GuidanceTest, NoGuidanceUnlessTrackingTheLoadedRoadRoute) {
   EXPECT_EQ(Guide(on).result, 0);
   routes::SetRouteChanged(false);
   // The loaded route is not the tracked one.
-  qarnhh::pending::TestDoubles().trackedFile = u"\\My Documents\\Other.rte";
+  TrackingSetFile(u"\\My Documents\\Other.rte");
   EXPECT_EQ(Guide(on).result, 0);
-  qarnhh::pending::TestDoubles().trackingRoute = false;
-  qarnhh::pending::TestDoubles().trackedFile = u"\\My Documents\\Road.rte";
+  TrackingClear();
+  TrackingSetFile(u"\\My Documents\\Road.rte");
   EXPECT_EQ(Guide(on).result, 0);
   EXPECT_EQ(routes::NavComputeGuidance(on, nullptr, nullptr), 0);
 }
@@ -176,7 +176,7 @@ TEST_F(GuidanceTest, StatusTextForwardsAndBackwards) {
   EXPECT_EQ(std::u16string(routes::RouteStateStatusText(tr::PointAtBearing(road_.b, 270, 0.5))), u"At Second St");
   EXPECT_EQ(std::u16string(routes::RouteStateStatusText(tr::PointAtBearing(road_.d, 90, 0.5))), u"At destination");
   RouteStateReleaseRoute();
-  routes::TrackingSetTowardsStart(true);
+  TrackingSetTowardsStart(1);
   ASSERT_TRUE(TrackingLoadRoute(u"\\My Documents\\Road.rte", 1));
   EXPECT_EQ(std::u16string(routes::RouteStateStatusText(tr::PointAtBearing(road_.a, 90, 0.5))), u"At destination");
 }

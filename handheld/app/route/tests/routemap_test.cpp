@@ -22,6 +22,7 @@
 #include "qarnhh/services.h"
 #include "routemap_fixture.h"
 #include "routes/createroute.h"
+#include "routes/tracking.h"
 #include "settings/settings.h"
 
 namespace {
@@ -49,17 +50,17 @@ TEST_F(RouteMap, EnteringAndLeavingTheModes) {
   app().run([] { MapViewEndModes(MapViewGet()); });
 
   // Running tracking is ended only when the user agrees.
-  auto& d = qarnhh::pending::TestDoubles();
   for (const bool agree : {false, true}) {
     SCOPED_TRACE(agree);
-    d.trackingRoute = true;
-    d.calls.clear();
+    routes::Tracking().route = 1;
+    routes::Tracking().location = 1;
     app().run([] { MapCommand(kCmdDirectRoute); });
     app().answer(agree ? IDOK : IDCANCEL, u"Creating a new route will end tracking. Continue?");
     EXPECT_EQ(MapViewGet()->mode, agree ? kModeDirectRoute : kModeNormal);
-    EXPECT_EQ(d.trackingRoute, !agree);
-    EXPECT_EQ(Called(u"TrackingStop()") && Called(u"TrackingClear()"), agree);
+    EXPECT_EQ(routes::Tracking().route, agree ? 0 : 1);
+    EXPECT_EQ(routes::Tracking().location, agree ? 0 : 1);
   }
+  routes::TrackingReset();
   app().run([] { MapViewEndModes(MapViewGet()); });
 }
 

@@ -21,6 +21,7 @@
 #include "qarnhh/resource_ids.h"
 #include "qarnhh/resources.h"
 #include "qarnhh/services.h"
+#include "routes/tracking.h"
 #include "settings/settings.h"
 #include "shell/about.h"
 #include "shell/gpsapi.h"
@@ -390,8 +391,8 @@ TEST_F(Shell, OpeningARouteByIndexRunsTheDataDialogsGoTo) {
     *out = geoPoint{0x40000000, 0x50000000};
     return true;
   };
-  d.trackingRoute = true;
-  d.trackedFile = u"\\My Documents\\Town.rte";
+  routes::Tracking().route = 1;
+  TrackingSetFile(u"\\My Documents\\Town.rte");
   Start();
   d.calls.clear();
   bool opened = false;

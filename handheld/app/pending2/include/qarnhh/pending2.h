@@ -20,17 +20,13 @@ struct Doubles {
   // the status button command GpsStatusIconId gives.
   std::function<std::int32_t()> gpsConnect;
   std::function<std::int32_t()> gpsStatusIconId;
-  // Tracking: against a route file (its file name), to a location (its
-  // target); a dialog that the least forms stand for, called while it "runs".
-  bool trackingRoute = false;
-  std::u16string trackedFile;
-  bool trackingLocation = false;
-  geoPoint trackingTarget{};
+  // A dialog that the least forms stand for, called while it "runs".
   std::function<void(const char16_t* dialog, const char16_t* path)> dialogRuns;
   std::vector<std::u16string> calls;
 };
 
-// The doubles; Reset puts back the least forms. For one thread at a time.
+// The doubles; Reset puts back the least forms and the tracking state of
+// the start (routes/tracking.h). For one thread at a time.
 Doubles& TestDoubles();
 void ResetDoubles();
 

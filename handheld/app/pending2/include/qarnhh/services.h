@@ -40,17 +40,19 @@ std::int32_t RouteStateRelease();
 
 std::int32_t MapZoomLevelScale(std::int32_t level, std::int32_t* denominator, double* factor);
 
-// Tracking state: against a route file, and to a location.
+// Tracking state: against a route file, and to a location (qarnhh_route,
+// routes/tracking.h).
 std::int32_t TrackingGetState();
 std::int32_t TrackingIsToLocation();
 // 1 while tracking runs against a route file whose file name is that of
 // `path` (file-name parts compared).
 std::int32_t TrackingIsActiveFor(const char16_t* path);
-// 1 while tracking to a location (and a map view exists), with the current
-// position and the target.
+// 1 while tracking to a location and a map view exists, with the current
+// position (the GPS fix, else the view's centre) and the target.
 std::int32_t TrackingGetTarget(geoPoint* position, geoPoint* target);
-// Ends tracking on the map view; clears both tracking flags; stores the
-// route file name tracked against (at most 259 characters; null: no change).
+// Ends the map view's route tracking and shows "Tracking off."; the
+// tracking flags are TrackingClear's. TrackingSetFile stores the route file
+// tracked against (at most 259 characters; null: no change).
 void TrackingStop();
 void TrackingClear();
 void TrackingSetFile(const char16_t* name);
@@ -79,7 +81,8 @@ extern std::int16_t g_routeFinishSelection;  // -1 none, else counted from 1
 extern std::int32_t g_routeStage;            // -1 none, 0 no start yet, 2 after a tap
 // Whether the polyline through the points being placed is drawn.
 extern std::uint8_t g_rubberBand;
-// Next-segment guidance kind, 0 or 1.
+// Next-segment guidance kind: the loaded route's type flag (1 road, 0
+// direct, -1 unknown; qarnhh_route).
 extern std::int32_t g_guidanceKind;
 
 // The calculate and undo buttons of modes 3 and 4, their drawing, and the
@@ -96,10 +99,13 @@ void TrackingDialogRun();
 void WaypointDialogRunAt(POINT at);
 
 // Guidance: marks a target for the map view's arrow, notes that the view
-// centred on it, updates the next-segment target (least forms: recorded).
+// centred on it (least forms: recorded).
 void MapShowTargetArrow(geoPoint target, std::int32_t flag);
 void MapInvalidateMarkRect();
-void RouteStateNextPoint(geoPoint target);
+// The next item's point seen from the map view's centre, as the next-segment
+// target; 1, or 0 without a loaded route or a map view (qarnhh_route,
+// routes/tracking.h).
+std::int32_t RouteStateNextPoint(geoPoint* target);
 // The next-turn lines (each of 80 characters) while following a route;
 // non-zero when there are lines (qarnhh_route, routes/guidance.h).
 std::int32_t NavComputeGuidance(geoPoint position, char16_t* line1, char16_t* line2);

@@ -173,6 +173,55 @@ constexpr int IDC_MONITOR_ELEVATION = 1324;
 constexpr int IDC_MONITOR_PACKET = 1325;
 constexpr int IDC_CHANNELS_LIST = 1330;
 constexpr int IDC_CHANNELS_PDOP = 1331;
+// GPS Logging: the options, the two log buttons and the store's use.
+constexpr int IDC_LOGGING_AT_CONNECT = 1340;
+constexpr int IDC_LOGGING_INTERVAL = 1341;
+constexpr int IDC_LOGGING_START = 1342;
+constexpr int IDC_LOGGING_STOP = 1343;
+constexpr int IDC_LOGGING_WARN = 1344;
+constexpr int IDC_LOGGING_MEMORY = 1345;
+constexpr int IDC_LOGGING_MEMORY_TEXT = 1346;
+// GPS Log Info: the log's name, its fixes as a tree, and Go To, which has
+// the Data dialog's Go To id because it ends that dialog with its own id.
+constexpr int IDC_LOGINFO_FINDFILE = 1350;
+constexpr int IDC_LOGINFO_NAME = 1351;
+constexpr int IDC_LOGINFO_TREE = 1352;
+constexpr int IDC_LOGINFO_HIDEDUP = 1353;
+constexpr int IDC_LOGINFO_CLOSING = 1354;
+constexpr int IDC_LOGINFO_GOTO = IDC_DATA_GOTO;
+
+// Wpt Info: a waypoint's texts and the button that shows and enters its
+// position; Ok and Cancel are IDOK and IDCANCEL.
+constexpr int IDD_WPT_INFO = 210;
+constexpr int IDC_WPT_NAME = 1410;
+constexpr int IDC_WPT_CLOSETO = 1411;
+constexpr int IDC_WPT_COMMENT = 1412;
+constexpr int IDC_WPT_COORDS = 1413;
+
+// Select Track: the source, its items, the start/stop button, the direction
+// of a direct route and the distance to a location.
+constexpr int IDD_SELECT_TRACK = 211;
+constexpr int IDC_TRACK_SOURCE = 1420;
+constexpr int IDC_TRACK_LIST = 1421;
+constexpr int IDC_TRACK_BUTTON = 1422;
+constexpr int IDC_TRACK_TOWARDS = 1423;
+constexpr int IDC_TRACK_START = 1424;
+constexpr int IDC_TRACK_FINISH = 1425;
+constexpr int IDC_TRACK_DISTANCE_LABEL = 1426;
+constexpr int IDC_TRACK_DISTANCE = 1427;
+
+// Directions: the route's name, its list (road routes) or tree (direct
+// routes) in the same place, the trip read-out and the next leg; the list's
+// row icons (16x16, by the road's class: other, highway, direct leg, major
+// road, street, ramp or ferry).
+constexpr int IDD_DIRECTIONS = 2501;
+constexpr int IDB_DIRECTIONS = 2502;
+constexpr int IDC_DIRECTIONS_FINDFILE = 2510;
+constexpr int IDC_DIRECTIONS_NAME = 2511;
+constexpr int IDC_DIRECTIONS_LIST = 2512;
+constexpr int IDC_DIRECTIONS_TREE = 2513;
+constexpr int IDC_DIRECTIONS_TRIP = 2514;
+constexpr int IDC_DIRECTIONS_LEG = 2515;
 
 // Routes built on the map: the route-mode buttons (24x24; 165 and 228 the
 // same places outside the route modes), the two routing warnings, and the

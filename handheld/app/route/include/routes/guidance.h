@@ -23,17 +23,14 @@ inline constexpr Int32 kGuidanceOffRoute = -999;
 inline constexpr Int32 kGuidanceUnknownStart = 998;  // item 0 next, its time unknown
 inline constexpr Int32 kGuidanceLastLeg = 999;
 
-// The route-type flag: 1 road route, 0 direct route, -1 unknown.
+// The route-type flag: 1 road route, 0 direct route, -1 unknown (the map
+// view's guidance kind, g_guidanceKind).
 Int32 RouteTypeFlag();
 void SetRouteTypeFlag(Int32 type);
 // Set when the Directions dialog was asked for a file other than the loaded
 // one; guidance is silent while it is set.
 bool RouteChanged();
 void SetRouteChanged(bool changed);
-// Whether a loaded route is followed from its finish back to its start (the
-// tracking state's "towards start").
-bool TrackingTowardsStart();
-void TrackingSetTowardsStart(bool towardsStart);
 
 // Splits miles (already rounded to hundredths by adding 0.005) into whole
 // miles and the truncated first decimal.
