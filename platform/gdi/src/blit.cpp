@@ -142,6 +142,97 @@ COLORREF AreaAverage(const Converter& cv, const Bitmap& src, int sx, int sy, int
              static_cast<BYTE>((sum[2] + total / 2) / total));
 }
 
+bool gGeneralOnly = false;
+
+// The bytes a surface keeps its pixels in.
+std::pair<const std::uint8_t*, const std::uint8_t*> Storage(const Bitmap& b) {
+  if (b.dib && b.bits != nullptr) {
+    const std::size_t size = static_cast<std::size_t>(b.stride) * static_cast<std::size_t>(b.height);
+    return {b.bits, b.bits + size};
+  }
+  const auto* p = reinterpret_cast<const std::uint8_t*>(b.px.data());
+  return {p, p + b.px.size() * sizeof(std::uint32_t)};
+}
+
+// Whether a blit reads what it writes, so that the source must be read
+// whole before anything is stored.
+bool SharesStorage(const Bitmap& a, const Bitmap& b) {
+  if (&a == &b) return true;
+  const auto sa = Storage(a), sb = Storage(b);
+  return sa.first < sb.second && sb.first < sa.second;
+}
+
+// Native values of the two formats are the same colours.
+bool SameNative(const Bitmap& s, const Bitmap& d) {
+  auto rgb = [](Format f) { return f == Format::Rgb888 || f == Format::Dib24; };
+  if (rgb(s.format) && rgb(d.format)) return true;
+  return s.format == d.format && s.format != Format::DibIndexed && s.format != Format::Mono;
+}
+
+// The engine's nearest-pixel path, a row at a time: the source column of
+// every destination column is found once, each row's source row once, and
+// values are read, converted and stored without going through a pixel list.
+// The same pixels as the general path below whenever the source and the
+// destination share no storage and no clip region cuts the rows.
+void RowBlit(const DC& d, const Target& t, BYTE r, const Converter& cv, int x, int y, int w, int h, int sx, int sy,
+             int sw, int sh, int x0, int x1, int y0, int y1) {
+  const Bitmap& db = *d.surface;
+  const Bitmap& sb = cv.src;
+  (void)t;
+  const bool stretch = sw != w || sh != h;
+  const bool needP = UsesPattern(r);
+  const std::uint32_t mask = NativeMask(db);
+  const bool same = SameNative(sb, db);
+  const bool solid = BrushIsSolid(d);
+  const std::uint32_t pv = d.brush->hollow ? 0 : ToNative(db, d.brush->color);
+  // the visible columns that have a source column, and which that is
+  std::vector<std::int32_t> cols(static_cast<std::size_t>(x1 - x0), -1);
+  for (int xx = x0; xx < x1; ++xx) {
+    const std::int64_t i = std::int64_t{xx} - x;
+    const std::int64_t sxx = sx + (stretch ? Pick(i, sw, w) : i);
+    if (sxx >= 0 && sxx < sb.width) cols[static_cast<std::size_t>(xx - x0)] = static_cast<std::int32_t>(sxx);
+  }
+  std::vector<std::uint32_t> row(cols.size());
+  for (int yy = y0; yy < y1; ++yy) {
+    const std::int64_t j = std::int64_t{yy} - y;
+    const std::int64_t syy = sy + (stretch ? Pick(j, sh, h) : j);
+    if (syy < 0 || syy >= sb.height) continue;
+    const int sr = static_cast<int>(syy);
+    // the row's source values, converted
+    if (sb.format == Format::Dib24) {
+      const std::uint8_t* in = sb.DibRow(sr);
+      for (std::size_t k = 0; k < cols.size(); ++k) {
+        if (cols[k] < 0) continue;
+        const std::uint8_t* q = in + 3 * static_cast<std::ptrdiff_t>(cols[k]);
+        row[k] = (std::uint32_t{q[2]} << 16) | (std::uint32_t{q[1]} << 8) | q[0];
+      }
+    } else if (sb.direct) {
+      const std::uint32_t* in = sb.Row(sr);
+      for (std::size_t k = 0; k < cols.size(); ++k)
+        if (cols[k] >= 0) row[k] = in[cols[k]];
+    } else {
+      for (std::size_t k = 0; k < cols.size(); ++k)
+        if (cols[k] >= 0) row[k] = LoadSlow(sb, cols[k], sr);
+    }
+    if (!same)
+      for (std::size_t k = 0; k < cols.size(); ++k)
+        if (cols[k] >= 0) row[k] = cv(row[k]);
+    if (db.direct && r == 0xCC) {
+      std::uint32_t* out = db.Row(yy) + x0;
+      for (std::size_t k = 0; k < cols.size(); ++k)
+        if (cols[k] >= 0) out[k] = row[k] & mask;
+      continue;
+    }
+    for (int xx = x0; xx < x1; ++xx) {
+      const std::size_t k = static_cast<std::size_t>(xx - x0);
+      if (cols[k] < 0) continue;
+      const std::uint32_t p = !needP ? 0 : solid ? pv : BrushValue(d, db, xx, yy);
+      const std::uint32_t dv = r == 0xCC ? 0 : Load(db, xx, yy);
+      Store(db, xx, yy, Rop3(r, p, row[k], dv) & mask);
+    }
+  }
+}
+
 // The blit engine: destination rectangle (x, y, w, h) from the source
 // rectangle (sx, sy, sw, sh), stretched when the sizes differ.
 BOOL Blit(const DC& d, int x, int y, int w, int h, const Source* src, int sx, int sy, int sw, int sh, DWORD rop) {
@@ -187,6 +278,8 @@ BOOL Blit(const DC& d, int x, int y, int w, int h, const Source* src, int sx, in
                   static_cast<std::size_t>(cx1 - cx0) * sizeof(std::uint32_t));
     return TRUE;
   }
+  if (!halftone && t.mask == nullptr && !gGeneralOnly && !SharesStorage(sb, db))
+    return RowBlit(d, t, r, cv, x, y, w, h, sx, sy, sw, sh, x0, x1, y0, y1), TRUE;
   // Read the source first, so that a blit within one surface takes the old
   // pixels; pixels without a source are marked and left alone.
   const std::size_t bw = static_cast<std::size_t>(x1 - x0);
@@ -457,8 +550,49 @@ BOOL PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, int srcWi
     std::uint32_t v;
   };
   std::vector<Px> out;
-  for (int yy = y0; yy < y1; ++yy)
-    for (int xx = x0; xx < x1; ++xx) {
+  // Writing straight into the destination is the same as collecting first
+  // unless the two share storage.
+  const bool straight = !gGeneralOnly && !SharesStorage(sb, db) && (mb == nullptr || !SharesStorage(*mb, db));
+  const bool identical = sb.format == db.format && sb.format != Format::DibIndexed;
+  const bool same = SameNative(sb, db);
+  // Where the parallelogram's sides cross row yy: u and v are linear in x,
+  // so (rounding being monotonic) the pixels inside form one run; a span a
+  // little wider than the exact one is searched from both ends for it.
+  auto span = [&](int yy, int* first, int* last) {
+    const double py = yy + 0.5 - points[0].y;
+    auto inside = [&](int xx) {
+      const double px = xx + 0.5 - points[0].x;
+      const double u = (px * by - py * bx) / det, v = (ax * py - ay * px) / det;
+      return u >= 0.0 && u < 1.0 && v >= 0.0 && v < 1.0;
+    };
+    double lo = x0, hi = x1 - 1;
+    // u = (px by - py bx) / det in [0, 1), v = (ax py - ay px) / det in [0, 1)
+    auto limit = [&](double slope, double at0) {  // value = at0 + slope px
+      if (slope == 0.0) {
+        if (!(at0 >= -1e-9 && at0 <= 1.0 + 1e-9)) hi = lo - 1;
+        return;
+      }
+      double a = (0.0 - at0) / slope, b = (1.0 - at0) / slope;
+      if (a > b) std::swap(a, b);
+      lo = std::max(lo, std::floor(a + points[0].x - 0.5) - 2);
+      hi = std::min(hi, std::ceil(b + points[0].x - 0.5) + 2);
+    };
+    limit(by / det, -py * bx / det);
+    limit(-ay / det, ax * py / det);
+    if (lo > hi) return false;
+    int f = static_cast<int>(lo), l = static_cast<int>(hi);
+    while (f <= l && !inside(f)) ++f;
+    while (l >= f && !inside(l)) --l;
+    *first = f;
+    *last = l;
+    return f <= l;
+  };
+  for (int yy = y0; yy < y1; ++yy) {
+    int first = x0, last = x1 - 1;
+    if (straight && t.mask == nullptr) {
+      if (!span(yy, &first, &last)) continue;
+    }
+    for (int xx = first; xx <= last; ++xx) {
       if (t.mask != nullptr && !t.mask->In(xx, yy)) continue;
       const double px = xx + 0.5 - points[0].x, py = yy + 0.5 - points[0].y;
       const double u = (px * by - py * bx) / det, v = (ax * py - ay * px) / det;
@@ -476,8 +610,22 @@ BOOL PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, int srcWi
       }
       const std::int64_t sxx = srcX + i, syy = srcY + j;
       if (sxx < 0 || syy < 0 || sxx >= sb.width || syy >= sb.height) continue;
-      out.push_back({xx, yy, cv(Load(sb, static_cast<int>(sxx), static_cast<int>(syy)))});
+      const std::uint32_t raw = Load(sb, static_cast<int>(sxx), static_cast<int>(syy));
+      if (straight) {
+        const std::uint32_t value = identical ? raw : same ? raw & 0xFFFFFF : cv(raw);
+        Store(db, xx, yy, value);
+      } else {
+        out.push_back({xx, yy, cv(raw)});
+      }
     }
+  }
   for (const Px& p : out) Store(db, p.x, p.y, p.v);
   return TRUE;
 }
+
+namespace platform::gdi::testing {
+void UseGeneralBlitPaths(bool on) {
+  GDI_LOCK();
+  gGeneralOnly = on;
+}
+}  // namespace platform::gdi::testing
