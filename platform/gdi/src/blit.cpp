@@ -169,63 +169,95 @@ bool SameNative(const Bitmap& s, const Bitmap& d) {
   return s.format == d.format && s.format != Format::DibIndexed && s.format != Format::Mono;
 }
 
-// The engine's nearest-pixel path, a row at a time: the source column of
-// every destination column is found once, each row's source row once, and
-// values are read, converted and stored without going through a pixel list.
-// The same pixels as the general path below whenever the source and the
-// destination share no storage and no clip region cuts the rows.
-void RowBlit(const DC& d, const Target& t, BYTE r, const Converter& cv, int x, int y, int w, int h, int sx, int sy,
-             int sw, int sh, int x0, int x1, int y0, int y1) {
+// Applies `f(value, destination)` along a row of a direct surface, with
+// the common raster operations spelled out so that the loop carries no
+// per-pixel choice.
+template <class Row>
+void RopRow(BYTE r, std::uint32_t p, std::uint32_t mask, const Row& src, std::uint32_t* out, std::size_t n) {
+  switch (r) {
+    case 0xCC: for (std::size_t k = 0; k < n; ++k) out[k] = src(k) & mask; return;
+    case 0x88: for (std::size_t k = 0; k < n; ++k) out[k] = (src(k) & out[k]) & mask; return;
+    case 0xEE: for (std::size_t k = 0; k < n; ++k) out[k] = (src(k) | out[k]) & mask; return;
+    case 0x66: for (std::size_t k = 0; k < n; ++k) out[k] = (src(k) ^ out[k]) & mask; return;
+    case 0x22: for (std::size_t k = 0; k < n; ++k) out[k] = (~src(k) & out[k]) & mask; return;
+    case 0x33: for (std::size_t k = 0; k < n; ++k) out[k] = ~src(k) & mask; return;
+    default: for (std::size_t k = 0; k < n; ++k) out[k] = Rop3(r, p, src(k), out[k]) & mask; return;
+  }
+}
+
+// The engine's nearest-pixel path, a row at a time: the source columns are
+// found once (they form one run, the pick being monotonic), each row's
+// source row once, and values are read, converted and stored without going
+// through a pixel list. The same pixels as the general path below whenever
+// the source and the destination share no storage and no clip region cuts
+// the rows.
+void RowBlit(const DC& d, BYTE r, const Converter& cv, int x, int y, int w, int h, int sx, int sy, int sw, int sh,
+             int x0, int x1, int y0, int y1) {
   const Bitmap& db = *d.surface;
   const Bitmap& sb = cv.src;
-  (void)t;
   const bool stretch = sw != w || sh != h;
   const bool needP = UsesPattern(r);
   const std::uint32_t mask = NativeMask(db);
   const bool same = SameNative(sb, db);
   const bool solid = BrushIsSolid(d);
   const std::uint32_t pv = d.brush->hollow ? 0 : ToNative(db, d.brush->color);
-  // the visible columns that have a source column, and which that is
-  std::vector<std::int32_t> cols(static_cast<std::size_t>(x1 - x0), -1);
-  for (int xx = x0; xx < x1; ++xx) {
+  auto column = [&](int xx) {
     const std::int64_t i = std::int64_t{xx} - x;
-    const std::int64_t sxx = sx + (stretch ? Pick(i, sw, w) : i);
-    if (sxx >= 0 && sxx < sb.width) cols[static_cast<std::size_t>(xx - x0)] = static_cast<std::int32_t>(sxx);
-  }
-  std::vector<std::uint32_t> row(cols.size());
+    return sx + (stretch ? Pick(i, sw, w) : i);
+  };
+  // the visible columns that have a source column: one run
+  int c0 = x0, c1 = x1;
+  while (c0 < c1 && column(c0) < 0) ++c0;
+  while (c1 > c0 && column(c1 - 1) >= sb.width) --c1;
+  if (c0 >= c1) return;
+  const std::size_t n = static_cast<std::size_t>(c1 - c0);
+  std::vector<std::int32_t> cols(n);
+  for (std::size_t k = 0; k < n; ++k) cols[k] = static_cast<std::int32_t>(column(c0 + static_cast<int>(k)));
+  const bool dib24 = sb.format == Format::Dib24;
+  if (dib24)
+    for (std::int32_t& c : cols) c *= 3;  // byte offsets
+  // a plain copy of a row reads consecutive source pixels
+  const bool straight = !stretch;
+  std::vector<std::uint32_t> row(n);
+  // conversions a row at a time, where they are a table or a test
+  const bool toMono = db.format == Format::Mono && cv.srcDC != nullptr && sb.format != Format::Mono;
+  const bool fromMono = sb.format == Format::Mono && db.format != Format::Mono;
   for (int yy = y0; yy < y1; ++yy) {
     const std::int64_t j = std::int64_t{yy} - y;
     const std::int64_t syy = sy + (stretch ? Pick(j, sh, h) : j);
     if (syy < 0 || syy >= sb.height) continue;
     const int sr = static_cast<int>(syy);
     // the row's source values, converted
-    if (sb.format == Format::Dib24) {
+    if (dib24) {
       const std::uint8_t* in = sb.DibRow(sr);
-      for (std::size_t k = 0; k < cols.size(); ++k) {
-        if (cols[k] < 0) continue;
-        const std::uint8_t* q = in + 3 * static_cast<std::ptrdiff_t>(cols[k]);
+      if (straight) in += 3 * static_cast<std::ptrdiff_t>(cols[0] / 3);
+      for (std::size_t k = 0; k < n; ++k) {
+        const std::uint8_t* q = straight ? in + 3 * k : in + cols[k];
         row[k] = (std::uint32_t{q[2]} << 16) | (std::uint32_t{q[1]} << 8) | q[0];
       }
     } else if (sb.direct) {
       const std::uint32_t* in = sb.Row(sr);
-      for (std::size_t k = 0; k < cols.size(); ++k)
-        if (cols[k] >= 0) row[k] = in[cols[k]];
+      if (straight) {
+        std::memcpy(row.data(), in + cols[0], n * sizeof(std::uint32_t));
+      } else {
+        for (std::size_t k = 0; k < n; ++k) row[k] = in[cols[k]];
+      }
     } else {
-      for (std::size_t k = 0; k < cols.size(); ++k)
-        if (cols[k] >= 0) row[k] = LoadSlow(sb, cols[k], sr);
+      for (std::size_t k = 0; k < n; ++k) row[k] = LoadSlow(sb, cols[k] / (dib24 ? 3 : 1), sr);
     }
-    if (!same)
-      for (std::size_t k = 0; k < cols.size(); ++k)
-        if (cols[k] >= 0) row[k] = cv(row[k]);
-    if (db.direct && r == 0xCC) {
-      std::uint32_t* out = db.Row(yy) + x0;
-      for (std::size_t k = 0; k < cols.size(); ++k)
-        if (cols[k] >= 0) out[k] = row[k] & mask;
+    if (toMono) {
+      for (std::size_t k = 0; k < n; ++k) row[k] = row[k] == cv.srcBk ? 1 : 0;
+    } else if (fromMono) {
+      for (std::size_t k = 0; k < n; ++k) row[k] = row[k] ? cv.one : cv.zero;
+    } else if (!same) {
+      for (std::size_t k = 0; k < n; ++k) row[k] = cv(row[k]);
+    }
+    if (db.direct && (!needP || solid)) {
+      RopRow(r, needP ? pv : 0, mask, [&](std::size_t k) { return row[k]; }, db.Row(yy) + c0, n);
       continue;
     }
-    for (int xx = x0; xx < x1; ++xx) {
-      const std::size_t k = static_cast<std::size_t>(xx - x0);
-      if (cols[k] < 0) continue;
+    for (std::size_t k = 0; k < n; ++k) {
+      const int xx = c0 + static_cast<int>(k);
       const std::uint32_t p = !needP ? 0 : solid ? pv : BrushValue(d, db, xx, yy);
       const std::uint32_t dv = r == 0xCC ? 0 : Load(db, xx, yy);
       Store(db, xx, yy, Rop3(r, p, row[k], dv) & mask);
@@ -279,7 +311,7 @@ BOOL Blit(const DC& d, int x, int y, int w, int h, const Source* src, int sx, in
     return TRUE;
   }
   if (!halftone && t.mask == nullptr && !gGeneralOnly && !SharesStorage(sb, db))
-    return RowBlit(d, t, r, cv, x, y, w, h, sx, sy, sw, sh, x0, x1, y0, y1), TRUE;
+    return RowBlit(d, r, cv, x, y, w, h, sx, sy, sw, sh, x0, x1, y0, y1), TRUE;
   // Read the source first, so that a blit within one surface takes the old
   // pixels; pixels without a source are marked and left alone.
   const std::size_t bw = static_cast<std::size_t>(x1 - x0);
@@ -591,14 +623,32 @@ BOOL PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, int srcWi
     int first = x0, last = x1 - 1;
     if (straight && t.mask == nullptr) {
       if (!span(yy, &first, &last)) continue;
+      if (mb == nullptr && sb.direct && db.direct && same) {
+        // the common case without a mask, between direct surfaces of one
+        // kind of value, with no per-pixel choices left
+        const std::uint32_t keep = identical ? ~0u : 0xFFFFFFu;
+        std::uint32_t* row = db.Row(yy);
+        const double py = yy + 0.5 - points[0].y;
+        for (int xx = first; xx <= last; ++xx) {
+          const double px = xx + 0.5 - points[0].x;
+          const double u = (px * by - py * bx) / det, v = (ax * py - ay * px) / det;
+          if (!(u >= 0.0 && u < 1.0 && v >= 0.0 && v < 1.0)) continue;
+          const std::int64_t sxx = srcX + static_cast<std::int64_t>(u * srcWidth);
+          const std::int64_t syy = srcY + static_cast<std::int64_t>(v * srcHeight);
+          if (sxx < 0 || syy < 0 || sxx >= sb.width || syy >= sb.height) continue;
+          row[xx] = sb.Row(static_cast<int>(syy))[sxx] & keep;
+        }
+        continue;
+      }
     }
     for (int xx = first; xx <= last; ++xx) {
       if (t.mask != nullptr && !t.mask->In(xx, yy)) continue;
       const double px = xx + 0.5 - points[0].x, py = yy + 0.5 - points[0].y;
       const double u = (px * by - py * bx) / det, v = (ax * py - ay * px) / det;
       if (!(u >= 0.0 && u < 1.0 && v >= 0.0 && v < 1.0)) continue;
-      const auto i = static_cast<std::int64_t>(std::floor(u * srcWidth));
-      const auto j = static_cast<std::int64_t>(std::floor(v * srcHeight));
+      // u and v are not negative here: truncation is the floor
+      const auto i = static_cast<std::int64_t>(u * srcWidth);
+      const auto j = static_cast<std::int64_t>(v * srcHeight);
       if (mb != nullptr) {
         const std::int64_t mx = maskX + i, my = maskY + j;
         if (mx < 0 || my < 0 || mx >= mb->width || my >= mb->height) continue;

@@ -88,7 +88,8 @@ const Format kSources[] = {{"dib1", 1, true, false},  {"dib4", 4, true, true},  
                            {"dib32", 32, true, false}, {"ddb32", 32, false, false}, {"ddb16", 16, false, false},
                            {"mono", 1, false, false}};
 const Format kTargets[] = {{"ddb32", 32, false, false}, {"ddb16", 16, false, false}, {"dib32", 32, true, true},
-                           {"dib24", 24, true, false},  {"dib16", 16, true, false},  {"dib8", 8, true, false}};
+                           {"dib24", 24, true, false},  {"dib16", 16, true, false},  {"dib8", 8, true, false},
+                           {"mono", 1, false, false}};
 
 // Draws with the row paths and with the general ones and compares.
 template <class Draw>

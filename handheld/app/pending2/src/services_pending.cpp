@@ -60,16 +60,6 @@ void Runs(const char16_t* dialog, const char16_t* path) {
 }
 }  // namespace
 
-std::int32_t GpsLogInfoDialogRun(HWND, const char16_t* path) {
-  Runs(u"GpsLogInfoDialogRun", path);
-  return 1;
-}
-
-std::int32_t WaypointOpenFile(HWND, const char16_t* path) {
-  Runs(u"WaypointOpenFile", path);
-  return 1;
-}
-
 void OpenDirectionsDialog(HWND, const char16_t* path) { Runs(u"OpenDirectionsDialog", path); }
 
 RoutePoint* g_routePoints = nullptr;
@@ -79,16 +69,6 @@ std::int16_t g_routeFinishSelection = -1;
 std::int32_t g_routeStage = -1;
 std::uint8_t g_rubberBand = 0;
 
-void TrackingDialogRun() { Note(u"TrackingDialogRun", nullptr); }
-
-void WaypointDialogRunAt(POINT at) {
-  const std::u16string where = [&] {
-    std::u16string t;
-    for (char c : std::to_string(at.x) + "," + std::to_string(at.y)) t += static_cast<char16_t>(c);
-    return t;
-  }();
-  Note(u"WaypointDialogRunAt", where.c_str());
-}
 
 void MapShowTargetArrow(geoPoint, std::int32_t) { Note(u"MapShowTargetArrow", nullptr); }
 void MapInvalidateMarkRect() { Note(u"MapInvalidateMarkRect", nullptr); }

@@ -1,6 +1,6 @@
 // Calls into Parts not built yet whose least forms need the map view
-// (src/pending_view.cpp): the Data dialog's Go To and subsystem 4's pushpin
-// drawing. Route creation is qarnhh_routemap's (routes/routemap.h).
+// (src/pending_view.cpp): the Data dialog's Go To. Route creation is
+// qarnhh_routemap's (routes/routemap.h).
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,3 @@
 // The Data dialog's Go To for the selected route (least form: recorded).
 void DataGoToSelectedRoute(HWND owner);
 
-// Draws a 16 x 16 bitmap at the rectangle's top-left corner on the main
-// window (the pushpin, bitmap 161).
-void WaypointDrawSymbol(const RECT* rect, std::int32_t bitmap);
