@@ -267,9 +267,9 @@ TEST_F(View, DifferentlyNamedMapsAreToldByTheirFirst31Characters) {
 }
 
 TEST_F(View, RoutesAndLogsOpenOnTheMap) {
-  // An empty log: a track line of its own would count as data anywhere, and
-  // going nowhere would then work.
-  root_.WriteFile(u"\\My Documents\\Trip.gpl", 0);
+  // A log shorter than one record: a track line of its own would count as
+  // data anywhere, and going nowhere would then work.
+  root_.WriteFile(u"\\My Documents\\Trip.gpl", 30);
   Start();
   auto& d = pending::TestDoubles();
   const std::u16string route = u"\\My Documents\\Walk.rte", log = u"\\My Documents\\Trip.gpl";
