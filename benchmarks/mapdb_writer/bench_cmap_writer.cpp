@@ -88,8 +88,8 @@ void BM_LayOutAndWritePiece(benchmark::State& state) {
   cmap::GroupSummary summary;
   auto db = Scratch();
   std::size_t items = 0;
+  cmap::Bytes body;  // kept from piece to piece, as the writer keeps it
   for (auto _ : state) {
-    cmap::Bytes body;
     cmap::LayOutPiece(piece.groups, piece.shapePoints, false, summary, body, &items);
     db->SetTempFilePosition(0, CFile::begin);
     db->Write(body.data(), static_cast<std::uint32_t>(body.size()));

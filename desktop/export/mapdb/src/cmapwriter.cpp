@@ -72,16 +72,22 @@ bool FoldedLess(const CollectedTextInfo2& a, const CollectedTextInfo2& b) {
   return x.size() < y.size();
 }
 
-TextEntry FirstLineEntry(const CollectedTextInfo2& t) {
+// Fills e in place (a whole entry built apart and copied in stalls on the
+// copy).
+void FirstLineEntry(const CollectedTextInfo2& t, TextEntry& e) {
   const std::string& s = t.FirstLine();
-  TextEntry e{0, 0, s.size(), t.offset, &t};
+  std::uint64_t head = 0, tail = 0;
   const std::size_t n = std::min<std::size_t>(s.size(), 16);
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint64_t c = Fold(static_cast<unsigned char>(s[i]));
-    if (i < 8) e.head |= c << (56 - 8 * i);
-    else e.tail |= c << (56 - 8 * (i - 8));
+    if (i < 8) head |= c << (56 - 8 * i);
+    else tail |= c << (56 - 8 * (i - 8));
   }
-  return e;
+  e.head = head;
+  e.tail = tail;
+  e.length = s.size();
+  e.offset = t.offset;
+  e.text = &t;
 }
 
 // Stable sort of `v` by the unsigned field `key`: insertion for a few
@@ -288,33 +294,34 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
 
   // One pass places every item and gathers the table entries (small
   // entries, not the items, are sorted); a second writes the items.
-  std::vector<KeyEntry> table1, table2, scratch;
-  std::vector<TextEntry> table3;
-  table1.reserve(n1);
-  table2.reserve(n2);
-  table3.reserve(n2);
+  std::vector<KeyEntry> table1(n1), table2(n2), scratch;
+  std::vector<TextEntry> table3(n2);
   std::size_t at = itemsAt;
+  std::size_t k = 0;
   for (PieceGroup& g : groups) {
     g.firstItem = g.lastItem = 0;
-    for (std::size_t i = 0; i < g.items.size(); ++i) {
+    for (std::size_t i = 0; i < g.items.size(); ++i, ++k) {
       CollectedVectorInfo2& item = *g.items[i];
-      item.offset = static_cast<std::uint16_t>(at);
+      const auto offset = static_cast<std::uint16_t>(at);
+      item.offset = offset;
       at += item.Size();
-      table1.push_back({Biased(item.sortKey), item.offset, item.IsArea()});
-      if (i == 0) g.firstItem = item.offset;
-      else g.lastItem = item.offset;
+      table1[k] = {Biased(item.sortKey), offset, item.IsArea()};
+      if (i == 0) g.firstItem = offset;
+      else g.lastItem = offset;
     }
   }
+  k = 0;
   for (PieceGroup& g : groups) {
     g.firstText = g.lastText = 0;
-    for (std::size_t i = 0; i < g.texts.size(); ++i) {
+    for (std::size_t i = 0; i < g.texts.size(); ++i, ++k) {
       CollectedTextInfo2& text = *g.texts[i];
-      text.offset = static_cast<std::uint16_t>(at);
+      const auto offset = static_cast<std::uint16_t>(at);
+      text.offset = offset;
       at += text.Size();
-      table2.push_back({Biased(text.sortKey), text.offset, false});
-      table3.push_back(FirstLineEntry(text));
-      if (i == 0) g.firstText = text.offset;
-      else g.lastText = text.offset;
+      table2[k] = {Biased(text.sortKey), offset, false};
+      FirstLineEntry(text, table3[k]);
+      if (i == 0) g.firstText = offset;
+      else g.lastText = offset;
     }
   }
   if (storeShapePoints)
@@ -383,15 +390,14 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
 
 bool CMapWriter::LayOut() {
   if (!db_ || !inPiece_) return false;
-  Bytes body;
   std::size_t items = 0;
-  const bool fits = LayOutPiece(groups_, shapePoints_, options_.roadSource, summary_, body, &items);
+  const bool fits = LayOutPiece(groups_, shapePoints_, options_.roadSource, summary_, body_, &items);
   pieceSize_ = static_cast<std::uint32_t>(32 + items);
   if (!fits) {
     tooBig_ = true;
     return false;
   }
-  db_->Write(body.data(), static_cast<std::uint32_t>(body.size()));
+  db_->Write(body_.data(), static_cast<std::uint32_t>(body_.size()));
   inPiece_ = false;
   return true;
 }
