@@ -550,6 +550,7 @@ void gfxRasterCompose(gfxContext* c, symDataRaster* item, projRasterInfo* info, 
       snap = nullptr;
     }
   }
+  const bool plain = snap != nullptr && !w.sixteen && !(p->mode & 0x8000);
   for (std::int32_t y = y0; y <= y1; ++y)
     for (std::int32_t x = x0; x <= x1; ++x) {
       std::int64_t sx = 0, sy = 0;
@@ -574,6 +575,15 @@ void gfxRasterCompose(gfxContext* c, symDataRaster* item, projRasterInfo* info, 
         w.x = x - ax;
         w.y = y - ay;
         w.offset = gfxDibOffset(w, w.x, w.y);
+        if (plain) {
+          // what gfxWriteDibPixel writes for a mode that neither shades nor
+          // blends: the colour's bytes, blue first
+          std::uint8_t* out = w.bits + w.offset;
+          out[0] = GetBValue(v);
+          out[1] = GetGValue(v);
+          out[2] = GetRValue(v);
+          continue;
+        }
         WriterColour(&w, v);
         gfxWriteDibPixel(&w);
       } else {

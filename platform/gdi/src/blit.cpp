@@ -212,7 +212,24 @@ void RowBlit(const DC& d, BYTE r, const Converter& cv, int x, int y, int w, int 
   if (c0 >= c1) return;
   const std::size_t n = static_cast<std::size_t>(c1 - c0);
   std::vector<std::int32_t> cols(n);
-  for (std::size_t k = 0; k < n; ++k) cols[k] = static_cast<std::int32_t>(column(c0 + static_cast<int>(k)));
+  if (stretch) {
+    // Pick's quotient (2 i + 1) sw / (2 w) stepped without dividing: each
+    // column adds 2 sw to the numerator
+    const std::int64_t i0 = std::int64_t{c0} - x, den = 2 * std::int64_t{w}, step = 2 * std::int64_t{sw};
+    std::int64_t q = (2 * i0 + 1) * sw / den, rem = (2 * i0 + 1) * sw % den;
+    const std::int64_t qs = step / den, rs = step % den;
+    for (std::size_t k = 0; k < n; ++k) {
+      cols[k] = static_cast<std::int32_t>(sx + q);
+      q += qs;
+      rem += rs;
+      if (rem >= den) {
+        ++q;
+        rem -= den;
+      }
+    }
+  } else {
+    for (std::size_t k = 0; k < n; ++k) cols[k] = static_cast<std::int32_t>(column(c0 + static_cast<int>(k)));
+  }
   const bool dib24 = sb.format == Format::Dib24;
   if (dib24)
     for (std::int32_t& c : cols) c *= 3;  // byte offsets
@@ -227,6 +244,17 @@ void RowBlit(const DC& d, BYTE r, const Converter& cv, int x, int y, int w, int 
     const std::int64_t syy = sy + (stretch ? Pick(j, sh, h) : j);
     if (syy < 0 || syy >= sb.height) continue;
     const int sr = static_cast<int>(syy);
+    // a copy of 24-bit pixels into a direct surface of the same colours: read
+    // straight into the destination row
+    if (dib24 && same && r == 0xCC && db.direct) {
+      const std::uint8_t* in = sb.DibRow(sr);
+      std::uint32_t* out = db.Row(yy) + c0;
+      for (std::size_t k = 0; k < n; ++k) {
+        const std::uint8_t* q = in + cols[k];
+        out[k] = ((std::uint32_t{q[2]} << 16) | (std::uint32_t{q[1]} << 8) | q[0]) & mask;
+      }
+      continue;
+    }
     // the row's source values, converted
     if (dib24) {
       const std::uint8_t* in = sb.DibRow(sr);

@@ -20,6 +20,7 @@
 
 #include "coords/units.h"
 #include "fixture.h"
+#include "gpsdlg/logging.h"
 #include "gpsdlg/monitor.h"
 #include "linkinternal.h"
 #include "mapview/interact.h"
@@ -531,11 +532,17 @@ TEST_F(Link, ATemporaryLogThatCannotBeMadeStopsLogging) {
 TEST_F(Link, LogAtConnectArmsLogging) {
   Start();
   app().run([] { g_gpsSettings->logAtConnect = 1; });
-  pending::TestDoubles().calls.clear();
+  // The Logging dialog is open (without a fix: both buttons off).
+  app().run([] { GpsDialogRun(IDM_GPS_LOGGING); });
+  HWND logging = app().read<HWND>([] { return qarnhh::LoggingDialogWindow(); });
+  ASSERT_NE(logging, nullptr);
+  auto enabled = [&](int id) { return app().read<bool>([logging, id] { return IsWindowEnabled(GetDlgItem(logging, id)) != FALSE; }); };
+  EXPECT_FALSE(enabled(IDC_LOGGING_STOP));
   Connect();
   EXPECT_EQ(State().logging, 1);
-  const auto calls = pending::TestDoubles().calls;
-  EXPECT_NE(std::find(calls.begin(), calls.end(), u"LoggingDialogSetButtons(1)"), calls.end());
+  EXPECT_FALSE(enabled(IDC_LOGGING_START));
+  EXPECT_TRUE(enabled(IDC_LOGGING_STOP));
+  app().command(logging, IDOK);
   Feed(3, 40.0);
   Tick();
   EXPECT_TRUE(fs::exists(Docs() / "Qarn.tmp"));

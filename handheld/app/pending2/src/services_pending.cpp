@@ -60,11 +60,6 @@ void Runs(const char16_t* dialog, const char16_t* path) {
 }
 }  // namespace
 
-std::int32_t GpsLogInfoDialogRun(HWND, const char16_t* path) {
-  Runs(u"GpsLogInfoDialogRun", path);
-  return 1;
-}
-
 void OpenDirectionsDialog(HWND, const char16_t* path) { Runs(u"OpenDirectionsDialog", path); }
 
 RoutePoint* g_routePoints = nullptr;

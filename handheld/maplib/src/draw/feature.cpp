@@ -6,6 +6,7 @@
 #include "draw/draw.h"
 #include "draw/cache_access.h"
 #include "proj/projection.h"
+#include "proj/rotation.h"
 
 namespace maplib::draw {
 namespace {
@@ -167,14 +168,7 @@ bool TurnedBoxMayShow(const TurnedReach& r, const UInt8* box) {
   };
   const double x0 = at(r.originX, r.xstep, box[0]) - r.cx, x1 = at(r.originX, r.xstep, box[2]) - r.cx;
   const double y0 = at(r.originY, r.ystep, box[1]) - r.cy, y1 = at(r.originY, r.ystep, box[3]) - r.cy;
-  // The box's extent along the view's axes: u = cos x + sin y, v = cos y -
-  // sin x (the turn of RotatePoints).
-  const double c = r.cosine, s = r.sine;
-  const double uMin = c * (c >= 0 ? x0 : x1) + s * (s >= 0 ? y0 : y1);
-  const double uMax = c * (c >= 0 ? x1 : x0) + s * (s >= 0 ? y1 : y0);
-  const double vMin = c * (c >= 0 ? y0 : y1) - s * (s >= 0 ? x1 : x0);
-  const double vMax = c * (c >= 0 ? y1 : y0) - s * (s >= 0 ? x0 : x1);
-  return uMax >= r.left && uMin <= r.right && vMax >= r.top && vMin <= r.bottom;
+  return proj::TurnedBoxMayMeet(x0, y0, x1, y1, r.sine, r.cosine, r.left, r.top, r.right, r.bottom);
 }
 
 UInt32 FeatureClassCode(tiles::Feature f) {
