@@ -1,25 +1,6 @@
 // Least forms of what the GPS link calls of the libraries being built: the
-// GPS Settings dialog and the Directions dialog. No dialog is open; a run only notes the call.
-#include <string>
-
-#include "qarnhh/pending2.h"
+// Directions dialog. No dialog is open.
 #include "qarnhh/services.h"
-
-using qarnhh::pending::TestDoubles;
-
-namespace {
-void Note(const char16_t* name, const std::u16string& argument = {}) {
-  TestDoubles().calls.push_back(std::u16string(name) + u"(" + argument + u")");
-}
-}  // namespace
 
 bool DirectionsIsOpen() { return false; }
 std::int32_t DirectionsUpdateReadouts(geoPoint*, std::int32_t) { return 0; }
-
-namespace qarnhh {
-HWND GpsSettingsDialogWindow() { return nullptr; }
-INT_PTR GpsSettingsDialogRun(HWND) {
-  Note(u"GpsSettingsDialogRun");
-  return 0;
-}
-}  // namespace qarnhh

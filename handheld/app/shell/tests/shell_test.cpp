@@ -275,17 +275,6 @@ TEST_F(Shell, StatusButtonsShowTheStatusTextInThePanel) {
 TEST_F(Shell, CommandsGoWhereTheTableSays) {
   Start();
   HWND main = Main();
-  const struct {
-    int command;
-    const char16_t* call;
-  } rows[] = {
-      {IDM_GPS_SETTINGS, u"GpsSettingsDialogRun()"},
-  };
-  for (const auto& row : rows) {
-    pending::TestDoubles().calls.clear();
-    app().command(main, row.command);
-    EXPECT_EQ(CountCalls(row.call), 1) << row.command;
-  }
   // Dialogs of the shell and of Preferences, each closed by "ok".
   const struct {
     int command;
@@ -296,6 +285,7 @@ TEST_F(Shell, CommandsGoWhereTheTableSays) {
       {IDM_DATA_WPTS, u"Data"},
       {IDM_DATA_LOGS, u"Data"},
       {IDM_OPTIONS_PREFS, u"Preferences"},
+      {IDM_GPS_SETTINGS, u"GPS Settings"},
       {IDM_OPTIONS_ABOUT, u"About QarnHH"},
       {IDM_OPTIONS_LICENSE, u"QarnHH License"},
       {IDM_GPS_LOGGING, u"GPS Logging"},
@@ -347,19 +337,13 @@ TEST_F(Shell, TheDropDownButtonsOpenTheirMenus) {
 // says.
 TEST_F(Shell, TapsOnTheMenuBarDispatchAsTheTableSays) {
   Start();
-  const struct {
-    int button;
-    int item;
-    const char16_t* call;
-  } rows[] = {
-      {IDM_GPS, IDM_GPS_SETTINGS, u"GpsSettingsDialogRun()"},
-  };
-  for (const auto& row : rows) {
-    pending::TestDoubles().calls.clear();
-    TapBar(row.button);
-    app().tapMenuItem(row.item);
-    EXPECT_EQ(CountCalls(row.call), 1) << row.item;
-  }
+  // GPS Settings... opens its dialog.
+  TapBar(IDM_GPS);
+  app().tapMenuItem(IDM_GPS_SETTINGS);
+  auto settings = app().topModal();
+  ASSERT_TRUE(settings.has_value());
+  EXPECT_EQ(settings->caption, u"GPS Settings");
+  app().answer(IDCANCEL, u"GPS Settings");
   // The GPS menu's Logging opens GPS Logging.
   TapBar(IDM_GPS);
   app().tapMenuItem(IDM_GPS_LOGGING);

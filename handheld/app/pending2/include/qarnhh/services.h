@@ -10,6 +10,7 @@
 #include "map/geo.h"
 #include "platform/ui.h"
 #include "qarnhh/gpslink.h"
+#include "qarnhh/gpssettingsdlg.h"
 #include "routes/trackdlg.h"
 #include "waypoint/dialog.h"
 #include "waypoint/waypoint.h"
@@ -114,12 +115,8 @@ const char16_t* RouteStateStatusText(geoPoint target);
 void PlayCompassPrompt(HINSTANCE instance, const char16_t* text, double kilometres, std::int32_t flag);
 
 
-// What the GPS link calls of the dialogs being built (least forms: no
-// dialog is open; a run is recorded and answers 0).
+// What the GPS link calls of the Directions dialog (least forms: no
+// dialog is open).
 // Directions: open, and its read-outs for a fix and a fix status.
 bool DirectionsIsOpen();
 std::int32_t DirectionsUpdateReadouts(geoPoint* fix, std::int32_t mode);
-namespace qarnhh {
-HWND GpsSettingsDialogWindow();
-INT_PTR GpsSettingsDialogRun(HWND owner);
-}  // namespace qarnhh
