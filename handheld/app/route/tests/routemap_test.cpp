@@ -473,10 +473,6 @@ TEST_F(RouteMap, RoadRoutesOnTheTown) {
 
 TEST_F(RouteMap, LineMarksKeepTheirOwnPoints) {
   StartAt(14);
-  // A route that cannot be read says so in the panel.
-  app().run([] { RouteShowFromPackage(u"\\My Documents\\Nothing.rte"); });
-  EXPECT_EQ(Panel().first, u"Error displaying route:");
-  EXPECT_EQ(Panel().second, u"\\My Documents\\Nothing.rte");
   // The town's route, shown twice: the second replaces the first's points
   // while the map still draws them.
   for (int i = 0; i < 2; ++i) {
@@ -484,6 +480,16 @@ TEST_F(RouteMap, LineMarksKeepTheirOwnPoints) {
     advance();
     Redraw();
   }
+  // A route that cannot be read says so in the panel, and the line still
+  // shown keeps the points it draws from.
+  app().run([] {
+    RouteShowFromPackage(u"\\My Documents\\Nothing.rte");
+    mapSetDirty(MapGetHandle(), 1);
+  });
+  EXPECT_EQ(Panel().first, u"Error displaying route:");
+  EXPECT_EQ(Panel().second, u"\\My Documents\\Nothing.rte");
+  advance();
+  Redraw();
   // A track, then another log read into the reader: the mark keeps its own
   // copy of the first log's points.
   const auto writeLog = [&](const char16_t* name, double dx) {
