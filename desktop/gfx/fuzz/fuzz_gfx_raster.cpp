@@ -4,8 +4,10 @@
 // bit count; colour count; bits 0-1 of the source: buffer, table bitmap;
 // the draw mode's low byte; the mode's high byte; the raster kind; the
 // rotation in 24ths of a turn; the device flags and OS kind; the corners'
-// left, top, right, bottom as signed bytes; the key colour's flag), then
-// the buffer (or the table's data block holding a file image at offset 0).
+// left, top, right, bottom as signed bytes; the key colour's flag, the
+// primitive's colour, the item's own GDI bitmap (made from the bytes) and
+// corners scaled by 64, far beyond the view), then the buffer (or the
+// table's data block holding a file image at offset 0).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -89,14 +91,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   proj.rotation = (data[8] % 24) * 6.283185307179586 / 24;
   proj.windowCentre = devPoint{12, 8};
   proj.pixelsPerUnitX = proj.pixelsPerUnitY = 1.0 / 65536;
-  const auto l = static_cast<std::int8_t>(data[10]), t = static_cast<std::int8_t>(data[11]);
-  const auto r = static_cast<std::int8_t>(data[12]), b = static_cast<std::int8_t>(data[13]);
+  const int scale = (data[15] & 8) ? 64 : 1;
+  const int l = static_cast<std::int8_t>(data[10]) * scale, t = static_cast<std::int8_t>(data[11]) * scale;
+  const int r = static_cast<std::int8_t>(data[12]) * scale, b = static_cast<std::int8_t>(data[13]) * scale;
   proj.west = (l - 12) * 65536;
   proj.east = (r + 1 - 12) * 65536;
   proj.north = -(t - 8) * 65536;
   proj.south = -(b + 1 - 8) * 65536;
   Input in{&proj, &image};
   gfxSetDataCallback(c, &Callback, &in);
+
+  // The item's own bitmap: up to 32 x 32 pixels coloured from the bytes.
+  HBITMAP own = nullptr;
+  if (data[15] & 4) {
+    const int ow = 1 + data[0] % 32, oh = 1 + data[2] % 32;
+    own = CreateCompatibleBitmap(dc, ow, oh);
+    HDC m = CreateCompatibleDC(dc);
+    HGDIOBJ o = SelectObject(m, own);
+    for (int y = 0; y < oh; ++y)
+      for (int x = 0; x < ow; ++x) {
+        const std::size_t k = (static_cast<std::size_t>(y) * ow + x) * 3;
+        if (k + 2 < block.size()) SetPixel(m, x, y, RGB(block[k], block[k + 1], block[k + 2]));
+      }
+    SelectObject(m, o);
+    DeleteDC(m);
+  }
 
   symPrimitive prim{};
   prim.type = symTypeRaster;
@@ -109,11 +128,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     item.corner[1] = {r, b};
     item.corner[2] = {r, t};
     item.corner[3] = {l, b};
+    item.isGdiBitmap = own != nullptr ? 1 : 0;
+    item.gdiBitmap = own;
     prim.draw(c, &item);
   }
   gfxDestroyPrimitivePriv(&prim);
   gfxSetDC(c, nullptr);
   gfxDestroyGC(c);
+  if (own != nullptr) DeleteObject(own);
   SelectObject(dc, old);
   DeleteObject(section);
   DeleteDC(dc);

@@ -8,6 +8,7 @@
 
 #include "internal.h"
 #include "proj/proj.h"
+#include "blitter.h"
 #include "raster.h"
 #include "ztutil/ztutil.h"
 
@@ -94,56 +95,122 @@ bool gfxRasterImageUsable(const rasterImage* image) {
   return need <= image->size;
 }
 
-int gfxLoadRasterSource(gfxContext* c, symDataRaster* item, projRasterInfo* info, gfxRasterSource* s) {
+namespace {
+
+bool LoadTable(gfxContext* c, const symPrimitive* p, gfxRasterSource* s) {
+  gfxBitmapImage image{};
+  if (p->raster.bitmap < 0 || !gfxLocateBitmap(gfxGetFeatTable(c, p), p->raster.bitmap, &image, &s->header)) return false;
+  s->kind = 2;
+  s->bitsPerPixel = image.bitCount;
+  s->width = image.width;
+  s->topDown = image.height < 0;
+  s->height = s->topDown ? -image.height : image.height;
+  s->bits = image.bits;
+  s->colourCount = image.bitCount <= 8 ? 1 << image.bitCount : 0;
+  return true;
+}
+
+// The item's GDI bitmap: its format asked of GetDIBits, its bits read in
+// that format into a temporary buffer, its colour table through a memory DC.
+bool LoadGdiBitmap(gfxContext* c, const symDataRaster* item, gfxRasterSource* s) {
+  auto* bitmap = static_cast<HBITMAP>(item->gdiBitmap);
+  BITMAP bm{};
+  if (bitmap == nullptr || GetObjectA(bitmap, sizeof bm, &bm) == 0) return false;
+  if (bm.bmWidth <= 0 || bm.bmHeight <= 0 || bm.bmWidth > gfxMaxImageSide || bm.bmHeight > gfxMaxImageSide ||
+      std::int64_t{bm.bmWidth} * bm.bmHeight > gfxMaxImagePixels)
+    return false;
+  HDC mem = CreateCompatibleDC(c->dc);
+  if (mem == nullptr) return false;
+  BITMAPINFOHEADER& h = s->header.header;
+  h = BITMAPINFOHEADER{};
+  h.biSize = sizeof(BITMAPINFOHEADER);
+  bool ok = GetDIBits(mem, bitmap, 0, static_cast<UINT>(bm.bmHeight), nullptr, reinterpret_cast<BITMAPINFO*>(&s->header),
+                      DIB_RGB_COLORS) != 0;
+  const int bpp = h.biBitCount;
+  ok = ok && (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32);
+  if (ok) {
+    s->kind = 0;
+    s->bitsPerPixel = bpp;
+    s->width = bm.bmWidth;
+    s->height = bm.bmHeight;
+    h.biHeight = bm.bmHeight;  // bottom-up rows
+    h.biCompression = BI_RGB;
+    s->colourCount = bpp <= 8 ? 1 << bpp : 0;
+    h.biClrUsed = static_cast<DWORD>(s->colourCount);
+    const std::size_t size = static_cast<std::size_t>(gfxDibStride(s->width, bpp)) * static_cast<std::size_t>(s->height);
+    s->temp = std::calloc(1, size);
+    ok = s->temp != nullptr &&
+         GetDIBits(mem, bitmap, 0, static_cast<UINT>(s->height), s->temp, reinterpret_cast<BITMAPINFO*>(&s->header),
+                   DIB_RGB_COLORS) == s->height;
+    if (ok && bpp <= 8) {
+      // a section's own colours, where it has them
+      HGDIOBJ old = SelectObject(mem, bitmap);
+      if (old != nullptr) {
+        GetDIBColorTable(mem, 0, static_cast<UINT>(s->colourCount), s->header.colours);
+        SelectObject(mem, old);
+      }
+    }
+    s->bits = static_cast<const std::uint8_t*>(s->temp);
+    s->gdiBitmap = bitmap;
+  }
+  DeleteDC(mem);
+  return ok;
+}
+
+bool LoadBuffer(const symPrimitive* p, const projRasterInfo* info, gfxRasterSource* s) {
+  const auto* priv = static_cast<const gfxRasterPriv*>(p->priv);
+  const rasterImage* image = info != nullptr ? info->image : nullptr;
+  if (!gfxRasterImageUsable(image)) return false;
+  BITMAPINFOHEADER& h = s->header.header;
+  s->kind = 1;
+  s->bitsPerPixel = image->bitsPerPixel;
+  s->width = image->width;
+  s->height = image->height;
+  s->bits = image->bits;
+  const std::int32_t bpp = image->bitsPerPixel;
+  if (bpp <= 8) {
+    s->colourCount = 1 << bpp;
+    if (bpp == 1 && priv != nullptr) {
+      s->header.colours[0] = RGBQUAD{priv->colour1[2], priv->colour1[1], priv->colour1[0], 0};
+      s->header.colours[1] = RGBQUAD{priv->colour2[2], priv->colour2[1], priv->colour2[0], 0};
+    } else if (image->colours != nullptr) {
+      std::memcpy(s->header.colours, image->colours,
+                  static_cast<std::size_t>(std::min(image->colourCount, s->colourCount)) * sizeof(RGBQUAD));
+    }
+  }
+  h = BITMAPINFOHEADER{};
+  h.biSize = sizeof(BITMAPINFOHEADER);
+  h.biWidth = image->width;
+  h.biHeight = image->height;
+  h.biPlanes = 1;
+  h.biBitCount = static_cast<WORD>(bpp);
+  h.biCompression = BI_RGB;
+  h.biClrUsed = bpp <= 8 ? static_cast<DWORD>(s->colourCount) : 0;
+  if (image->hasKey) {
+    s->hasKey = true;
+    s->key = RGB(image->keyRed, image->keyGreen, image->keyBlue);
+  }
+  return true;
+}
+
+}  // namespace
+
+int gfxLoadRasterSourceOf(gfxContext* c, symDataRaster* item, projRasterInfo* info, std::int32_t kind,
+                          gfxRasterSource* s) {
   if (c == nullptr || item == nullptr || s == nullptr || item->primitive == nullptr) return 0;
   const symPrimitive* p = item->primitive;
   const auto* priv = static_cast<const gfxRasterPriv*>(p->priv);
   std::memset(static_cast<void*>(s), 0, sizeof *s);
-  BITMAPINFOHEADER& h = s->header.header;
-  if (p->raster.bitmap >= 0) {
-    gfxBitmapImage image{};
-    if (!gfxLocateBitmap(gfxGetFeatTable(c, p), p->raster.bitmap, &image, &s->header)) return 0;
-    s->kind = 2;
-    s->bitsPerPixel = image.bitCount;
-    s->width = image.width;
-    s->topDown = image.height < 0;
-    s->height = s->topDown ? -image.height : image.height;
-    s->bits = image.bits;
-    s->colourCount = image.bitCount <= 8 ? 1 << image.bitCount : 0;
-  } else if (item->isGdiBitmap) {
-    // The item names no handle of its own: nothing to read.
+  bool ok = false;
+  switch (kind) {
+    case 0: ok = LoadGdiBitmap(c, item, s); break;
+    case 1: ok = LoadBuffer(p, info, s); break;
+    case 2: ok = LoadTable(c, p, s); break;
+    default: break;
+  }
+  if (!ok) {
+    gfxReleaseRasterSource(s);
     return 0;
-  } else {
-    const rasterImage* image = info != nullptr ? info->image : nullptr;
-    if (!gfxRasterImageUsable(image)) return 0;
-    s->kind = 1;
-    s->bitsPerPixel = image->bitsPerPixel;
-    s->width = image->width;
-    s->height = image->height;
-    s->bits = image->bits;
-    const std::int32_t bpp = image->bitsPerPixel;
-    if (bpp <= 8) {
-      s->colourCount = 1 << bpp;
-      if (bpp == 1 && priv != nullptr) {
-        s->header.colours[0] = RGBQUAD{priv->colour1[2], priv->colour1[1], priv->colour1[0], 0};
-        s->header.colours[1] = RGBQUAD{priv->colour2[2], priv->colour2[1], priv->colour2[0], 0};
-      } else if (image->colours != nullptr) {
-        std::memcpy(s->header.colours, image->colours,
-                    static_cast<std::size_t>(std::min(image->colourCount, s->colourCount)) * sizeof(RGBQUAD));
-      }
-    }
-    h = BITMAPINFOHEADER{};
-    h.biSize = sizeof(BITMAPINFOHEADER);
-    h.biWidth = image->width;
-    h.biHeight = image->height;
-    h.biPlanes = 1;
-    h.biBitCount = static_cast<WORD>(bpp);
-    h.biCompression = BI_RGB;
-    h.biClrUsed = bpp <= 8 ? static_cast<DWORD>(s->colourCount) : 0;
-    if (image->hasKey) {
-      s->hasKey = true;
-      s->key = RGB(image->keyRed, image->keyGreen, image->keyBlue);
-    }
   }
   s->stride = gfxDibStride(s->width, s->bitsPerPixel);
   if (!s->hasKey && priv != nullptr && priv->keyFromPrimitive) {
@@ -153,8 +220,18 @@ int gfxLoadRasterSource(gfxContext* c, symDataRaster* item, projRasterInfo* info
   return 1;
 }
 
+// Sources in order: the table's bitmap the primitive names, the item's GDI
+// bitmap, the image buffer.
+int gfxLoadRasterSource(gfxContext* c, symDataRaster* item, projRasterInfo* info, gfxRasterSource* s) {
+  if (c == nullptr || item == nullptr || s == nullptr || item->primitive == nullptr) return 0;
+  const std::int32_t kind = item->primitive->raster.bitmap >= 0 ? 2 : item->isGdiBitmap ? 0 : 1;
+  return gfxLoadRasterSourceOf(c, item, info, kind, s);
+}
+
 void gfxReleaseRasterSource(gfxRasterSource* s) {
-  if (s != nullptr) std::memset(static_cast<void*>(s), 0, sizeof *s);
+  if (s == nullptr) return;
+  MemFreeTempBuf(s->temp);
+  std::memset(static_cast<void*>(s), 0, sizeof *s);
 }
 
 bool gfxRasterHasKey(const gfxRasterSource* s) { return s != nullptr && s->hasKey; }
@@ -185,9 +262,7 @@ COLORREF gfxRasterSourcePixel(const gfxRasterSource& s, std::int32_t x, std::int
 
 // --- Geometry ----------------------------------------------------------------------
 
-namespace {
-
-devRect RasterDeviceRect(const gfxContext* c, const symDataRaster* item, const projRasterInfo* info) {
+devRect gfxRasterDeviceRect(const gfxContext* c, const symDataRaster* item, const projRasterInfo* info) {
   const std::int32_t kind = info->projection != nullptr ? projGetRasterKind(info->projection) : 1;
   if (kind == 1 || kind == 17 || info->projection == nullptr)
     return devRect{item->corner[0].x, item->corner[0].y, item->corner[1].x, item->corner[1].y};
@@ -198,6 +273,8 @@ devRect RasterDeviceRect(const gfxContext* c, const symDataRaster* item, const p
   r.bottom += c->offsetY;
   return r;
 }
+
+namespace {
 
 std::int32_t Proportion(std::int64_t part, std::int64_t whole, std::int32_t size) {
   return static_cast<std::int32_t>(std::floor(static_cast<double>(part) / static_cast<double>(whole) * size + 0.5));
@@ -211,38 +288,89 @@ devRect gfxRasterBounds(const gfxContext* c) {
   return c->deviceRect;
 }
 
+namespace {
+
+// One piece of the rectangle r (inclusive) showing source columns sx0 ..
+// sx0 + sw0 of a width x height image: whole when inside the bounds, else
+// clamped with the source in proportion, or whole into the unclamped
+// rectangle under the ATI fix when the part starts at the corner. Empty
+// when nothing is visible.
+bool Piece(const gfxContext* c, const devRect& r, const devRect& b, std::int32_t sx0, std::int32_t sw0,
+           std::int32_t height, gfxRasterPiece* out) {
+  const std::int64_t w = std::int64_t{r.right} - r.left, h = std::int64_t{r.bottom} - r.top;
+  // Corners that coincide (or cross) leave nothing to scale into.
+  if (w <= 0 || h <= 0 || sw0 <= 0) return false;
+  if (r.left >= b.left && r.top >= b.top && r.right <= b.right && r.bottom <= b.bottom) {
+    *out = gfxRasterPiece{r.left, r.top, static_cast<std::int32_t>(w + 1), static_cast<std::int32_t>(h + 1),
+                          sx0, 0, sw0, height};
+    return true;
+  }
+  const std::int64_t cl = std::max<std::int64_t>(r.left, b.left), cr = std::min<std::int64_t>(r.right, b.right);
+  const std::int64_t ct = std::max<std::int64_t>(r.top, b.top), cb = std::min<std::int64_t>(r.bottom, b.bottom);
+  if (cl > cr || ct > cb) return false;
+  const std::int32_t sx = Proportion(cl - r.left, w, sw0), sy = Proportion(ct - r.top, h, height);
+  const std::int32_t sw = Proportion(cr - cl, w, sw0), sh = Proportion(cb - ct, h, height);
+  if ((c->flags & gfxFlagATIFix) && sx == 0 && sy == 0) {
+    *out = gfxRasterPiece{r.left, r.top, static_cast<std::int32_t>(w + 1), static_cast<std::int32_t>(h + 1),
+                          sx0, 0, sw0, height};
+    return true;
+  }
+  *out = gfxRasterPiece{static_cast<std::int32_t>(cl), static_cast<std::int32_t>(ct),
+                        static_cast<std::int32_t>(cr - cl + 1), static_cast<std::int32_t>(cb - ct + 1),
+                        sx0 + sx, sy, sw, sh};
+  return true;
+}
+
+constexpr std::int64_t kHalfTurnUnits = 0x5A000000;
+
+// Whether the unrotated raster crosses the 180-degree meridian: its first
+// corner lies right of its second, or both share one x where the
+// geographic x is one of the two meridian marks.
+bool CrossesMeridian(const gfxContext* c, const devRect& r, const projRasterInfo* info) {
+  if (r.left > r.right) return true;
+  if (r.left != r.right || info->projection == nullptr) return false;
+  double gx = 0, gy = 0;
+  projDevToGeo(info->projection, r.left - c->offsetX, r.top - c->offsetY, &gx, &gy);
+  const auto x = static_cast<std::uint32_t>(static_cast<std::int64_t>(gx));
+  return x == 0x26000000u || x == 0xD9FFFFFFu;
+}
+
+}  // namespace
+
 int gfxRasterRect(gfxRasterPiece* out, int maxPieces, gfxContext* c, symDataRaster* item, projRasterInfo* info) {
   if (out == nullptr || maxPieces < 1 || c == nullptr || item == nullptr || info == nullptr) return 0;
   gfxRasterSource s{};
   if (!gfxLoadRasterSource(c, item, info, &s)) return 0;
-  devRect r = RasterDeviceRect(c, item, info);
+  const std::int32_t width = s.width, height = s.height;
+  gfxReleaseRasterSource(&s);
+  devRect r = gfxRasterDeviceRect(c, item, info);
   if (gfxIsShade(item->primitive->mode) && c->offsetX == 0 && c->offsetY == 0) {
     --r.right;
     --r.bottom;
   }
   const devRect b = gfxRasterBounds(c);
-  const std::int64_t w = std::int64_t{r.right} - r.left, h = std::int64_t{r.bottom} - r.top;
-  // Corners that coincide (or cross) leave nothing to scale into.
-  if (w <= 0 || h <= 0) return 0;
-  if (r.left >= b.left && r.top >= b.top && r.right <= b.right && r.bottom <= b.bottom) {
-    out[0] = gfxRasterPiece{r.left, r.top, static_cast<std::int32_t>(w + 1), static_cast<std::int32_t>(h + 1),
-                            0, 0, s.width, s.height};
-    return 1;
+  projObject* proj = info->projection;
+  if (maxPieces >= 2 && proj != nullptr && CrossesMeridian(c, r, info)) {
+    // West of the meridian: from the raster's west edge to 180 degrees
+    // east; east of it: from 180 degrees west to the raster's east edge.
+    // The source is cut where the meridian lies in the geographic extent.
+    const std::int64_t west = proj->west, east = proj->east;
+    const std::int64_t span = east - west + (east < west ? 2 * kHalfTurnUnits : 0);
+    if (span <= 0) return 0;
+    const double cut = static_cast<double>(kHalfTurnUnits - west) / static_cast<double>(span) * width;
+    const std::int32_t split = static_cast<std::int32_t>(std::clamp(std::floor(cut + 0.5), 0.0, double(width)));
+    double ex = 0, wx = 0, y = 0;
+    projGeoToDev(proj, static_cast<double>(kHalfTurnUnits), 0, &ex, &y);
+    projGeoToDev(proj, static_cast<double>(-kHalfTurnUnits), 0, &wx, &y);
+    if (!(std::fabs(ex) < 1e9 && std::fabs(wx) < 1e9)) return 0;
+    const devRect westPart{r.left, r.top, static_cast<std::int32_t>(std::lround(ex)) + c->offsetX - 1, r.bottom};
+    const devRect eastPart{static_cast<std::int32_t>(std::lround(wx)) + c->offsetX, r.top, r.right, r.bottom};
+    int n = 0;
+    if (Piece(c, westPart, b, 0, split, height, &out[n])) ++n;
+    if (Piece(c, eastPart, b, split, width - split, height, &out[n])) ++n;
+    return n;
   }
-  const std::int64_t cl = std::max<std::int64_t>(r.left, b.left), cr = std::min<std::int64_t>(r.right, b.right);
-  const std::int64_t ct = std::max<std::int64_t>(r.top, b.top), cb = std::min<std::int64_t>(r.bottom, b.bottom);
-  if (cl > cr || ct > cb) return 0;
-  const std::int32_t sx = Proportion(cl - r.left, w, s.width), sy = Proportion(ct - r.top, h, s.height);
-  const std::int32_t sw = Proportion(cr - cl, w, s.width), sh = Proportion(cb - ct, h, s.height);
-  if ((c->flags & gfxFlagATIFix) && sx == 0 && sy == 0) {
-    out[0] = gfxRasterPiece{r.left, r.top, static_cast<std::int32_t>(w + 1), static_cast<std::int32_t>(h + 1),
-                            0, 0, s.width, s.height};
-    return 1;
-  }
-  out[0] = gfxRasterPiece{static_cast<std::int32_t>(cl), static_cast<std::int32_t>(ct),
-                          static_cast<std::int32_t>(cr - cl + 1), static_cast<std::int32_t>(cb - ct + 1),
-                          sx, sy, sw, sh};
-  return 1;
+  return Piece(c, r, b, 0, width, height, out) ? 1 : 0;
 }
 
 int gfxDibSourceY(const gfxRasterSource& s, const gfxRasterPiece& piece) {
@@ -352,7 +480,7 @@ void WriterColour(gfxPixelWriter* w, COLORREF colour) {
 void gfxRasterCompose(gfxContext* c, symDataRaster* item, projRasterInfo* info, const gfxRasterSource& s,
                       bool direct) {
   const symPrimitive* p = item->primitive;
-  devRect r = RasterDeviceRect(c, item, info);
+  devRect r = gfxRasterDeviceRect(c, item, info);
   projObject* proj = info->projection;
   if (!direct && proj == nullptr) return;
   if (direct && gfxIsShade(p->mode) && c->offsetX == 0 && c->offsetY == 0) {
@@ -459,48 +587,6 @@ void gfxRasterCompose(gfxContext* c, symDataRaster* item, projRasterInfo* info, 
   }
 }
 
-// The stretch DIB blitter of a source without a key colour: the
-// destination rows from the top of the raster's device rectangle to its
-// bottom, each mapped through the projection to its source row; rows with
-// the same source row merge into one band, drawn by one StretchDIBits of
-// that row.
-void gfxStretchBlitterDraw(gfxContext* c, symDataRaster* item, projRasterInfo* info, const gfxRasterSource& s) {
-  projObject* proj = info->projection;
-  if (proj == nullptr || s.height <= 0 || s.width <= 0) return;
-  const devRect r = RasterDeviceRect(c, item, info);
-  const devRect b = gfxRasterBounds(c);
-  const std::int32_t top = std::max(r.top, b.top), bottom = std::min(r.bottom, b.bottom);
-  const std::int64_t width = std::int64_t{r.right} - r.left + 1;
-  if (top > bottom || width <= 0 || width > INT32_MAX) return;
-  const double north = proj->north, south = proj->south;
-  if (north <= south) return;
-  const double scale = s.height / (north - south);
-  const double midX = (static_cast<double>(r.left) + r.right) / 2 - c->offsetX;
-  SetStretchBltMode(c->dc, COLORONCOLOR);
-  const DWORD rop = gfxSourceRop(item->primitive->mode);
-  auto sourceRow = [&](std::int32_t y) -> std::int64_t {
-    double gx = 0, gy = 0;
-    projDevToGeo(proj, midX, y - c->offsetY, &gx, &gy);
-    return static_cast<std::int64_t>(std::floor((north - gy) * scale + 0.5));
-  };
-  std::int32_t bandTop = top;
-  std::int64_t bandRow = sourceRow(top);
-  for (std::int32_t y = top + 1;; ++y) {
-    const bool end = y > bottom;
-    const std::int64_t row = end ? -1 : sourceRow(y);
-    if (!end && row == bandRow) continue;
-    if (bandRow >= 0 && bandRow < s.height) {
-      // a bottom-up DIB's rows count from its bottom
-      const int dibRow = s.topDown ? static_cast<int>(bandRow) : static_cast<int>(s.height - 1 - bandRow);
-      StretchDIBits(c->dc, r.left, bandTop, static_cast<int>(width), y - bandTop, 0, dibRow, s.width, 1, s.bits,
-                    reinterpret_cast<const BITMAPINFO*>(&s.header), DIB_RGB_COLORS, rop);
-    }
-    if (end) break;
-    bandTop = y;
-    bandRow = row;
-  }
-}
-
 gfxRasterPath gfxRasterChoosePath(const gfxContext* c, const symDataRaster* item, const projRasterInfo* info,
                                   const gfxRasterSource& s) {
   const symPrimitive* p = item->primitive;
@@ -536,31 +622,11 @@ gfxRasterPath gfxRasterChoosePath(const gfxContext* c, const symDataRaster* item
 
 namespace {
 
-// The three corners of a turned raster: its unrotated rectangle's upper
-// left, upper right and lower left turned about the window centre.
-bool RotatedCorners(const symDataRaster* item, const projRasterInfo* info, POINT* out) {
-  projObject* proj = info->projection;
-  const double rotation = projGetRotation(proj);
-  projSetRotation(proj, 0.0);
-  const devRect r = projGetDeviceRect(proj);
-  projSetRotation(proj, rotation);
-  (void)item;
-  const devPoint centre = projGetWindowCenter(proj);
-  const double cs = std::cos(rotation), sn = std::sin(rotation);
-  const double xs[3] = {static_cast<double>(r.left), static_cast<double>(r.right) + 1, static_cast<double>(r.left)};
-  const double ys[3] = {static_cast<double>(r.top), static_cast<double>(r.top), static_cast<double>(r.bottom) + 1};
-  for (int i = 0; i < 3; ++i) {
-    const double ux = xs[i] - centre.x, uy = ys[i] - centre.y;
-    const double x = centre.x + ux * cs + uy * sn, y = centre.y - ux * sn + uy * cs;
-    if (!(std::fabs(x) < 1e9 && std::fabs(y) < 1e9)) return false;
-    out[i] = POINT{static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
-  }
-  return true;
-}
-
+// An unkeyed turned raster: the source in a 32-bit section, PlgBlt to the
+// three points of the turned geometry.
 void DrawPlgBlt(gfxContext* c, symDataRaster* item, projRasterInfo* info, gfxRasterSource& s) {
-  POINT points[3];
-  if (!RotatedCorners(item, info, points)) return;
+  gfxRasterTurn turn{};
+  if (!gfxRasterRotatedGeometry(c, item, info, s, &turn)) return;
   BITMAPINFO* bi = reinterpret_cast<BITMAPINFO*>(&s.header);
   BITMAPINFO full = *bi;
   full.bmiHeader.biBitCount = 32;
@@ -573,11 +639,42 @@ void DrawPlgBlt(gfxContext* c, symDataRaster* item, projRasterInfo* info, gfxRas
     HGDIOBJ old = SelectObject(mem, dib);
     SetDIBitsToDevice(mem, 0, 0, static_cast<DWORD>(s.width), static_cast<DWORD>(s.height), 0, 0, 0,
                       static_cast<UINT>(s.height), s.bits, bi, DIB_RGB_COLORS);
-    PlgBlt(c->dc, points, mem, 0, 0, s.width, s.height, nullptr, 0, 0);
+    PlgBlt(c->dc, turn.points, mem, turn.srcX, turn.srcY, turn.srcWidth, turn.srcHeight, nullptr, 0, 0);
     SelectObject(mem, old);
     DeleteDC(mem);
   }
   if (dib != nullptr) DeleteObject(dib);
+}
+
+// The item's GDI bitmap from a memory DC: each piece by StretchBlt with the
+// mode's operation, or by TransparentBlt when the source has a key colour.
+void DrawStretchBlt(gfxContext* c, symDataRaster* item, projRasterInfo* info, const gfxRasterSource& s) {
+  gfxRasterPiece pieces[2];
+  const int n = gfxRasterRect(pieces, 2, c, item, info);
+  if (n == 0 || s.gdiBitmap == nullptr) return;
+  HDC mem = CreateCompatibleDC(c->dc);
+  if (mem == nullptr) return;
+  HGDIOBJ old = SelectObject(mem, s.gdiBitmap);
+  if (old != nullptr) {
+    if (IsNT(c)) {
+      SetStretchBltMode(c->dc, HALFTONE);
+      SetBrushOrgEx(c->dc, 0, 0, nullptr);
+    } else {
+      SetStretchBltMode(c->dc, COLORONCOLOR);
+    }
+    for (int i = 0; i < n; ++i) {
+      const gfxRasterPiece& p = pieces[i];
+      if (s.hasKey) {
+        c->transparentBlt(c->dc, p.x, p.y, p.width, p.height, mem, p.srcX, p.srcY, p.srcWidth, p.srcHeight, s.key);
+      } else {
+        StretchBlt(c->dc, p.x, p.y, p.width, p.height, mem, p.srcX, p.srcY, p.srcWidth, p.srcHeight,
+                   gfxSourceRop(item->primitive->mode));
+      }
+    }
+    SetStretchBltMode(c->dc, COLORONCOLOR);
+    SelectObject(mem, old);
+  }
+  DeleteDC(mem);
 }
 
 void DrawWholeSource(gfxContext* c, symDataRaster* item, gfxRasterSource& s) {
@@ -613,20 +710,17 @@ void gfxRasterDraw(gfxContext* c, symData* data) {
       gfxRasterCompose(c, item, &info, s, unrotatedCorners && (kind == 1 || kind == 17));
       break;
     }
-    case gfxRasterPath::StretchBlitter:
-      if (!gfxRasterHasKey(&s)) {
-        gfxStretchBlitterDraw(c, item, &info, s);
-        break;
-      }
-      [[fallthrough]];
-    // Not built yet: the keyed image blitters, the keyed stretch blitters
-    // and the item's own GDI bitmap. Until they are, these rasters are
-    // composed pixel by pixel (source copied, key pixels left alone).
-    case gfxRasterPath::KeyedBlitter:
-    case gfxRasterPath::StretchBlt: {
-      const std::int32_t kind = info.projection != nullptr ? projGetRasterKind(info.projection) : 1;
-      const bool rotated = info.projection != nullptr && projGetRotation(info.projection) != 0.0;
-      gfxRasterCompose(c, item, &info, s, !rotated && (kind == 1 || kind == 17));
+    case gfxRasterPath::StretchBlt: DrawStretchBlt(c, item, &info, s); break;
+    case gfxRasterPath::KeyedBlitter: {
+      gfxKeyedBlitter* blitter = gfxNewKeyedBlitter(c, item, &info, s.kind);
+      if (blitter != nullptr && blitter->Prepare()) blitter->Draw();
+      delete blitter;
+      break;
+    }
+    case gfxRasterPath::StretchBlitter: {
+      gfxStretchBlitter* blitter = gfxNewStretchBlitter(c, item, &info, gfxRasterHasKey(&s));
+      if (blitter != nullptr && blitter->Prepare()) blitter->Draw();
+      delete blitter;
       break;
     }
   }

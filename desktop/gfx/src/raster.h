@@ -19,6 +19,8 @@ struct gfxRasterSource {
   gfxHeaderCopy header;       // the info header and colour table, as StretchDIBits takes them
   bool hasKey;
   COLORREF key;
+  HBITMAP gdiBitmap;          // kind 0: the item's bitmap, drawn as it is where it can be
+  void* temp;                 // kind 0: its bits, read with GetDIBits (MemFreeTempBuf)
 };
 
 // One piece of the unrotated geometry: source rectangle (rows from the top
@@ -47,6 +49,13 @@ void gfxRasterDraw(gfxContext* context, symData* item);
 // count (1, 4, 8, 16, 24 or 32), colours within 2^bits, every row inside.
 bool gfxRasterImageUsable(const rasterImage* image);
 int gfxLoadRasterSource(gfxContext* context, symDataRaster* item, projRasterInfo* info, gfxRasterSource* source);
+// One kind of source only (0 the item's GDI bitmap, 1 the buffer, 2 the
+// table's bitmap), as the blitters of each source load it.
+int gfxLoadRasterSourceOf(gfxContext* context, symDataRaster* item, projRasterInfo* info, std::int32_t kind,
+                          gfxRasterSource* source);
+// The raster's device rectangle: the item's corners for kinds 1 and 17, the
+// projection's rectangle shifted by the offsets for the others.
+devRect gfxRasterDeviceRect(const gfxContext* context, const symDataRaster* item, const projRasterInfo* info);
 void gfxReleaseRasterSource(gfxRasterSource* source);
 bool gfxRasterHasKey(const gfxRasterSource* source);
 COLORREF gfxRasterKeyColour(const gfxRasterSource* source);
@@ -64,6 +73,3 @@ gfxRasterPath gfxRasterChoosePath(const gfxContext* context, const symDataRaster
 // first two corners instead of going through the projection.
 void gfxRasterCompose(gfxContext* context, symDataRaster* item, projRasterInfo* info, const gfxRasterSource& source,
                       bool direct);
-// The stretch DIB blitter of a source without a key colour, band by band.
-void gfxStretchBlitterDraw(gfxContext* context, symDataRaster* item, projRasterInfo* info,
-                           const gfxRasterSource& source);

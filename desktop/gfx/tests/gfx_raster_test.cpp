@@ -706,4 +706,245 @@ TEST_F(Raster, TranslucentAndPictures) {
   Png("clipped_sides");
 }
 
+// --- Keyed blitters ----------------------------------------------------------------
+
+// The modes as truth tables, bit by bit: bit 0 source 1 on destination 1,
+// bit 1 source 1 on 0, bit 2 source 0 on 1, bit 3 source 0 on 0.
+COLORREF ModeModel(int mode, COLORREF s, COLORREF d) {
+  std::uint32_t out = 0;
+  for (int bit = 0; bit < 24; ++bit) {
+    const int sb = (s >> bit) & 1, db = (d >> bit) & 1;
+    const int index = sb ? (db ? 0 : 1) : (db ? 2 : 3);
+    out |= static_cast<std::uint32_t>((mode >> index) & 1) << bit;
+  }
+  return out;
+}
+
+// Under the key the destination stays, or is inverted where no source
+// value can keep it (modes 2, 8, 11, 14); elsewhere the mode's result.
+TEST_F(Raster, KeyedBlittersKeepOrInvertUnderTheKey) {
+  const COLORREF key = GridColour(2, 1);
+  struct Variant {
+    const char* name;
+    std::int32_t kind, osKind;
+  } variants[] = {{"image blitter", 1, 2}, {"image blitter, mask pixel by pixel", 1, 3}, {"masked stretch", 2, 2}};
+  for (const Variant& v : variants)
+    for (std::uint16_t mode = 0; mode < 16; ++mode) {
+      SCOPED_TRACE(std::string(v.name) + " mode " + std::to_string(mode));
+      gfxDestroyPrimitivePriv(&prim);
+      prim.mode = mode;
+      Init();
+      Grid(8, 6);
+      img.hasKey = 1;
+      img.keyRed = GetRValue(key);
+      img.keyGreen = GetGValue(key);
+      img.keyBlue = GetBValue(key);
+      Place(4, 4, 19, 15);
+      proj.rasterKind = v.kind;
+      c->osKind = v.osKind;
+      out.Fill(kBackground);
+      Draw();
+      const bool inverts = mode == 2 || mode == 8 || mode == 11 || mode == 14;
+      for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+          COLORREF want = kBackground;
+          const int sy = v.kind == 2 ? static_cast<int>(std::floor((y - 4) * 0.5 + 0.5)) : (y - 4) / 2;
+          if (x >= 4 && x <= 19 && y >= 4 && y <= 15 && sy < 6) {
+            const COLORREF s = GridColour((x - 4) / 2, sy);
+            if (s == key) {
+              want = inverts ? RGB(255 - 0x30, 255 - 0x60, 255 - 0x90) : kBackground;
+            } else {
+              want = ModeModel(mode, s, kBackground);
+            }
+          }
+          ASSERT_EQ(Pixel(x, y), want) << x << "," << y;
+        }
+      if (mode == 3 || mode == 12) Png((std::string("keyed_") + (v.kind == 2 ? "stretch_" : "image_") +
+                                        (v.osKind == 3 ? "95_" : "") + "mode" + std::to_string(mode)).c_str());
+    }
+}
+
+// Transparency method 2: the image goes through TransparentBlt with the key.
+TEST_F(Raster, KeyedThroughTransparentBlt) {
+  const COLORREF key = GridColour(2, 1);
+  for (const std::int32_t kind : {1, 2}) {
+    gfxDestroyPrimitivePriv(&prim);
+    prim.mode = 3;
+    Init();
+    Grid(8, 6);
+    img.hasKey = 1;
+    img.keyRed = GetRValue(key);
+    img.keyGreen = GetGValue(key);
+    img.keyBlue = GetBValue(key);
+    Place(4, 4, 19, 15);
+    proj.rasterKind = kind;
+    c->flags = (c->flags & ~gfxFlagTransparencyMask) | 2;
+    out.Fill(kBackground);
+    const auto calls = DrawTraced();
+    bool seen = false;
+    for (const auto& call : calls) seen = seen || std::string(call.call) == "TransparentBlt";
+    EXPECT_TRUE(seen) << kind;
+    EXPECT_EQ(Pixel(4, 4), GridColour(0, 0)) << kind;
+    EXPECT_EQ(Pixel(8, 6), kBackground) << kind;  // source (2, 1), the key
+    EXPECT_EQ(Pixel(19, 13), GridColour(7, kind == 2 ? 5 : 4)) << kind;
+    Png(kind == 1 ? "keyed_method2" : "keyed_stretch_method2");
+  }
+}
+
+// A keyed raster turned on the NT family: the image through PlgBlt with the
+// inverted mask; key pixels keep the destination.
+TEST_F(Raster, KeyedTurnedThroughAMaskedPlgBlt) {
+  const COLORREF key = GridColour(0, 0);
+  Grid(8, 6);
+  img.hasKey = 1;
+  img.keyRed = GetRValue(key);
+  img.keyGreen = GetGValue(key);
+  img.keyBlue = GetBValue(key);
+  Place(16, 12, 31, 23);
+  Init();
+  c->osKind = 1;
+  for (const double degrees : {30.0, 90.0}) {
+    proj.rotation = degrees * 3.141592653589793 / 180.0;
+    out.Fill(kBackground);
+    const auto calls = DrawTraced();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_STREQ(calls.back().call, "PlgBlt");
+    EXPECT_TRUE(calls.back().masked);
+    int drawn = 0;
+    for (int y = 0; y < out.height; ++y)
+      for (int x = 0; x < out.width; ++x) {
+        EXPECT_NE(Pixel(x, y), key) << degrees << ": " << x << "," << y;
+        drawn += Pixel(x, y) != kBackground;
+      }
+    EXPECT_GT(drawn, 150) << degrees;
+    if (degrees == 90.0) {
+      EXPECT_EQ(Pixel(18, 25), kBackground);  // the upper-left pixel, the key
+      EXPECT_EQ(Pixel(20, 25), GridColour(0, 1));
+    }
+    Png(degrees == 30.0 ? "keyed_turned30" : "keyed_turned90");
+  }
+}
+
+// A turned raster far larger than the view: only the part that shows is
+// given to PlgBlt, and the whole view is covered.
+TEST_F(Raster, TurnedRasterClippedToTheBounds) {
+  Grid(8, 6);
+  Place(-200, -150, 239, 179);  // 55 device pixels a source pixel
+  Init();
+  c->osKind = 1;
+  proj.rotation = 30 * 3.141592653589793 / 180.0;
+  const auto calls = DrawTraced();
+  ASSERT_FALSE(calls.empty());
+  const auto& plg = calls.back();
+  ASSERT_STREQ(plg.call, "PlgBlt");
+  EXPECT_LT(plg.srcWidth, 8);
+  EXPECT_LT(plg.srcHeight, 6);
+  EXPECT_GT(plg.srcX, 0);
+  EXPECT_GT(plg.srcY, 0);
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x) ASSERT_NE(Pixel(x, y), kBackground) << x << "," << y;
+  Png("turned30_clipped");
+}
+
+// A raster across the 180th meridian is cut into two pieces, the source
+// split where the meridian lies in its extent.
+TEST_F(Raster, MeridianSplitsIntoTwoPieces) {
+  Grid(8, 6);
+  Init();
+  // an eighth of a device pixel a degree (2^23 units), the view centred on
+  // 0 degrees: the west edge (148 degrees east) lands right of the east
+  // edge (148 degrees west), as a projection that wraps the world puts them
+  constexpr double kDegree = 8388608.0;
+  proj.pixelsPerUnitX = proj.pixelsPerUnitY = 1.0 / (8 * kDegree);
+  proj.windowCentre = devPoint{24, 18};
+  proj.west = static_cast<std::int32_t>(148 * kDegree);
+  proj.east = static_cast<std::int32_t>(-148 * kDegree);
+  proj.north = static_cast<std::int32_t>(40 * kDegree);
+  proj.south = static_cast<std::int32_t>(-56 * kDegree);
+  item.corner[0] = {43, 13};  // 24 + 18.5, rounded
+  item.corner[1] = {5, 24};   // 24 - 18.5 rounded, less one
+  projRasterInfo info{};
+  info.projection = &proj;
+  info.image = &img;
+  gfxRasterPiece got[2]{};
+  ASSERT_EQ(gfxRasterRect(got, 2, c, &item, &info), 2);
+  // model: 64 degrees wide, 32 of them west of the meridian: 4 source
+  // columns from the west edge to 180 degrees east (x 46.5), the other 4
+  // from 180 degrees west (x 1.5) to the east edge
+  EXPECT_EQ(got[0].x, 43);
+  EXPECT_EQ(got[0].width, 4);
+  EXPECT_EQ(got[0].srcX, 0);
+  EXPECT_EQ(got[0].srcWidth, 4);
+  EXPECT_EQ(got[1].x, 2);
+  EXPECT_EQ(got[1].width, 4);
+  EXPECT_EQ(got[1].srcX, 4);
+  EXPECT_EQ(got[1].srcWidth, 4);
+  EXPECT_EQ(got[1].y, 13);
+  EXPECT_EQ(got[1].height, 12);
+  EXPECT_EQ(got[1].srcHeight, 6);
+  out.Fill(kBackground);
+  Draw();
+  EXPECT_EQ(Pixel(43, 13), GridColour(0, 0));
+  EXPECT_EQ(Pixel(46, 24), GridColour(3, 5));
+  EXPECT_EQ(Pixel(2, 13), GridColour(4, 0));
+  EXPECT_EQ(Pixel(5, 24), GridColour(7, 5));
+  EXPECT_EQ(Pixel(24, 18), kBackground);
+  Png("meridian");
+}
+
+// The item's own GDI bitmap: StretchBlt, TransparentBlt with a key and
+// method 2, the keyed bitmap blitter otherwise.
+TEST_F(Raster, ItemGdiBitmapSource) {
+  HDC screen = out.dc;
+  HBITMAP bmp = CreateCompatibleBitmap(screen, 8, 6);
+  HDC mem = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) SetPixel(mem, x, y, GridColour(x, y));
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  Grid(2, 2);  // a buffer must be there; the item's bitmap goes first
+  item.isGdiBitmap = 1;
+  item.gdiBitmap = bmp;
+  Place(4, 4, 19, 15);
+  const COLORREF key = GridColour(2, 1);
+  struct Case {
+    const char* name;
+    bool keyed;
+    std::uint32_t method;
+    const char* call;
+  } cases[] = {{"plain", false, 0, "StretchBlt"}, {"keyed method 2", true, 2, "TransparentBlt"},
+               {"keyed", true, 0, "BitBlt"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    gfxDestroyPrimitivePriv(&prim);
+    prim.mode = 3;
+    prim.raster = k.keyed ? symRasterFields{static_cast<std::int32_t>(key), -1, -1} : symRasterFields{-1, -1, -1};
+    Init();
+    c->flags = (c->flags & ~gfxFlagTransparencyMask) | k.method;
+    gfxRasterSource s{};
+    projRasterInfo info{};
+    info.projection = &proj;
+    info.image = &img;
+    ASSERT_EQ(gfxLoadRasterSource(c, &item, &info, &s), 1);
+    EXPECT_EQ(s.kind, 0);
+    EXPECT_EQ(s.width, 8);
+    EXPECT_EQ(gfxRasterSourcePixel(s, 3, 2), GridColour(3, 2));
+    gfxReleaseRasterSource(&s);
+    out.Fill(kBackground);
+    const auto calls = DrawTraced();
+    bool seen = false;
+    for (const auto& call : calls) seen = seen || std::string(call.call) == k.call;
+    EXPECT_TRUE(seen);
+    for (int y = 4; y <= 15; ++y)
+      for (int x = 4; x <= 19; ++x) {
+        const COLORREF s0 = GridColour((x - 4) / 2, (y - 4) / 2);
+        ASSERT_EQ(Pixel(x, y), k.keyed && s0 == key ? kBackground : s0) << x << "," << y;
+      }
+  }
+  item.isGdiBitmap = 0;
+  item.gdiBitmap = nullptr;
+  DeleteObject(bmp);
+}
+
 }  // namespace

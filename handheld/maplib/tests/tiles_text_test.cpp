@@ -1,7 +1,11 @@
 // Label text writers and the geometry of street names along their runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "display/display.h"
 #include "testing/mapbuilder.h"
@@ -170,6 +174,63 @@ TEST(StreetNames, PlacementAlongASegment) {
   ASSERT_TRUE(PlaceNameAlongSegment({0, 100}, {100, 0}, 20, 10, 0, &p));
   EXPECT_LT(p.end.y, p.start.y);
   EXPECT_GT(p.end.x, p.start.x);
+}
+
+// The bound from tile units never says "too short" of a run that has a
+// segment of the length on the screen, turned or not: checked against the
+// points FeatureGetPoints really gives, over random runs, steps and turns.
+TEST(StreetNames, RunMayReachNeverMissesALongEnoughSegment) {
+  std::mt19937 rng(36);
+  std::uniform_int_distribution<int> unit(0, 255), near(-6, 6), points(2, 8), heading(0, 359), pick(0, 3);
+  std::uniform_int_distribution<UInt32> step(1u << 12, 12u << 16);
+  int shortRuns = 0;
+  for (int n = 0; n < 4000; ++n) {
+    const int count = points(rng);
+    std::vector<UInt8> rec(16 + 2 * count, 0);
+    rec[0] = 3;
+    rec[15] = static_cast<UInt8>(count);
+    int x = unit(rng), y = unit(rng);
+    for (int i = 0; i < count; ++i) {
+      // Mostly short steps, as a dense street's blocks are; now and then a jump.
+      if (pick(rng) == 0) {
+        x = unit(rng), y = unit(rng);
+      } else {
+        x = std::clamp(x + near(rng), 0, 255), y = std::clamp(y + near(rng), 0, 255);
+      }
+      rec[16 + 2 * i] = static_cast<UInt8>(x);
+      rec[17 + 2 * i] = static_cast<UInt8>(y);
+    }
+    const Feature run{rec.data(), static_cast<UInt32>(rec.size())};
+    const UInt32 xs = step(rng), ys = pick(rng) == 0 ? xs : step(rng);
+    const devPoint origin{near(rng) * 40, near(rng) * 40};
+    const bool turned = n % 2 == 1;
+    PointRotation rotation;
+    if (turned) {
+      const double a = heading(rng) * 3.14159265358979323846 / 180;
+      rotation = PointRotation{std::sin(a), std::cos(a), devPoint{120, 160}};
+    }
+    std::vector<devPoint> pts(count);
+    UInt16 got = 0;
+    ASSERT_TRUE(FeatureGetPoints(run, &got, pts.data(), static_cast<UInt16>(count), xs, ys, origin,
+                                 turned ? &rotation : nullptr));
+    std::int64_t longest = 0;
+    for (int i = 0; i + 1 < count; ++i) {
+      const std::int64_t dx = std::int64_t{pts[i + 1].x} - pts[i].x, dy = std::int64_t{pts[i + 1].y} - pts[i].y;
+      longest = std::max(longest, dx * dx + dy * dy);
+    }
+    for (UInt32 length : {3u, 10u, 25u}) {
+      const bool may = RunMayReach(run, xs, ys, origin, turned ? &rotation : nullptr, length);
+      if (longest >= std::int64_t{length} * length) {
+        EXPECT_TRUE(may) << "run " << n << " length " << length << " longest^2 " << longest;
+      }
+      if (!may) ++shortRuns;
+    }
+  }
+  // And it is worth asking: many runs are known to be too short.
+  EXPECT_GT(shortRuns, 300);
+  // A run it cannot read may be anything.
+  const UInt8 damaged[16] = {3};
+  EXPECT_TRUE(RunMayReach(Feature{damaged, 10}, 1u << 16, 1u << 16, devPoint{0, 0}, nullptr, 10));
 }
 
 }  // namespace

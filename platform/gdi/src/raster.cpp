@@ -326,6 +326,195 @@ bool Outside(const Target& t, int margin, std::int64_t x0, std::int64_t y0, std:
          std::max(y0, y1) < std::int64_t{t.top} - margin || std::min(y0, y1) > std::int64_t{t.bottom} - 1 + margin;
 }
 
+// The stamps of a solid wide pen along a polyline, on a surface where a
+// pixel written twice with one colour is the same as written once. While the
+// walk runs on without a gap and its rows go one way, the stamps reaching a
+// row join into one span (as within one segment, see StrokeWide), so a whole
+// street is gathered into one span per row and each row filled once. A gap
+// (a segment off the view or cut by it) or a turn back in rows fills what
+// was gathered and starts anew.
+class WideChain {
+ public:
+  WideChain(const DirectPix& pix, const Target& t, const DotRows& dot, std::uint32_t v)
+      : pix_(pix),
+        t_(t),
+        dot_(dot),
+        v_(v),
+        rows_(t.bottom - t.top),
+        left_(std::int64_t{t.left} - 3),
+        right_(std::int64_t{t.right} + 2),
+        top_(std::int64_t{t.top} - 3),
+        bottom_(std::int64_t{t.bottom} + 2) {
+    static RowSpans spans;  // every drawing call holds the library lock
+    if (static_cast<int>(spans.lo.size()) < rows_) {
+      spans.lo.resize(static_cast<std::size_t>(rows_));
+      spans.hi.resize(static_cast<std::size_t>(rows_));
+    }
+    lo_ = spans.lo.data();
+    hi_ = spans.hi.data();
+  }
+  WideChain(const WideChain&) = delete;
+  WideChain& operator=(const WideChain&) = delete;
+
+  // The polyline's segments in turn. Each point's side of the view grown by
+  // the widest dot's reach is worked out once: a segment with both ends
+  // beyond one side stamps nothing visible (Walk would plot none of it), one
+  // with both ends inside (most of a map's) walks without Walk's clipping
+  // arithmetic, and anything else goes through Walk.
+  void Polyline(const POINT* points, int count) {
+    unsigned prev = Side(points[0]);
+    bool joined = false;  // the walk so far ended where this segment starts
+    for (int i = 1; i < count; ++i) {
+      const unsigned side = Side(points[i]);
+      const POINT a = points[i - 1], b = points[i];
+      if ((prev | side) == 0) {
+        start_ = !joined;
+        InsideSegment(a.x, a.y, b.x, b.y);
+        if (a.x != b.x || a.y != b.y) joined = true;  // its last pixel touches b
+      } else {
+        if ((prev & side) == 0) {
+          start_ = true;
+          Walk(a.x, a.y, b.x, b.y, t_, 3, [&](std::int64_t, int x, int y) { Pixel(x, y); });
+        }
+        joined = false;
+      }
+      prev = side;
+    }
+  }
+
+  // Fills the gathered spans and starts an empty chain.
+  __attribute__((noinline)) void Flush() {
+    if (open_) AddRun();
+    open_ = false;
+    dir_ = 0;
+    for (int row = first_; row <= last_; ++row) {
+      const int a = std::max(lo_[row], t_.left), b = std::min(hi_[row], t_.right - 1);
+      if (a <= b) pix_.Fill(row + t_.top, a, b + 1, v_);
+    }
+    first_ = 0;
+    last_ = -1;
+  }
+
+ private:
+  // Which sides of the grown view the point lies beyond, one bit a side.
+  unsigned Side(POINT p) const {
+    return (p.x < left_ ? 1u : 0u) | (p.x > right_ ? 2u : 0u) | (p.y < top_ ? 4u : 0u) | (p.y > bottom_ ? 8u : 0u);
+  }
+
+  // A segment inside the box walks from its first step to its last, with
+  // the error term of Walk and none of its clipping arithmetic.
+  void InsideSegment(int x0, int y0, int x1, int y1) {
+    const int dx = x1 - x0, dy = y1 - y0;
+    const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    if (adx <= 1 && ady <= 1) {  // one step: its first pixel alone
+      if (adx + ady != 0) Pixel(x0, y0);
+      return;
+    }
+    const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+    int x = x0, y = y0;
+    if (adx >= ady) {
+      for (int i = 0, rem = adx; i < adx; ++i) {
+        Pixel(x, y);
+        x += sx;
+        rem += 2 * ady;
+        if (rem >= 2 * adx) {
+          rem -= 2 * adx;
+          y += sy;
+        }
+      }
+    } else {
+      for (int i = 0, rem = ady; i < ady; ++i) {
+        Pixel(x, y);
+        y += sy;
+        rem += 2 * adx;
+        if (rem >= 2 * ady) {
+          rem -= 2 * ady;
+          x += sx;
+        }
+      }
+    }
+  }
+
+  // One pixel of the walk, in the walk's order.
+  void Pixel(int x, int y) {
+    // The walk of one segment never leaves a gap; only its first pixel may
+    // not touch the last one of the chain (a segment between them was off
+    // the view, or this one starts beyond its edge).
+    if (start_) {
+      start_ = false;
+      if (open_ && (x < lastX_ - 1 || x > lastX_ + 1 || y < runY_ - 1 || y > runY_ + 1)) Flush();
+    }
+    lastX_ = x;
+    if (open_ && y == runY_) {
+      runA_ = std::min(runA_, x);
+      runB_ = std::max(runB_, x);
+      return;
+    }
+    NextRow(x, y);
+  }
+
+  // The walk moves to row y at column x: the run of the row it leaves is
+  // added, unless the walk turns back in rows, which ends the chain.
+  void NextRow(int x, int y) {
+    if (open_) {
+      const int step = y - runY_;  // one row up or down
+      if (dir_ != 0 && step != dir_) {
+        Flush();
+      } else {
+        AddRun();
+        dir_ = step;
+      }
+    }
+    open_ = true;
+    runY_ = y;
+    runA_ = runB_ = x;
+  }
+
+  // Stamps on walk pixels [runA_, runB_] of row runY_ reach [runA_ + lo,
+  // runB_ + hi] in each dot row.
+  void AddRun() {
+    for (int r = 0; r < dot_.count; ++r) {
+      const int row = runY_ + dot_.first + r - t_.top;
+      if (row < 0 || row >= rows_) continue;
+      const int a = runA_ + dot_.lo[r], b = runB_ + dot_.hi[r];
+      if (first_ > last_) {
+        first_ = last_ = row;
+        lo_[row] = a;
+        hi_[row] = b;
+        continue;
+      }
+      while (row < first_) {
+        --first_;
+        lo_[first_] = 1 << 30;
+        hi_[first_] = -(1 << 30);
+      }
+      while (row > last_) {
+        ++last_;
+        lo_[last_] = 1 << 30;
+        hi_[last_] = -(1 << 30);
+      }
+      lo_[row] = std::min(lo_[row], a);
+      hi_[row] = std::max(hi_[row], b);
+    }
+  }
+
+  const DirectPix& pix_;
+  const Target& t_;
+  const DotRows& dot_;
+  const std::uint32_t v_;
+  const int rows_;
+  // The view grown by the widest dot's reach, 3 pixels (as Walk's margin):
+  // pixels beyond it stamp nothing visible.
+  const std::int64_t left_, right_, top_, bottom_;
+  int* lo_ = nullptr;
+  int* hi_ = nullptr;
+  int first_ = 0, last_ = -1;  // rows (relative to the target's top) holding a span
+  int dir_ = 0;                // the way the chain's rows go: 1 down, -1 up, 0 not yet known
+  bool open_ = false;          // a run of walk pixels in row runY_ is being gathered
+  bool start_ = false;         // the next pixel is a segment's first
+  int runY_ = 0, runA_ = 0, runB_ = 0, lastX_ = 0;
+};
+
 // A polyline's segments with the context's pen, set up once for all of
 // them: each segment is first tested against the target, as a whole, and
 // only one that can reach it is walked. Every segment lights the pixels
@@ -343,6 +532,14 @@ void StrokePolyline(const DC& dc, const Target& t, const POINT* points, int coun
   WithPix(dc, *t.bmp, [&](auto pix) {
     if (pen.width > 1) {
       const DotRows& dot = DotOf(pen.width);
+      if constexpr (std::is_same_v<decltype(pix), DirectPix>) {
+        // Every pixel takes the one colour, however often it is written:
+        // the segments' stamps are gathered into spans across the polyline.
+        WideChain chain(pix, t, dot, v);
+        chain.Polyline(points, count);
+        chain.Flush();
+        return;
+      }
       for (int i = 1; i < count; ++i) {
         const POINT a = points[i - 1], b = points[i];
         if (Outside(t, 3, a.x, a.y, b.x, b.y)) continue;

@@ -147,4 +147,51 @@ TEST(GdiWidePen, EachWidthAndDirection) {
   }
 }
 
+// Long polylines of short steps, as the streets of a zoomed-out map are: a
+// solid wide pen gathers their stamps across segments while the walk goes on
+// without a gap and its rows one way, so streets that wander, turn back on
+// themselves, leave the view and come back must still light exactly the
+// stamped pixels (each stroke is drawn on a fresh surface, so a pixel lit
+// wrongly is not hidden by later strokes).
+TEST(GdiWidePen, LongWanderingPolylinesMatchTheStamping) {
+  std::mt19937 rng(36);
+  std::uniform_int_distribution<int> width(2, 5), step(-3, 3), lean(0, 2), pick(0, 9);
+  for (int n = 0; n < 120; ++n) {
+    const bool clipped = n % 2 == 1;
+    Surface got(kW, kH, 16), want(kW, kH, 16);
+    if (clipped) {
+      IntersectClipRect(got.dc(), 9, 6, 48, 40);
+      IntersectClipRect(want.dc(), 9, 6, 48, 40);
+    }
+    Stroke s{PS_SOLID, width(rng), RGB(10, 200, 30), gdi_test::kWhite, true, {}};
+    // A leaning walk: mostly one way in each axis, now and then back, and
+    // now and then a jump (a far-off point or one beside the last).
+    const int leanX = lean(rng) - 1, leanY = lean(rng) - 1;
+    POINT p{kW / 2, kH / 2};
+    for (int i = 0; i < 80; ++i) {
+      const int r = pick(rng);
+      if (r == 0) {
+        p = RandomPoint(rng);
+      } else {
+        p.x += step(rng) + (r > 4 ? leanX : 0);
+        p.y += step(rng) + (r > 4 ? leanY : 0);
+      }
+      s.points.push_back(p);
+    }
+    Draw(got.dc(), s);
+    DrawReference(want.dc(), s);
+    EXPECT_EQ(got.Rows(), want.Rows()) << "stroke " << n << " width " << s.width << (clipped ? ", clipped" : "");
+  }
+  // A street that leaves the view on the right and comes back from the left
+  // one row lower: its two visible pieces must not be joined across the gap.
+  for (int w = 2; w <= 5; ++w) {
+    Surface got(kW, kH, 16), want(kW, kH, 16);
+    const Stroke s{PS_SOLID, w, RGB(10, 200, 30), gdi_test::kWhite, true,
+                   {{20, 20}, {100, 20}, {100, 500}, {-100, 500}, {-100, 21}, {5, 21}}};
+    Draw(got.dc(), s);
+    DrawReference(want.dc(), s);
+    EXPECT_EQ(got.Rows(), want.Rows()) << "width " << w;
+  }
+}
+
 }  // namespace

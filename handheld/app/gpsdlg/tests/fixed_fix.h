@@ -74,7 +74,7 @@ class FixedFix {
     api_->AutoDetect(0);
     EXPECT_EQ(api_->Start(1, in), 1);
     qarnhh::GpsDialogSetApi(api_.get());
-    state_ = GpsState{350, 39.95, -75.17, 37, 3};
+    state_ = GpsFixState{.heading = 350, .latitude = 39.95, .longitude = -75.17, .speed = 37, .fixStatus = 3};
     g_gpsState = &state_;
   }
   ~FixedFix() {
@@ -103,13 +103,13 @@ class FixedFix {
     return false;
   }
   CGPSapi& api() { return *api_; }
-  GpsState& state() { return state_; }
+  GpsFixState& state() { return state_; }
 
  private:
   testing_support::NoRealPorts noPorts_;
   testing_support::SimReceiver sim_;
   std::unique_ptr<CGPSapi> api_;
-  GpsState state_{};
+  GpsFixState state_{};
 };
 
 }  // namespace gpsdlg_test

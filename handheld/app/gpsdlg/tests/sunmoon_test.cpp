@@ -62,7 +62,7 @@ class SunMoon : public ::testing::Test {
   // "Coords:" with a fix at the place: the entry dialog starts there and OK
   // takes it.
   void EnterPlaceThroughFix(double lat, double lon) {
-    state = GpsState{0, lat, lon, 0, 3};
+    state = GpsFixState{.latitude = lat, .longitude = lon, .fixStatus = 3};
     g_gpsState = &state;
     app.command(dialog, IDC_SUNMOON_COORDS);
     app.answer(IDOK, u"Select Location");
@@ -74,11 +74,11 @@ class SunMoon : public ::testing::Test {
   ui::test::App app;
   HWND dialog = nullptr;
   INT_PTR result = -5;
-  GpsState state{};
+  GpsFixState state{};
 };
 
 TEST_F(SunMoon, OpensOnTheDefaultPlaceAndTodayInUtcEvenWithAFix) {
-  state = GpsState{0, 39.95, -75.17, 0, 3};
+  state = GpsFixState{.latitude = 39.95, .longitude = -75.17, .fixStatus = 3};
   g_gpsState = &state;
   Open();
   const SunMoonRecord r = Record();

@@ -341,7 +341,7 @@ void MapViewDrawGpsMarker(MapView* view, POINT at) {
   HDC dc = view->dc;
   MapViewRestoreOverlayAreas(view);
   qarnhh::RectAroundPoint(&in.regions[kRegionGpsMarker], at, 20);
-  const GpsState& s = *g_gpsState;
+  const GpsFixState& s = *g_gpsState;
   const COLORREF colour = s.fixStatus == 2 ? kYellow : s.fixStatus == 3 ? kGreen : kRed;
   if (s.speed >= 3) {
     const double angle = s.heading - view->rotation;

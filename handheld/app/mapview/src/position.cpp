@@ -72,7 +72,7 @@ std::int32_t MapGotoPoint(MapView* view, geoPoint point, const char16_t* label, 
 
 void MapFollowGps(MapView* view) {
   if (!view || !g_gpsState || g_gpsState->fixStatus < 2) return;
-  const GpsState& s = *g_gpsState;
+  const GpsFixState& s = *g_gpsState;
   if (s.latitude < 15 || s.latitude > 75 || s.longitude < -179 || s.longitude > -45) return;
   auto& in = I();
   const int every = s.speed < 10 ? 3 : s.speed < 30 ? 2 : 1;

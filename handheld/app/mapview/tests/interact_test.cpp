@@ -98,7 +98,7 @@ TEST_F(Interact, ADragPansThePointUnderThePenToTheRelease) {
   EXPECT_NEAR(now.x, 140, 1);
   EXPECT_NEAR(now.y, 70, 1);
   // A drag while a GPS record exists stops the view following it.
-  GpsState state{0, 47.6, -122.3, 0, 0};
+  GpsFixState state{.latitude = 47.6, .longitude = -122.3};
   g_gpsState = &state;
   app().run([] { MapViewGet()->follow = 1; });
   advance();
@@ -444,7 +444,7 @@ TEST_F(Interact, ThePushpinMovesAndOpensTheWaypointDialog) {
   EXPECT_EQ(Panel().first, u"Add Wpt mode off.");
 
   // With a fix the pushpin stands on the GPS position.
-  GpsState state{0, 0, 0, 0, 2};
+  GpsFixState state{.fixStatus = 2};
   const geoPoint centre = MapViewGet()->centre;
   ::devPoint at{};
   app().run([&] { MapProjectPoint(MapViewGet(), geoPoint{centre.x + 2000, centre.y + 3000}, &at); });
@@ -541,7 +541,7 @@ TEST_F(Interact, FollowingTheGpsBySpeedAndPlace) {
   Start();
   Redraw();
   const geoPoint centre = MapViewGet()->centre;
-  GpsState state{90, 0, 0, 0, 3};
+  GpsFixState state{.heading = 90, .fixStatus = 3};
   GeoPointToDegrees(geoPoint{centre.x + 1500, centre.y + 1500}, &state.latitude, &state.longitude);
   g_gpsState = &state;
   struct Case {
@@ -569,7 +569,7 @@ TEST_F(Interact, FollowingTheGpsBySpeedAndPlace) {
   };
   for (const Place& pl : {Place{80, -100}, Place{45, -40}}) {
     SCOPED_TRACE(pl.lat);
-    GpsState far{0, pl.lat, pl.lon, 40, 3};
+    GpsFixState far{.latitude = pl.lat, .longitude = pl.lon, .speed = 40, .fixStatus = 3};
     g_gpsState = &far;
     const int tick = mapview_test::FollowTick();
     app().run([] {
@@ -623,7 +623,7 @@ TEST_F(Interact, AMarkerOverTheTargetButtonCentresOnTheGps) {
   Redraw();
   const geoPoint centre = MapViewGet()->centre;
   const geoPoint at{centre.x + 20000, centre.y + 10000};
-  GpsState state{0, 0, 0, 0, 3};
+  GpsFixState state{.fixStatus = 3};
   GeoPointToDegrees(at, &state.latitude, &state.longitude);
   g_gpsState = &state;
   ::devPoint p{};

@@ -383,7 +383,7 @@ TEST_F(Overlay, PicturesOfTheModesAndMarkers) {
   // The GPS marker as an arrow (moving) and as circles (standing), the
   // bearing indicator, and the target arrow.
   const geoPoint centre = MapViewGet()->centre;
-  GpsState state{60, 0, 0, 20, 3};
+  GpsFixState state{.heading = 60, .speed = 20, .fixStatus = 3};
   GeoPointToDegrees(geoPoint{centre.x + 8000, centre.y + 3000}, &state.latitude, &state.longitude);
   g_gpsState = &state;
   app().run([&] {

@@ -1,5 +1,5 @@
-// Least forms of the GPS link the shell drives: no receiver is connected
-// unless a test double connects one, and the dialogs only note the call.
+// Least forms of what the GPS link calls of the libraries being built: the
+// GPS Settings and GPS Logging dialogs and the Directions dialog. No dialog is open; a run only notes the call.
 #include <string>
 
 #include "qarnhh/pending2.h"
@@ -16,50 +16,22 @@ std::u16string Number(std::int32_t n) {
   for (char c : std::to_string(n)) out += static_cast<char16_t>(c);
   return out;
 }
-void Copy(const char16_t* from, char16_t* to) {
-  while ((*to++ = *from++) != 0) {
-  }
-}
 }  // namespace
 
-void GpsInit(HWND) { Note(u"GpsInit"); }
-void GpsShutdown() { Note(u"GpsShutdown"); }
-void GpsOnTimer() { Note(u"GpsOnTimer"); }
+bool DirectionsIsOpen() { return false; }
+std::int32_t DirectionsUpdateReadouts(geoPoint*, std::int32_t) { return 0; }
 
-std::int32_t GpsConnect() {
-  Note(u"GpsConnect");
-  auto& d = TestDoubles();
-  return d.gpsConnect ? d.gpsConnect() : 0;
+namespace qarnhh {
+HWND GpsSettingsDialogWindow() { return nullptr; }
+INT_PTR GpsSettingsDialogRun(HWND) {
+  Note(u"GpsSettingsDialogRun");
+  return 0;
 }
-
-void GpsDisconnect() { Note(u"GpsDisconnect"); }
-
-std::int32_t GpsStatusIconId() {
-  auto& d = TestDoubles();
-  return d.gpsStatusIconId ? d.gpsStatusIconId() : 0;
+HWND LoggingDialogWindow() { return nullptr; }
+void LoggingDialogInvalidate(HWND) {}
+void LoggingDialogSetButtons(bool logging) { Note(u"LoggingDialogSetButtons", Number(logging ? 1 : 0)); }
+INT_PTR LoggingDialogRun(HWND) {
+  Note(u"LoggingDialogRun");
+  return 0;
 }
-
-void GpsStatusText(std::int32_t command, char16_t* text) {
-  if (!text) return;
-  switch (command) {
-    case 1:
-    case 144:
-    case 145:
-    case 146:
-      Copy(u"Gps Status: Acquiring", text);
-      break;
-    case 2:
-    case 148:
-      Copy(u"Gps Status: 2D", text);
-      break;
-    case 3:
-    case 147:
-      Copy(u"Gps Status: 3D", text);
-      break;
-    default:
-      Copy(u"Gps Status: No GPS", text);
-      break;
-  }
-}
-
-void GpsDialogRun(std::int32_t command) { Note(u"GpsDialogRun", Number(command)); }
+}  // namespace qarnhh

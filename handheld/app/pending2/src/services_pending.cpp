@@ -4,12 +4,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "qarnhh/gpslog.h"
 #include "qarnhh/pending2.h"
 #include "qarnhh/services.h"
 
 using qarnhh::pending::TestDoubles;
-
-GpsState* g_gpsState = nullptr;
 
 namespace {
 void Note(const char16_t* name, const char16_t* argument) {
@@ -29,14 +28,22 @@ std::int32_t RouteDbGetShapePoint(const char16_t* path, std::int32_t index, geoP
 void RouteShowFromPackage(const char16_t* path) { Note(u"RouteShowFromPackage", path); }
 void TrackShowFromFile(const char16_t* path) { Note(u"TrackShowFromFile", path); }
 
+// The GPS logs go to the one track reader unless a test double stands
+// behind them.
 std::int32_t GpsLogEnsureLoaded(const char16_t* path) {
   Note(u"GpsLogEnsureLoaded", path);
-  return TestDoubles().logPoint ? 1 : 0;
+  if (TestDoubles().logPoint) return 1;
+  return qarnhh::GpsLogEnsureLoaded(path);
 }
 
 std::int32_t GpsLogPointAt(const char16_t* path, std::int32_t index, geoPoint* out) {
   auto& d = TestDoubles();
-  return d.logPoint && d.logPoint(path, index, out) ? 1 : 0;
+  if (d.logPoint) return d.logPoint(path, index, out) ? 1 : 0;
+  std::int32_t count = 0;
+  const geoPoint* points = qarnhh::GpsLogPoints(path, &count);
+  if (!points || index < 0 || index >= count) return 0;
+  if (out) *out = points[index];
+  return 1;
 }
 
 std::int32_t RouteStateRelease() {
@@ -64,8 +71,6 @@ std::int32_t WaypointOpenFile(HWND, const char16_t* path) {
 }
 
 void OpenDirectionsDialog(HWND, const char16_t* path) { Runs(u"OpenDirectionsDialog", path); }
-
-std::int32_t GpsHasFix() { return g_gpsState && g_gpsState->fixStatus > 1 ? 1 : 0; }
 
 RoutePoint* g_routePoints = nullptr;
 std::int16_t g_routePointCount = 0;

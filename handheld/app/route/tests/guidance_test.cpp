@@ -97,7 +97,7 @@ class GuidanceTest : public ::testing::Test {
 
   testing_support::TempDir dir_;
   testing_support::ScopedEnv env_;
-  GpsState fix_{};
+  GpsFixState fix_{};
   Road road_;
 };
 

@@ -56,7 +56,7 @@ class PromptTest : public ::testing::Test {
 
   testing_support::TempDir dir_;
   testing_support::ScopedEnv env_;
-  GpsState fix_{};
+  GpsFixState fix_{};
   HINSTANCE module_ = nullptr;
 };
 

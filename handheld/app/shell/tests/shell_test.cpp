@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalog/catalog.h"
@@ -27,6 +30,7 @@
 #include "shell/gpsapi.h"
 #include "shell/shell.h"
 #include "testing/image.h"
+#include "testing/simreceiver.h"
 #include "testing/tempdir.h"
 #include "ui/test_app.h"
 
@@ -52,15 +56,11 @@ std::uint32_t StoredNumber(const char16_t* key, const char16_t* name) {
   return r == 0 ? value : 0xFFFFFFFF;
 }
 
-// Lets "Connect" succeed as a receiver would: receiver 1 of the program's
-// receiver object is registered and heard from.
-std::int32_t ConnectReceiver() {
-  g_GPSapi.InitializeGPS(1, "test", 0, 1);
-  if (_NAVIGATE* nav = g_GPSapi.GetNavLock(1)) {
-    nav->connected = 1;
-    g_GPSapi.GetNavUnLock();
-  }
-  return 1;
+// Waits in real time (the receiver library polls in real time) until
+// `done` holds; false after three seconds.
+bool WaitFor(const std::function<bool()>& done) {
+  for (int waited = 0; waited < 3000 && !done(); waited += 5) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return done();
 }
 
 class Shell : public ::testing::Test {
@@ -123,11 +123,18 @@ class Shell : public ::testing::Test {
       return platform::shell::MenuBarSipButtonRect(ShellMenuBar(), &r);
     });
   }
+  // Connects receiver 1 to a simulated receiver at "COM1:" and lets it
+  // speak, so that the link counts it as connected.
   void Connect() {
-    pending::TestDoubles().gpsConnect = &ConnectReceiver;
-    pending::TestDoubles().gpsStatusIconId = [] { return IDT_STATUS_NONE; };
+    sim_ = std::make_unique<testing_support::SimReceiver>();
+    sim_->AttachAs(1);
+    app().run([] { g_gpsSettings->device = kGpsDeviceNmea; });
     app().command(Main(), IDT_CONNECT);
+    ASSERT_TRUE(sim_->Send("$GPGSA,A,1,,,,,,,,,,,,,,,*1E\r\n"));
+    ASSERT_TRUE(WaitFor([] { return g_GPSapi.ChkConnection(1) != 0; }));
   }
+  testing_support::NoRealPorts noPorts_;
+  std::unique_ptr<testing_support::SimReceiver> sim_;
 
   std::unique_ptr<catalog_fixture::Root> root_;
   std::unique_ptr<ui::test::App> app_;
@@ -146,9 +153,8 @@ TEST_F(Shell, StartsWithTheMapThePanelAndTheMenuBarOfGpsOff) {
   EXPECT_TRUE(app().read<bool>([] { return MapViewExists(); }));
   EXPECT_NE(app().read<HWND>([] { return ShellPanel(); }), nullptr);
   EXPECT_EQ(app().read<int>([] { return int{ShellGpsMenuState()}; }), 0);
-  // The creation steps in their order, as far as the least forms tell.
-  const auto calls = Calls();
-  EXPECT_NE(std::find(calls.begin(), calls.end(), u"GpsInit()"), calls.end());
+  // The GPS link was prepared.
+  EXPECT_NE(app().read<GpsSettings*>([] { return g_gpsSettings; }), nullptr);
   EXPECT_FALSE(ButtonHidden(IDT_CONNECT));
   EXPECT_FALSE(ButtonHidden(IDT_TRACKING));
   EXPECT_FALSE(ButtonHidden(IDT_EXIT));
@@ -201,9 +207,9 @@ TEST_F(Shell, ConnectWhileConnectedChangesNothing) {
   Start();
   Connect();
   HWND bar = Bar();
-  const int connects = CountCalls(u"GpsConnect()");
+  app().run([] { panel::ForgetDrawn(); });
   app().command(Main(), IDM_GPS_CONNECT);
-  EXPECT_EQ(CountCalls(u"GpsConnect()"), connects);
+  EXPECT_FALSE(panel::LastDrawn().drawn);  // no "Initializing GPS" again
   EXPECT_EQ(Bar(), bar);
   EXPECT_EQ(app().read<int>([] { return int{ShellGpsMenuState()}; }), 1);
 }
@@ -211,8 +217,8 @@ TEST_F(Shell, ConnectWhileConnectedChangesNothing) {
 TEST_F(Shell, AFailedConnectLeavesTheGpsOff) {
   Start();
   HWND bar = Bar();
-  app().command(Main(), IDM_GPS_CONNECT);  // the least form refuses
-  EXPECT_EQ(CountCalls(u"GpsConnect()"), 1);
+  app().command(Main(), IDM_GPS_CONNECT);  // no receiver at any port
+  EXPECT_EQ(panel::LastDrawn().first, u"Error connecting GPS");
   EXPECT_EQ(Bar(), bar);
   EXPECT_EQ(app().read<int>([] { return int{ShellGpsMenuState()}; }), 0);
 }
@@ -221,7 +227,7 @@ TEST_F(Shell, DisconnectGoesBackToTheGpsOffBarAndSaysSo) {
   Start();
   Connect();
   app().command(Main(), IDM_GPS_DISCONNECT);
-  EXPECT_EQ(CountCalls(u"GpsDisconnect()"), 1);
+  EXPECT_EQ(app().read<GpsFixState*>([] { return g_gpsState; }), nullptr);
   EXPECT_EQ(app().read<int>([] { return int{ShellGpsMenuState()}; }), 0);
   EXPECT_FALSE(ItemGreyed(IDM_GPS_CONNECT));
   EXPECT_TRUE(ItemGreyed(IDM_GPS_DISCONNECT));
@@ -273,9 +279,8 @@ TEST_F(Shell, CommandsGoWhereTheTableSays) {
     int command;
     const char16_t* call;
   } rows[] = {
-      {IDM_GPS_SETTINGS, u"GpsDialogRun(40021)"},   {IDM_GPS_LOGGING, u"GpsDialogRun(40022)"},
-      {IDM_GPS_MONITOR, u"GpsDialogRun(40023)"},    {IDM_GPS_SKYVIEW, u"GpsDialogRun(40024)"},
-      {IDM_GPS_CHANNELS, u"GpsDialogRun(40025)"},   {IDM_GPS_SUNMOON, u"GpsDialogRun(40026)"},
+      {IDM_GPS_SETTINGS, u"GpsSettingsDialogRun()"},
+      {IDM_GPS_LOGGING, u"LoggingDialogRun()"},
       {IDT_TRACKING, u"TrackingDialogRun()"},
   };
   for (const auto& row : rows) {
@@ -295,6 +300,10 @@ TEST_F(Shell, CommandsGoWhereTheTableSays) {
       {IDM_OPTIONS_PREFS, u"Preferences"},
       {IDM_OPTIONS_ABOUT, u"About QarnHH"},
       {IDM_OPTIONS_LICENSE, u"QarnHH License"},
+      {IDM_GPS_MONITOR, u"Monitor GPS"},
+      {IDM_GPS_SKYVIEW, u"GPS Sky View"},
+      {IDM_GPS_CHANNELS, u"GPS Channel Info"},
+      {IDM_GPS_SUNMOON, u"Sun/Moon"},
   };
   for (const auto& d : dialogs) {
     app().command(main, d.command);
@@ -343,9 +352,8 @@ TEST_F(Shell, TapsOnTheMenuBarDispatchAsTheTableSays) {
     int item;
     const char16_t* call;
   } rows[] = {
-      {IDM_GPS, IDM_GPS_SETTINGS, u"GpsDialogRun(40021)"},
-      {IDM_GPS, IDM_GPS_SUNMOON, u"GpsDialogRun(40026)"},
-      {IDM_GPS, IDM_GPS_CONNECT, u"GpsConnect()"},
+      {IDM_GPS, IDM_GPS_SETTINGS, u"GpsSettingsDialogRun()"},
+      {IDM_GPS, IDM_GPS_LOGGING, u"LoggingDialogRun()"},
       {IDM_TOOLS, IDM_TOOLS_TRACKING, u"TrackingDialogRun()"},
   };
   for (const auto& row : rows) {
@@ -365,8 +373,8 @@ TEST_F(Shell, TapsOnTheMenuBarDispatchAsTheTableSays) {
   pending::TestDoubles().calls.clear();
   TapBar(IDT_TRACKING);
   EXPECT_EQ(CountCalls(u"TrackingDialogRun()"), 1);
-  TapBar(IDT_CONNECT);
-  EXPECT_EQ(CountCalls(u"GpsConnect()"), 1);
+  TapBar(IDT_CONNECT);  // no receiver at any port
+  EXPECT_EQ(panel::LastDrawn().first, u"Error connecting GPS");
   // Help, and About through the Options cascade.
   platform::shell::ClearProcessRequests();
   TapBar(IDM_TOOLS);
@@ -497,7 +505,7 @@ TEST_F(Shell, TimerTicksGoToTheGpsAndTheRestOfTheTableAnswersAsSet) {
   Start();
   HWND main = Main();
   app().run([main] { PostMessageW(main, WM_TIMER, 1, 0); });
-  EXPECT_EQ(CountCalls(u"GpsOnTimer()"), 1);
+  EXPECT_EQ(panel::LastDrawn().first, u"Gps Status: No GPS");  // the tick, not connected
   EXPECT_EQ(app().read<LRESULT>([main] { return SendMessageW(main, WM_ERASEBKGND, 0, 0); }), 1);
   EXPECT_EQ(app().read<LRESULT>([main] { return SendMessageW(main, 1023, 7, 7); }), 0);
 }
@@ -531,7 +539,7 @@ TEST_P(CloseOrExit, RunsTheShutDownOnceAndLeavesTheSettingsInTheHive) {
   EXPECT_TRUE(returned_);
   EXPECT_EQ(result_, 0);
   EXPECT_EQ(shell_test::ShutdownCount(), 1);
-  EXPECT_EQ(CountCalls(u"GpsShutdown()"), 1);
+  EXPECT_EQ(app().read<GpsSettings*>([] { return g_gpsSettings; }), nullptr);
   EXPECT_EQ(CountCalls(u"FindSettingsSave()"), 1);
   EXPECT_FALSE(app().read<bool>([] { return MapViewExists(); }));
   EXPECT_EQ(StoredNumber(u"QarnHH\\GPS", u"ComPort"), 5u);
@@ -549,7 +557,7 @@ TEST_F(Shell, ADestroyAfterACloseDoesNotShutDownAgain) {
   app().run([main] { SendMessageW(main, WM_CLOSE, 0, 0); });
   app().run([main] { DestroyWindow(main); });
   EXPECT_EQ(shell_test::ShutdownCount(), 1);
-  EXPECT_EQ(CountCalls(u"GpsShutdown()"), 1);
+  EXPECT_EQ(app().read<GpsSettings*>([] { return g_gpsSettings; }), nullptr);
 }
 
 TEST_F(Shell, NoMenuBarMeansNoWindowAndWinMainZero) {
@@ -586,7 +594,7 @@ TEST_F(Shell, ErrorInitializingKeepsTheStoredSettings) {
   EXPECT_FALSE(returned_);
   EXPECT_TRUE(app().read<bool>([] { return IsWindow(ShellMainWindow()) != FALSE; }));
   EXPECT_FALSE(app().read<bool>([] { return MapViewExists(); }));
-  EXPECT_EQ(CountCalls(u"GpsInit()"), 0);
+  EXPECT_EQ(app().read<GpsSettings*>([] { return g_gpsSettings; }), nullptr);
   app().run([] { PostMessageW(ShellMainWindow(), WM_CLOSE, 0, 0); });
   EXPECT_TRUE(returned_);
   EXPECT_EQ(StoredNumber(u"QarnHH\\Map", u"Mag"), 7u);

@@ -150,15 +150,14 @@ bool LabelKeyOf(FeatureRef feature, LabelKey* key) {
   const UInt8* part = nullptr;
   UInt8 length = 0;
   if (!names || !tiles::LabelGetNamePart(names, 0, &part, &length) || length == 0) return false;
-  const std::string name(reinterpret_cast<const char*>(part), length);
   const UInt8 kind = feature.data[0], flags = feature.data[3];
   *key = LabelKey{};
   key->kindKey = kind == 130 ? kind : static_cast<UInt8>(kind ^ (((flags << 4) | (flags >> 4)) & 0xFF));
-  key->length = static_cast<UInt8>(name.size());
+  key->length = length;
   UInt32 sum = 0;
-  for (unsigned char c : name) sum += c;
+  for (UInt8 i = 0; i < length; ++i) sum += part[i];
   key->checksum = static_cast<UInt8>(sum);
-  std::memcpy(key->start, name.data(), std::min<std::size_t>(4, name.size()));
+  std::memcpy(key->start, part, std::min<std::size_t>(4, length));
   return true;
 }
 
@@ -347,6 +346,14 @@ bool LabelPlaceRareveName(GraphicsContext* /*gc*/, tiles::TileRecord tile, Featu
   if (length == 0) return false;
   const tiles::Feature run = tiles::LabelChooseStreetRun(tile, label);
   if (!run) return false;
+  // The name goes along a segment of at least 10 pixels (PlaceNameAlongSegment):
+  // the streets of a zoomed-out map have none, which their tile units tell
+  // before a point is projected or the text measured.
+  const tiles::PointRotation rotation{transform.sine, transform.cosine, transform.center};
+  if (!tiles::RunMayReach(run, transform.xstep, transform.ystep, devPoint{transform.originX, transform.originY},
+                          transform.rotated ? &rotation : nullptr, 10)) {
+    return false;
+  }
   DrawRequest request;
   request.tile = tile;
   request.transform = &transform;

@@ -55,12 +55,6 @@ struct Shape {
 };
 Shape g_shapes[4];
 
-std::vector<POINT> ToPOINTs(const std::vector<devPoint>& pts) {
-  std::vector<POINT> out(pts.size());
-  for (std::size_t i = 0; i < pts.size(); ++i) out[i] = POINT{pts[i].x, pts[i].y};
-  return out;
-}
-
 }  // namespace
 
 bool StyleFeature(FeatureRef f, UInt8* foreground, UInt8* background, UInt8* pattern, UInt8* solid) {
@@ -284,14 +278,17 @@ void DrawLineFeature(GraphicsContext* gc, FeatureRef feature, const DrawRequest&
   if (dashed) centreDashed = true;
   const bool ticks = (code >> 16) == 0x1108;
 
-  std::vector<devPoint> pts;
+  // Kept from feature to feature, so that a draw does not allocate for
+  // each: every draw holds the map lock.
+  static std::vector<devPoint> pts;
+  static std::vector<POINT> line;
   if (!FeatureDevicePoints(feature, request, &pts) || pts.size() < 2) return;
-  std::vector<POINT> line;
   try {
-    line = ToPOINTs(pts);
+    line.resize(pts.size());
   } catch (const std::bad_alloc&) {
     return;
   }
+  for (std::size_t i = 0; i < pts.size(); ++i) line[i] = POINT{pts[i].x, pts[i].y};
   const COLORREF colour = gfx::PaletteColor(lineColour);
   // Dashed pens draw their gaps in the background colour: opaque mode, so
   // that the gaps do not depend on what the context was left in.

@@ -1,7 +1,9 @@
 // Street-name geometry (see street_name.h).
 #include "tiles/street_name.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <utility>
 
@@ -54,7 +56,8 @@ Feature LabelChooseStreetRun(TileRecord tile, Feature label) {
   LabelHeader h;
   if (!LabelReadHeader(label, &h) || h.refs == 0) return {};
   Feature best = TilePointer(tile, LabelGetShapeRef(label, 0));
-  std::uint64_t bestScore = ShapeRunScore(best);
+  // A label of one run has nothing to choose from: its score is not needed.
+  std::uint64_t bestScore = h.refs > 1 ? ShapeRunScore(best) : 0;
   for (UInt8 i = 1; i < h.refs; ++i) {
     const Feature f = TilePointer(tile, LabelGetShapeRef(label, i));
     const std::uint64_t score = ShapeRunScore(f);
@@ -66,6 +69,39 @@ Feature LabelChooseStreetRun(TileRecord tile, Feature label) {
   ShapeHeader s;
   if (!ShapeReadHeader(best, &s) || (s.kind != kKindLine && s.kind != kKindLineRuns) || s.points < 2) return {};
   return best;
+}
+
+bool RunMayReach(Feature run, UInt32 xstep, UInt32 ystep, devPoint origin, const PointRotation* rotation,
+                 UInt32 length) {
+  ShapeHeader h;
+  if (!ShapeReadHeader(run, &h) || h.points < 2) return true;
+  // Each tile unit lands at origin + floor(b * step / 2^16), so a step of d
+  // units moves at most ceil(d * step / 2^16) pixels along its axis: exact
+  // bounds while no coordinate wraps, which is all the bound is used for.
+  const std::int64_t spanX = static_cast<std::int64_t>((std::uint64_t{255} * xstep) >> 16);
+  const std::int64_t spanY = static_cast<std::int64_t>((std::uint64_t{255} * ystep) >> 16);
+  const std::int64_t limit = rotation ? (std::int64_t{1} << 29) : INT32_MAX;
+  auto within = [&](std::int64_t v) { return v >= -limit && v <= limit; };
+  if (!within(origin.x) || !within(origin.x + spanX) || !within(origin.y) || !within(origin.y + spanY)) return true;
+  if (rotation && (!within(rotation->center.x) || !within(rotation->center.y))) return true;
+  // The longest steps along each axis, from any segments: a bound of every
+  // segment's squared length, loose only for runs that turn.
+  int ax = 0, ay = 0;
+  for (UInt16 i = 0; i + 1 < h.points; ++i) {
+    ax = std::max(ax, std::abs(int{run.data[18 + 2 * i]} - run.data[16 + 2 * i]));
+    ay = std::max(ay, std::abs(int{run.data[19 + 2 * i]} - run.data[17 + 2 * i]));
+  }
+  const std::uint64_t bx = (std::uint64_t(ax) * xstep + 0xFFFF) >> 16;
+  const std::uint64_t by = (std::uint64_t(ay) * ystep + 0xFFFF) >> 16;
+  const std::uint64_t longest = bx * bx + by * by;
+  const double want = double(length) * length;
+  if (!rotation) return double(longest) >= want;
+  // Turned, a segment keeps its length L but each end's coordinates are
+  // truncated, which moves each coordinate of the difference by less than
+  // 2: the length stays below L + 2 sqrt(2) (a little more is allowed for
+  // the rounding of the square root).
+  const double bound = std::sqrt(double(longest)) + 2.8285;
+  return bound * bound >= want;
 }
 
 bool LongestSegment(const devPoint* points, UInt16 count, UInt16* index) {

@@ -23,6 +23,15 @@ std::uint64_t ShapeRunScore(Feature shape);
 // references or the one chosen is not a line (kinds 3 and 10) with at least
 // 2 points.
 Feature LabelChooseStreetRun(TileRecord tile, Feature label);
+// False when no segment of the run can be `length` pixels or longer on the
+// screen, with the tile steps (16.16 pixels per tile unit) from `origin` and
+// the turn, if any, that FeatureGetPoints applies; true when one may be, and
+// whenever the bound cannot be trusted (the run cannot be read, or its
+// device coordinates could wrap). Found from the stored tile units, without
+// projecting a point: a street too short on the screen to carry its name is
+// known before its points are turned and its text measured.
+bool RunMayReach(Feature run, UInt32 xstep, UInt32 ystep, devPoint origin, const PointRotation* rotation,
+                 UInt32 length);
 // The index i of the longest segment (points i, i + 1) by squared length;
 // ties keep the earlier one. False for fewer than 2 points.
 bool LongestSegment(const devPoint* points, UInt16 count, UInt16* index);

@@ -206,6 +206,7 @@ struct symDataRaster : symData {
   OBJID id{};  // R
   std::uint32_t reserved1 = 0;
   std::int32_t isGdiBitmap = 0;  // R: not 0 when the image is a GDI bitmap
+  void* gdiBitmap = nullptr;     // R: that bitmap's handle (an HBITMAP)
 };
 
 // A polyline or polygon: `count` device points (a polygon closes from its

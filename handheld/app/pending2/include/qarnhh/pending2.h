@@ -16,10 +16,6 @@ namespace qarnhh::pending {
 struct Doubles {
   std::function<bool(const char16_t*, std::int32_t, geoPoint*)> routeShapePoint;
   std::function<bool(const char16_t*, std::int32_t, geoPoint*)> logPoint;
-  // GpsConnect's answer (it may connect the program's receiver object), and
-  // the status button command GpsStatusIconId gives.
-  std::function<std::int32_t()> gpsConnect;
-  std::function<std::int32_t()> gpsStatusIconId;
   // A dialog that the least forms stand for, called while it "runs".
   std::function<void(const char16_t* dialog, const char16_t* path)> dialogRuns;
   std::vector<std::u16string> calls;

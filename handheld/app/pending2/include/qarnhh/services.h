@@ -9,17 +9,11 @@
 
 #include "map/geo.h"
 #include "platform/ui.h"
+#include "qarnhh/gpslink.h"
 #include "waypoint/waypoint.h"
 
-// The current GPS state; the pointer is empty while no GPS link exists.
-struct GpsState {
-  std::int32_t heading;  // degrees
-  double latitude;
-  double longitude;
-  std::int32_t speed;      // mph
-  std::int32_t fixStatus;  // 0 no GPS, 1 acquiring, 2 2D, 3 3D
-};
-extern GpsState* g_gpsState;
+// The GPS state (GpsFixState, g_gpsState), the GPS settings and the link's
+// calls are the link's (qarnhh/gpslink.h).
 
 // 1 with shape point `index` of the route database file, 0 when the file or
 // its route image cannot be read or the index is past its points.
@@ -64,9 +58,6 @@ void TrackingSetFile(const char16_t* name);
 std::int32_t GpsLogInfoDialogRun(HWND owner, const char16_t* path);
 std::int32_t WaypointOpenFile(HWND owner, const char16_t* path);
 void OpenDirectionsDialog(HWND owner, const char16_t* path);
-
-// 1 when the GPS state exists and its fix status is above 1 (2D or 3D).
-std::int32_t GpsHasFix();
 
 // Route creation on the map (modes 3 and 4 of the map view). A route point
 // is 72 bytes whose last 8 are its position; the list is grown with
@@ -119,18 +110,19 @@ const char16_t* RouteStateStatusText(geoPoint target);
 // routes/prompts.h).
 void PlayCompassPrompt(HINSTANCE instance, const char16_t* text, double kilometres, std::int32_t flag);
 
-// The GPS link of the main window: prepared at creation, ended at
-// shut-down, ticked by the main window's timer. GpsConnect gives non-zero
-// when receiver 1 connected (least form: 0, unless a double connects);
-// GpsStatusIconId the command of the status button for the current fix (least
-// form: 0); GpsStatusText the status text of a status button's command or a
-// fix status, at most 80 characters with its zero.
-void GpsInit(HWND mainWindow);
-void GpsShutdown();
-void GpsOnTimer();
-std::int32_t GpsConnect();
-void GpsDisconnect();
-std::int32_t GpsStatusIconId();
-void GpsStatusText(std::int32_t command, char16_t* text);
-// The GPS dialog of a GPS menu command, 40021-40026 (least form: recorded).
-void GpsDialogRun(std::int32_t command);
+
+// What the GPS link calls of the dialogs being built (least forms: no
+// dialog is open; a run is recorded and answers 0).
+// Directions: open, and its read-outs for a fix and a fix status.
+bool DirectionsIsOpen();
+std::int32_t DirectionsUpdateReadouts(geoPoint* fix, std::int32_t mode);
+namespace qarnhh {
+HWND GpsSettingsDialogWindow();
+INT_PTR GpsSettingsDialogRun(HWND owner);
+// GPS Logging: the open dialog, its repaint, its Start Log and Stop Log
+// buttons for a logging flag.
+HWND LoggingDialogWindow();
+void LoggingDialogInvalidate(HWND dialog);
+void LoggingDialogSetButtons(bool logging);
+INT_PTR LoggingDialogRun(HWND owner);
+}  // namespace qarnhh

@@ -210,6 +210,14 @@ constexpr int IDC_TRACK_FINISH = 1425;
 constexpr int IDC_TRACK_DISTANCE_LABEL = 1426;
 constexpr int IDC_TRACK_DISTANCE = 1427;
 
+// GPS Settings: the receiver model, the serial port, the start area and the
+// button that shows and enters the start position.
+constexpr int IDD_GPS_SETTINGS = 196;
+constexpr int IDC_GPSSET_DEVICE = 1360;
+constexpr int IDC_GPSSET_PORT = 1361;
+constexpr int IDC_GPSSET_STATE = 1362;
+constexpr int IDC_GPSSET_COORDS = 1363;
+
 // Directions: the route's name, its list (road routes) or tree (direct
 // routes) in the same place, the trip read-out and the next leg; the list's
 // row icons (16x16, by the road's class: other, highway, direct leg, major
