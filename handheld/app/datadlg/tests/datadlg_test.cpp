@@ -515,7 +515,10 @@ TEST_F(DataDialog, DetailsOfALogShowsLoadingWhileItsDialogRuns) {
   Open(IDM_DATA_ROUTES);
   Select(u"Walk");
   Command(IDC_DATA_DETAILS);
-  EXPECT_TRUE(Called(u"OpenDirectionsDialog(\\My Documents\\Walk.rte)"));
+  // Walk.rte is no readable route: the Directions dialog says so and stays.
+  app->answer(IDOK, u"Error reading Route package");
+  app->answer(IDOK, u"Directions");
+  ASSERT_TRUE(dialog());
 }
 
 TEST_F(DataDialog, DirectoriesRunsManageMapsAndRefillsTheMaps) {

@@ -18,8 +18,6 @@ std::u16string Number(std::int32_t n) {
 }
 }  // namespace
 
-bool DirectionsIsOpen() { return false; }
-std::int32_t DirectionsUpdateReadouts(geoPoint*, std::int32_t) { return 0; }
 
 namespace qarnhh {
 HWND GpsSettingsDialogWindow() { return nullptr; }

@@ -70,7 +70,6 @@ std::int32_t WaypointOpenFile(HWND, const char16_t* path) {
   return 1;
 }
 
-void OpenDirectionsDialog(HWND, const char16_t* path) { Runs(u"OpenDirectionsDialog", path); }
 
 RoutePoint* g_routePoints = nullptr;
 std::int16_t g_routePointCount = 0;
@@ -99,7 +98,5 @@ void WaypointDialogRunAt(POINT at) {
   Note(u"WaypointDialogRunAt", where.c_str());
 }
 
-void MapShowTargetArrow(geoPoint, std::int32_t) { Note(u"MapShowTargetArrow", nullptr); }
-void MapInvalidateMarkRect() { Note(u"MapInvalidateMarkRect", nullptr); }
 
 

@@ -413,7 +413,7 @@ std::int32_t DirectionsUpdateReadouts(geoPoint* fix, std::int32_t mode) {
     // The row of the item guidance heads for.
     const auto& rows = D().itemRows;
     int row = -1;
-    if (n == routes::kGuidanceUnknownStart && !rows.empty())
+    if ((n == routes::kGuidanceUnknownStart || n == routes::kGuidanceFirstItem) && !rows.empty())
       row = rows[0];
     else if (n == routes::kGuidanceLastLeg)
       row = D().finishRow;

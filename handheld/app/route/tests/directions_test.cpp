@@ -307,6 +307,7 @@ TEST_F(Directions, FindFileListsAnotherRoute) {
 }
 
 TEST_F(Directions, ColumnWidthsAreKeptOnOkForRoadRoutes) {
+  qarnhh::SettingsSave(qarnhh::kSectionAll);  // every key there, so that a load reads Nav
   Open(kStops);
   ASSERT_TRUE(Dialog());
   HWND list = Item(IDC_DIRECTIONS_LIST);
@@ -372,7 +373,8 @@ TEST_F(Directions, ReadoutsFollowTheFixWhileTracking) {
   app().run([&] { r = DirectionsUpdateReadouts(&fix, 2); });
   EXPECT_EQ(r, 1);
   const std::u16string leg = Pane(IDC_DIRECTIONS_LEG);
-  EXPECT_NE(leg.find(u" at Elm St:\r\n"), std::u16string::npos) << Narrow(leg);
+  // Elm St is of class 0, whose turn is told by compass.
+  EXPECT_EQ(leg.substr(0, 20), u"Proceed to Elm St:\r\n") << Narrow(leg);
   EXPECT_EQ(Pane(IDC_DIRECTIONS_TRIP).substr(0, 16), u" Time to Finish:");
   EXPECT_EQ(app().read<int>([this] { return qarnhh::ListViewGetSelectedRow(GetDlgItem(Dialog(), IDC_DIRECTIONS_LIST)); }),
             4);

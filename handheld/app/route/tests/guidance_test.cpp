@@ -130,6 +130,26 @@ TEST_F(GuidanceTest, LinesAndPromptsAlongARoadRoute) {
   EXPECT_EQ(Heard(), std::vector<int>{233});
 }
 
+// Backwards the route's start is the finish: the last leg's lines and
+// prompt, and the arrival.
+TEST_F(GuidanceTest, BackwardsTheStartIsTheFinish) {
+  TrackingSetTowardsStart(1);
+  ASSERT_TRUE(TrackingLoadRoute(u"\\My Documents\\Road.rte", 1));
+  // Westwards to Third St, north on Second St, west on First Ave to Home.
+  Step s = Guide(tr::PointAtBearing(road_.d, 90, 1.0));
+  EXPECT_EQ(s.result, 2);
+  s = Guide(tr::PointAtBearing(road_.c, 0, 1.0));
+  EXPECT_EQ(s.result, 1);
+  Heard();
+  s = Guide(tr::PointAtBearing(road_.b, 270, 1.0));
+  EXPECT_EQ(s.result, routes::kGuidanceLastLeg);
+  EXPECT_EQ(s.line2.substr(0, 21), u"Finish: 0.6 miles in ");
+  EXPECT_FALSE(Heard().empty());
+  s = Guide(tr::PointAtBearing(road_.a, 90, 0.01));
+  EXPECT_EQ(s.result, routes::kGuidanceLastLeg);
+  EXPECT_EQ(s.line1, u"At Finish.");
+}
+
 TEST_F(GuidanceTest, NoGuidanceUnlessTrackingTheLoadedRoadRoute) {
   const geoPoint on = tr::PointAtBearing(road_.b, 270, 0.5);
   EXPECT_EQ(Guide(on).result, 0);  // nothing loaded
