@@ -4,6 +4,8 @@
 // place search over the whole town.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <memory>
 
 #include "map/data.h"
@@ -45,6 +47,9 @@ struct Scene {
     // device was made elsewhere; holding it open keeps that write-back out of
     // the figures.
     DStorageMgrOpen(town, &held);
+    // Building the town is the benchmark's own doing (a device is given its
+    // map): what it let go goes back to the system before anything is drawn.
+    malloc_trim(0);
     gfxInit();
     mapCreate(&map, devRect{0, 0, 240, 320});
     dataLoad(map, town, nullptr);

@@ -3,7 +3,9 @@
 // filter:
 // - unrotated (the StretchDIBits path) vs a SRC composite scaled by 2;
 // - turned 30 degrees (the PlgBlt path) vs SRC through the same transform;
-// - keyed, unrotated vs OVER through a 1-bit key mask made once;
+// - keyed, unrotated (the masked keyed image blitter; and kind 2, the
+//   masked stretch blitter band by band) vs OVER through a 1-bit key mask
+//   made once;
 // - keyed at half a turn (the general pixel composition) vs OVER through
 //   the mask, turned.
 #include <benchmark/benchmark.h>
@@ -69,7 +71,7 @@ struct Scene {
     info->image = &self->img;
     return 0;
   }
-  Scene(double rotation, bool keyed) {
+  Scene(double rotation, bool keyed, std::int32_t kind) {
     const Image& image = TheImage();
     gfxSetDC(c, s.dc);
     c->deviceRect = devRect{0, 0, kSide - 1, kSide - 1};
@@ -87,6 +89,7 @@ struct Scene {
     img.keyGreen = GetGValue(Image::Key());
     img.keyBlue = GetBValue(Image::Key());
     proj.rotation = rotation;
+    proj.rasterKind = kind;
     proj.windowCentre = devPoint{kSide / 2, kSide / 2};
     proj.pixelsPerUnitX = proj.pixelsPerUnitY = 1.0 / kUnit;
     proj.west = static_cast<std::int32_t>(-kSide / 2 * kUnit);
@@ -146,9 +149,9 @@ void PixmanDraw(benchmark::State& state, double rotation, bool keyed) {
   pixman_image_unref(dst);
 }
 
-void Raster(benchmark::State& state, double rotation, bool keyed) {
+void Raster(benchmark::State& state, double rotation, bool keyed, std::int32_t kind = 1) {
   TheImage();
-  Scene scene(rotation, keyed);
+  Scene scene(rotation, keyed, kind);
   for (auto _ : state) {
     scene.Draw();
     benchmark::DoNotOptimize(scene.s.bits[kSide * 5 + 7]);
@@ -163,6 +166,7 @@ void BM_Raster_Turned30(benchmark::State& st) { Raster(st, kThirty, false); }
 void BM_Pixman_Turned30(benchmark::State& st) { PixmanDraw(st, kThirty, false); }
 void BM_Raster_Keyed(benchmark::State& st) { Raster(st, 0.0, true); }
 void BM_Pixman_Keyed(benchmark::State& st) { PixmanDraw(st, 0.0, true); }
+void BM_Raster_KeyedStretchBlitter(benchmark::State& st) { Raster(st, 0.0, true, 2); }
 void BM_Raster_KeyedHalfTurn(benchmark::State& st) { Raster(st, kHalf, true); }
 void BM_Pixman_KeyedHalfTurn(benchmark::State& st) { PixmanDraw(st, kHalf, true); }
 
@@ -172,6 +176,7 @@ BENCHMARK(BM_Raster_Turned30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pixman_Turned30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Raster_Keyed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pixman_Keyed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Raster_KeyedStretchBlitter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Raster_KeyedHalfTurn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pixman_KeyedHalfTurn)->Unit(benchmark::kMillisecond);
 

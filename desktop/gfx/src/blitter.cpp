@@ -476,24 +476,43 @@ void gfxKeyedStretchBlitter::StretchIntoBand(int x, int y, int width, int height
                 reinterpret_cast<const BITMAPINFO*>(&source.header), DIB_RGB_COLORS, SRCCOPY);
 }
 
-void gfxTransparentStretchBlitter::DrawBand(int x, int y, int width, int height, int row, DWORD) {
-  StretchIntoBand(x, y, width, height, row);
-  // only the visible columns: the band DC holds nothing else
-  const int l = bandX, w = bandWidth;
-  context->transparentBlt(context->dc, l, y, w, height, band.dc, 0, y - bandY, w, height, keyColour);
-  (void)x;
+void gfxKeyedStretchBlitter::Draw() {
+  runHeight = 0;
+  gfxStretchBlitter::Draw();
+  Flush();
 }
 
-void gfxMaskedStretchBlitter::DrawBand(int x, int y, int width, int height, int row, DWORD) {
+void gfxKeyedStretchBlitter::DrawBand(int x, int y, int width, int height, int row, DWORD) {
+  if (!prepared) return;
+  // the band DC holds the visible rows only
+  const int top = std::max(y, bandY), bottom = std::min(y + height, bandY + bandHeight);
+  if (top >= bottom) return;
+  if (runHeight > 0 && top != runTop + runHeight) Flush();
   StretchIntoBand(x, y, width, height, row);
-  const int l = bandX, w = bandWidth, by = y - bandY;
+  if (runHeight == 0) runTop = top;
+  runHeight = bottom - runTop;
+}
+
+void gfxKeyedStretchBlitter::Flush() {
+  if (runHeight > 0) DrawRun(runTop, runHeight);
+  runHeight = 0;
+}
+
+// Only the visible columns: the band DC holds nothing else.
+void gfxTransparentStretchBlitter::DrawRun(int top, int height) {
+  context->transparentBlt(context->dc, bandX, top, bandWidth, height, band.dc, 0, top - bandY, bandWidth, height,
+                          keyColour);
+}
+
+// The run masked (key pixels 1), keyed black or white as the mode wants,
+// and drawn by the mode as the keyed image blitter draws.
+void gfxMaskedStretchBlitter::DrawRun(int top, int height) {
+  const int by = top - bandY;
   const std::uint16_t mode = item->primitive->mode;
   const gfxKeyedNeeds n = gfxKeyedNeedsFor(mode, false, false);
-  // the mask: key pixels 1
-  BuildMask(context, band, 0, by, w, height, keyColour, false, &mask);
-  if (n.keyed) KeyImage(band, mask, 0, by, w, height, n.white, keyColour);
-  DrawByMode(context->dc, mode, l, y, w, height, band, mask, 0, by);
-  (void)x;
+  BuildMask(context, band, 0, by, bandWidth, height, keyColour, false, &mask);
+  if (n.keyed) KeyImage(band, mask, 0, by, bandWidth, height, n.white, keyColour);
+  DrawByMode(context->dc, mode, bandX, top, bandWidth, height, band, mask, 0, by);
 }
 
 gfxStretchBlitter* gfxNewStretchBlitter(gfxContext* c, symDataRaster* item, projRasterInfo* info, bool keyed) {

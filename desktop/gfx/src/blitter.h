@@ -110,9 +110,17 @@ class gfxKeyedStretchBlitter : public gfxStretchBlitter {
   using gfxStretchBlitter::gfxStretchBlitter;
   ~gfxKeyedStretchBlitter() override;
   bool Prepare() override;
+  void Draw() override;
+  // Stretches the band's source row into the band DC; bands that follow
+  // one another are drawn together, as one run.
+  void DrawBand(int x, int y, int width, int height, int row, DWORD rop) override;
 
  protected:
   virtual bool NeedsMask() const = 0;
+  // Draws the rows [top, top + height) of the band DC.
+  virtual void DrawRun(int top, int height) = 0;
+  void Flush();
+  int runTop = 0, runHeight = 0;
   void StretchIntoBand(int x, int y, int width, int height, int row);
   gfxBlitLayer band, mask;
   int bandX = 0, bandY = 0, bandWidth = 0, bandHeight = 0;
@@ -122,19 +130,19 @@ class gfxKeyedStretchBlitter : public gfxStretchBlitter {
 class gfxTransparentStretchBlitter : public gfxKeyedStretchBlitter {
  public:
   using gfxKeyedStretchBlitter::gfxKeyedStretchBlitter;
-  void DrawBand(int x, int y, int width, int height, int row, DWORD rop) override;
 
  protected:
   bool NeedsMask() const override { return false; }
+  void DrawRun(int top, int height) override;
 };
 
 class gfxMaskedStretchBlitter : public gfxKeyedStretchBlitter {
  public:
   using gfxKeyedStretchBlitter::gfxKeyedStretchBlitter;
-  void DrawBand(int x, int y, int width, int height, int row, DWORD rop) override;
 
  protected:
   bool NeedsMask() const override { return true; }
+  void DrawRun(int top, int height) override;
 };
 
 // The stretch blitter by key and transparency method: null for a keyed

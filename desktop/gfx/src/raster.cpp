@@ -550,6 +550,7 @@ void gfxRasterCompose(gfxContext* c, symDataRaster* item, projRasterInfo* info, 
       snap = nullptr;
     }
   }
+  const bool plain = snap != nullptr && !w.sixteen && !(p->mode & 0x8000);
   for (std::int32_t y = y0; y <= y1; ++y)
     for (std::int32_t x = x0; x <= x1; ++x) {
       std::int64_t sx = 0, sy = 0;
@@ -561,8 +562,9 @@ void gfxRasterCompose(gfxContext* c, symDataRaster* item, projRasterInfo* info, 
         projDevToGeo(proj, x - c->offsetX, y - c->offsetY, &gx, &gy);
         if (gx < west) gx += 0xB4000000u;
         if (gx < west || gx >= east || gy > north || gy <= south) continue;
-        sx = static_cast<std::int64_t>(std::floor((gx - west) * scaleX + 0.5));
-        sy = static_cast<std::int64_t>(std::floor((north - gy) * scaleY + 0.5));
+        // inside the extent both offsets are positive: truncation is the floor
+        sx = static_cast<std::int64_t>((gx - west) * scaleX + 0.5);
+        sy = static_cast<std::int64_t>((north - gy) * scaleY + 0.5);
       }
       sx = std::clamp<std::int64_t>(sx, 0, s.width - 1);
       sy = std::clamp<std::int64_t>(sy, 0, s.height - 1);
@@ -573,6 +575,15 @@ void gfxRasterCompose(gfxContext* c, symDataRaster* item, projRasterInfo* info, 
         w.x = x - ax;
         w.y = y - ay;
         w.offset = gfxDibOffset(w, w.x, w.y);
+        if (plain) {
+          // what gfxWriteDibPixel writes for a mode that neither shades nor
+          // blends: the colour's bytes, blue first
+          std::uint8_t* out = w.bits + w.offset;
+          out[0] = GetBValue(v);
+          out[1] = GetGValue(v);
+          out[2] = GetRValue(v);
+          continue;
+        }
         WriterColour(&w, v);
         gfxWriteDibPixel(&w);
       } else {
@@ -622,24 +633,28 @@ gfxRasterPath gfxRasterChoosePath(const gfxContext* c, const symDataRaster* item
 
 namespace {
 
-// An unkeyed turned raster: the source in a 32-bit section, PlgBlt to the
-// three points of the turned geometry.
+// An unkeyed turned raster: the part of the source that shows stretched
+// into a 32-bit section of the destination's size (the lengths of the
+// turned sides), then PlgBlt to the three points of the turned geometry.
 void DrawPlgBlt(gfxContext* c, symDataRaster* item, projRasterInfo* info, gfxRasterSource& s) {
   gfxRasterTurn turn{};
   if (!gfxRasterRotatedGeometry(c, item, info, s, &turn)) return;
-  BITMAPINFO* bi = reinterpret_cast<BITMAPINFO*>(&s.header);
-  BITMAPINFO full = *bi;
+  BITMAPINFO full{};
+  full.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  full.bmiHeader.biWidth = turn.width;
+  full.bmiHeader.biHeight = turn.height;
+  full.bmiHeader.biPlanes = 1;
   full.bmiHeader.biBitCount = 32;
-  full.bmiHeader.biClrUsed = 0;
-  full.bmiHeader.biHeight = s.height;
   void* bits = nullptr;
   HBITMAP dib = CreateDIBSection(c->dc, &full, DIB_RGB_COLORS, &bits, nullptr, 0);
   HDC mem = dib != nullptr ? CreateCompatibleDC(c->dc) : nullptr;
   if (mem != nullptr) {
     HGDIOBJ old = SelectObject(mem, dib);
-    SetDIBitsToDevice(mem, 0, 0, static_cast<DWORD>(s.width), static_cast<DWORD>(s.height), 0, 0, 0,
-                      static_cast<UINT>(s.height), s.bits, bi, DIB_RGB_COLORS);
-    PlgBlt(c->dc, turn.points, mem, turn.srcX, turn.srcY, turn.srcWidth, turn.srcHeight, nullptr, 0, 0);
+    SetStretchBltMode(mem, COLORONCOLOR);
+    const gfxRasterPiece part{0, 0, turn.width, turn.height, turn.srcX, turn.srcY, turn.srcWidth, turn.srcHeight};
+    StretchDIBits(mem, 0, 0, turn.width, turn.height, turn.srcX, gfxDibSourceY(s, part), turn.srcWidth,
+                  turn.srcHeight, s.bits, reinterpret_cast<const BITMAPINFO*>(&s.header), DIB_RGB_COLORS, SRCCOPY);
+    PlgBlt(c->dc, turn.points, mem, 0, 0, turn.width, turn.height, nullptr, 0, 0);
     SelectObject(mem, old);
     DeleteDC(mem);
   }

@@ -600,7 +600,7 @@ TEST_F(Raster, MonochromePassesKeepOrInvertUnderTheKey) {
     if (mode == 0) {
       EXPECT_EQ(Pixel(4, 4), RGB(0, 0, 0));
     }
-    if (mode == 3 || mode == 12) Png(mode == 3 ? "mono_mode3" : "mono_mode12");
+    Png(("mono_mode" + std::to_string(mode)).c_str());
   }
 }
 
@@ -759,8 +759,9 @@ TEST_F(Raster, KeyedBlittersKeepOrInvertUnderTheKey) {
           }
           ASSERT_EQ(Pixel(x, y), want) << x << "," << y;
         }
-      if (mode == 3 || mode == 12) Png((std::string("keyed_") + (v.kind == 2 ? "stretch_" : "image_") +
-                                        (v.osKind == 3 ? "95_" : "") + "mode" + std::to_string(mode)).c_str());
+      Png((std::string("keyed_") + (v.kind == 2 ? "stretch_" : "image_") + (v.osKind == 3 ? "95_" : "") + "mode" +
+           std::to_string(mode))
+              .c_str());
     }
 }
 
@@ -803,7 +804,12 @@ TEST_F(Raster, KeyedTurnedThroughAMaskedPlgBlt) {
   Place(16, 12, 31, 23);
   Init();
   c->osKind = 1;
-  for (const double degrees : {30.0, 90.0}) {
+  struct Turn {
+    double degrees;
+    std::uint32_t method;  // TransparentBlt cannot turn: method 2 is masked too
+  } turns[] = {{30.0, 0}, {90.0, 0}, {90.0, 2}};
+  for (const auto& [degrees, method] : turns) {
+    c->flags = (c->flags & ~gfxFlagTransparencyMask) | method;
     proj.rotation = degrees * 3.141592653589793 / 180.0;
     out.Fill(kBackground);
     const auto calls = DrawTraced();
@@ -837,10 +843,18 @@ TEST_F(Raster, TurnedRasterClippedToTheBounds) {
   ASSERT_FALSE(calls.empty());
   const auto& plg = calls.back();
   ASSERT_STREQ(plg.call, "PlgBlt");
-  EXPECT_LT(plg.srcWidth, 8);
-  EXPECT_LT(plg.srcHeight, 6);
-  EXPECT_GT(plg.srcX, 0);
-  EXPECT_GT(plg.srcY, 0);
+  // the part stretched to its turned size first: less than the 440 x 330
+  // of the whole raster, from source columns and rows inside the image
+  ASSERT_GE(calls.size(), 2u);
+  const auto& part = calls[calls.size() - 2];
+  ASSERT_STREQ(part.call, "StretchDIBits");
+  EXPECT_EQ(part.width, plg.srcWidth);
+  EXPECT_LT(plg.srcWidth, 440);
+  EXPECT_LT(plg.srcHeight, 330);
+  EXPECT_LT(part.srcWidth, 8);
+  EXPECT_LT(part.srcHeight, 6);
+  EXPECT_GT(part.srcX, 0);
+  EXPECT_GT(6 - part.srcY - part.srcHeight, 0);  // the first row, counted from the top
   for (int y = 0; y < out.height; ++y)
     for (int x = 0; x < out.width; ++x) ASSERT_NE(Pixel(x, y), kBackground) << x << "," << y;
   Png("turned30_clipped");

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -123,6 +126,52 @@ TEST(TileWindow, EdgesRoundAndZeroWidthBoxesDoNotDivide) {
   EXPECT_EQ(w.xlow, 0);
   EXPECT_EQ(w.xhigh, 255);
   EXPECT_EQ(w.ylow, 128);
+}
+
+// In a turned view a tile's features are skipped by their boxes: no tile
+// unit that turns onto the reach of the surface may be left out, neither by
+// the window nor by the test on the view's axes. Random tiles, turns and
+// boxes around a unit, checked against the unit's turned point.
+TEST(TurnedReach, NoUnitThatLandsNearTheSurfaceIsLeftOut) {
+  std::mt19937 rng(30);
+  std::uniform_int_distribution<int> unit(0, 255), heading(1, 359), origin(-900, 900);
+  std::uniform_int_distribution<UInt32> step(1u << 14, 6u << 16);
+  const RECT visible{0, 0, 240, 320};
+  constexpr Int32 kMargin = 16;
+  int left = 0, shown = 0;
+  for (int n = 0; n < 20000; ++n) {
+    view::TileTransform t;
+    t.xstep = step(rng);
+    t.ystep = step(rng);
+    t.originX = origin(rng);
+    t.originY = origin(rng);
+    t.rotated = 1;
+    const double a = heading(rng) * 3.14159265358979323846 / 180;
+    t.sine = std::sin(a);
+    t.cosine = std::cos(a);
+    t.center = devPoint{120, 160};
+    const draw::TurnedReach reach = draw::TurnedReachFor(t, visible, kMargin);
+    const UInt8 bx = static_cast<UInt8>(unit(rng)), by = static_cast<UInt8>(unit(rng));
+    devPoint p{t.originX + static_cast<Int32>((std::uint64_t{bx} * t.xstep) >> 16),
+               t.originY + static_cast<Int32>((std::uint64_t{by} * t.ystep) >> 16)};
+    RotatePoints(&p, 1, t.sine, t.cosine, &t.center, 0);
+    const UInt8 ox = static_cast<UInt8>(unit(rng)), oy = static_cast<UInt8>(unit(rng));
+    const UInt8 box[4] = {std::min(bx, ox), std::min(by, oy), std::max(bx, ox), std::max(by, oy)};
+    const bool near = p.x >= visible.left - kMargin && p.x < visible.right + kMargin &&
+                      p.y >= visible.top - kMargin && p.y < visible.bottom + kMargin;
+    const bool kept = reach.any && bx >= reach.window.xlow && bx <= reach.window.xhigh &&
+                      by >= reach.window.ylow && by <= reach.window.yhigh && draw::TurnedBoxMayShow(reach, box);
+    if (near) {
+      ++shown;
+      EXPECT_TRUE(kept) << "unit (" << int{bx} << ", " << int{by} << ") lands at (" << p.x << ", " << p.y << ")";
+    } else if (!kept) {
+      ++left;
+    }
+  }
+  // Both kinds occur, and the test leaves out a good share of what lands
+  // away from the surface.
+  EXPECT_GT(shown, 300);
+  EXPECT_GT(left, 5000);
 }
 
 // A view over nothing (no maps) onto a white 240 x 320 bitmap.

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <utility>
 
 #include "gfx/gfx.h"
 #include "gfx_fixture.h"
@@ -70,6 +71,35 @@ TEST_F(GfxPolygon, PatternPaintsSetBitsAndLeavesTheRest) {
   EXPECT_EQ(row(0), "--#---#---#---#-");  // x mod 8 = 2 or 6
   EXPECT_EQ(row(1), "#---#---#---#---");  // x mod 8 = 0 or 4
   EXPECT_EQ(row(2), "--#---#---#---#-");
+}
+
+// Runs are lit by the context's pen, so they follow its mix mode, and the
+// current position is left where the last run's line ends, whichever way
+// the runs are drawn (solid or patterned, copied or mixed).
+TEST_F(GfxPolygon, RunsFollowTheMixModeAndLeaveThePositionAtTheLastRunsEnd) {
+  const UInt8 dots[8] = {0x00, 0x00, 0x00, 0x18, 0x00, 0x3C, 0x00, 0x00};
+  auto position = [&] {
+    POINT at{};
+    MoveToEx(dc_, 0, 0, &at);
+    MoveToEx(dc_, at.x, at.y, nullptr);
+    return std::make_pair(at.x, at.y);
+  };
+  for (const UInt8* pattern : {static_cast<const UInt8*>(nullptr), dots}) {
+    const RECT all{0, 0, 24, 16};
+    FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const std::vector<devPoint> shape{{2, 1}, {20, 3}, {14, 13}, {1, 9}};
+    SetROP2(dc_, R2_XORPEN);
+    Fill(shape, pattern);
+    const auto mixed = position();
+    Fill(shape, pattern);  // XOR twice gives back the surface untouched
+    EXPECT_EQ(PaintedCount(), 0) << (pattern ? "patterned" : "solid");
+    SetROP2(dc_, R2_COPYPEN);
+    MoveToEx(dc_, 0, 0, nullptr);
+    Fill(shape, pattern);
+    EXPECT_GT(PaintedCount(), 0);
+    EXPECT_EQ(position(), mixed) << (pattern ? "patterned" : "solid");
+    EXPECT_GT(mixed.second, 8);
+  }
 }
 
 TEST_F(GfxPolygon, SpansAreClippedToTheClipRectangle) {

@@ -142,6 +142,157 @@ COLORREF AreaAverage(const Converter& cv, const Bitmap& src, int sx, int sy, int
              static_cast<BYTE>((sum[2] + total / 2) / total));
 }
 
+bool gGeneralOnly = false;
+
+// The bytes a surface keeps its pixels in.
+std::pair<const std::uint8_t*, const std::uint8_t*> Storage(const Bitmap& b) {
+  if (b.dib && b.bits != nullptr) {
+    const std::size_t size = static_cast<std::size_t>(b.stride) * static_cast<std::size_t>(b.height);
+    return {b.bits, b.bits + size};
+  }
+  const auto* p = reinterpret_cast<const std::uint8_t*>(b.px.data());
+  return {p, p + b.px.size() * sizeof(std::uint32_t)};
+}
+
+// Whether a blit reads what it writes, so that the source must be read
+// whole before anything is stored.
+bool SharesStorage(const Bitmap& a, const Bitmap& b) {
+  if (&a == &b) return true;
+  const auto sa = Storage(a), sb = Storage(b);
+  return sa.first < sb.second && sb.first < sa.second;
+}
+
+// Native values of the two formats are the same colours.
+bool SameNative(const Bitmap& s, const Bitmap& d) {
+  auto rgb = [](Format f) { return f == Format::Rgb888 || f == Format::Dib24; };
+  if (rgb(s.format) && rgb(d.format)) return true;
+  return s.format == d.format && s.format != Format::DibIndexed && s.format != Format::Mono;
+}
+
+// Applies `f(value, destination)` along a row of a direct surface, with
+// the common raster operations spelled out so that the loop carries no
+// per-pixel choice.
+template <class Row>
+void RopRow(BYTE r, std::uint32_t p, std::uint32_t mask, const Row& src, std::uint32_t* out, std::size_t n) {
+  switch (r) {
+    case 0xCC: for (std::size_t k = 0; k < n; ++k) out[k] = src(k) & mask; return;
+    case 0x88: for (std::size_t k = 0; k < n; ++k) out[k] = (src(k) & out[k]) & mask; return;
+    case 0xEE: for (std::size_t k = 0; k < n; ++k) out[k] = (src(k) | out[k]) & mask; return;
+    case 0x66: for (std::size_t k = 0; k < n; ++k) out[k] = (src(k) ^ out[k]) & mask; return;
+    case 0x22: for (std::size_t k = 0; k < n; ++k) out[k] = (~src(k) & out[k]) & mask; return;
+    case 0x33: for (std::size_t k = 0; k < n; ++k) out[k] = ~src(k) & mask; return;
+    default: for (std::size_t k = 0; k < n; ++k) out[k] = Rop3(r, p, src(k), out[k]) & mask; return;
+  }
+}
+
+// The engine's nearest-pixel path, a row at a time: the source columns are
+// found once (they form one run, the pick being monotonic), each row's
+// source row once, and values are read, converted and stored without going
+// through a pixel list. The same pixels as the general path below whenever
+// the source and the destination share no storage and no clip region cuts
+// the rows.
+void RowBlit(const DC& d, BYTE r, const Converter& cv, int x, int y, int w, int h, int sx, int sy, int sw, int sh,
+             int x0, int x1, int y0, int y1) {
+  const Bitmap& db = *d.surface;
+  const Bitmap& sb = cv.src;
+  const bool stretch = sw != w || sh != h;
+  const bool needP = UsesPattern(r);
+  const std::uint32_t mask = NativeMask(db);
+  const bool same = SameNative(sb, db);
+  const bool solid = BrushIsSolid(d);
+  const std::uint32_t pv = d.brush->hollow ? 0 : ToNative(db, d.brush->color);
+  auto column = [&](int xx) {
+    const std::int64_t i = std::int64_t{xx} - x;
+    return sx + (stretch ? Pick(i, sw, w) : i);
+  };
+  // the visible columns that have a source column: one run
+  int c0 = x0, c1 = x1;
+  while (c0 < c1 && column(c0) < 0) ++c0;
+  while (c1 > c0 && column(c1 - 1) >= sb.width) --c1;
+  if (c0 >= c1) return;
+  const std::size_t n = static_cast<std::size_t>(c1 - c0);
+  std::vector<std::int32_t> cols(n);
+  if (stretch) {
+    // Pick's quotient (2 i + 1) sw / (2 w) stepped without dividing: each
+    // column adds 2 sw to the numerator
+    const std::int64_t i0 = std::int64_t{c0} - x, den = 2 * std::int64_t{w}, step = 2 * std::int64_t{sw};
+    std::int64_t q = (2 * i0 + 1) * sw / den, rem = (2 * i0 + 1) * sw % den;
+    const std::int64_t qs = step / den, rs = step % den;
+    for (std::size_t k = 0; k < n; ++k) {
+      cols[k] = static_cast<std::int32_t>(sx + q);
+      q += qs;
+      rem += rs;
+      if (rem >= den) {
+        ++q;
+        rem -= den;
+      }
+    }
+  } else {
+    for (std::size_t k = 0; k < n; ++k) cols[k] = static_cast<std::int32_t>(column(c0 + static_cast<int>(k)));
+  }
+  const bool dib24 = sb.format == Format::Dib24;
+  if (dib24)
+    for (std::int32_t& c : cols) c *= 3;  // byte offsets
+  // a plain copy of a row reads consecutive source pixels
+  const bool straight = !stretch;
+  std::vector<std::uint32_t> row(n);
+  // conversions a row at a time, where they are a table or a test
+  const bool toMono = db.format == Format::Mono && cv.srcDC != nullptr && sb.format != Format::Mono;
+  const bool fromMono = sb.format == Format::Mono && db.format != Format::Mono;
+  for (int yy = y0; yy < y1; ++yy) {
+    const std::int64_t j = std::int64_t{yy} - y;
+    const std::int64_t syy = sy + (stretch ? Pick(j, sh, h) : j);
+    if (syy < 0 || syy >= sb.height) continue;
+    const int sr = static_cast<int>(syy);
+    // a copy of 24-bit pixels into a direct surface of the same colours: read
+    // straight into the destination row
+    if (dib24 && same && r == 0xCC && db.direct) {
+      const std::uint8_t* in = sb.DibRow(sr);
+      std::uint32_t* out = db.Row(yy) + c0;
+      for (std::size_t k = 0; k < n; ++k) {
+        const std::uint8_t* q = in + cols[k];
+        out[k] = ((std::uint32_t{q[2]} << 16) | (std::uint32_t{q[1]} << 8) | q[0]) & mask;
+      }
+      continue;
+    }
+    // the row's source values, converted
+    if (dib24) {
+      const std::uint8_t* in = sb.DibRow(sr);
+      if (straight) in += 3 * static_cast<std::ptrdiff_t>(cols[0] / 3);
+      for (std::size_t k = 0; k < n; ++k) {
+        const std::uint8_t* q = straight ? in + 3 * k : in + cols[k];
+        row[k] = (std::uint32_t{q[2]} << 16) | (std::uint32_t{q[1]} << 8) | q[0];
+      }
+    } else if (sb.direct) {
+      const std::uint32_t* in = sb.Row(sr);
+      if (straight) {
+        std::memcpy(row.data(), in + cols[0], n * sizeof(std::uint32_t));
+      } else {
+        for (std::size_t k = 0; k < n; ++k) row[k] = in[cols[k]];
+      }
+    } else {
+      for (std::size_t k = 0; k < n; ++k) row[k] = LoadSlow(sb, cols[k] / (dib24 ? 3 : 1), sr);
+    }
+    if (toMono) {
+      for (std::size_t k = 0; k < n; ++k) row[k] = row[k] == cv.srcBk ? 1 : 0;
+    } else if (fromMono) {
+      for (std::size_t k = 0; k < n; ++k) row[k] = row[k] ? cv.one : cv.zero;
+    } else if (!same) {
+      for (std::size_t k = 0; k < n; ++k) row[k] = cv(row[k]);
+    }
+    if (db.direct && (!needP || solid)) {
+      RopRow(r, needP ? pv : 0, mask, [&](std::size_t k) { return row[k]; }, db.Row(yy) + c0, n);
+      continue;
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+      const int xx = c0 + static_cast<int>(k);
+      const std::uint32_t p = !needP ? 0 : solid ? pv : BrushValue(d, db, xx, yy);
+      const std::uint32_t dv = r == 0xCC ? 0 : Load(db, xx, yy);
+      Store(db, xx, yy, Rop3(r, p, row[k], dv) & mask);
+    }
+  }
+}
+
 // The blit engine: destination rectangle (x, y, w, h) from the source
 // rectangle (sx, sy, sw, sh), stretched when the sizes differ.
 BOOL Blit(const DC& d, int x, int y, int w, int h, const Source* src, int sx, int sy, int sw, int sh, DWORD rop) {
@@ -187,6 +338,8 @@ BOOL Blit(const DC& d, int x, int y, int w, int h, const Source* src, int sx, in
                   static_cast<std::size_t>(cx1 - cx0) * sizeof(std::uint32_t));
     return TRUE;
   }
+  if (!halftone && t.mask == nullptr && !gGeneralOnly && !SharesStorage(sb, db))
+    return RowBlit(d, r, cv, x, y, w, h, sx, sy, sw, sh, x0, x1, y0, y1), TRUE;
   // Read the source first, so that a blit within one surface takes the old
   // pixels; pixels without a source are marked and left alone.
   const std::size_t bw = static_cast<std::size_t>(x1 - x0);
@@ -457,14 +610,73 @@ BOOL PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, int srcWi
     std::uint32_t v;
   };
   std::vector<Px> out;
-  for (int yy = y0; yy < y1; ++yy)
-    for (int xx = x0; xx < x1; ++xx) {
+  // Writing straight into the destination is the same as collecting first
+  // unless the two share storage.
+  const bool straight = !gGeneralOnly && !SharesStorage(sb, db) && (mb == nullptr || !SharesStorage(*mb, db));
+  const bool identical = sb.format == db.format && sb.format != Format::DibIndexed;
+  const bool same = SameNative(sb, db);
+  // Where the parallelogram's sides cross row yy: u and v are linear in x,
+  // so (rounding being monotonic) the pixels inside form one run; a span a
+  // little wider than the exact one is searched from both ends for it.
+  auto span = [&](int yy, int* first, int* last) {
+    const double py = yy + 0.5 - points[0].y;
+    auto inside = [&](int xx) {
+      const double px = xx + 0.5 - points[0].x;
+      const double u = (px * by - py * bx) / det, v = (ax * py - ay * px) / det;
+      return u >= 0.0 && u < 1.0 && v >= 0.0 && v < 1.0;
+    };
+    double lo = x0, hi = x1 - 1;
+    // u = (px by - py bx) / det in [0, 1), v = (ax py - ay px) / det in [0, 1)
+    auto limit = [&](double slope, double at0) {  // value = at0 + slope px
+      if (slope == 0.0) {
+        if (!(at0 >= -1e-9 && at0 <= 1.0 + 1e-9)) hi = lo - 1;
+        return;
+      }
+      double a = (0.0 - at0) / slope, b = (1.0 - at0) / slope;
+      if (a > b) std::swap(a, b);
+      lo = std::max(lo, std::floor(a + points[0].x - 0.5) - 2);
+      hi = std::min(hi, std::ceil(b + points[0].x - 0.5) + 2);
+    };
+    limit(by / det, -py * bx / det);
+    limit(-ay / det, ax * py / det);
+    if (lo > hi) return false;
+    int f = static_cast<int>(lo), l = static_cast<int>(hi);
+    while (f <= l && !inside(f)) ++f;
+    while (l >= f && !inside(l)) --l;
+    *first = f;
+    *last = l;
+    return f <= l;
+  };
+  for (int yy = y0; yy < y1; ++yy) {
+    int first = x0, last = x1 - 1;
+    if (straight && t.mask == nullptr) {
+      if (!span(yy, &first, &last)) continue;
+      if (mb == nullptr && sb.direct && db.direct && same) {
+        // the common case without a mask, between direct surfaces of one
+        // kind of value, with no per-pixel choices left
+        const std::uint32_t keep = identical ? ~0u : 0xFFFFFFu;
+        std::uint32_t* row = db.Row(yy);
+        const double py = yy + 0.5 - points[0].y;
+        for (int xx = first; xx <= last; ++xx) {
+          const double px = xx + 0.5 - points[0].x;
+          const double u = (px * by - py * bx) / det, v = (ax * py - ay * px) / det;
+          if (!(u >= 0.0 && u < 1.0 && v >= 0.0 && v < 1.0)) continue;
+          const std::int64_t sxx = srcX + static_cast<std::int64_t>(u * srcWidth);
+          const std::int64_t syy = srcY + static_cast<std::int64_t>(v * srcHeight);
+          if (sxx < 0 || syy < 0 || sxx >= sb.width || syy >= sb.height) continue;
+          row[xx] = sb.Row(static_cast<int>(syy))[sxx] & keep;
+        }
+        continue;
+      }
+    }
+    for (int xx = first; xx <= last; ++xx) {
       if (t.mask != nullptr && !t.mask->In(xx, yy)) continue;
       const double px = xx + 0.5 - points[0].x, py = yy + 0.5 - points[0].y;
       const double u = (px * by - py * bx) / det, v = (ax * py - ay * px) / det;
       if (!(u >= 0.0 && u < 1.0 && v >= 0.0 && v < 1.0)) continue;
-      const auto i = static_cast<std::int64_t>(std::floor(u * srcWidth));
-      const auto j = static_cast<std::int64_t>(std::floor(v * srcHeight));
+      // u and v are not negative here: truncation is the floor
+      const auto i = static_cast<std::int64_t>(u * srcWidth);
+      const auto j = static_cast<std::int64_t>(v * srcHeight);
       if (mb != nullptr) {
         const std::int64_t mx = maskX + i, my = maskY + j;
         if (mx < 0 || my < 0 || mx >= mb->width || my >= mb->height) continue;
@@ -476,8 +688,22 @@ BOOL PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, int srcWi
       }
       const std::int64_t sxx = srcX + i, syy = srcY + j;
       if (sxx < 0 || syy < 0 || sxx >= sb.width || syy >= sb.height) continue;
-      out.push_back({xx, yy, cv(Load(sb, static_cast<int>(sxx), static_cast<int>(syy)))});
+      const std::uint32_t raw = Load(sb, static_cast<int>(sxx), static_cast<int>(syy));
+      if (straight) {
+        const std::uint32_t value = identical ? raw : same ? raw & 0xFFFFFF : cv(raw);
+        Store(db, xx, yy, value);
+      } else {
+        out.push_back({xx, yy, cv(raw)});
+      }
     }
+  }
   for (const Px& p : out) Store(db, p.x, p.y, p.v);
   return TRUE;
 }
+
+namespace platform::gdi::testing {
+void UseGeneralBlitPaths(bool on) {
+  GDI_LOCK();
+  gGeneralOnly = on;
+}
+}  // namespace platform::gdi::testing

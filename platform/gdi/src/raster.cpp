@@ -471,31 +471,38 @@ class WideChain {
   }
 
   // Stamps on walk pixels [runA_, runB_] of row runY_ reach [runA_ + lo,
-  // runB_ + hi] in each dot row.
+  // runB_ + hi] in each dot row. (Worked in locals: the spans' stores could
+  // otherwise be taken for stores to the members.)
   void AddRun() {
+    int* const lo = lo_;
+    int* const hi = hi_;
+    int first = first_, last = last_;
+    const int base = runY_ + dot_.first - t_.top, runA = runA_, runB = runB_, rows = rows_;
     for (int r = 0; r < dot_.count; ++r) {
-      const int row = runY_ + dot_.first + r - t_.top;
-      if (row < 0 || row >= rows_) continue;
-      const int a = runA_ + dot_.lo[r], b = runB_ + dot_.hi[r];
-      if (first_ > last_) {
-        first_ = last_ = row;
-        lo_[row] = a;
-        hi_[row] = b;
+      const int row = base + r;
+      if (row < 0 || row >= rows) continue;
+      const int a = runA + dot_.lo[r], b = runB + dot_.hi[r];
+      if (first > last) {
+        first = last = row;
+        lo[row] = a;
+        hi[row] = b;
         continue;
       }
-      while (row < first_) {
-        --first_;
-        lo_[first_] = 1 << 30;
-        hi_[first_] = -(1 << 30);
+      while (row < first) {
+        --first;
+        lo[first] = 1 << 30;
+        hi[first] = -(1 << 30);
       }
-      while (row > last_) {
-        ++last_;
-        lo_[last_] = 1 << 30;
-        hi_[last_] = -(1 << 30);
+      while (row > last) {
+        ++last;
+        lo[last] = 1 << 30;
+        hi[last] = -(1 << 30);
       }
-      lo_[row] = std::min(lo_[row], a);
-      hi_[row] = std::max(hi_[row], b);
+      lo[row] = std::min(lo[row], a);
+      hi[row] = std::max(hi[row], b);
     }
+    first_ = first;
+    last_ = last;
   }
 
   const DirectPix& pix_;
@@ -949,10 +956,19 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
   Object* o = FindObject(brush);
   if (!dc || !rect || !o || o->kind != Kind::Brush) return 0;
   if (!dc->surface) return 1;
-  // the brush fills whatever the ROP2 code
-  DC fill = *dc;
-  fill.brush = static_cast<Brush*>(o);
-  fill.rop2 = R2_COPYPEN;
-  if (!fill.brush->hollow) FillBox(fill, TargetOf(fill), rect->left, rect->top, rect->right, rect->bottom, CLR_INVALID);
+  // The brush fills whatever the ROP2 code: the context lends its state
+  // for the call (a copy of it would copy its clip and path too).
+  struct Lend {
+    DC& dc;
+    Brush* brush;
+    int rop2;
+    ~Lend() {
+      dc.brush = brush;
+      dc.rop2 = rop2;
+    }
+  } lend{*dc, dc->brush, dc->rop2};
+  dc->brush = static_cast<Brush*>(o);
+  dc->rop2 = R2_COPYPEN;
+  if (!dc->brush->hollow) FillBox(*dc, TargetOf(*dc), rect->left, rect->top, rect->right, rect->bottom, CLR_INVALID);
   return 1;
 }

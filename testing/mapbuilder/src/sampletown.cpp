@@ -154,6 +154,7 @@ Town LayOut(const TownOptions& o) {
         hwy.points.insert(hwy.points.begin() + static_cast<std::ptrdiff_t>(k + 1), at);
         const auto pos = std::find_if(r.points.begin(), r.points.end(), [&](const XY& p) { return p.x > at.x; });
         r.points.insert(pos, at);
+        r.points.shrink_to_fit();  // the insert doubled its room; the town is held while every tile is made
         break;
       }
     }
@@ -363,7 +364,7 @@ class TileMaker {
     if (firstShape_ != kNone || firstLabel_ != kNone) {
       tile_.AddGroup({place, firstShape_, lastShape_, firstLabel_, lastLabel_});
     }
-    return tile_;
+    return std::move(tile_);  // the maker is done with it
   }
 
   bool overview() const { return overview_; }
@@ -510,22 +511,26 @@ TownGeoPoint TownPoint(double x, double y, const TownOptions& o) {
 }
 
 MapImage BuildTown(const TownOptions& o) {
-  const Town town = LayOut(o);
-  const Geo g{o, town.width, town.height};
   MapBuilder b;
   b.Name("Harbor Falls").Center(TownCenterX(o), TownCenterY(o)).Mag(13);
-  b.AddTiles(13, MakeTiles(town, g, o.tilesX, o.tilesY, false, true));
-  const int ox = std::max(1, o.tilesX / 4), oy = std::max(1, o.tilesY / 4);
-  std::vector<FeatureId> features;
-  std::vector<Tile> overview = MakeTiles(town, g, ox, oy, true, true, &features);
-  // The routing record draws its streets from the overview tile, so it is
-  // made only when that is a single tile.
   RoutingRecord routing;
-  const bool routable =
-      o.routing && overview.size() == 1 &&
-      TownRouting(town, g, features, overview[0].Offsets(),
-                  static_cast<std::uint16_t>(1 + o.tilesX * o.tilesY), &routing);
-  b.AddTiles(11, std::move(overview));
+  bool routable = false;
+  {
+    // The layout is needed for the tiles and the routing only: it is let go
+    // before the image is written, which is when the most is held.
+    const Town town = LayOut(o);
+    const Geo g{o, town.width, town.height};
+    b.AddTiles(13, MakeTiles(town, g, o.tilesX, o.tilesY, false, true));
+    const int ox = std::max(1, o.tilesX / 4), oy = std::max(1, o.tilesY / 4);
+    std::vector<FeatureId> features;
+    std::vector<Tile> overview = MakeTiles(town, g, ox, oy, true, true, &features);
+    // The routing record draws its streets from the overview tile, so it is
+    // made only when that is a single tile.
+    routable = o.routing && overview.size() == 1 &&
+               TownRouting(town, g, features, overview[0].Offsets(),
+                           static_cast<std::uint16_t>(1 + o.tilesX * o.tilesY), &routing);
+    b.AddTiles(11, std::move(overview));
+  }
   if (routable) {
     DirEntry dir;
     dir.box = routing.box;

@@ -491,26 +491,26 @@ TEST_F(DataDialog, GoToClosesWithItsOwnResultWhateverHappens) {
 }
 
 TEST_F(DataDialog, DetailsOfALogShowsLoadingWhileItsDialogRuns) {
-  std::vector<bool> during;
-  bool loading = false;
-  pending::TestDoubles().dialogRuns = [&](const char16_t*, const char16_t*) {
-    HWND d = GetForegroundWindow();
-    loading = IsWindowVisible(GetDlgItem(d, IDC_DATA_LOADING)) != FALSE;
-    for (int id : kActions) during.push_back(IsWindowEnabled(GetDlgItem(d, id)) != FALSE);
-  };
   Open(IDM_DATA_LOGS);
+  HWND data = dialog();
   Select(u"Trip");
   Command(IDC_DATA_DETAILS);
-  EXPECT_TRUE(Called(u"GpsLogInfoDialogRun(\\My Documents\\Trip.gpl)"));
+  auto logInfo = app->topModal();
+  ASSERT_TRUE(logInfo && logInfo->caption == u"GPS Log Info");
+  const bool loading = app->read<bool>([data] { return IsWindowVisible(GetDlgItem(data, IDC_DATA_LOADING)) != FALSE; });
+  std::vector<bool> during;
+  for (int id : kActions) during.push_back(app->read<bool>([data, id] { return IsWindowEnabled(GetDlgItem(data, id)) != FALSE; }));
   EXPECT_TRUE(loading);
   EXPECT_EQ(during, std::vector<bool>(6, false));
+  app->answer(IDOK, u"GPS Log Info");
   EXPECT_FALSE(app->visible(Item(IDC_DATA_LOADING)));
   EXPECT_EQ(Actions(), (std::vector<bool>{true, true, true, true, true, false}));
   app->answer(IDOK);
+  root.WriteWaypoint(u"\\My Documents\\Home.wpt", u"Home", 1);
   Open(IDM_DATA_WPTS);
   Select(u"Home");
   Command(IDC_DATA_DETAILS);
-  EXPECT_TRUE(Called(u"WaypointOpenFile(\\My Documents\\Home.wpt)"));
+  app->answer(IDCANCEL, u"Wpt Info");
   app->answer(IDOK);
   Open(IDM_DATA_ROUTES);
   Select(u"Walk");

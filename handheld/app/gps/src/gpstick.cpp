@@ -111,6 +111,16 @@ UINT KeepAwakePeriodMs(double seconds) {
   return ms >= 2147483647.0 ? 2147483647u : static_cast<UINT>(ms);
 }
 
+bool GuidancePanelStep(std::int32_t* counter, bool text) {
+  const bool flag = *counter == 5;
+  if (text) {
+    *counter = *counter == 5 ? 1 : *counter + 1;
+  } else {
+    *counter = 0;
+  }
+  return flag;
+}
+
 void ResetTick() {
   g_previousStatus = 0;
   g_sameStatusShown = false;
@@ -369,12 +379,7 @@ void Tick() {
   if (MapViewExists() && (TrackingGetState() || TrackingIsToLocation())) {
     NavUpdateStatusLine(MapViewGet());
     const bool text = NavComputeGuidance(position, line1, line2) != 0;
-    panelFlag = g_guidanceCounter == 5;
-    if (text) {
-      g_guidanceCounter = g_guidanceCounter == 5 ? 1 : g_guidanceCounter + 1;
-    } else {
-      g_guidanceCounter = 0;
-    }
+    panelFlag = qarnhh::gpslink::GuidancePanelStep(&g_guidanceCounter, text);
   }
 
   if (RefreshOpenDialog(position, s)) return;

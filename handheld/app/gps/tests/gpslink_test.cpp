@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,8 @@
 
 #include "coords/units.h"
 #include "fixture.h"
+#include "gpsdlg/logging.h"
+#include "gpsdlg/monitor.h"
 #include "linkinternal.h"
 #include "mapview/interact.h"
 #include "mapview/mapview.h"
@@ -141,8 +144,8 @@ class Link : public ::testing::Test {
 
   // Sends one second of the receiver and waits until the library reports
   // it.
-  void Feed(int status, double lat = 40.0, double lon = -75.0, double knots = 0.0) {
-    ASSERT_TRUE(sim_->Send(Second(status, lat, lon, knots)));
+  void Feed(int status, double lat = 40.0, double lon = -75.0, double knots = 0.0, double course = 0.0) {
+    ASSERT_TRUE(sim_->Send(Second(status, lat, lon, knots, course)));
     ASSERT_TRUE(WaitFor([&] {
       return g_GPSapi.ChkConnection(kGpsReceiver) && g_GPSapi.Status(kGpsReceiver) == status &&
              (status < 2 || (std::fabs(g_GPSapi.Latitude(kGpsReceiver) - lat) < 1e-5 &&
@@ -406,6 +409,25 @@ TEST_P(LogInterval, RecordsEveryIntervalPlusOneTicks) {
 
 INSTANTIATE_TEST_SUITE_P(Link, LogInterval, ::testing::Values(2, 4, 8));
 
+// An interval shortened while logging: the counter has passed the new
+// interval, and the next tick writes rather than never again.
+TEST_F(Link, AShortenedIntervalWritesAtTheNextTick) {
+  Start();
+  Connect();
+  StartLogging(8);
+  for (int k = 0; k < 7; ++k) {  // the log opens, then the counter reaches 6
+    Feed(3, 40.0 + 0.01 * k);
+    Tick();
+  }
+  EXPECT_EQ(fs::file_size(Docs() / "Qarn.tmp"), 0u);
+  app().run([] { g_gpsSettings->logInterval = 2; });
+  Feed(3, 41.0);
+  Tick();
+  EXPECT_EQ(fs::file_size(Docs() / "Qarn.tmp"), kGpsLogRecordSize);
+  app().run([] { GpsSetLogging(g_gpsState, 2); });
+  app().answerFile(u"", IDCANCEL, u"Save Logfile As");
+}
+
 TEST_F(Link, ACancelledSaveDiscardsTheLog) {
   const auto logs = [this] {
     std::vector<std::string> names;
@@ -505,6 +527,27 @@ TEST_F(Link, ATemporaryLogThatCannotBeMadeStopsLogging) {
   EXPECT_FALSE(app().topModal().has_value());
 }
 
+// "Log at connect" arms logging as the connection starts: the Logging
+// dialog's buttons go to the logging state and the first fix opens the log.
+TEST_F(Link, LogAtConnectArmsLogging) {
+  Start();
+  app().run([] { g_gpsSettings->logAtConnect = 1; });
+  // The Logging dialog is open (without a fix: both buttons off).
+  app().run([] { GpsDialogRun(IDM_GPS_LOGGING); });
+  HWND logging = app().read<HWND>([] { return qarnhh::LoggingDialogWindow(); });
+  ASSERT_NE(logging, nullptr);
+  auto enabled = [&](int id) { return app().read<bool>([logging, id] { return IsWindowEnabled(GetDlgItem(logging, id)) != FALSE; }); };
+  EXPECT_FALSE(enabled(IDC_LOGGING_STOP));
+  Connect();
+  EXPECT_EQ(State().logging, 1);
+  EXPECT_FALSE(enabled(IDC_LOGGING_START));
+  EXPECT_TRUE(enabled(IDC_LOGGING_STOP));
+  app().command(logging, IDOK);
+  Feed(3, 40.0);
+  Tick();
+  EXPECT_TRUE(fs::exists(Docs() / "Qarn.tmp"));
+}
+
 // Disconnecting while logging closes the log and offers it.
 TEST_F(Link, DisconnectOffersTheRunningLog) {
   Start();
@@ -540,6 +583,38 @@ TEST_F(Link, AFixInsideTheFollowWindowMovesTheMap) {
   ::devPoint at{};
   app().run([&] { MapProjectPoint(MapViewGet(), off, &at); });
   EXPECT_NEAR(at.x, app().read<int>([] { return int{MapViewGet()->centreX}; }), 2);
+}
+
+// With a GPS dialog open the tick refreshes it and leaves the map alone;
+// the packet timer writes the Monitor's packet line.
+TEST_F(Link, TheOpenDialogIsRefreshedInsteadOfTheMap) {
+  Start();
+  Connect();
+  // Off the screen at speed: without the dialog the map would go to it.
+  geoPoint before{};
+  app().run([&] { MapViewGetCenter(MapViewGet(), &before); });
+  double lat = 0, lon = 0;
+  GeoPointToDegrees(geoPoint{before.x + 0x40000, before.y}, &lat, &lon);
+  Feed(3, lat, lon, 40.0, 90.0);
+  app().command(Main(), IDM_GPS_MONITOR);
+  auto dialog = app().topModal();
+  ASSERT_TRUE(dialog.has_value());
+  EXPECT_EQ(dialog->caption, u"Monitor GPS");
+  HWND monitor = app().read<HWND>([] { return MonitorDialogWindow(); });
+  ASSERT_NE(monitor, nullptr);
+  app().run([monitor] {
+    SetDlgItemTextW(monitor, IDC_MONITOR_HEADING, u"");
+    SetDlgItemTextW(monitor, IDC_MONITOR_PACKET, u"");
+  });
+  app().advance(250);
+  EXPECT_NE(app().text(GetDlgItem(monitor, IDC_MONITOR_PACKET)), u"");
+  app().advance(750);
+  EXPECT_EQ(app().text(GetDlgItem(monitor, IDC_MONITOR_HEADING)), MonitorHeadingText(90.0));
+  geoPoint after{};
+  app().run([&] { MapViewGetCenter(MapViewGet(), &after); });
+  EXPECT_EQ(after.x, before.x);
+  EXPECT_EQ(after.y, before.y);
+  app().answer(IDOK, u"Monitor GPS");
 }
 
 // The captures of real receivers, replayed through the link a few
@@ -625,5 +700,36 @@ INSTANTIATE_TEST_SUITE_P(Link, Captures,
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return n;
                          });
+
+// The binary receiver's capture through the link: device 0, the state
+// follows the library's status and channels.
+TEST_F(Link, TheBinaryCaptureReplaysThroughTheLink) {
+  const std::vector<std::uint8_t> capture = testing_support::SimReceiver::LoadCapture("zodiac.log");
+  ASSERT_FALSE(capture.empty()) << "zodiac.log not found";
+  Start(false);
+  Connect();
+  g_GPSapi.AutoDetect(0);
+  sim_->StartReplay(capture);
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        sim_->Received(0, 0);  // what the library writes is drained
+        char raw[24] = {};
+        g_GPSapi.RawPacket(kGpsReceiver, raw, sizeof raw);
+        return sim_->ReplayDone() && std::strcmp(raw, "FF81EA032D000000EA79FC") == 0 &&
+               g_GPSapi.ChanCount(kGpsReceiver) == 12;
+      },
+      30000));
+  const TickSeen seen = Tick();
+  const GpsFixState s = State();
+  EXPECT_EQ(s.fixStatus, g_GPSapi.Status(kGpsReceiver));
+  EXPECT_GE(s.fixStatus, 1);
+  EXPECT_EQ(s.channelCount, 12);
+  EXPECT_EQ(s.satelliteCount, 0);
+  char16_t text[80] = {};
+  EXPECT_EQ(seen.text, GpsStatusText(s.fixStatus, text));
+  _CHANNEL first{};
+  g_GPSapi.Channel(kGpsReceiver, 0, &first);
+  EXPECT_EQ(app().read<std::uint32_t>([] { return g_gpsChannels[0].prn; }), first.prn);
+}
 
 }  // namespace

@@ -159,6 +159,26 @@ TEST(GpsTimers, KeepAwakePeriod) {
   for (const auto& c : cases) EXPECT_EQ(gpslink::KeepAwakePeriodMs(c.seconds), c.ms) << c.seconds;
 }
 
+// The guidance lines reach the panel at once the first time there are
+// any, then every fifth tick with text; a tick without text starts the
+// count again.
+TEST(GpsTick, GuidanceGoesToThePanelEveryFifthTickWithText) {
+  std::int32_t counter = 5;  // as at start
+  const struct {
+    bool text;
+    bool shown;
+  } ticks[] = {{true, true},   {true, false}, {true, false}, {true, false}, {true, false},
+               {true, true},   {true, false}, {false, false}, {true, false}, {true, false},
+               {true, false},  {true, false}, {true, false},  {true, true},  {false, false}, {true, false},
+               {true, false},  {true, false}, {true, false}, {true, false},
+               {false, true}};  // the counter at 5 raises the flag even without text
+  int i = 0;
+  for (const auto& t : ticks) {
+    EXPECT_EQ(gpslink::GuidancePanelStep(&counter, t.text), t.shown) << "tick " << i;
+    ++i;
+  }
+}
+
 TEST(GpsStartAreas, TheTableAndItsIndexes) {
   ASSERT_NE(GpsStartAreaAt(52), nullptr);
   EXPECT_STREQ(GpsStartAreaAt(52)->name, "WY");

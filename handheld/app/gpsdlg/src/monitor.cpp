@@ -14,6 +14,7 @@
 #include "helpers/dialogs.h"
 #include "helpers/window.h"
 #include "prefs/prefs.h"
+#include "qarnhh/gpslink.h"
 #include "qarnhh/resource_ids.h"
 #include "qarnhh/resources.h"
 #include "qarnhh/services.h"
@@ -87,7 +88,7 @@ void PaintCompass(HWND pane, HDC hdc) {
     GeoPointAtBearing(g.radius + 3, l.bearing, g.cx, g.cy, &at);
     ExtTextOutW(hdc, at.x + l.dx, at.y + l.dy, 0, nullptr, l.text, 1, nullptr);
   }
-  const double heading = GpsDialogHasState() ? HeadingDegrees(GpsDialogApi().Heading(kGpsDialogReceiver, 'T')) : 0;
+  const double heading = g_gpsState ? HeadingDegrees(g_gpsState->heading) : 0;
   devPoint p1{}, p2{}, p3{};
   GeoPointAtBearing(10, heading + 120, g.cx, g.cy, &p1);
   GeoPointAtBearing(g.radius / 2, heading, g.cx, g.cy, &p2);
@@ -107,10 +108,9 @@ void PaintPosition(HWND pane, HDC hdc) {
   FillButtonFace(hdc, r);
   RoundFrame(hdc, r);
   std::u16string text = u"Position N\\A";
-  if (GpsDialogHasState() && GpsHasFix()) {
-    CGPSapi& api = GpsDialogApi();
+  if (g_gpsState && GpsHasFix()) {
     geoPoint at{};
-    DegreesToGeoPoint(api.Latitude(kGpsDialogReceiver), api.Longitude(kGpsDialogReceiver), &at);
+    GpsGetPosition(g_gpsState, &at);
     text.clear();
     FormatPosition(at, &text, 12, PrefGetFormat());
   }
@@ -137,8 +137,8 @@ void PaintSpeed(HWND pane, HDC hdc) {
   GetClientRect(pane, &r);
   FillButtonFace(hdc, r);
   RoundFrame(hdc, r);
-  const bool fix = GpsDialogHasState() && GpsHasFix();
-  const std::int32_t speed = MonitorSpeedShown(fix, fix ? GpsDialogApi().Speed(kGpsDialogReceiver) : 0.0);
+  const bool fix = g_gpsState && GpsHasFix();
+  const std::int32_t speed = MonitorSpeedShown(fix, fix ? g_gpsState->speed : 0.0);
   HPEN pen = CreatePen(PS_SOLID, 2, RGB(0, 0, 0));
   HGDIOBJ oldPen = SelectObject(hdc, pen);
   HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(WHITE_BRUSH));
@@ -181,7 +181,7 @@ void Open(HWND dialog) {
   MoveWindow(g_compass, c.left + 5, c.top + 3, width / 2, height / 3 + 15, TRUE);
   const std::int32_t y = (height / 3 - 5) * 2;
   MoveWindow(g_position, c.left + 5, y, c.right - (c.left + 5) - 5, 30, TRUE);
-  if (!(GpsDialogHasState() && GpsHasFix())) {
+  if (!(g_gpsState && GpsHasFix())) {
     SetDlgItemTextW(dialog, IDC_MONITOR_HEADING, kNotAvailable);
     SetDlgItemTextW(dialog, IDC_MONITOR_ELEVATION, kNotAvailable);
   }
@@ -307,10 +307,10 @@ CompassGeometry CompassLayout(std::int32_t width, std::int32_t height) {
 HWND MonitorDialogWindow() { return g_dialog; }
 
 void MonitorRefresh() {
-  if (!g_dialog || !GpsDialogHasState()) return;
-  CGPSapi& api = GpsDialogApi();
-  SetDlgItemTextW(g_dialog, IDC_MONITOR_HEADING, MonitorHeadingText(api.Heading(kGpsDialogReceiver, 'T')).c_str());
-  SetDlgItemTextW(g_dialog, IDC_MONITOR_ELEVATION, MonitorElevationText(api.Elevation(kGpsDialogReceiver)).c_str());
+  const GpsFixState* state = g_gpsState;
+  if (!g_dialog || !state) return;
+  SetDlgItemTextW(g_dialog, IDC_MONITOR_HEADING, MonitorHeadingText(state->heading).c_str());
+  SetDlgItemTextW(g_dialog, IDC_MONITOR_ELEVATION, MonitorElevationText(state->elevation).c_str());
   InvalidateRect(g_dialog, nullptr, TRUE);
   InvalidateRect(g_compass, nullptr, FALSE);
   InvalidateRect(g_position, nullptr, FALSE);

@@ -11,6 +11,7 @@
 #include "gpsdlg/source.h"
 #include "helpers/dialogs.h"
 #include "helpers/window.h"
+#include "qarnhh/gpslink.h"
 #include "qarnhh/resource_ids.h"
 #include "qarnhh/resources.h"
 #include "qarnhh/services.h"
@@ -157,12 +158,14 @@ void PaintPlot(HWND pane) {
 
 GpsSatelliteTables GpsSatelliteTablesRead(CGPSapi& api) {
   GpsSatelliteTables t;
-  t.fixStatus = api.Status(kGpsDialogReceiver);
-  t.satCount = api.SatCount(kGpsDialogReceiver);
-  t.chanCount = api.ChanCount(kGpsDialogReceiver);
+  const GpsFixState* state = g_gpsState;
+  if (!state) return t;
+  t.fixStatus = state->fixStatus;
+  t.satCount = state->satelliteCount;
+  t.chanCount = state->channelCount;
   t.pdop = api.Pdop(kGpsDialogReceiver);
-  for (std::int32_t i = 0; i < Entries(t.satCount); ++i) api.SatView(kGpsDialogReceiver, i, &t.sats[i]);
-  for (std::int32_t i = 0; i < Entries(t.chanCount); ++i) api.Channel(kGpsDialogReceiver, i, &t.chans[i]);
+  for (std::int32_t i = 0; i < Entries(t.satCount); ++i) t.sats[i] = g_gpsSatellites[i];
+  for (std::int32_t i = 0; i < Entries(t.chanCount); ++i) t.chans[i] = g_gpsChannels[i];
   for (std::int32_t i = 0; i < kUsedInSolution; ++i) t.usedInSolution[i] = api.UsedinSol(kGpsDialogReceiver, i);
   return t;
 }

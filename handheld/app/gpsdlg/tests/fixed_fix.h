@@ -2,8 +2,8 @@
 // of the test's own, on a simulated receiver at "COM1:", fed a short NMEA
 // script (39.95 N 75.17 W, 37 mph (32.2 knots), heading 350, 99.6 ft, eight satellites,
 // PDOP 2.46) and polled until it has taken all of it. The dialogs read the
-// object through GpsDialogSetApi; the GPS state is a pending one with a 3-D
-// fix.
+// object through GpsDialogSetApi (the packet line, PDOP) and the GPS state
+// and tables the link's GpsReadFix fills from it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 
 #include "gps/gpsapi.h"
 #include "gpsdlg/source.h"
+#include "qarnhh/gpslink.h"
 #include "qarnhh/services.h"
 #include "testing/simreceiver.h"
 
@@ -74,7 +75,6 @@ class FixedFix {
     api_->AutoDetect(0);
     EXPECT_EQ(api_->Start(1, in), 1);
     qarnhh::GpsDialogSetApi(api_.get());
-    state_ = GpsFixState{.heading = 350, .latitude = 39.95, .longitude = -75.17, .speed = 37, .fixStatus = 3};
     g_gpsState = &state_;
   }
   ~FixedFix() {
@@ -82,7 +82,8 @@ class FixedFix {
     qarnhh::GpsDialogSetApi(nullptr);
     api_.reset();
   }
-  // Sends the script and polls until its last sentence is the packet.
+  // Sends the script and polls until its last sentence is the packet; then
+  // reads the fix into the GPS state as the link's tick does.
   bool Feed(const std::string& script) {
     if (!sim_.Send(script)) return false;
     // The packet text of an NMEA sentence is the sentence without its
@@ -93,7 +94,10 @@ class FixedFix {
       api_->GPS_Run();
       char raw[128] = {};
       const short n = api_->RawPacket(1, raw, sizeof raw);
-      if (n > 0 && std::string(raw, n).rfind(last, 0) == 0 && api_->SatCount(1) >= 8) return true;
+      if (n > 0 && std::string(raw, n).rfind(last, 0) == 0 && api_->SatCount(1) >= 8) {
+        GpsReadFix(&state_, api_.get());
+        return true;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     char raw[128] = {};

@@ -11,6 +11,7 @@
 #include "gpsdlg/sunmoon.h"
 #include "platform/datepick.h"
 #include "platform/sound.h"
+#include "qarnhh/gpslink.h"
 #include "qarnhh/resource_ids.h"
 #include "qarnhh/services.h"
 #include "testing/tempdir.h"
@@ -100,6 +101,20 @@ TEST_F(SunMoon, OpensOnTheDefaultPlaceAndTodayInUtcEvenWithAFix) {
   });
   EXPECT_EQ(shown.wDay, 21);
   EXPECT_EQ(app.read<UINT>([&] { return IsDlgButtonChecked(dialog, IDC_SUNMOON_BEHIND); }), BST_CHECKED);
+}
+
+TEST_F(SunMoon, TheZoneStartsFromTheGpsSettings) {
+  // The start area's zone counts hours behind GMT less 5; the record is
+  // made once and kept until OK frees it.
+  static GpsSettings settings;
+  settings.zone = 3;
+  SunMoonSetSettingsZone([]() -> const std::int32_t* { return &settings.zone; });
+  Open();
+  EXPECT_EQ(Record().zone, 8);
+  EXPECT_EQ(Text(IDC_SUNMOON_ZONE), u"8");
+  app.command(dialog, IDOK);
+  SunMoonSetSettingsZone(nullptr);
+  EXPECT_EQ(SunMoonRecordGet(), nullptr);
 }
 
 TEST_F(SunMoon, PhiladelphiaAtMidsummerAndThePhasesAround) {

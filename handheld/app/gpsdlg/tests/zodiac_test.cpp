@@ -13,6 +13,7 @@
 
 #include "gps/gpsapi.h"
 #include "gpsdlg/satellites.h"
+#include "qarnhh/gpslink.h"
 #include "testing/simreceiver.h"
 
 namespace qarnhh {
@@ -51,7 +52,11 @@ TEST(ChannelInfoCapture, Type2ChannelsGiveTheStatuses) {
     if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   ASSERT_TRUE(done);
+  GpsFixState state;
+  GpsReadFix(&state, api.get());
+  g_gpsState = &state;
   const GpsSatelliteTables t = GpsSatelliteTablesRead(*api);
+  g_gpsState = nullptr;
   ASSERT_EQ(t.chanCount, 12);
   // The capture holds no satellites-in-view message: the list is emptied
   // (not kept) and each channel's PRN has its status from the report.

@@ -15,6 +15,7 @@
 #include "qarnhh/pending.h"
 #include "qarnhh/resources.h"
 #include "qarnhh/services.h"
+#include "waypoint/symbol.h"
 
 using qarnhh::mapview_detail::Counts;
 using qarnhh::mapview_detail::G;

@@ -16,6 +16,7 @@
 #include "qarnhh/services.h"
 #include "route/geodesy.h"
 #include "settings/settings.h"
+#include "waypoint/symbol.h"
 
 using qarnhh::mapview_detail::G;
 using qarnhh::mapview_detail::I;

@@ -3,11 +3,9 @@
 // its Part lands.
 #include "mapview/pending_view.h"
 
-#include "helpers/window.h"
 #include "internal.h"
 #include "platform/sound.h"
 #include "qarnhh/pending2.h"
-#include "qarnhh/resources.h"
 #include "qarnhh/services.h"
 
 void DataGoToSelectedRoute(HWND) { qarnhh::pending::TestDoubles().calls.push_back(u"DataGoToSelectedRoute()"); }
@@ -43,9 +41,4 @@ void PointListRemoveLast() {
   qarnhh::mapview_detail::I().count--;
   DistanceToolAddPoint(POINT{0, 0});
   MapViewPaint();
-}
-
-void WaypointDrawSymbol(const RECT* rect, std::int32_t bitmap) {
-  if (!rect || !MapViewExists()) return;
-  qarnhh::DrawBitmapResource(MapViewMainWindow(), QarnHHInstance(), bitmap, rect->left, rect->top, 16);
 }

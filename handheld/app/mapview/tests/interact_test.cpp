@@ -418,7 +418,9 @@ TEST_F(Interact, ModesRefuseEachOther) {
   ASSERT_TRUE(find && find->caption == u"Find");
   app().answer(IDOK, u"Find");
   app().run([] { MapCommand(kCmdTracking); });
-  EXPECT_TRUE(Called(u"TrackingDialogRun()"));
+  auto tracking = app().topModal();
+  ASSERT_TRUE(tracking && tracking->caption == u"Select Track");
+  app().answer(IDOK, u"Select Track");
 }
 
 TEST_F(Interact, ThePushpinMovesAndOpensTheWaypointDialog) {
@@ -436,10 +438,17 @@ TEST_F(Interact, ThePushpinMovesAndOpensTheWaypointDialog) {
   EXPECT_EQ(pin.left, 62);
   EXPECT_EQ(pin.top, 134);
   ASSERT_TRUE(app().screenshot("/tmp/qarnhh_mapview_pushpin.png"));
-  auto& d = pending::TestDoubles();
-  d.calls.clear();
+  // The pushpin makes the waypoint at the point its foot stands on.
   app().tap(70, Screen(145));
-  EXPECT_TRUE(Called(u"WaypointDialogRunAt(70,150)"));
+  auto wpt = app().topModal();
+  ASSERT_TRUE(wpt && wpt->caption == u"Wpt Info");
+  app().answer(IDOK, u"Wpt Info");
+  WaypointRecord made;
+  geoPoint foot{};
+  app().run([&] { MapDeprojectPoint(MapViewGet(), ::devPoint{70, 150}, &foot); });
+  ASSERT_EQ(WaypointFileRead(u"\\My Documents\\Qarn.wpt", &made), 1);
+  EXPECT_EQ(made.x, foot.x);
+  EXPECT_EQ(made.y, foot.y);
   EXPECT_EQ(MapViewGet()->mode, kModeNormal);
   EXPECT_EQ(Panel().first, u"Add Wpt mode off.");
 

@@ -1,10 +1,8 @@
 // Least forms of what the GPS link calls of the libraries being built: the
-// GPS Settings and GPS Logging dialogs and the Directions dialog. No dialog is open; a run only notes the call.
-#include <string>
-
-#include "qarnhh/pending2.h"
+// Directions dialog. No dialog is open.
 #include "qarnhh/services.h"
 
+<<<<<<< HEAD
 using qarnhh::pending::TestDoubles;
 
 namespace {
@@ -33,3 +31,7 @@ INT_PTR LoggingDialogRun(HWND) {
   return 0;
 }
 }  // namespace qarnhh
+=======
+bool DirectionsIsOpen() { return false; }
+std::int32_t DirectionsUpdateReadouts(geoPoint*, std::int32_t) { return 0; }
+>>>>>>> main

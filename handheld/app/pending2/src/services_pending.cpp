@@ -60,6 +60,7 @@ void Runs(const char16_t* dialog, const char16_t* path) {
 }
 }  // namespace
 
+<<<<<<< HEAD
 std::int32_t GpsLogInfoDialogRun(HWND, const char16_t* path) {
   Runs(u"GpsLogInfoDialogRun", path);
   return 1;
@@ -70,6 +71,9 @@ std::int32_t WaypointOpenFile(HWND, const char16_t* path) {
   return 1;
 }
 
+=======
+void OpenDirectionsDialog(HWND, const char16_t* path) { Runs(u"OpenDirectionsDialog", path); }
+>>>>>>> main
 
 RoutePoint* g_routePoints = nullptr;
 std::int16_t g_routePointCount = 0;
@@ -87,16 +91,6 @@ void RoutePointListRemoveLast() {
 
 void RouteDrawModeButtons(HWND, std::int32_t) {}
 void DrawRubberBand(HWND) {}
-void TrackingDialogRun() { Note(u"TrackingDialogRun", nullptr); }
-
-void WaypointDialogRunAt(POINT at) {
-  const std::u16string where = [&] {
-    std::u16string t;
-    for (char c : std::to_string(at.x) + "," + std::to_string(at.y)) t += static_cast<char16_t>(c);
-    return t;
-  }();
-  Note(u"WaypointDialogRunAt", where.c_str());
-}
 
 
 

@@ -1,6 +1,7 @@
 // GPS Settings: three drop-down lists with their labels at their left (the
 // receiver model, the serial port, the start area), then the start position
-// on a button that opens the coordinates entry.
+// on a button across the dialog (the text of a position needs the width)
+// that opens the coordinates entry.
 #include "qarnhh/resource_ids.h"
 #include "qarnhh/resources.h"
 
@@ -8,7 +9,7 @@ void QarnHHResources_gpssettings(platform::ui::ResourceModule& module) {
   platform::ui::DialogTemplate t;
   t.style = DS_SETFONT | WS_VISIBLE;
   t.cx = 137;
-  t.cy = 90;
+  t.cy = 100;
   t.caption = u"GPS Settings";
   constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
   constexpr DWORD kList = kChild | WS_TABSTOP | CBS_DROPDOWNLIST;
@@ -20,7 +21,7 @@ void QarnHHResources_gpssettings(platform::ui::ResourceModule& module) {
       {u"STATIC", u"State:", -1, 5, 50, 34, 8, kChild | SS_LEFT},
       {u"COMBOBOX", u"", IDC_GPSSET_STATE, 42, 48, 60, 90, kList},
       {u"STATIC", u"Coords:", -1, 5, 70, 34, 8, kChild | SS_LEFT},
-      {u"BUTTON", u"", IDC_GPSSET_COORDS, 42, 67, 90, 14, kChild | WS_TABSTOP | BS_PUSHBUTTON},
+      {u"BUTTON", u"", IDC_GPSSET_COORDS, 5, 81, 127, 14, kChild | WS_TABSTOP | BS_PUSHBUTTON},
   };
   module.AddDialog(IDD_GPS_SETTINGS, t);
 }

@@ -275,19 +275,6 @@ TEST_F(Shell, StatusButtonsShowTheStatusTextInThePanel) {
 TEST_F(Shell, CommandsGoWhereTheTableSays) {
   Start();
   HWND main = Main();
-  const struct {
-    int command;
-    const char16_t* call;
-  } rows[] = {
-      {IDM_GPS_SETTINGS, u"GpsSettingsDialogRun()"},
-      {IDM_GPS_LOGGING, u"LoggingDialogRun()"},
-      {IDT_TRACKING, u"TrackingDialogRun()"},
-  };
-  for (const auto& row : rows) {
-    pending::TestDoubles().calls.clear();
-    app().command(main, row.command);
-    EXPECT_EQ(CountCalls(row.call), 1) << row.command;
-  }
   // Dialogs of the shell and of Preferences, each closed by "ok".
   const struct {
     int command;
@@ -298,12 +285,15 @@ TEST_F(Shell, CommandsGoWhereTheTableSays) {
       {IDM_DATA_WPTS, u"Data"},
       {IDM_DATA_LOGS, u"Data"},
       {IDM_OPTIONS_PREFS, u"Preferences"},
+      {IDM_GPS_SETTINGS, u"GPS Settings"},
       {IDM_OPTIONS_ABOUT, u"About QarnHH"},
       {IDM_OPTIONS_LICENSE, u"QarnHH License"},
+      {IDM_GPS_LOGGING, u"GPS Logging"},
       {IDM_GPS_MONITOR, u"Monitor GPS"},
       {IDM_GPS_SKYVIEW, u"GPS Sky View"},
       {IDM_GPS_CHANNELS, u"GPS Channel Info"},
       {IDM_GPS_SUNMOON, u"Sun/Moon"},
+      {IDT_TRACKING, u"Select Track"},
   };
   for (const auto& d : dialogs) {
     app().command(main, d.command);
@@ -347,21 +337,20 @@ TEST_F(Shell, TheDropDownButtonsOpenTheirMenus) {
 // says.
 TEST_F(Shell, TapsOnTheMenuBarDispatchAsTheTableSays) {
   Start();
-  const struct {
-    int button;
-    int item;
-    const char16_t* call;
-  } rows[] = {
-      {IDM_GPS, IDM_GPS_SETTINGS, u"GpsSettingsDialogRun()"},
-      {IDM_GPS, IDM_GPS_LOGGING, u"LoggingDialogRun()"},
-      {IDM_TOOLS, IDM_TOOLS_TRACKING, u"TrackingDialogRun()"},
-  };
-  for (const auto& row : rows) {
-    pending::TestDoubles().calls.clear();
-    TapBar(row.button);
-    app().tapMenuItem(row.item);
-    EXPECT_EQ(CountCalls(row.call), 1) << row.item;
-  }
+  // GPS Settings... opens its dialog.
+  TapBar(IDM_GPS);
+  app().tapMenuItem(IDM_GPS_SETTINGS);
+  auto settings = app().topModal();
+  ASSERT_TRUE(settings.has_value());
+  EXPECT_EQ(settings->caption, u"GPS Settings");
+  app().answer(IDCANCEL, u"GPS Settings");
+  // The GPS menu's Logging opens GPS Logging.
+  TapBar(IDM_GPS);
+  app().tapMenuItem(IDM_GPS_LOGGING);
+  auto logging = app().topModal();
+  ASSERT_TRUE(logging.has_value());
+  EXPECT_EQ(logging->caption, u"GPS Logging");
+  app().answer(IDOK, u"GPS Logging");
   // The Data menu opens the Data dialog.
   TapBar(IDM_DATA);
   app().tapMenuItem(IDM_DATA_ROUTES);
@@ -369,10 +358,20 @@ TEST_F(Shell, TapsOnTheMenuBarDispatchAsTheTableSays) {
   ASSERT_TRUE(data.has_value());
   EXPECT_EQ(data->caption, u"Data");
   app().answer(IDOK, u"Data");
+  // Tools' Tracking opens Select Track.
+  TapBar(IDM_TOOLS);
+  app().tapMenuItem(IDM_TOOLS_TRACKING);
+  auto track = app().topModal();
+  ASSERT_TRUE(track.has_value());
+  EXPECT_EQ(track->caption, u"Select Track");
+  app().answer(IDOK, u"Select Track");
   // The GPS-off toolbar: Tracking, then Connect.
   pending::TestDoubles().calls.clear();
   TapBar(IDT_TRACKING);
-  EXPECT_EQ(CountCalls(u"TrackingDialogRun()"), 1);
+  track = app().topModal();
+  ASSERT_TRUE(track.has_value());
+  EXPECT_EQ(track->caption, u"Select Track");
+  app().answer(IDOK, u"Select Track");
   TapBar(IDT_CONNECT);  // no receiver at any port
   EXPECT_EQ(panel::LastDrawn().first, u"Error connecting GPS");
   // Help, and About through the Options cascade.

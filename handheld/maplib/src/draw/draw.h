@@ -3,6 +3,8 @@
 // loop's passes.
 #pragma once
 
+#include <cstdint>
+
 #include "gfx/gfx.h"
 #include "map/geo.h"
 #include "map/types.h"
@@ -22,6 +24,25 @@ void TileMakeTransform(MapViewRecord* map, view::TileTransform* out, tiles::Tile
 // The window of the tile box for the rectangle, each edge rounded by adding
 // 0.5 and clamped to 0-255; a zero-width box axis gives the whole axis.
 TileWindow TileWindowFor(const geoRect& bounds, const geoRect& tileBox);
+// What of a tile can show in a turned view: every tile unit whose point,
+// turned with the view (the transform's rotation), can land within `margin`
+// pixels of `visible` (left, top, right, bottom; right and bottom excluded).
+struct TurnedReach {
+  // Set by TurnedReachFor; false when no unit of the tile can show.
+  bool any = true;
+  TileWindow window;  // the units' window (the bounding box, unturned)
+  // The box's edges on the view's axes, relative to its centre; the tile's
+  // unturned placement.
+  double left = 0, right = 0, top = 0, bottom = 0, sine = 0, cosine = 1, cx = 0, cy = 0;
+  std::int64_t originX = 0, originY = 0;
+  UInt32 xstep = 0, ystep = 0;
+  bool exact = false;  // coordinates small enough for BoxMayShow's test
+};
+TurnedReach TurnedReachFor(const view::TileTransform& t, const RECT& visible, Int32 margin);
+// False when no point of a tile box (x low, y low, x high, y high in tile
+// units) can show: the test on the view's own axes, which the window, on
+// the tile's, leaves out.
+bool TurnedBoxMayShow(const TurnedReach& reach, const UInt8* box);
 // The rules of what is drawn at a magnification under the query flags.
 bool FeatureIsShown(UInt16 flags, tiles::TileRecord tile, tiles::Feature feature, Int8 mag);
 bool FeatureInWindow(tiles::TileRecord tile, tiles::Feature feature, const TileWindow& w);

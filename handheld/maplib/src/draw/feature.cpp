@@ -1,10 +1,12 @@
 // Which features of a tile are drawn, and where a tile lands on the screen.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "draw/draw.h"
 #include "draw/cache_access.h"
 #include "proj/projection.h"
+#include "proj/rotation.h"
 
 namespace maplib::draw {
 namespace {
@@ -104,6 +106,69 @@ TileWindow TileWindowFor(const geoRect& b, const geoRect& t) {
   w.xhigh = t.xmax < b.xmax ? 255 : Edge(b.xmax, t.xmin, t.xmax, 255);
   w.yhigh = t.ymax < b.ymax ? 255 : Edge(b.ymax, t.ymin, t.ymax, 255);
   return w;
+}
+
+TurnedReach TurnedReachFor(const view::TileTransform& t, const RECT& visible, Int32 margin) {
+  TurnedReach r;
+  // A unit b lands at p = origin + floor(b * step / 2^16), turned to
+  // q = centre + trunc(R (p - centre)), and trunc moves a coordinate by less
+  // than 1: q within the grown box means R (p - centre) lies within that box
+  // less the centre and grown by 1 (and by 1 more here for the rounding of
+  // the doubles).
+  r.cx = t.center.x;
+  r.cy = t.center.y;
+  r.sine = t.sine;
+  r.cosine = t.cosine;
+  r.left = double(visible.left) - margin - 2 - r.cx;
+  r.right = double(visible.right) + margin + 2 - r.cx;
+  r.top = double(visible.top) - margin - 2 - r.cy;
+  r.bottom = double(visible.bottom) + margin + 2 - r.cy;
+  r.originX = t.originX;
+  r.originY = t.originY;
+  r.xstep = t.xstep;
+  r.ystep = t.ystep;
+  // R is a rotation, its inverse its transpose: p - centre lies within the
+  // box's corners turned back, whose bounding box gives the window.
+  double xlo = 1e300, xhi = -1e300, ylo = 1e300, yhi = -1e300;
+  for (double u : {r.left, r.right}) {
+    for (double v : {r.top, r.bottom}) {
+      const double x = u * t.cosine - v * t.sine, y = u * t.sine + v * t.cosine;
+      xlo = std::min(xlo, x), xhi = std::max(xhi, x), ylo = std::min(ylo, y), yhi = std::max(yhi, y);
+    }
+  }
+  // floor(b * step / 2^16) within [lo, hi] + centre - origin: b from
+  // floor(lo * 2^16 / step) up to ceil((hi + 1) * 2^16 / step), a unit wider
+  // still either way.
+  auto axis = [](double lo, double hi, double centre, Int32 origin, UInt32 step, UInt8* low, UInt8* high) {
+    if (step == 0) return true;  // every unit lands on the origin: no narrowing
+    const double a = (lo + centre - origin - 1) * 65536.0 / step - 1;
+    const double b = (hi + centre - origin + 2) * 65536.0 / step + 1;
+    if (!(b >= 0) || !(a <= 255)) return false;
+    *low = a <= 0 ? 0 : static_cast<UInt8>(std::floor(a));
+    *high = b >= 255 ? 255 : static_cast<UInt8>(std::ceil(b));
+    return true;
+  };
+  r.any = axis(xlo, xhi, r.cx, t.originX, t.xstep, &r.window.xlow, &r.window.xhigh) &&
+          axis(ylo, yhi, r.cy, t.originY, t.ystep, &r.window.ylow, &r.window.yhigh);
+  // The test on the view's axes takes unturned coordinates as they are;
+  // where they could wrap in 32 bits it is not made.
+  constexpr std::int64_t kNear = std::int64_t{1} << 29;
+  const std::int64_t spanX = static_cast<std::int64_t>((std::uint64_t{255} * t.xstep) >> 16);
+  const std::int64_t spanY = static_cast<std::int64_t>((std::uint64_t{255} * t.ystep) >> 16);
+  auto near = [&](std::int64_t v) { return v > -kNear && v < kNear; };
+  r.exact = near(r.originX) && near(r.originX + spanX) && near(r.originY) && near(r.originY + spanY) &&
+            near(t.center.x) && near(t.center.y);
+  return r;
+}
+
+bool TurnedBoxMayShow(const TurnedReach& r, const UInt8* box) {
+  if (!r.exact) return true;
+  auto at = [](std::int64_t origin, UInt32 step, UInt8 b) {
+    return double(origin + static_cast<std::int64_t>((std::uint64_t{b} * step) >> 16));
+  };
+  const double x0 = at(r.originX, r.xstep, box[0]) - r.cx, x1 = at(r.originX, r.xstep, box[2]) - r.cx;
+  const double y0 = at(r.originY, r.ystep, box[1]) - r.cy, y1 = at(r.originY, r.ystep, box[3]) - r.cy;
+  return proj::TurnedBoxMayMeet(x0, y0, x1, y1, r.sine, r.cosine, r.left, r.top, r.right, r.bottom);
 }
 
 UInt32 FeatureClassCode(tiles::Feature f) {

@@ -8,6 +8,11 @@
 namespace maplib::draw {
 namespace {
 
+// How far beyond its points a feature of the shapes pass can light a pixel,
+// with room to spare: a wide pen's dot 3, a line's ticks and squares 4, a
+// point's dot 3.
+constexpr Int32 kFeatureReach = 16;
+
 void PutBE16(UInt8* p, UInt16 v) {
   p[0] = static_cast<UInt8>(v >> 8);
   p[1] = static_cast<UInt8>(v);
@@ -63,15 +68,35 @@ void TileDrawShapes(MapViewRecord* map, tiles::TileRecord tile, UInt8* abort) {
   view::MapGetViewBounds(map, &bounds);
   view::TileTransform t;
   TileMakeTransform(map, &t, tile);
-  const TileWindow computed = TileWindowFor(bounds, h.box);
-  const TileWindow w = map->rotated ? TileWindow{} : computed;
+  TileWindow w = TileWindowFor(bounds, h.box);
+  // Turned, the bounds hold far more than the display: the features drawn
+  // are those whose box can land within reach of the surface's visible part
+  // (lines and their decorations, areas and dots reach at most a few pixels
+  // beyond their points).
+  TurnedReach reach;
+  bool turned = false;
+  if (map->rotated) {
+    RECT visible{};
+    const int clip = GetClipBox(gfx::TargetDC(map->gc), &visible);
+    if (clip == SIMPLEREGION || clip == COMPLEXREGION) {
+      reach = TurnedReachFor(t, visible, kFeatureReach);
+      w = reach.window;
+      turned = true;
+    } else {
+      w = TileWindow{};
+    }
+  }
   if (h.flags & 1) DrawBackground(map, h, bounds, t);
+  if (turned && !reach.any) return;
   const Int8 mag = map->mag;
   for (UInt16 i = 0; i < h.shapes; ++i) {
     if (*abort) return;
     MapPollAbort(map, abort);
     const tiles::Feature f = tiles::TileGetFeature(tile, i);
-    if (f && FeatureIsShown(map->queryFlags, tile, f, mag) && FeatureInWindow(tile, f, w)) DrawFeature(map, tile, f, t);
+    if (f && FeatureIsShown(map->queryFlags, tile, f, mag) && FeatureInWindow(tile, f, w) &&
+        (!turned || f.kind() >= 128 || TurnedBoxMayShow(reach, f.data + 10))) {
+      DrawFeature(map, tile, f, t);
+    }
   }
   const tiles::PointRotation rot{t.sine, t.cosine, t.center};
   for (UInt16 j = 0; j < h.labels; ++j) {

@@ -30,6 +30,17 @@ struct Edge {
 // x of the edge on scan line y (yTop <= y <= yBottom): the nearest pixel to
 // the exact crossing, halves toward +x, in integers only.
 Int32 EdgeX(const Edge& e, Int32 y) {
+  // Ends and line within 2^29 of each other (every edge of a screen's worth
+  // of map) keep 2 dx t below 2^61: the same floor in 64 bits.
+  const std::int64_t dx64 = std::int64_t{e.xBottom} - e.xTop, dy64 = std::int64_t{e.yBottom} - e.yTop;
+  const std::int64_t t64 = std::int64_t{y} - e.yTop;
+  constexpr std::int64_t kNear = std::int64_t{1} << 29;
+  if (dx64 > -kNear && dx64 < kNear && dy64 < kNear && t64 >= 0 && t64 < kNear) {
+    const std::int64_t num = 2 * dx64 * t64 + dy64, den = 2 * dy64;  // den > 0
+    std::int64_t q = num / den;
+    if (num % den != 0 && num < 0) --q;
+    return static_cast<Int32>(e.xTop + q);
+  }
   const Wide dx = Wide{e.xBottom} - e.xTop;
   const Wide dy = Wide{e.yBottom} - e.yTop;
   const Wide t = Wide{y} - e.yTop;
@@ -51,13 +62,22 @@ class SpanPainter {
   SpanPainter(HDC dc, UInt8 colour, bool solid, const UInt8* pattern, const RectangleType& clip)
       : dc_(dc), solid_(solid), clip_(clip) {
     std::copy(pattern, pattern + 8, pattern_);
-    pen_ = CreatePen(PS_SOLID, 1, PaletteColor(colour));
+    const COLORREF c = PaletteColor(colour);
+    pen_ = CreatePen(PS_SOLID, 1, c);
     if (pen_) oldPen_ = SelectObject(dc_, pen_);
+    // A one-pixel line along a row lights the pixels a rectangle one row
+    // high fills with a brush of its colour, as long as the ROP2 code copies
+    // (rectangles ignore it): a single call a run instead of two.
+    if (pen_ && GetROP2(dc_) == R2_COPYPEN) brush_ = CreateSolidBrush(c);
   }
   ~SpanPainter() {
     Flush();
+    // Runs drawn as rectangles leave the current position where their lines
+    // would have.
+    if (moved_) MoveToEx(dc_, lastX_, lastY_, nullptr);
     if (oldPen_) SelectObject(dc_, oldPen_);
     if (pen_) DeleteObject(pen_);
+    if (brush_) DeleteObject(brush_);
   }
   SpanPainter(const SpanPainter&) = delete;
   SpanPainter& operator=(const SpanPainter&) = delete;
@@ -84,18 +104,38 @@ class SpanPainter {
     const std::int64_t to = std::min<std::int64_t>(std::int64_t{s.xEnd} + 1, right);
     if (from >= to) return;
     if (solid_) {
-      MoveToEx(dc_, static_cast<int>(from), s.y, nullptr);
-      LineTo(dc_, static_cast<int>(to), s.y);
+      Run(static_cast<int>(from), static_cast<int>(to), s.y);
       return;
     }
     const UInt8 row = pattern_[((s.y % 8) + 8) % 8];
     if (row == 0) return;
-    for (std::int64_t x = from; x < to; ++x) {
-      if (row & (0x80 >> (((x % 8) + 8) % 8))) {
-        MoveToEx(dc_, static_cast<int>(x), s.y, nullptr);
-        LineTo(dc_, static_cast<int>(x + 1), s.y);
+    // Neighbouring pattern pixels go as one run: each pixel is still lit
+    // once, by the same pen.
+    for (std::int64_t x = from; x < to;) {
+      if (!(row & (0x80 >> (((x % 8) + 8) % 8)))) {
+        ++x;
+        continue;
       }
+      std::int64_t end = x + 1;
+      while (end < to && (row & (0x80 >> (((end % 8) + 8) % 8)))) ++end;
+      Run(static_cast<int>(x), static_cast<int>(end), s.y);
+      x = end;
     }
+  }
+
+  // Pixels from .. to - 1 of row y.
+  void Run(int from, int to, Int32 y) {
+    if (brush_) {
+      const RECT r{from, y, to, y + 1};
+      FillRect(dc_, &r, brush_);
+      moved_ = true;
+      lastX_ = to;
+      lastY_ = y;
+      return;
+    }
+    MoveToEx(dc_, from, y, nullptr);
+    LineTo(dc_, to, y);
+    moved_ = false;
   }
 
   HDC dc_;
@@ -103,9 +143,13 @@ class SpanPainter {
   RectangleType clip_;
   UInt8 pattern_[8];
   HPEN pen_ = nullptr;
+  HBRUSH brush_ = nullptr;
   HGDIOBJ oldPen_ = nullptr;
   Span spans_[kSpanBatch];
   std::size_t count_ = 0;
+  bool moved_ = false;  // the last run was a rectangle: the position is not where its line ends
+  int lastX_ = 0;
+  Int32 lastY_ = 0;
 };
 
 }  // namespace

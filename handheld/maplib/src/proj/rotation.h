@@ -33,5 +33,12 @@ Err RotationSet(RotationState* r, std::int16_t heading, std::int16_t tilt, std::
 void AngleSinCos(std::int16_t degrees, double* sine, double* cosine);
 // Whether the angles leave the view unturned: 0, 90 and 0.
 bool RotationIsIdentity(std::int16_t heading, std::int16_t tilt, std::int16_t third);
+// Whether some point of a box of unturned device points (x0 <= x1, y0 <= y1,
+// relative to `center`) can land, turned as RotatePoints turns it (sine and
+// cosine, then truncated), within the rectangle [left, right] x [top, bottom]
+// (also relative to the centre). The coordinates must stay well inside 32
+// bits (RotatePoints wraps beyond).
+bool TurnedBoxMayMeet(double x0, double y0, double x1, double y1, double sine, double cosine, double left, double top,
+                      double right, double bottom);
 
 }  // namespace maplib::proj

@@ -9,6 +9,7 @@
 #include "map/declutter.h"
 #include "map/mem.h"
 #include "platform/wtext.h"
+#include "proj/rotation.h"
 #include "style/style.h"
 #include "tiles/street_name.h"
 #include "tiles/text.h"
@@ -338,6 +339,37 @@ bool PlaceTextAlongSegment(devPoint a, devPoint b, Int32 w, Int32 h, devPoint* s
   return true;
 }
 
+namespace {
+
+// Whether the middle of a segment of a run (its points' box in tile units)
+// can lie near enough the draw rectangle to carry a name h high: both ends
+// of the name's middle line must lie on the rectangle (PlaceTextAlongSegment),
+// so their middle, which lies h / 2 from the segment's middle give or take
+// the roundings of PlaceNameAlongSegment (less than 1.5 pixels each, three
+// of them), does too. Turned or not, as the points are projected.
+bool RunMayMeetDrawRect(const view::TileTransform& t, const UInt8* units, Int16 h) {
+  const RectangleType draw = DrawRect();
+  const double m = h / 2.0 + 6;
+  const double left = draw.left - m, right = double(draw.left) + draw.width - 1 + m;
+  const double top = draw.top - m, bottom = double(draw.top) + draw.height - 1 + m;
+  auto at = [](Int32 origin, UInt32 step, UInt8 b) {
+    return std::int64_t{origin} + static_cast<std::int64_t>((std::uint64_t{b} * step) >> 16);
+  };
+  const std::int64_t x0 = at(t.originX, t.xstep, units[0]), x1 = at(t.originX, t.xstep, units[2]);
+  const std::int64_t y0 = at(t.originY, t.ystep, units[1]), y1 = at(t.originY, t.ystep, units[3]);
+  // Where a coordinate could wrap in 32 bits the answer is left open.
+  constexpr std::int64_t kNear = std::int64_t{1} << 29;
+  for (std::int64_t v : {x0, x1, y0, y1, std::int64_t{t.center.x}, std::int64_t{t.center.y}}) {
+    if (v <= -kNear || v >= kNear) return true;
+  }
+  if (!t.rotated) return double(x1) >= left && double(x0) <= right && double(y1) >= top && double(y0) <= bottom;
+  const double cx = t.center.x, cy = t.center.y;
+  return proj::TurnedBoxMayMeet(double(x0) - cx, double(y0) - cy, double(x1) - cx, double(y1) - cy, t.sine, t.cosine,
+                                left - cx, top - cy, right - cx, bottom - cy);
+}
+
+}  // namespace
+
 bool LabelPlaceRareveName(GraphicsContext* /*gc*/, tiles::TileRecord tile, FeatureRef label,
                           const view::TileTransform& transform) {
   if (LabelCount(label) > 0) return false;
@@ -350,10 +382,13 @@ bool LabelPlaceRareveName(GraphicsContext* /*gc*/, tiles::TileRecord tile, Featu
   // the streets of a zoomed-out map have none, which their tile units tell
   // before a point is projected or the text measured.
   const tiles::PointRotation rotation{transform.sine, transform.cosine, transform.center};
+  UInt8 units[4] = {0, 0, 255, 255};
   if (!tiles::RunMayReach(run, transform.xstep, transform.ystep, devPoint{transform.originX, transform.originY},
-                          transform.rotated ? &rotation : nullptr, 10)) {
+                          transform.rotated ? &rotation : nullptr, 10, units)) {
     return false;
   }
+  const Int16 h = display::FontLineHeight(display::TextFont::Turned);
+  if (h < 0 || !RunMayMeetDrawRect(transform, units, h)) return false;
   DrawRequest request;
   request.tile = tile;
   request.transform = &transform;
@@ -362,8 +397,7 @@ bool LabelPlaceRareveName(GraphicsContext* /*gc*/, tiles::TileRecord tile, Featu
   UInt16 longest = 0;
   if (!tiles::LongestSegment(pts.data(), static_cast<UInt16>(pts.size()), &longest)) return false;
   const Int16 w = display::TextWidth(text, static_cast<Int16>(length), display::TextFont::Turned);
-  const Int16 h = display::FontLineHeight(display::TextFont::Turned);
-  if (w < 0 || h < 0) return false;
+  if (w < 0) return false;
   devPoint start{}, end{};
   if (!PlaceTextAlongSegment(pts[longest], pts[longest + 1], w, h, &start, &end)) return false;
   tiles::TextDrawRotated(text, static_cast<Int16>(length), start, end);

@@ -72,9 +72,19 @@ Feature LabelChooseStreetRun(TileRecord tile, Feature label) {
 }
 
 bool RunMayReach(Feature run, UInt32 xstep, UInt32 ystep, devPoint origin, const PointRotation* rotation,
-                 UInt32 length) {
+                 UInt32 length, UInt8* units) {
   ShapeHeader h;
   if (!ShapeReadHeader(run, &h) || h.points < 2) return true;
+  if (units) {
+    UInt8 box[4] = {255, 255, 0, 0};
+    for (UInt16 i = 0; i < h.points; ++i) {
+      box[0] = std::min(box[0], run.data[16 + 2 * i]);
+      box[1] = std::min(box[1], run.data[17 + 2 * i]);
+      box[2] = std::max(box[2], run.data[16 + 2 * i]);
+      box[3] = std::max(box[3], run.data[17 + 2 * i]);
+    }
+    std::copy(box, box + 4, units);
+  }
   // Each tile unit lands at origin + floor(b * step / 2^16), so a step of d
   // units moves at most ceil(d * step / 2^16) pixels along its axis: exact
   // bounds while no coordinate wraps, which is all the bound is used for.

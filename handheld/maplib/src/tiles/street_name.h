@@ -30,8 +30,10 @@ Feature LabelChooseStreetRun(TileRecord tile, Feature label);
 // device coordinates could wrap). Found from the stored tile units, without
 // projecting a point: a street too short on the screen to carry its name is
 // known before its points are turned and its text measured.
+// `units`, when given, receives the bounding box of the run's points in tile
+// units (x low, y low, x high, y high) when the run can be read.
 bool RunMayReach(Feature run, UInt32 xstep, UInt32 ystep, devPoint origin, const PointRotation* rotation,
-                 UInt32 length);
+                 UInt32 length, UInt8* units = nullptr);
 // The index i of the longest segment (points i, i + 1) by squared length;
 // ties keep the earlier one. False for fewer than 2 points.
 bool LongestSegment(const devPoint* points, UInt16 count, UInt16* index);

@@ -789,3 +789,9 @@ std::vector<BlitCall> Stop();
 void Record(const BlitCall& call);
 }  // namespace platform::gdi::trace
 
+// Tests only: on, the blit engine and PlgBlt take their general pixel-list
+// paths, against which the row-wise paths are compared.
+namespace platform::gdi::testing {
+void UseGeneralBlitPaths(bool on);
+}  // namespace platform::gdi::testing
+

@@ -43,11 +43,25 @@ inline void projSetRotation(projObject* p, double radians) { p->rotation = radia
 inline devPoint projGetWindowCenter(const projObject* p) { return p->windowCentre; }
 inline std::int32_t projGetRasterKind(const projObject* p) { return p->rasterKind; }
 
+// The cosine and sine of a rotation, kept for the last rotation asked
+// about: drawing asks for one rotation millions of times.
+inline void projRotationTerms(double rotation, double* c, double* s) {
+  thread_local double last = 0.0, lastCos = 1.0, lastSin = 0.0;
+  if (!(rotation == last)) {
+    lastCos = std::cos(rotation);
+    lastSin = std::sin(rotation);
+    last = rotation;
+  }
+  *c = lastCos;
+  *s = lastSin;
+}
+
 // Device position of a geographic one.
 inline void projGeoToDev(const projObject* p, double gx, double gy, double* dx, double* dy) {
   const double ux = (gx - p->centreGeoX) * p->pixelsPerUnitX;
   const double uy = -(gy - p->centreGeoY) * p->pixelsPerUnitY;
-  const double c = std::cos(p->rotation), s = std::sin(p->rotation);
+  double c = 0, s = 0;
+  projRotationTerms(p->rotation, &c, &s);
   *dx = p->windowCentre.x + ux * c + uy * s;
   *dy = p->windowCentre.y - ux * s + uy * c;
 }
@@ -55,7 +69,8 @@ inline void projGeoToDev(const projObject* p, double gx, double gy, double* dx, 
 // Geographic position of a device one (the inverse of projGeoToDev).
 inline void projDevToGeo(const projObject* p, double dx, double dy, double* gx, double* gy) {
   const double ax = dx - p->windowCentre.x, ay = dy - p->windowCentre.y;
-  const double c = std::cos(p->rotation), s = std::sin(p->rotation);
+  double c = 0, s = 0;
+  projRotationTerms(p->rotation, &c, &s);
   const double ux = ax * c - ay * s, uy = ax * s + ay * c;
   *gx = p->centreGeoX + ux / p->pixelsPerUnitX;
   *gy = p->centreGeoY - uy / p->pixelsPerUnitY;

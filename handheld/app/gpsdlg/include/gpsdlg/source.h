@@ -18,5 +18,9 @@ void GpsDialogSetApi(CGPSapi* api);
 // 1 while the GPS state exists (the link is up); the dialogs draw and
 // refresh nothing of the fix without it.
 std::int32_t GpsDialogHasState();
+// GPS Log Info's "Hide Duplicates", one choice for the program's run (set
+// at start).
+bool GpsDialogHideDuplicates();
+void GpsDialogSetHideDuplicates(bool hide);
 
 }  // namespace qarnhh

@@ -1,6 +1,6 @@
 // Calls into Parts not built yet whose least forms need the map view
 // (src/pending_view.cpp): the Data dialog's Go To, and subsystem 4's route
-// creation, distance undo and pushpin drawing.
+// creation and distance undo.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,3 @@ void RouteAddTappedPoint(POINT at);
 // The undo button of Distance mode: removes the last distance point, then
 // has the distance tool take it off the total, and repaints.
 void PointListRemoveLast();
-// Draws a 16 x 16 bitmap at the rectangle's top-left corner on the main
-// window (the pushpin, bitmap 161).
-void WaypointDrawSymbol(const RECT* rect, std::int32_t bitmap);

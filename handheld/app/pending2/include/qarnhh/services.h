@@ -10,7 +10,13 @@
 #include "map/geo.h"
 #include "platform/ui.h"
 #include "qarnhh/gpslink.h"
+#include "qarnhh/gpssettingsdlg.h"
+#include "routes/trackdlg.h"
+#include "waypoint/dialog.h"
 #include "waypoint/waypoint.h"
+// The GPS dialogs (qarnhh_gpsdlg): GPS Logging, which the link drives, and
+// GPS Log Info, which GpsLogInfoDialogRun below runs.
+#include "gpsdlg/logging.h"
 
 // The GPS state (GpsFixState, g_gpsState), the GPS settings and the link's
 // calls are the link's (qarnhh/gpslink.h).
@@ -53,10 +59,11 @@ void TrackingStop();
 void TrackingClear();
 void TrackingSetFile(const char16_t* name);
 
-// The GPS Log Info, waypoint and Directions dialogs on a file (least forms:
-// recorded; the waypoint dialog answers 1).
+// The GPS Log Info dialog on a log (qarnhh_gpsdlg): its result, 1 or the Go
+// To id. The Directions dialog on a file (least form: recorded). The
+// waypoint dialog on a file, WaypointOpenFile, is qarnhh_waypoint's
+// (waypoint/dialog.h).
 std::int32_t GpsLogInfoDialogRun(HWND owner, const char16_t* path);
-std::int32_t WaypointOpenFile(HWND owner, const char16_t* path);
 void OpenDirectionsDialog(HWND owner, const char16_t* path);
 
 // Route creation on the map (modes 3 and 4 of the map view). A route point
@@ -86,12 +93,9 @@ void RoutePointListRemoveLast();
 void RouteDrawModeButtons(HWND window, std::int32_t mode);
 // Draws the rubber band while g_rubberBand is set (least form: nothing).
 void DrawRubberBand(HWND window);
-// The tracking dialog (least form: recorded).
-void TrackingDialogRun();
-
-// The waypoint dialog for a new waypoint at a device point (least form:
-// recorded).
-void WaypointDialogRunAt(POINT at);
+// The tracking dialog, TrackingDialogRun, is qarnhh_route's
+// (routes/trackdlg.h); the waypoint dialog for a new waypoint at a point,
+// WaypointDialogRunAt, qarnhh_waypoint's (waypoint/dialog.h).
 
 // Guidance: marks a target for the map view's arrow, notes that the view
 // centred on it (least forms: recorded).
@@ -111,18 +115,8 @@ const char16_t* RouteStateStatusText(geoPoint target);
 void PlayCompassPrompt(HINSTANCE instance, const char16_t* text, double kilometres, std::int32_t flag);
 
 
-// What the GPS link calls of the dialogs being built (least forms: no
-// dialog is open; a run is recorded and answers 0).
+// What the GPS link calls of the Directions dialog (least forms: no
+// dialog is open).
 // Directions: open, and its read-outs for a fix and a fix status.
 bool DirectionsIsOpen();
 std::int32_t DirectionsUpdateReadouts(geoPoint* fix, std::int32_t mode);
-namespace qarnhh {
-HWND GpsSettingsDialogWindow();
-INT_PTR GpsSettingsDialogRun(HWND owner);
-// GPS Logging: the open dialog, its repaint, its Start Log and Stop Log
-// buttons for a logging flag.
-HWND LoggingDialogWindow();
-void LoggingDialogInvalidate(HWND dialog);
-void LoggingDialogSetButtons(bool logging);
-INT_PTR LoggingDialogRun(HWND owner);
-}  // namespace qarnhh

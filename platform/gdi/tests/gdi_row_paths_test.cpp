@@ -1,0 +1,198 @@
+// The blit engine's row-wise nearest path and PlgBlt's run search against
+// their general pixel-list paths: the same bytes for every pair of formats,
+// raster operation, stretch and turn.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/gdi.h"
+
+namespace {
+
+std::uint32_t Hash(std::uint32_t v) {
+  v ^= v >> 16;
+  v *= 0x7FEB352Du;
+  v ^= v >> 15;
+  v *= 0x846CA68Bu;
+  return v ^ (v >> 16);
+}
+
+// A surface of one format: a DIB section of `bpp` bits (top-down when
+// `topDown`), or a compatible bitmap when `dib` is false; its bytes filled
+// from a seed, the unused byte of 32-bit pixels too.
+struct Surf {
+  HDC dc = nullptr;
+  HBITMAP bmp = nullptr;
+  HGDIOBJ old = nullptr;
+  std::uint8_t* bits = nullptr;
+  std::size_t size = 0;
+  int w, h;
+  Surf(int width, int height, int bpp, bool dib, bool topDown, std::uint32_t seed) : w(width), h(height) {
+    dc = CreateCompatibleDC(nullptr);
+    if (dib) {
+      std::vector<std::uint8_t> store(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+      auto* bi = reinterpret_cast<BITMAPINFO*>(store.data());
+      bi->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+      bi->bmiHeader.biWidth = w;
+      bi->bmiHeader.biHeight = topDown ? -h : h;
+      bi->bmiHeader.biPlanes = 1;
+      bi->bmiHeader.biBitCount = static_cast<WORD>(bpp);
+      for (int i = 0; i < 256; ++i) {
+        const std::uint32_t c = Hash(static_cast<std::uint32_t>(i) + 77);
+        bi->bmiColors[i] = RGBQUAD{static_cast<BYTE>(c), static_cast<BYTE>(c >> 8), static_cast<BYTE>(c >> 16), 0};
+      }
+      void* p = nullptr;
+      bmp = CreateDIBSection(nullptr, bi, DIB_RGB_COLORS, &p, nullptr, 0);
+      bits = static_cast<std::uint8_t*>(p);
+      size = static_cast<std::size_t>(((w * bpp + 31) / 32) * 4) * static_cast<std::size_t>(h);
+      for (std::size_t i = 0; i < size; ++i) bits[i] = static_cast<std::uint8_t>(Hash(seed + static_cast<std::uint32_t>(i)));
+    } else {
+      bmp = CreateBitmap(w, h, 1, static_cast<UINT>(bpp), nullptr);
+    }
+    old = SelectObject(dc, bmp);
+    if (!dib)
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          SetPixel(dc, x, y, Hash(seed + static_cast<std::uint32_t>(y * w + x)) & 0xFFFFFF);
+  }
+  ~Surf() {
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bmp);
+  }
+  // The surface as it is stored: the bytes of a section, else its pixels.
+  std::vector<std::uint32_t> Contents() const {
+    std::vector<std::uint32_t> v;
+    if (bits != nullptr) {
+      for (std::size_t i = 0; i < size; ++i) v.push_back(bits[i]);
+    } else {
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) v.push_back(GetPixel(dc, x, y));
+    }
+    return v;
+  }
+};
+
+struct Format {
+  const char* name;
+  int bpp;
+  bool dib, topDown;
+};
+
+const Format kSources[] = {{"dib1", 1, true, false},  {"dib4", 4, true, true},   {"dib8", 8, true, false},
+                           {"dib16", 16, true, true}, {"dib24", 24, true, false}, {"dib24td", 24, true, true},
+                           {"dib32", 32, true, false}, {"ddb32", 32, false, false}, {"ddb16", 16, false, false},
+                           {"mono", 1, false, false}};
+const Format kTargets[] = {{"ddb32", 32, false, false}, {"ddb16", 16, false, false}, {"dib32", 32, true, true},
+                           {"dib24", 24, true, false},  {"dib16", 16, true, false},  {"dib8", 8, true, false},
+                           {"mono", 1, false, false}};
+
+// Draws with the row paths and with the general ones and compares.
+template <class Draw>
+void Compare(const std::string& what, const Format& sf, const Format& tf, Draw draw) {
+  std::vector<std::uint32_t> got[2];
+  for (int general = 0; general < 2; ++general) {
+    platform::gdi::testing::UseGeneralBlitPaths(general != 0);
+    Surf s(13, 9, sf.bpp, sf.dib, sf.topDown, 1);
+    Surf d(17, 15, tf.bpp, tf.dib, tf.topDown, 2);
+    SetBkColor(s.dc, RGB(200, 10, 30));
+    SetTextColor(d.dc, RGB(1, 2, 3));
+    SetBkColor(d.dc, RGB(250, 240, 230));
+    SetStretchBltMode(d.dc, COLORONCOLOR);
+    HBRUSH brush = CreateSolidBrush(RGB(90, 160, 220));
+    HGDIOBJ ob = SelectObject(d.dc, brush);
+    draw(s, d);
+    SelectObject(d.dc, ob);
+    DeleteObject(brush);
+    got[general] = d.Contents();
+  }
+  platform::gdi::testing::UseGeneralBlitPaths(false);
+  EXPECT_EQ(got[0], got[1]) << what << " " << sf.name << " -> " << tf.name;
+}
+
+TEST(RowPaths, StretchesGiveTheGeneralPathsPixels) {
+  struct Geometry {
+    int x, y, w, h, sx, sy, sw, sh;
+  } geometries[] = {
+      {0, 0, 13, 9, 0, 0, 13, 9},    // a copy
+      {2, 3, 13, 9, 0, 0, 13, 9},    // moved, cut by the right and bottom
+      {-3, -2, 13, 9, 1, 1, 13, 9},  // cut on the left, source past its edge
+      {1, 1, 16, 13, 0, 0, 13, 9},   // grown
+      {1, 2, 5, 4, 0, 0, 13, 9},     // shrunk
+      {0, 0, 17, 15, -2, 3, 7, 11},  // source rectangle reaching outside
+      {3, 1, 9, 1, 2, 5, 13, 1},     // one row, as the stretch blitter's bands
+  };
+  const DWORD rops[] = {SRCCOPY, SRCAND, SRCINVERT, NOTSRCCOPY, MERGECOPY, 0x00220326, 0x00EE0086};
+  for (const Format& sf : kSources)
+    for (const Format& tf : kTargets)
+      for (const Geometry& g : geometries)
+        for (DWORD rop : rops)
+          Compare("StretchBlt " + std::to_string(g.x) + "," + std::to_string(g.w) + " rop " + std::to_string(rop), sf,
+                  tf, [&](Surf& s, Surf& d) {
+                    StretchBlt(d.dc, g.x, g.y, g.w, g.h, s.dc, g.sx, g.sy, g.sw, g.sh, rop);
+                  });
+}
+
+TEST(RowPaths, DibsDrawnFromMemoryGiveTheGeneralPathsPixels) {
+  for (const Format& sf : kSources) {
+    if (!sf.dib) continue;
+    for (const Format& tf : kTargets)
+      Compare("StretchDIBits", sf, tf, [&](Surf& s, Surf& d) {
+        DIBSECTION ds{};
+        ASSERT_EQ(GetObjectA(s.bmp, sizeof ds, &ds), static_cast<int>(sizeof ds));
+        std::vector<std::uint8_t> store(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+        auto* bi = reinterpret_cast<BITMAPINFO*>(store.data());
+        bi->bmiHeader = ds.dsBmih;
+        if (sf.bpp <= 8) GetDIBColorTable(s.dc, 0, 256, bi->bmiColors);
+        StretchDIBits(d.dc, 1, 2, 14, 11, 1, 2, 9, 6, s.bits, bi, DIB_RGB_COLORS, SRCCOPY);
+        SetDIBitsToDevice(d.dc, 5, 0, 13, 9, 0, 0, 0, 9, s.bits, bi, DIB_RGB_COLORS);
+      });
+  }
+}
+
+TEST(RowPaths, TurnedBlitsGiveTheGeneralPathsPixels) {
+  const double degrees[] = {0, 30, 45, 90, 150, 180, 211, 270, 333};
+  for (const Format& sf : kSources)
+    for (const Format& tf : kTargets)
+      for (double a : degrees)
+        for (int masked = 0; masked < 2; ++masked)
+          Compare("PlgBlt " + std::to_string(a) + (masked ? " masked" : ""), sf, tf, [&](Surf& s, Surf& d) {
+            const double r = a * 3.141592653589793 / 180, c = std::cos(r), n = std::sin(r);
+            auto at = [&](double x, double y) {
+              return POINT{static_cast<LONG>(std::lround(8 + x * c + y * n)),
+                           static_cast<LONG>(std::lround(7 - x * n + y * c))};
+            };
+            const POINT p[3] = {at(-7, -5), at(8, -5), at(-7, 6)};
+            HBITMAP mask = nullptr;
+            if (masked) {
+              mask = CreateBitmap(13, 9, 1, 1, nullptr);
+              HDC mdc = CreateCompatibleDC(nullptr);
+              HGDIOBJ o = SelectObject(mdc, mask);
+              for (int y = 0; y < 9; ++y)
+                for (int x = 0; x < 13; ++x)
+                  if ((x + y) % 3 != 0) SetPixel(mdc, x, y, RGB(255, 255, 255));
+              SelectObject(mdc, o);
+              DeleteDC(mdc);
+            }
+            PlgBlt(d.dc, p, s.dc, 1, 0, 12, 9, mask, 0, 0);
+            if (mask != nullptr) DeleteObject(mask);
+          });
+}
+
+// Within one surface the source is read before anything is written.
+TEST(RowPaths, BlitsWithinOneSurfaceReadTheOldPixels) {
+  const Format f{"dib32", 32, true, false};
+  Compare("overlapping stretch", f, f, [](Surf&, Surf& d) {
+    StretchBlt(d.dc, 2, 1, 12, 10, d.dc, 0, 0, 9, 8, SRCCOPY);
+  });
+  Compare("overlapping turn", f, f, [](Surf&, Surf& d) {
+    const POINT p[3] = {{3, 1}, {15, 4}, {1, 12}};
+    PlgBlt(d.dc, p, d.dc, 0, 0, 12, 10, nullptr, 0, 0);
+  });
+}
+
+}  // namespace
