@@ -53,28 +53,6 @@ std::int32_t RouteStateRelease() {
 
 std::int32_t MapZoomLevelScale(std::int32_t, std::int32_t*, double*) { return 0; }
 
-namespace {
-void Runs(const char16_t* dialog, const char16_t* path) {
-  Note(dialog, path);
-  if (TestDoubles().dialogRuns) TestDoubles().dialogRuns(dialog, path);
-}
-}  // namespace
-
-<<<<<<< HEAD
-std::int32_t GpsLogInfoDialogRun(HWND, const char16_t* path) {
-  Runs(u"GpsLogInfoDialogRun", path);
-  return 1;
-}
-
-std::int32_t WaypointOpenFile(HWND, const char16_t* path) {
-  Runs(u"WaypointOpenFile", path);
-  return 1;
-}
-
-=======
-void OpenDirectionsDialog(HWND, const char16_t* path) { Runs(u"OpenDirectionsDialog", path); }
->>>>>>> main
-
 RoutePoint* g_routePoints = nullptr;
 std::int16_t g_routePointCount = 0;
 std::int16_t g_routeStopSelection = -1;
