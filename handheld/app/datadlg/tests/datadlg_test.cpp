@@ -64,11 +64,6 @@ std::ostream& operator<<(std::ostream& os, const Row& r) {
             << r.image;
 }
 
-bool Called(const std::u16string& call) {
-  const auto& calls = pending::TestDoubles().calls;
-  return std::find(calls.begin(), calls.end(), call) != calls.end();
-}
-
 constexpr int kActions[] = {IDC_DATA_GOTO, IDC_DATA_RENAME, IDC_DATA_DELETE,
                             IDC_DATA_DETAILS, IDC_DATA_SHOW, IDC_DATA_HIDE};
 
