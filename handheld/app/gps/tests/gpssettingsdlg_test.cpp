@@ -14,6 +14,7 @@
 #include "catalog/catalog.h"
 #include "coords/text.h"
 #include "coords/units.h"
+#include "coordsdlg/coordsdlg.h"
 #include "mapview/interact.h"
 #include "mapview/mapview.h"
 #include "platform/registry.h"
@@ -291,6 +292,34 @@ TEST_F(GpsSettingsDialog, WithoutAMapViewTheCentreLeavesThePositionAlone) {
   EXPECT_EQ(Coords(), PositionText(47.6, -122.3));
 }
 
+// "Coords:" opens the coordinates entry on the dialog position; its OK
+// hands back a new position (the focused cell stepped once), its Cancel
+// none.
+TEST_F(GpsSettingsDialog, CoordsEntersTheStartPosition) {
+  Open();
+  const std::u16string before = Coords();
+  app->command(dialog, IDC_GPSSET_COORDS);
+  app->answer(IDCANCEL, u"Select Location");
+  EXPECT_EQ(Coords(), before);
+
+  app->command(dialog, IDC_GPSSET_COORDS);
+  auto entry = app->topModal();
+  ASSERT_TRUE(entry.has_value());
+  ASSERT_EQ(entry->caption, u"Select Location");
+  app->run([&] { SendMessageW(entry->hwnd, WM_VSCROLL, MAKEWPARAM(SB_LINEUP, 0), 0); });
+  app->answer(IDOK, u"Select Location");
+  char16_t entered[30] = {};
+  double latitude = 0, longitude = 0;
+  app->run([&] { CoordsFormatText(entered, &latitude, &longitude); });
+  EXPECT_EQ(Coords(), std::u16string(entered));
+  EXPECT_NE(Coords(), before);
+  EXPECT_TRUE(latitude != 47.6 || longitude != -122.3) << "the step changed nothing";
+  Ok();
+  EXPECT_EQ(settings.startLatitude, latitude);
+  EXPECT_EQ(settings.startLongitude, longitude);
+  EXPECT_EQ(g_gpsChosenLatitude, latitude);
+}
+
 TEST_F(GpsSettingsDialog, CancelChangesNothing) {
   Open();
   app->choose(Item(IDC_GPSSET_STATE), u"WY");
@@ -329,6 +358,10 @@ TEST_F(GpsSettingsDialog, HelpOpensTopicSixAndThePictureIsKept) {
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0].commandLine, u"file:qn_gps_settings.htm#Main_Contents");
 
+  // The start areas open below their label, the table's rows after the two
+  // fixed entries.
+  app->choose(Item(IDC_GPSSET_STATE), u"WY");
+  app->run([this] { SendMessageW(GetDlgItem(dialog, IDC_GPSSET_STATE), CB_SHOWDROPDOWN, TRUE, 0); });
   testing_support::TempDir dir;
   const std::string path = (dir.path() / "gps_settings.png").string();
   ASSERT_TRUE(app->screenshot(path));

@@ -3,13 +3,17 @@
 // store's use as the bar and the line under it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "gpsdlg/logging.h"
 #include "platform/files.h"
 #include "qarnhh/gpslink.h"
 #include "qarnhh/resource_ids.h"
+#include "platform/shell.h"
 #include "settings/settings.h"
+#include "shell/help.h"
 #include "testing/tempdir.h"
 #include "ui/test_app.h"
 
@@ -138,6 +142,11 @@ TEST_F(LoggingDialog, OkStoresTheIntervalAndOptionsButNotLogAtConnect) {
     SettingsSetLogInterval(0);
     SettingsSetWarnLowMemory(1);
   });
+  platform::shell::ClearProcessRequests();
+  app.key(VK_F1);
+  const auto help = platform::shell::ProcessRequests();
+  ASSERT_EQ(help.size(), 1u);
+  EXPECT_NE(help[0].commandLine.find(HelpTopicPage(7)), std::u16string::npos);
   app.command(dialog, IDOK);
   EXPECT_EQ(LoggingDialogWindow(), nullptr);
   EXPECT_EQ(settings.logInterval, 8);
@@ -155,6 +164,8 @@ TEST_F(LoggingDialog, TheBarShowsTheShareOfTheStoreInUse) {
   ASSERT_GT(totalKb, 100);
   const std::int64_t freeKb = totalKb - (37 * totalKb + 99) / 100;
   testing_support::ScopedEnv store{"QARN_HANDHELD_FREE_STORE", std::to_string(freeKb * 1024)};
+  state.fixStatus = 3;
+  g_gpsState = &state;
   Open();
   app.run([this] {
     LoggingDialogInvalidate(dialog);
@@ -164,6 +175,12 @@ TEST_F(LoggingDialog, TheBarShowsTheShareOfTheStoreInUse) {
             37);
   EXPECT_EQ(app.text(Item(IDC_LOGGING_MEMORY_TEXT)),
             LoggingMemoryText(LoggingMemory{static_cast<std::int32_t>(freeKb), static_cast<std::int32_t>(totalKb), 37}));
+  testing_support::TempDir dir;
+  const std::string path = (dir.path() / "logging.png").string();
+  ASSERT_TRUE(app.screenshot(path));
+  if (const char* keep = std::getenv("GPSDLG_KEEP_PNG")) {
+    std::filesystem::copy_file(path, std::string(keep) + "/logging.png", std::filesystem::copy_options::overwrite_existing);
+  }
 }
 
 }  // namespace

@@ -23,7 +23,9 @@
 #include "map/dm.h"
 #include "map/view.h"
 #include "mapview/mapview.h"
+#include "platform/shell.h"
 #include "platform/sound.h"
+#include "shell/help.h"
 #include "platform/views.h"
 #include "prefs/prefs.h"
 #include "qarnhh/gpslink.h"
@@ -224,6 +226,11 @@ TEST_F(LogInfoDialog, DuplicatesAreHiddenFromTheFirstBranchOnInEveryFill) {
   Put(u"\\My Documents\\Same.gpl", Log({a, a, a}));
   Open(u"\\My Documents\\Same.gpl");
   EXPECT_EQ(app->text(Item(IDC_LOGINFO_NAME)), u"Same");
+  platform::shell::ClearProcessRequests();
+  app->key(VK_F1);
+  const auto help = platform::shell::ProcessRequests();
+  ASSERT_EQ(help.size(), 1u);
+  EXPECT_NE(help[0].commandLine.find(HelpTopicPage(8)), std::u16string::npos);
   EXPECT_FALSE(app->visible(Item(IDC_LOGINFO_CLOSING)));
   EXPECT_EQ(Texts(false), std::vector<std::u16string>{Position(40.0, -75.0)});
   EXPECT_EQ(Texts(true), std::vector<std::u16string>{u"(1), 20 mph, 100 ft, E"});

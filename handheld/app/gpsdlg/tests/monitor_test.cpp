@@ -171,6 +171,17 @@ TEST_F(MonitorDialog, FixedFixThroughTheSimulatedReceiver) {
     EXPECT_EQ(Lit(t.x, t.y), (SevenSegmentBits(3) >> s & 1) != 0) << "tens segment " << s;
     EXPECT_EQ(Lit(u.x, u.y), (SevenSegmentBits(7) >> s & 1) != 0) << "units segment " << s;
   }
+  // The status button's bitmap at the top right: the 3-D fix's green frame.
+  const COLORREF status = app.read<COLORREF>([&] {
+    RECT c;
+    GetClientRect(dialog, &c);
+    HDC hdc = GetDC(dialog);
+    const COLORREF colour = GetPixel(hdc, c.right - 18 + 1, c.top + 9 + 2);
+    ReleaseDC(dialog, hdc);
+    return colour;
+  });
+  EXPECT_GT(GetGValue(status), 100) << std::hex << status;
+  EXPECT_LT(GetRValue(status), 60) << std::hex << status;
   Shot("monitor.png");
 
   // Each digit in each cell, read back at the segment centres. The link

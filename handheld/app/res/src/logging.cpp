@@ -23,11 +23,12 @@ void QarnHHResources_logging(platform::ui::ResourceModule& module) {
         {u"BUTTON", u"Start Log", IDC_LOGGING_START, 6, 38, 58, 14, kChild | WS_TABSTOP | BS_PUSHBUTTON},
         {u"BUTTON", u"Stop Log", IDC_LOGGING_STOP, 72, 38, 58, 14, kChild | WS_TABSTOP | BS_PUSHBUTTON},
         {u"BUTTON", u"Warn low memory", IDC_LOGGING_WARN, 6, 58, 100, 10, kChild | WS_TABSTOP | BS_AUTOCHECKBOX},
-        {u"BUTTON", u"Memory", -1, 3, 74, 131, 48, kChild | BS_GROUPBOX},
-        {u"STATIC", u"Used", -1, 8, 85, 40, 8, kChild | SS_LEFT},
-        {u"STATIC", u"Total", -1, 88, 85, 40, 8, kChild | SS_RIGHT},
-        {PROGRESS_CLASS, u"", IDC_LOGGING_MEMORY, 8, 95, 120, 10, kChild | WS_BORDER},
-        {u"STATIC", u"", IDC_LOGGING_MEMORY_TEXT, 8, 108, 122, 8, kChild | SS_LEFT},
+        {u"BUTTON", u"Memory", -1, 3, 72, 131, 54, kChild | BS_GROUPBOX},
+        {u"STATIC", u"Used", -1, 8, 82, 40, 8, kChild | SS_LEFT},
+        {u"STATIC", u"Total", -1, 88, 82, 40, 8, kChild | SS_RIGHT},
+        {PROGRESS_CLASS, u"", IDC_LOGGING_MEMORY, 8, 92, 120, 10, kChild | WS_BORDER},
+        // Two lines: a store of gigabytes does not fit one.
+        {u"STATIC", u"", IDC_LOGGING_MEMORY_TEXT, 8, 105, 122, 18, kChild | SS_LEFT},
     };
     module.AddDialog(IDD_GPS_LOGGING, t);
   }

@@ -3,7 +3,8 @@
 PNG files from the little pictures below: each picture is 16 rows of 16
 characters, one character a pixel, looked up in PALETTE. Run it from
 handheld/app/res to write bitmaps/108-toolbar-off.png,
-bitmaps/112-toolbar-on.png and icons/101-qarnhh.png."""
+bitmaps/112-toolbar-on.png, icons/101-qarnhh.png and the status images
+one by one (bitmaps 118 and 144-148)."""
 import struct
 import zlib
 
@@ -256,3 +257,10 @@ if __name__ == "__main__":
     write_png("bitmaps/108-toolbar-off.png", strip(off))
     write_png("bitmaps/112-toolbar-on.png", strip(on))
     write_png("icons/101-qarnhh.png", picture(ICON), scale=2)
+    # The status images one by one, by the status button's command (the
+    # GPS dialogs draw the button's bitmap at their top right), on the
+    # dialogs' white.
+    for name, pic in (("118-status-none", STATUS_NONE), ("145-status-acquiring-a", acquiring(1)),
+                      ("146-status-acquiring-c", acquiring(2)), ("144-status-acquiring-b", acquiring(3)),
+                      ("148-status-2d", FIX_2D), ("147-status-3d", FIX_3D)):
+        write_png("bitmaps/%s.png" % name, [r.replace(".", "w").replace(" ", "w") for r in picture(pic)])

@@ -312,8 +312,8 @@ TEST_F(SelectTrack, AFoundPlaceStartsStopsAndLeavesAFinishWaypoint) {
 
   // Find chosen again and left without a place: no Find result to list.
   Source(routes::kSourceFind);
-  auto find = app().topModal();
-  ASSERT_TRUE(find && find->caption == u"Find");
+  ASSERT_TRUE(WaitFor(u"Find"));
+  WaitWorkers();
   app().answer(IDOK, u"Find");
   EXPECT_TRUE(Lines().empty());
   EXPECT_EQ(Tracking().findValid, 0);

@@ -372,10 +372,8 @@ bool RunMayMeetDrawRect(const view::TileTransform& t, const UInt8* units, Int16 
 
 bool LabelPlaceRareveName(GraphicsContext* /*gc*/, tiles::TileRecord tile, FeatureRef label,
                           const view::TileTransform& transform) {
-  if (LabelCount(label) > 0) return false;
-  char text[256];
-  const UInt16 length = tiles::StreetNameText(label, text, sizeof text);
-  if (length == 0) return false;
+  // Every test below only looks, and a name fails at the first that fails
+  // it: the cheapest, and those that fail most names, come first.
   const tiles::Feature run = tiles::LabelChooseStreetRun(tile, label);
   if (!run) return false;
   // The name goes along a segment of at least 10 pixels (PlaceNameAlongSegment):
@@ -387,6 +385,10 @@ bool LabelPlaceRareveName(GraphicsContext* /*gc*/, tiles::TileRecord tile, Featu
                           transform.rotated ? &rotation : nullptr, 10, units)) {
     return false;
   }
+  if (LabelCount(label) > 0) return false;
+  char text[256];
+  const UInt16 length = tiles::StreetNameText(label, text, sizeof text);
+  if (length == 0) return false;
   const Int16 h = display::FontLineHeight(display::TextFont::Turned);
   if (h < 0 || !RunMayMeetDrawRect(transform, units, h)) return false;
   DrawRequest request;
