@@ -197,11 +197,8 @@ void LogInfoShowFile(HWND dialog, const char16_t* path) {
   SetDlgItemTextW(dialog, IDC_LOGINFO_NAME, base);
   if (std::u16string_view(path) != GpsLogReaderName()) GpsLogReaderSetName(path);
   if (!GpsLogReaderLoad(path)) {
-    char16_t text[kPathChars + 40];
     const std::u16string message = u"Error reading track " + std::u16string(path);
-    message.copy(text, std::size(text) - 1);
-    text[std::min(message.size(), std::size(text) - 1)] = 0;
-    MessageBoxW(dialog, text, u"File I/O Error", MB_OK | MB_ICONSTOP);
+    MessageBoxW(dialog, message.c_str(), u"File I/O Error", MB_OK | MB_ICONSTOP);
     return;
   }
   // The tree holds the log now held: items of a log shown before would
