@@ -36,7 +36,7 @@ Piece MakePiece() {
       line->classCode = 0x11070430;
       line->sortKey = i % 7;
       line->flags = cmap::kLineRanges;
-      for (int k = 0; k < 4; ++k) line->ranges[0][k] = 100 + i + k;
+      for (int k = 0; k < 4; ++k) line->firstRange.values[k] = 100 + i + k;
       std::vector<std::uint8_t> xy;
       for (int k = 0; k < 24; ++k) xy.push_back(next());
       line->SetPoints(xy.data(), 12);
@@ -88,8 +88,8 @@ void BM_LayOutAndWritePiece(benchmark::State& state) {
   cmap::GroupSummary summary;
   auto db = Scratch();
   std::size_t items = 0;
+  cmap::Bytes body;  // kept from piece to piece, as the writer keeps it
   for (auto _ : state) {
-    cmap::Bytes body;
     cmap::LayOutPiece(piece.groups, piece.shapePoints, false, summary, body, &items);
     db->SetTempFilePosition(0, CFile::begin);
     db->Write(body.data(), static_cast<std::uint32_t>(body.size()));

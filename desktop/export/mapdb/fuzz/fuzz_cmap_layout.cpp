@@ -65,11 +65,11 @@ void CheckLine(TileRecord t, const cmap::CollectedLineInfo2& line) {
       UInt32 v[4];
       Check(LineGetRangeEntry(f, e, &v[0], &v[1], &v[2], &v[3]));
       for (int k = 0; k < 4; ++k) {
-        const auto want = static_cast<std::uint32_t>(line.ranges[e][k]);
+        const auto want = static_cast<std::uint32_t>(line.Range(e).values[k]);
         Check(v[k] == (wide ? want : (want & 0xFFFF)));
       }
       UInt16 start = 0;
-      if (line.kind == cmap::kKindJoined) Check(LineGetRangeStart(f, e, &start) && start == line.rangeStart[e]);
+      if (line.kind == cmap::kKindJoined) Check(LineGetRangeStart(f, e, &start) && start == line.Range(e).start);
     }
   }
   UInt16 link = 0;
@@ -126,10 +126,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::vector<std::uint8_t> xy;
       FillPoints(in, &xy, 1 + in.U8() % 20);
       item->SetPoints(xy.data(), xy.size() / 2);
-      for (int k = 0; k < 4; ++k) item->ranges[0][k] = static_cast<std::int32_t>(in.U32() >> (in.U8() % 32));
+      for (int k = 0; k < 4; ++k) item->firstRange.values[k] = static_cast<std::int32_t>(in.U32() >> (in.U8() % 32));
       if (in.U8() & 1) item->flags |= cmap::kLineRanges;
       for (int k = 0; k < 4; ++k)
-        if ((item->flags & cmap::kLineRanges) && static_cast<std::uint32_t>(item->ranges[0][k]) > 0xFFFF)
+        if ((item->flags & cmap::kLineRanges) && static_cast<std::uint32_t>(item->firstRange.values[k]) > 0xFFFF)
           item->flags |= cmap::kLineRanges32;
       for (int joins = in.U8() % 4; joins > 0; --joins) {
         std::vector<std::uint8_t> more = {xy[xy.size() - 2], xy[xy.size() - 1]};

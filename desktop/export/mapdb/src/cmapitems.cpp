@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/bytes.h"
 #include "ztfc/ztfc.h"
@@ -29,61 +32,127 @@ std::uint8_t* Grow(Bytes& out, std::size_t n) {
   return out.data() + at;
 }
 
-void PutBE16(Bytes& out, std::uint16_t v) { platform::PutBE16(Grow(out, 2), v); }
 void PutBE32(Bytes& out, std::uint32_t v) { platform::PutBE32(Grow(out, 4), v); }
 
 std::uint16_t OffsetOf(const CollectedVectorInfo2* item) { return item ? item->offset : 0; }
 
-// Grid bounding box of x, y pairs, from (255, 255, 0, 0). Whole 16-byte
-// chunks go through per-byte minima and maxima (even bytes x, odd bytes y),
-// fixed-length loops read straight from the points that the compiler turns
-// into vector instructions, folded in halves (x lanes stay on x lanes); the
-// pairs after the last chunk go one by one.
+// Copies n bytes. Points and text lines are mostly a few dozen bytes: up
+// to 16 go as two fixed-size copies that may overlap (plain moves), where
+// the compiler would otherwise emit a string move or a library call whose
+// start-up costs more than the copy.
+inline void CopyBytes(std::uint8_t* to, const void* from, std::size_t n) {
+  const auto* s = static_cast<const std::uint8_t*>(from);
+  if (n >= 8 && n <= 16) {
+    std::uint64_t a, b;
+    std::memcpy(&a, s, 8);
+    std::memcpy(&b, s + n - 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else if (n >= 4 && n < 8) {
+    std::uint32_t a, b;
+    std::memcpy(&a, s, 4);
+    std::memcpy(&b, s + n - 4, 4);
+    std::memcpy(to, &a, 4);
+    std::memcpy(to + n - 4, &b, 4);
+  } else if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i) to[i] = s[i];
+  } else {
+    std::memcpy(to, s, n);
+  }
+}
+
+// Grid bounding box of x, y pairs, from (255, 255, 0, 0), into box. With
+// SSE2 (every x86-64) the pairs go 16 bytes at a time through byte minima
+// and maxima (even lanes x, odd lanes y). Boxes are computed for every line
+// and area of a piece, most of them a few dozen bytes of points, where the
+// scalar loop is the slow part.
 void BoxOf(const std::vector<std::uint8_t>& xy, std::uint8_t box[4]) {
-  constexpr std::size_t kChunk = 16;
   const std::size_t n = xy.size() & ~std::size_t{1};
   const std::uint8_t* p = xy.data();
-  std::uint8_t x0 = 255, y0 = 255, x1 = 0, y1 = 0;
-  std::size_t i = 0;
-  if (n >= kChunk) {
-    std::uint8_t lo[kChunk], hi[kChunk];
-    for (std::size_t k = 0; k < kChunk; ++k) lo[k] = hi[k] = p[k];
-    for (i = kChunk; i + kChunk <= n; i += kChunk)
-      for (std::size_t k = 0; k < kChunk; ++k) {
-        lo[k] = std::min(lo[k], p[i + k]);
-        hi[k] = std::max(hi[k], p[i + k]);
-      }
-    for (std::size_t half = kChunk / 2; half >= 2; half /= 2)
-      for (std::size_t k = 0; k < half; ++k) {
-        lo[k] = std::min(lo[k], lo[k + half]);
-        hi[k] = std::max(hi[k], hi[k + half]);
-      }
-    x0 = lo[0], y0 = lo[1], x1 = hi[0], y1 = hi[1];
+  if (n == 0) {
+    box[0] = 255, box[1] = 255, box[2] = 0, box[3] = 0;
+    return;
   }
-  for (; i < n; i += 2) {
+#if defined(__SSE2__)
+  // Fixed-size loads that may overlap: a pair counted twice changes
+  // nothing, and every load starts at an even byte, so x stays on even lanes.
+  auto load16 = [](const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+  auto load8 = [](const std::uint8_t* at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)); };
+  auto load4 = [](const std::uint8_t* at) {
+    std::int32_t v;
+    std::memcpy(&v, at, 4);
+    return _mm_cvtsi32_si128(v);
+  };
+  __m128i lo, hi;
+  if (n >= 16) {
+    lo = hi = load16(p);
+    for (std::size_t i = 16; i + 16 <= n; i += 16) {
+      const __m128i v = load16(p + i);
+      lo = _mm_min_epu8(lo, v);
+      hi = _mm_max_epu8(hi, v);
+    }
+    const __m128i v = load16(p + n - 16);
+    lo = _mm_min_epu8(lo, v);
+    hi = _mm_max_epu8(hi, v);
+  } else if (n >= 8) {
+    lo = hi = _mm_unpacklo_epi64(load8(p), load8(p + n - 8));
+  } else if (n >= 4) {
+    const __m128i v = _mm_unpacklo_epi32(load4(p), load4(p + n - 4));
+    lo = hi = _mm_unpacklo_epi64(v, v);
+  } else {
+    std::uint16_t pair;
+    std::memcpy(&pair, p, 2);
+    lo = hi = _mm_set1_epi16(static_cast<std::int16_t>(pair));
+  }
+  // Fold 16 lanes to 2: halves of 8, 4, 2 bytes keep x lanes on x lanes.
+  lo = _mm_min_epu8(lo, _mm_srli_si128(lo, 8));
+  hi = _mm_max_epu8(hi, _mm_srli_si128(hi, 8));
+  lo = _mm_min_epu8(lo, _mm_srli_si128(lo, 4));
+  hi = _mm_max_epu8(hi, _mm_srli_si128(hi, 4));
+  lo = _mm_min_epu8(lo, _mm_srli_si128(lo, 2));
+  hi = _mm_max_epu8(hi, _mm_srli_si128(hi, 2));
+  const int l = _mm_cvtsi128_si32(lo), h = _mm_cvtsi128_si32(hi);
+  box[0] = static_cast<std::uint8_t>(l), box[1] = static_cast<std::uint8_t>(l >> 8);
+  box[2] = static_cast<std::uint8_t>(h), box[3] = static_cast<std::uint8_t>(h >> 8);
+#else
+  std::uint8_t x0 = 255, y0 = 255, x1 = 0, y1 = 0;
+  for (std::size_t i = 0; i < n; i += 2) {
     x0 = std::min(x0, p[i]);
     y0 = std::min(y0, p[i + 1]);
     x1 = std::max(x1, p[i]);
     y1 = std::max(y1, p[i + 1]);
   }
   box[0] = x0, box[1] = y0, box[2] = x1, box[3] = y1;
+#endif
 }
 
 // The leading bytes, the name offset, the class, the box and the points of
-// a line or area.
-void WriteShapeFront(CollectedVectorInfo2& item, const CollectedTextInfo2* name,
-                     const std::vector<std::uint8_t>& xy, Bytes& out) {
-  BoxOf(xy, item.box);
-  std::uint8_t* p = Grow(out, 16 + xy.size());
+// a line or area, at p; returns the end.
+std::uint8_t* WriteShapeFront(CollectedVectorInfo2& item, const CollectedTextInfo2* name,
+                              const std::vector<std::uint8_t>& xy, std::uint8_t* p) {
+  std::uint8_t box[4];
+  BoxOf(xy, box);
+  std::memcpy(item.box, box, 4);
   p[0] = item.kind;
   p[1] = item.colour;
   p[2] = item.colour2;
   p[3] = item.flags;
   platform::PutBE16(p + 4, OffsetOf(name));
   platform::PutBE32(p + 6, item.classCode);
-  std::memcpy(p + 10, item.box, 4);
+  std::memcpy(p + 10, box, 4);
   platform::PutBE16(p + 14, static_cast<std::uint16_t>(xy.size() / 2));
-  if (!xy.empty()) std::memcpy(p + 16, xy.data(), xy.size());
+  CopyBytes(p + 16, xy.data(), xy.size());
+  return p + 16 + xy.size();
+}
+
+// Appends an item through its in-place writer: room for Size() bytes, then
+// the bytes.
+std::size_t Append(CollectedVectorInfo2& item, Bytes& out) {
+  const std::size_t size = item.Size();
+  const std::size_t at = out.size();
+  out.resize(at + size);
+  item.WriteAt(out.data() + at);
+  return size;
 }
 
 // The feature's texts, one after another, each zero-terminated.
@@ -177,6 +246,16 @@ std::size_t CollectedVectorInfo2::Size() {
   return (writeMode == kModeLine || writeMode == kModeArea) ? 16 + 2 * std::size_t{pointCount} : 0;
 }
 
+std::uint8_t* CollectedVectorInfo2::WriteAt(std::uint8_t* p) {
+  // The leading bytes, then zeros up to the size: a bare item has no more.
+  Bytes lead;
+  const std::size_t n = Write(lead);
+  const std::size_t size = Size();
+  std::memcpy(p, lead.data(), std::min(n, size));
+  if (size > n) std::memset(p + n, 0, size - n);
+  return p + size;
+}
+
 // --- Lines -----------------------------------------------------------------
 
 void CollectedLineInfo2::InitFromFeature(const pkallData& r, const FeatureRules& rules,
@@ -186,13 +265,14 @@ void CollectedLineInfo2::InitFromFeature(const pkallData& r, const FeatureRules&
   flags = LineFlagBits(r.classCode, rules.lineFlagSetting);
   if (r.address) {
     for (int i = 0; i < 4; ++i) {
-      ranges[0][i] = static_cast<std::int32_t>(r.address[i]);
+      firstRange.values[i] = static_cast<std::int32_t>(r.address[i]);
       if (r.address[i] != 0) flags |= kLineRanges;
       if (r.address[i] > 0xFFFF) flags |= kLineRanges32;
     }
   }
   rangeCount = 1;
-  rangeStart[0] = 0;
+  firstRange.start = 0;
+  joinedRanges.clear();
   classCode = featureClass = r.classCode;
   sortKey = r.priority;
   width = r.lineWord25;
@@ -224,11 +304,20 @@ bool CollectedLineInfo2::Join(const std::uint8_t* xy, std::size_t count, const s
   pointCount = static_cast<std::uint16_t>(points.size() / 2);
   const bool anyValue = std::any_of(values, values + 4, [](std::int32_t v) { return v != 0; });
   if ((flags & (kLineRanges | kLineRanges32)) || anyValue) {
+    AddressRange added;
     for (int i = 0; i < 4; ++i) {
-      ranges[rangeCount][i] = values[i];
+      added.values[i] = values[i];
       if (static_cast<std::uint32_t>(values[i]) > 0xFFFF) flags |= kLineRanges32;
     }
-    rangeStart[rangeCount] = static_cast<std::uint16_t>(old - 1);
+    added.start = static_cast<std::uint16_t>(old - 1);
+    // Range i lives at joinedRanges[i - 1]; ranges counted but never stored
+    // (a count set by hand) read as zeros.
+    if (rangeCount == 0) {
+      firstRange = added;
+    } else {
+      joinedRanges.resize(rangeCount - 1);
+      joinedRanges.push_back(added);
+    }
     ++rangeCount;
     flags |= kLineRanges;
   }
@@ -285,13 +374,15 @@ std::size_t CollectedLineInfo2::Size() {
   return n;
 }
 
-std::size_t CollectedLineInfo2::Write(Bytes& out) {
-  const std::size_t start = out.size();
-  WriteShapeFront(*this, name, points, out);
-  // The fields after the points go into a local buffer and out in one go:
-  // shield (2), ranges (at most 2 + 64 x 18) and link (2).
-  std::uint8_t tail[2 + 2 + kMaxRanges * 18 + 2];
-  std::uint8_t* t = tail;
+CollectedLineInfo2::AddressRange CollectedLineInfo2::Range(std::size_t i) const {
+  if (i == 0) return firstRange;
+  return i - 1 < joinedRanges.size() ? joinedRanges[i - 1] : AddressRange{};
+}
+
+std::size_t CollectedLineInfo2::Write(Bytes& out) { return Append(*this, out); }
+
+std::uint8_t* CollectedLineInfo2::WriteAt(std::uint8_t* p) {
+  std::uint8_t* t = WriteShapeFront(*this, name, points, p);
   if (flags & kLineShield) {  // the one little-endian field
     const std::uint16_t at = OffsetOf(shield);
     *t++ = static_cast<std::uint8_t>(at);
@@ -299,24 +390,25 @@ std::size_t CollectedLineInfo2::Write(Bytes& out) {
   }
   if (flags & kLineRanges) {
     const bool wide = flags & kLineRanges32;
-    auto value = [&](std::int32_t v) {
-      if (wide) platform::PutBE32(t, static_cast<std::uint32_t>(v)), t += 4;
-      else platform::PutBE16(t, static_cast<std::uint16_t>(v)), t += 2;
+    auto values = [&](const AddressRange& r) {
+      for (int k = 0; k < 4; ++k) {
+        if (wide) platform::PutBE32(t, static_cast<std::uint32_t>(r.values[k])), t += 4;
+        else platform::PutBE16(t, static_cast<std::uint16_t>(r.values[k])), t += 2;
+      }
     };
     if (kind == kKindJoined) {
-      const std::uint16_t count = std::min<std::uint16_t>(rangeCount, kMaxRanges);
       platform::PutBE16(t, rangeCount), t += 2;
-      for (std::uint16_t i = 0; i < count; ++i) {
-        for (int k = 0; k < 4; ++k) value(ranges[i][k]);
-        platform::PutBE16(t, rangeStart[i]), t += 2;
+      for (std::size_t i = 0; i < rangeCount; ++i) {
+        const AddressRange r = Range(i);
+        values(r);
+        platform::PutBE16(t, r.start), t += 2;
       }
     } else {
-      for (int k = 0; k < 4; ++k) value(ranges[0][k]);
+      values(firstRange);
     }
   }
   if (flags & kLineLink) platform::PutBE16(t, static_cast<std::uint16_t>(OffsetOf(next) + (endMark ? 1 : 0))), t += 2;
-  out.insert(out.end(), tail, t);
-  return out.size() - start;
+  return t;
 }
 
 // --- Areas -----------------------------------------------------------------
@@ -357,11 +449,9 @@ void CollectedPolyInfo2::TakeSecondary(const pkallData& r, const FeatureRules& r
   }
 }
 
-std::size_t CollectedPolyInfo2::Write(Bytes& out) {
-  const std::size_t start = out.size();
-  WriteShapeFront(*this, name, points, out);
-  return out.size() - start;
-}
+std::size_t CollectedPolyInfo2::Write(Bytes& out) { return Append(*this, out); }
+
+std::uint8_t* CollectedPolyInfo2::WriteAt(std::uint8_t* p) { return WriteShapeFront(*this, name, points, p); }
 
 // --- Texts -----------------------------------------------------------------
 
@@ -421,19 +511,19 @@ std::size_t CollectedTextInfo2::Size() {
   return n + (n & 1);
 }
 
-std::size_t CollectedTextInfo2::Write(Bytes& out) {
-  Size();  // the referrer count into the class byte
-  const std::size_t start = out.size();
-  CollectedVectorInfo2::Write(out);
+std::size_t CollectedTextInfo2::Write(Bytes& out) { return Append(*this, out); }
+
+std::uint8_t* CollectedTextInfo2::WriteAt(std::uint8_t* p) {
+  if ((classByte & 0x1F) == 0) classByte = static_cast<std::uint8_t>(classByte | (referrers.size() & 0x1F));
+  std::uint8_t* const start = p;
+  p[0] = kind;
+  p[1] = colour;
+  p[2] = colour2;
+  p[3] = flags;
+  platform::PutBE32(p + 4, classCode);
+  p += 8;
   const std::size_t lineCount = std::min(lines.size(), kMaxTextLines);
   const std::size_t refs = classByte & 0x1Fu;
-  // The rest is sized first and written in place.
-  std::size_t n = 4 + 2 * refs;
-  for (std::size_t i = 0; i < lineCount; ++i) n += 1 + std::min(lines[i].size(), kMaxLineLength);
-  const std::size_t body = out.size();
-  n += (body + n - start) & 1;
-  out.resize(body + n);
-  std::uint8_t* p = out.data() + body;
   *p++ = classByte;
   *p++ = static_cast<std::uint8_t>(lineCount);
   *p++ = box[0];
@@ -442,11 +532,11 @@ std::size_t CollectedTextInfo2::Write(Bytes& out) {
   for (std::size_t i = 0; i < lineCount; ++i) {
     const std::size_t len = std::min(lines[i].size(), kMaxLineLength);
     *p++ = static_cast<std::uint8_t>(len);
-    if (len) std::memcpy(p, lines[i].data(), len);
+    CopyBytes(p, lines[i].data(), len);
     p += len;
   }
-  // The pad byte, when there is one, is the zero that resize put there.
-  return out.size() - start;
+  if ((p - start) & 1) *p++ = 0;
+  return p;
 }
 
 CollectedTextInfo2* ShareText(std::vector<std::unique_ptr<CollectedTextInfo2>>& texts,
@@ -464,16 +554,20 @@ void CollectedShapePointInfo2::SetPoints(const geoPoint* p, std::size_t count) {
   word = pointCount = static_cast<std::uint16_t>(count);
 }
 
-std::size_t CollectedShapePointInfo2::Write(Bytes& out) {
-  const std::size_t start = out.size();
-  CollectedVectorInfo2::Write(out);
-  PutBE16(out, next ? static_cast<std::uint16_t>(next->offset + (endMark ? 1 : 0)) : 0);
-  PutBE16(out, static_cast<std::uint16_t>(points.size()));
-  for (const geoPoint& p : points) {
-    PutBE32(out, p.x);
-    PutBE32(out, p.y);
+std::size_t CollectedShapePointInfo2::Write(Bytes& out) { return Append(*this, out); }
+
+std::uint8_t* CollectedShapePointInfo2::WriteAt(std::uint8_t* p) {
+  p[0] = kind;
+  p[1] = colour;
+  platform::PutBE16(p + 2, next ? static_cast<std::uint16_t>(next->offset + (endMark ? 1 : 0)) : 0);
+  platform::PutBE16(p + 4, static_cast<std::uint16_t>(points.size()));
+  p += 6;
+  for (const geoPoint& pt : points) {
+    platform::PutBE32(p, pt.x);
+    platform::PutBE32(p + 4, pt.y);
+    p += 8;
   }
-  return out.size() - start;
+  return p;
 }
 
 }  // namespace cmap

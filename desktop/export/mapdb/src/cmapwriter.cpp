@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <string_view>
 
 #include "handheld/palmdatabase.h"
 #include "platform/bytes.h"
@@ -29,11 +28,118 @@ void PutDirEntry(platform::ByteWriter& w, const geoRect& box, std::uint16_t leve
   w.BE16(last);
 }
 
-// The first text line folded for the case-blind order of table 3 (the
-// letters A to Z, as in the "C" locale), appended to `keys`. A text without
-// lines sorts as the empty text, which keeps the order a strict weak one.
-void AppendFoldedFirstLine(const CollectedTextInfo2& t, std::string& keys) {
-  for (char c : t.FirstLine()) keys.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+// The table orders. The format promises no order among equal keys; these
+// sorts keep the order in which the items were added (the group order, and
+// the order within each group), which also costs the least: tables are
+// sorted by a stable radix sort, short ones by insertion.
+
+// An entry of table 1 or 2: the sort key biased so that its unsigned order
+// is the signed order of the key, and the item's offset.
+struct KeyEntry {
+  std::uint32_t key;
+  std::uint16_t offset;
+  bool area;
+};
+
+// An entry of table 3: the first sixteen bytes of the folded first line,
+// big-endian and zero-padded (so that their order agrees with the order of
+// the whole lines wherever they differ), its length, and the text for the
+// rest.
+struct TextEntry {
+  std::uint64_t head;  // bytes 0-7
+  std::uint64_t tail;  // bytes 8-15
+  std::size_t length;
+  std::uint16_t offset;
+  const CollectedTextInfo2* text;
+};
+
+constexpr std::uint32_t Biased(std::int32_t key) { return static_cast<std::uint32_t>(key) ^ 0x80000000u; }
+
+constexpr unsigned char Fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c; }
+
+// Case-blind order of first lines (the letters A to Z, as in the "C"
+// locale), bytes compared unsigned. A text without lines sorts as the
+// empty text, which keeps the order a strict weak one.
+bool FoldedLess(const CollectedTextInfo2& a, const CollectedTextInfo2& b) {
+  const std::string& x = a.FirstLine();
+  const std::string& y = b.FirstLine();
+  const std::size_t n = std::min(x.size(), y.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char p = Fold(static_cast<unsigned char>(x[i]));
+    const unsigned char q = Fold(static_cast<unsigned char>(y[i]));
+    if (p != q) return p < q;
+  }
+  return x.size() < y.size();
+}
+
+// Fills e in place (a whole entry built apart and copied in stalls on the
+// copy).
+void FirstLineEntry(const CollectedTextInfo2& t, TextEntry& e) {
+  const std::string& s = t.FirstLine();
+  std::uint64_t head = 0, tail = 0;
+  const std::size_t n = std::min<std::size_t>(s.size(), 16);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint64_t c = Fold(static_cast<unsigned char>(s[i]));
+    if (i < 8) head |= c << (56 - 8 * i);
+    else tail |= c << (56 - 8 * (i - 8));
+  }
+  e.head = head;
+  e.tail = tail;
+  e.length = s.size();
+  e.offset = t.offset;
+  e.text = &t;
+}
+
+// Stable sort of `v` by the unsigned field `key`: insertion for a few
+// entries, else one least-significant-digit radix pass per key byte in
+// which the keys differ (a byte that every key shares needs no pass, nor
+// counting: counting one byte that never changes is a chain of increments
+// of one counter).
+template <typename E, typename K>
+void StableSortBy(std::vector<E>& v, std::vector<E>& scratch, K E::*key) {
+  const std::size_t n = v.size();
+  if (n <= 32) {
+    for (std::size_t i = 1; i < n; ++i) {
+      const E e = v[i];
+      std::size_t j = i;
+      for (; j > 0 && v[j - 1].*key > e.*key; --j) v[j] = v[j - 1];
+      v[j] = e;
+    }
+    return;
+  }
+  K differ = 0;
+  for (const E& e : v) differ |= e.*key ^ v[0].*key;
+  if (!differ) return;
+  scratch.resize(n);
+  E* from = v.data();
+  E* to = scratch.data();
+  for (std::size_t d = 0; d < sizeof(K); ++d) {
+    const unsigned shift = static_cast<unsigned>(8 * d);
+    if (((differ >> shift) & 0xFF) == 0) continue;
+    std::uint32_t at[256] = {};
+    for (std::size_t i = 0; i < n; ++i) ++at[(from[i].*key >> shift) & 0xFF];
+    std::uint32_t sum = 0;
+    for (std::uint32_t& a : at) {
+      const std::uint32_t c = a;
+      a = sum;
+      sum += c;
+    }
+    for (std::size_t i = 0; i < n; ++i) to[at[(from[i].*key >> shift) & 0xFF]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != v.data()) std::copy(from, from + n, v.data());
+}
+
+// Table 3: by the first sixteen bytes, then, where the lines can still
+// differ (a line past sixteen bytes, or lengths that differ by trailing
+// zero bytes), by the whole folded line.
+void SortByFirstLine(std::vector<TextEntry>& v) {
+  std::stable_sort(v.begin(), v.end(), [](const TextEntry& a, const TextEntry& b) {
+    if (a.head != b.head) return a.head < b.head;
+    if (a.tail != b.tail) return a.tail < b.tail;
+    if (a.length == b.length && a.length <= 16) return false;
+    return FoldedLess(*a.text, *b.text);
+  });
 }
 
 }  // namespace
@@ -184,33 +290,46 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
     n2 += g.texts.size();
   }
   const std::size_t groupAt = 50 + 2 * (n1 + 2 * n2);
-  std::size_t at = groupAt + 12 * groups.size();
-  std::size_t items = 0;
-  auto place = [&](CollectedVectorInfo2& item) {
-    item.offset = static_cast<std::uint16_t>(at);
-    const std::size_t size = item.Size();
-    at += size;
-    items += size;
-  };
+  const std::size_t itemsAt = groupAt + 12 * groups.size();
+
+  // One pass places every item and gathers the table entries (small
+  // entries, not the items, are sorted); a second writes the items.
+  std::vector<KeyEntry> table1(n1), table2(n2), scratch;
+  std::vector<TextEntry> table3(n2);
+  std::size_t at = itemsAt;
+  std::size_t k = 0;
   for (PieceGroup& g : groups) {
     g.firstItem = g.lastItem = 0;
-    for (std::size_t i = 0; i < g.items.size(); ++i) {
-      place(*g.items[i]);
-      if (i == 0) g.firstItem = g.items[i]->offset;
-      else g.lastItem = g.items[i]->offset;
+    for (std::size_t i = 0; i < g.items.size(); ++i, ++k) {
+      CollectedVectorInfo2& item = *g.items[i];
+      const auto offset = static_cast<std::uint16_t>(at);
+      item.offset = offset;
+      at += item.Size();
+      table1[k] = {Biased(item.sortKey), offset, item.IsArea()};
+      if (i == 0) g.firstItem = offset;
+      else g.lastItem = offset;
     }
   }
+  k = 0;
   for (PieceGroup& g : groups) {
     g.firstText = g.lastText = 0;
-    for (std::size_t i = 0; i < g.texts.size(); ++i) {
-      place(*g.texts[i]);
-      if (i == 0) g.firstText = g.texts[i]->offset;
-      else g.lastText = g.texts[i]->offset;
+    for (std::size_t i = 0; i < g.texts.size(); ++i, ++k) {
+      CollectedTextInfo2& text = *g.texts[i];
+      const auto offset = static_cast<std::uint16_t>(at);
+      text.offset = offset;
+      at += text.Size();
+      table2[k] = {Biased(text.sortKey), offset, false};
+      FirstLineEntry(text, table3[k]);
+      if (i == 0) g.firstText = offset;
+      else g.lastText = offset;
     }
   }
   if (storeShapePoints)
-    for (auto& s : shapePoints) place(*s);
-  if (itemBytes) *itemBytes = items;
+    for (auto& s : shapePoints) {
+      s->offset = static_cast<std::uint16_t>(at);
+      at += s->Size();
+    }
+  if (itemBytes) *itemBytes = at - itemsAt;
   // The offsets are 16 bits: a record past 65535 bytes cannot be stored,
   // whatever the size counter says.
   if (at > 65535) {
@@ -221,64 +340,23 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
     return false;
   }
 
-  // The tables sort small entries (key, offset), not the items themselves.
-  struct Entry {
-    std::int32_t key;
-    std::uint16_t offset;
-    bool area;
-  };
-  auto byKey = [](const Entry& a, const Entry& b) { return a.key < b.key; };
-  std::vector<Entry> table1, table2;
-  // Table 3 sorts views of the folded first lines, all kept in one buffer
-  // (no string per text); the comparisons, and so the order, are those of
-  // the strings themselves.
-  struct Folded {
-    std::string_view key;
-    std::uint16_t offset;
-  };
-  std::vector<Folded> table3;
-  std::vector<std::size_t> keyEnds;
-  std::string keys;
-  table1.reserve(n1);
-  table2.reserve(n2);
-  table3.reserve(n2);
-  keyEnds.reserve(n2);
-  for (PieceGroup& g : groups) {
-    for (auto& i : g.items) table1.push_back({i->sortKey, i->offset, i->IsArea()});
-    for (auto& t : g.texts) {
-      table2.push_back({t->sortKey, t->offset, false});
-      AppendFoldedFirstLine(*t, keys);
-      keyEnds.push_back(keys.size());
-    }
-  }
-  {
-    std::size_t k = 0, from = 0;
-    for (PieceGroup& g : groups) {
-      for (auto& t : g.texts) {
-        table3.push_back({std::string_view(keys).substr(from, keyEnds[k] - from), t->offset});
-        from = keyEnds[k++];
-      }
-    }
-  }
-  std::sort(table1.begin(), table1.end(), byKey);
-  std::sort(table2.begin(), table2.end(), byKey);
-  std::sort(table3.begin(), table3.end(), [](const Folded& a, const Folded& b) { return a.key < b.key; });
+  StableSortBy(table1, scratch, &KeyEntry::key);
+  StableSortBy(table2, scratch, &KeyEntry::key);
+  SortByFirstLine(table3);
 
   std::uint16_t lastArea = 0;
   for (std::size_t i = 0; i < table1.size(); ++i)
     if (table1[i].area) lastArea = static_cast<std::uint16_t>(i);
   auto firstAbove = [&](std::int32_t rank, std::uint16_t none) {
     for (std::size_t i = 0; i < table2.size(); ++i)
-      if (table2[i].key > rank) return static_cast<std::uint16_t>(i);
+      if (table2[i].key > Biased(rank)) return static_cast<std::uint16_t>(i);
     return none;
   };
 
-  // The counts, tables and group entries have sizes known now: written in
-  // place; the items follow, each appending its own bytes.
-  Bytes out;
-  out.reserve(at - 32);
-  out.resize(groupAt - 32);
-  std::uint8_t* p = out.data();
+  // The whole body is sized now: counts, tables, group entries and items
+  // are written in place, in record order.
+  body.resize(at - 32);
+  std::uint8_t* p = body.data();
   auto put = [&p](std::uint16_t v) { platform::PutBE16(p, v), p += 2; };
   put(static_cast<std::uint16_t>(n1));
   put(static_cast<std::uint16_t>(n2));
@@ -289,11 +367,9 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
   put(firstAbove(0, 0));
   put(firstAbove(1, 0));
   put(firstAbove(3, static_cast<std::uint16_t>(n2)));
-  for (const Entry& e : table1) put(e.offset);
-  for (const Entry& e : table2) put(e.offset);
-  for (const Folded& e : table3) put(e.offset);
-  out.resize(out.size() + 12 * groups.size());
-  p = out.data() + (groupAt - 32);
+  for (const KeyEntry& e : table1) put(e.offset);
+  for (const KeyEntry& e : table2) put(e.offset);
+  for (const TextEntry& e : table3) put(e.offset);
   for (PieceGroup& g : groups) {
     const int triple = summary.AddNames(g.names[0].c_str(), g.names[1].c_str(), g.names[2].c_str());
     put(10);
@@ -304,26 +380,24 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
     put(g.lastText);
   }
   for (PieceGroup& g : groups)
-    for (auto& i : g.items) i->Write(out);
+    for (auto& i : g.items) p = i->WriteAt(p);
   for (PieceGroup& g : groups)
-    for (auto& t : g.texts) t->Write(out);
+    for (auto& t : g.texts) p = t->WriteAt(p);
   if (storeShapePoints)
-    for (auto& s : shapePoints) s->Write(out);
-  body = std::move(out);
+    for (auto& s : shapePoints) p = s->WriteAt(p);
   return true;
 }
 
 bool CMapWriter::LayOut() {
   if (!db_ || !inPiece_) return false;
-  Bytes body;
   std::size_t items = 0;
-  const bool fits = LayOutPiece(groups_, shapePoints_, options_.roadSource, summary_, body, &items);
+  const bool fits = LayOutPiece(groups_, shapePoints_, options_.roadSource, summary_, body_, &items);
   pieceSize_ = static_cast<std::uint32_t>(32 + items);
   if (!fits) {
     tooBig_ = true;
     return false;
   }
-  db_->Write(body.data(), static_cast<std::uint32_t>(body.size()));
+  db_->Write(body_.data(), static_cast<std::uint32_t>(body_.size()));
   inPiece_ = false;
   return true;
 }

@@ -228,7 +228,7 @@ TEST(CMapLine, JoinThreeAndFourPoints) {
   EXPECT_EQ(line.kind, cmap::kKindJoined);
   EXPECT_EQ(line.points.size(), 12u);
   EXPECT_EQ(line.rangeCount, 2);
-  EXPECT_EQ(line.rangeStart[1], 2);
+  EXPECT_EQ(line.Range(1).start, 2);
   EXPECT_EQ(Encode(line), Hex("0A000010 0000 11070C00 00003232 0006 0000 0A0A 1414 1E1E 2828 3232"
                               "0002 0001000200030004 0000 0005000600070008 0002"));
 
@@ -246,7 +246,7 @@ TEST(CMapLine, JoinThreeAndFourPoints) {
   const std::int32_t big[4] = {0, 0x10000, 0, 0};
   ASSERT_TRUE(bare.Join(b, 2, big));
   EXPECT_EQ(bare.flags & 0x30, 0x30);
-  EXPECT_EQ(bare.rangeStart[1], 5);
+  EXPECT_EQ(bare.Range(1).start, 5);
 }
 
 TEST(CMapLine, JoinRefusals) {

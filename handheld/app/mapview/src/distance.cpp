@@ -1,6 +1,7 @@
 // The distance tool: taps in Distance mode lay a polyline whose segments,
 // courses and running total show in the panel; the undo button takes the
 // last segment off again.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "coords/text.h"
 #include "internal.h"
+#include "platform/sound.h"
 #include "qarnhh/msgpanel.h"
 #include "qarnhh/services.h"
 #include "route/geodesy.h"
@@ -123,6 +125,47 @@ std::int32_t PointListRepeatLast() {
   auto& in = I();
   if (in.count <= 0) return 0;
   return PointListAdd(in.points[in.count - 1]);
+}
+
+std::int32_t PointListSet(const geoPoint* points, std::int32_t count) {
+  if (count < 0 || count > 0x7FFF || (count > 0 && !points)) return 0;
+  auto* copy = count > 0 ? static_cast<geoPoint*>(std::malloc(sizeof(geoPoint) * static_cast<std::size_t>(count)))
+                         : nullptr;
+  if (count > 0 && !copy) return 0;
+  for (std::int32_t i = 0; i < count; ++i) copy[i] = points[i];
+  auto& in = I();
+  std::free(in.points);
+  in.points = copy;
+  in.count = static_cast<std::int16_t>(count);
+  return 1;
+}
+
+void PointListRemoveLast() {
+  auto& in = I();
+  MapView* view = MapViewGet();
+  if (in.count <= 0 || !in.points) {
+    MessageBeep(MB_ICONASTERISK);
+    return;
+  }
+  const auto around = [&](geoPoint a, geoPoint b) {
+    if (!view) return;
+    devPoint p{}, q{};
+    MapProjectPoint(view, a, &p);
+    MapProjectPoint(view, b, &q);
+    const RECT r{std::min(p.x, q.x) - 8, std::min(p.y, q.y) - 8, std::max(p.x, q.x) + 9, std::max(p.y, q.y) + 9};
+    InvalidateRect(G().main, &r, FALSE);
+  };
+  if (in.count == 1) {
+    const geoPoint only = in.points[0];
+    PointListFree();
+    DistanceToolAddPoint(POINT{0, 0});
+    around(only, only);
+    return;
+  }
+  const geoPoint a = in.points[in.count - 2], b = in.points[in.count - 1];
+  in.count--;
+  DistanceToolAddPoint(POINT{0, 0});
+  around(a, b);
 }
 
 void PointListFree() {

@@ -144,6 +144,11 @@ void MapGetHandle(MapHandle* out) {
 HWND MapViewMainWindow() { return G().main; }
 std::int32_t MapViewMapCount() { return G().mapCount; }
 
+void MapViewScreenFigures(double* heightPixels, double* widthInches) {
+  if (heightPixels) *heightPixels = G().screenHeight;
+  if (widthInches) *widthInches = G().screenInches;
+}
+
 void MapViewSetCenter(MapView* view, geoPoint centre) {
   if (!view) return;
   mapSetCenter(G().map, centre);

@@ -481,11 +481,20 @@ TEST_F(Interact, RouteModeTapsAddPointsForTheRouteCode) {
   auto& d = pending::TestDoubles();
   d.calls.clear();
   const RECT calc = MapViewRegion(kRegionCalculate), undo = MapViewRegion(kRegionUndo);
-  app().tap(calc.left + 4, Screen(calc.top + 4));
   app().tap(undo.left + 4, Screen(undo.top + 4));
-  EXPECT_TRUE(Called(u"RouteCreateDialogRun()"));
-  EXPECT_TRUE(Called(u"RoutePointListRemoveLast()"));
   EXPECT_EQ(g_routePointCount, 1);
+  app().tap(calc.left + 4, Screen(calc.top + 4));
+  auto dialog = app().topModal();
+  ASSERT_TRUE(dialog && dialog->caption == u"Create Route");
+  app().answer(IDOK);
+  app().answer(IDCANCEL, u"Ending route mode.  No route created");
+  EXPECT_EQ(app().topModal()->caption, u"Create Route");
+  app().answer(IDOK);
+  app().answer(IDOK, u"Ending route mode.  No route created");
+  EXPECT_FALSE(app().topModal().has_value());
+  EXPECT_EQ(MapViewGet()->mode, kModeNormal);
+  app().run([] { MapCommand(kCmdRoadRoute); });
+  app().tap(60, Screen(60));
   // A pen that leaves a pressed button does nothing but let it go.
   d.calls.clear();
   advance();

@@ -7,6 +7,7 @@
 #include "qarnhh/gpslog.h"
 #include "qarnhh/pending2.h"
 #include "qarnhh/services.h"
+#include "routes/routedb.h"
 
 using qarnhh::pending::TestDoubles;
 
@@ -22,11 +23,11 @@ void Note(const char16_t* name, const char16_t* argument) {
 
 std::int32_t RouteDbGetShapePoint(const char16_t* path, std::int32_t index, geoPoint* out) {
   auto& d = TestDoubles();
-  return d.routeShapePoint && d.routeShapePoint(path, index, out) ? 1 : 0;
+  if (d.routeShapePoint) return d.routeShapePoint(path, index, out) ? 1 : 0;
+  // Without a double the route database itself answers.
+  if (!path || index < 0 || index > 0xFFFF) return 0;
+  return ::RouteDbGetShapePoint(path, static_cast<UInt16>(index), out) ? 1 : 0;
 }
-
-void RouteShowFromPackage(const char16_t* path) { Note(u"RouteShowFromPackage", path); }
-void TrackShowFromFile(const char16_t* path) { Note(u"TrackShowFromFile", path); }
 
 // The GPS logs go to the one track reader unless a test double stands
 // behind them.
@@ -51,7 +52,6 @@ std::int32_t RouteStateRelease() {
   return 0;
 }
 
-std::int32_t MapZoomLevelScale(std::int32_t, std::int32_t*, double*) { return 0; }
 
 RoutePoint* g_routePoints = nullptr;
 std::int16_t g_routePointCount = 0;
@@ -60,15 +60,6 @@ std::int16_t g_routeFinishSelection = -1;
 std::int32_t g_routeStage = -1;
 std::uint8_t g_rubberBand = 0;
 
-void RouteCreateDialogRun() { Note(u"RouteCreateDialogRun", nullptr); }
-
-void RoutePointListRemoveLast() {
-  Note(u"RoutePointListRemoveLast", nullptr);
-  if (g_routePointCount > 0) --g_routePointCount;
-}
-
-void RouteDrawModeButtons(HWND, std::int32_t) {}
-void DrawRubberBand(HWND) {}
 
 
 

@@ -413,7 +413,9 @@ TEST_F(Shell, OpeningARouteByIndexRunsTheDataDialogsGoTo) {
   EXPECT_TRUE(opened);
   EXPECT_EQ(app().read<std::u16string>([] { return std::u16string(SettingsGetActiveItin()); }),
             u"\\My Documents\\Walk.rte");
-  EXPECT_EQ(CountCalls(u"RouteShowFromPackage(\\My Documents\\Walk.rte)"), 1);
+  // The route was shown: this one's record cannot be read, which the panel
+  // tells with its path.
+  EXPECT_EQ(panel::LastDrawn().second, u"\\My Documents\\Walk.rte");
   EXPECT_EQ(CountCalls(u"DataGoToSelectedRoute()"), 0);
 }
 

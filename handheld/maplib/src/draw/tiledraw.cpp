@@ -1,6 +1,7 @@
 // The two passes over one cached tile: background, shapes and point dots;
 // then labels and symbols.
 #include "display/display.h"
+#include "map/view.h"
 #include "draw/cache_access.h"
 #include "draw/draw.h"
 #include "style/style.h"
@@ -57,6 +58,25 @@ void DrawBackground(MapViewRecord* map, const tiles::TileHeader& h, const geoRec
   req.map = map;
   req.transform = &t;
   view::GfxDraw(map->gc, f, req);
+}
+
+// False when no line of a street name has a box within the reach.
+bool NameMayReach(tiles::TileRecord tile, tiles::Feature label, const TurnedReach& reach) {
+  tiles::LabelHeader lh;
+  if (!tiles::LabelReadHeader(label, &lh)) return true;
+  if (!reach.any) return false;
+  for (UInt8 i = 0; i < lh.refs; ++i) {
+    const tiles::Feature line = tiles::TilePointer(tile, tiles::LabelGetShapeRef(label, i));
+    tiles::ShapeHeader sh;
+    if (!tiles::ShapeReadHeader(line, &sh)) return true;  // left to the placing
+    const UInt8* b = sh.box;
+    if (b[0] > reach.window.xhigh || b[1] > reach.window.yhigh || b[2] < reach.window.xlow ||
+        b[3] < reach.window.ylow) {
+      continue;
+    }
+    if (TurnedBoxMayShow(reach, b)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -129,12 +149,31 @@ void TileDrawLabels(MapViewRecord* map, tiles::TileRecord tile, UInt8* abort) {
   TileMakeTransform(map, &t, tile);
   const TileWindow w = TileWindowFor(bounds, h.box);
   const Int8 mag = map->mag;
+  // Turned, the bounds' square holds far more than the display. A street
+  // name goes along one of its lines, with the middle of the segment it is
+  // placed on within h / 2 + 4.5 pixels of the draw rectangle (both ends of
+  // the name's middle line on it, after three roundings of less than 1.5
+  // each): a name none of whose lines' boxes can come that near is passed
+  // over. Unturned, the window is the display's already.
+  TurnedReach names;
+  bool cull = false;
+  if (map->rotated) {
+    RectangleType draw{};
+    mapGetDrawRect(&draw);
+    const Int16 height = display::FontLineHeight(display::TextFont::Turned);
+    if (height >= 0) {
+      const RECT r{draw.left, draw.top, draw.left + draw.width, draw.top + draw.height};
+      names = TurnedReachFor(t, r, height / 2 + 6);
+      cull = true;
+    }
+  }
   for (UInt16 j = 0; j < h.labels; ++j) {
     if (*abort) return;
     MapPollAbort(map, abort);
     const tiles::Feature f = tiles::TileGetLabel(tile, j);
     if (!f || !FeatureIsShown(map->queryFlags, tile, f, mag) || !FeatureInWindow(tile, f, w)) continue;
     if ((f.kind() == 128 || f.kind() == 129) && LabelSymbolLevel(f) > mag) continue;
+    if (cull && f.kind() == 130 && !NameMayReach(tile, f, names)) continue;
     DrawFeature(map, tile, f, t);
   }
 }

@@ -94,6 +94,10 @@ class CollectedVectorInfo2 {
   // Appends the item; returns the bytes written.
   virtual std::size_t Write(Bytes& out);
   virtual std::size_t Size();
+  // Writes the item's Size() bytes at `p`, where the caller has made room
+  // for them (the piece layout sizes the whole record first and writes
+  // every item in place); returns the end.
+  virtual std::uint8_t* WriteAt(std::uint8_t* p);
   virtual void SetNext(CollectedVectorInfo2* /*next*/) {}
   virtual void SetEnd() {}
   virtual bool IsLine() const { return false; }
@@ -130,21 +134,34 @@ class CollectedLineInfo2 : public CollectedVectorInfo2 {
                      std::unique_ptr<CollectedTextInfo2>* made) override;
   std::size_t Write(Bytes& out) override;
   std::size_t Size() override;
+  std::uint8_t* WriteAt(std::uint8_t* p) override;
   void SetNext(CollectedVectorInfo2* next) override;
   void SetEnd() override { endMark = 1; }
   bool IsLine() const override { return true; }
 
+  // An address range: four values and the point at which it begins.
+  struct AddressRange {
+    std::int32_t values[4] = {0, 0, 0, 0};
+    std::uint16_t start = 0;
+  };
+  // Range i (0 the feature's own); a range counted but never stored reads
+  // as zeros.
+  AddressRange Range(std::size_t i) const;
+
+  // The fields the layout reads come first, so that a line is a few cache
+  // lines that a piece of hundreds of them walks quickly: its first range is
+  // kept here and only the ranges that joins add live apart.
   std::vector<std::uint8_t> points;  // x, y pairs on the piece grid
-  std::uint16_t rangeCount = 1;
-  std::int32_t ranges[kMaxRanges][4] = {};
-  std::uint16_t rangeStart[kMaxRanges] = {};
-  std::uint32_t featureClass = 0;
-  geoPoint firstPoint{}, lastPoint{};
-  std::uint32_t width = 0;
-  std::uint8_t endMark = 0;
   CollectedTextInfo2* name = nullptr;
   CollectedTextInfo2* shield = nullptr;
   CollectedVectorInfo2* next = nullptr;
+  std::uint16_t rangeCount = 1;
+  std::uint8_t endMark = 0;
+  AddressRange firstRange;                  // range 0, the feature's own values
+  std::vector<AddressRange> joinedRanges;   // ranges 1 .. rangeCount - 1
+  std::uint32_t featureClass = 0;
+  std::uint32_t width = 0;
+  geoPoint firstPoint{}, lastPoint{};
 };
 
 class CollectedPolyInfo2 : public CollectedVectorInfo2 {
@@ -158,6 +175,7 @@ class CollectedPolyInfo2 : public CollectedVectorInfo2 {
                      std::unique_ptr<CollectedTextInfo2>* made) override;
   std::size_t Write(Bytes& out) override;
   std::size_t Size() override { return 16 + points.size(); }
+  std::uint8_t* WriteAt(std::uint8_t* p) override;
   bool IsArea() const override { return true; }
 
   std::vector<std::uint8_t> points;
@@ -174,6 +192,7 @@ class CollectedTextInfo2 : public CollectedVectorInfo2 {
                      std::unique_ptr<CollectedTextInfo2>* made) override;
   std::size_t Write(Bytes& out) override;
   std::size_t Size() override;
+  std::uint8_t* WriteAt(std::uint8_t* p) override;
   bool IsText() const override { return true; }
 
   // Each zero-separated text of the feature up to its first CR or LF, cut at 255.
@@ -204,6 +223,7 @@ class CollectedShapePointInfo2 : public CollectedVectorInfo2 {
 
   std::size_t Write(Bytes& out) override;
   std::size_t Size() override { return 6 + 8 * points.size(); }
+  std::uint8_t* WriteAt(std::uint8_t* p) override;
   void SetNext(CollectedVectorInfo2* n) override { next = n; }
   void SetEnd() override { endMark = 1; }
 

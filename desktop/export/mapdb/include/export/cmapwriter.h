@@ -82,9 +82,10 @@ PieceSteps StepsOf(const geoRect& box, int level);
 Bytes PieceHeaderBytes(const geoRect& box, int level);
 // The piece body from offset 32: counts, tables, group entries (their name
 // triples from `summary`), then the items (shape points only when stored).
-// Gives each item its offset and each group its first and last. False, with
-// nothing made, when the record would pass 65535 bytes. `itemBytes`
-// receives the items' total size either way.
+// Gives each item its offset and each group its first and last. `body` is
+// replaced; a buffer kept from an earlier piece saves zeroing room that is
+// overwritten anyway. False, with nothing made, when the record would pass
+// 65535 bytes. `itemBytes` receives the items' total size either way.
 bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<CollectedShapePointInfo2>>& shapePoints,
                  bool storeShapePoints, GroupSummary& summary, Bytes& body, std::size_t* itemBytes);
 
@@ -153,6 +154,7 @@ class CMapWriter {
   std::uint16_t pieceFlags_ = 1;
   std::vector<PieceGroup> groups_;
   std::vector<std::unique_ptr<CollectedShapePointInfo2>> shapePoints_;
+  Bytes body_;  // the piece body, kept from piece to piece
 };
 
 }  // namespace cmap

@@ -97,6 +97,12 @@ void DistanceToolAddPoint(POINT point);
 std::int32_t PointListAdd(geoPoint point);
 std::int32_t PointListRepeatLast();
 void PointListFree();
+// Replaces the list by a copy of `count` points (the direct-route writer's
+// points); 0, the list as it was, for a bad count or no memory.
+std::int32_t PointListSet(const geoPoint* points, std::int32_t count);
+// The undo button of Distance mode: the last point goes and the total
+// loses its segment; a beep (64) when the list is empty.
+void PointListRemoveLast();
 // Frees subsystem 4's route points and sets their count to 0, selections
 // and stage to -1.
 void RoutePointsFree();

@@ -117,6 +117,10 @@ void MapViewSetDisplayFlags(std::uint16_t flags);
 std::int16_t MapViewGetFont();
 void MapViewSetFont(std::int16_t font);
 
+// The screen's height in pixels and width in inches, as the view measured
+// them at creation (0 before), for the scale of a zoom level.
+void MapViewScreenFigures(double* heightPixels, double* widthInches);
+
 // The number of maps loaded.
 std::int32_t MapViewMapCount();
 

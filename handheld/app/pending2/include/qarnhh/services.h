@@ -24,9 +24,9 @@
 // 1 with shape point `index` of the route database file, 0 when the file or
 // its route image cannot be read or the index is past its points.
 std::int32_t RouteDbGetShapePoint(const char16_t* path, std::int32_t index, geoPoint* out);
-// Shows the route file's shape as the route line mark (0x1000001).
+// RouteShowFromPackage, TrackShowFromFile, MapZoomLevelScale and the route
+// modes' calls below are qarnhh_routemap's (routes/routemap.h).
 void RouteShowFromPackage(const char16_t* path);
-// Shows a GPS log as the track line mark (0x1000002).
 void TrackShowFromFile(const char16_t* path);
 
 // Loads the GPS log into the process-wide log reader unless it is loaded.
@@ -38,8 +38,6 @@ std::int32_t GpsLogPointAt(const char16_t* path, std::int32_t index, geoPoint* o
 // Destroys the process-wide route state, when one exists; returns 0.
 std::int32_t RouteStateRelease();
 
-// For levels 2 to 14: the scale denominator and zoom factor of the level,
-// and 1; otherwise 0 with the outputs untouched.
 std::int32_t MapZoomLevelScale(std::int32_t level, std::int32_t* denominator, double* factor);
 
 // Tracking state: against a route file, and to a location (qarnhh_route,
@@ -85,13 +83,11 @@ extern std::uint8_t g_rubberBand;
 // direct, -1 unknown; qarnhh_route).
 extern std::int32_t g_guidanceKind;
 
-// The route-calculate button of modes 3 and 4 (least form: recorded).
+// The calculate and undo buttons of modes 3 and 4, their drawing, and the
+// rubber band drawn while g_rubberBand is set (qarnhh_routemap).
 void RouteCreateDialogRun();
-// The undo button of modes 3 and 4 (least form: drops the last point).
 void RoutePointListRemoveLast();
-// Draws the route-mode buttons in the top corners (least form: recorded).
 void RouteDrawModeButtons(HWND window, std::int32_t mode);
-// Draws the rubber band while g_rubberBand is set (least form: nothing).
 void DrawRubberBand(HWND window);
 // The tracking dialog, TrackingDialogRun, is qarnhh_route's
 // (routes/trackdlg.h); the waypoint dialog for a new waypoint at a point,

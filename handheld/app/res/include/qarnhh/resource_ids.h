@@ -230,3 +230,39 @@ constexpr int IDC_DIRECTIONS_LIST = 2512;
 constexpr int IDC_DIRECTIONS_TREE = 2513;
 constexpr int IDC_DIRECTIONS_TRIP = 2514;
 constexpr int IDC_DIRECTIONS_LEG = 2515;
+
+// Routes built on the map: the route-mode buttons (24x24; 165 and 228 the
+// same places outside the route modes), the two routing warnings, and the
+// Create Route and Select Wpt dialogs with the list buttons (16x16: Del,
+// Dn, Up, then the same pressed).
+constexpr int IDB_ROUTE_BUTTON_OFF = 165;
+constexpr int IDB_ROUTE_ROAD = 222;
+constexpr int IDB_ROUTE_DIRECT = 227;
+constexpr int IDB_ROUTE_UNDO_OFF = 228;
+constexpr int IDB_ROUTE_DEL = 178;
+constexpr int IDB_ROUTE_DOWN = 179;
+constexpr int IDB_ROUTE_UP = 180;
+constexpr int IDB_ROUTE_DEL_PRESSED = 181;
+constexpr int IDB_ROUTE_DOWN_PRESSED = 182;
+constexpr int IDB_ROUTE_UP_PRESSED = 183;
+constexpr int IDD_CREATE_ROUTE = 2601;
+constexpr int IDD_SELECT_WPT = 2602;
+constexpr int IDD_ROUTE_SOURCES_WARNING = 2603;
+constexpr int IDD_ROUTE_POINTS_WARNING = 2604;
+constexpr int IDC_ROUTEWARN_TEXT = 2610;
+constexpr int IDC_ROUTEWARN_END = 2611;
+constexpr int IDC_ROUTEWARN_CONTINUE = 2612;
+constexpr int IDC_ROUTEWARN_DONTSHOW = 2613;
+constexpr int IDC_CREATEROUTE_ADD = 2620;
+constexpr int IDC_CREATEROUTE_LIST = 2621;
+constexpr int IDC_CREATEROUTE_DEL = 2622;
+constexpr int IDC_CREATEROUTE_UP = 2623;
+constexpr int IDC_CREATEROUTE_DOWN = 2624;
+constexpr int IDC_CREATEROUTE_METHOD_LABEL = 2625;
+constexpr int IDC_CREATEROUTE_METHOD = 2626;
+constexpr int IDC_CREATEROUTE_CALCULATE = 2627;
+constexpr int IDC_CREATEROUTE_CANCEL = 2628;
+constexpr int IDC_CREATEROUTE_PROGRESS = 2629;
+constexpr int IDC_CREATEROUTE_NOTE = 2630;
+constexpr int IDC_SELECTWPT_LIST = 2640;
+constexpr int IDC_SELECTWPT_SELECT = 2641;
