@@ -575,3 +575,47 @@ TEST_F(RouteMap, ZoomLevelScalesAndTheCrossHair) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RouteMap, ModeButtonsAndTheRubberBand) {
+  StartAt(14);
+  const RECT calc = MapViewRegion(kRegionCalculate), undo = MapViewRegion(kRegionUndo);
+  const auto pixel = [&](int x, int y) {
+    return app().read<COLORREF>([=] {
+      HDC dc = GetDC(MapViewMainWindow());
+      const COLORREF c = GetPixel(dc, x, y);
+      ReleaseDC(MapViewMainWindow(), dc);
+      return c;
+    });
+  };
+  // The buttons' frames: black in the route modes, grey outside them.
+  struct Case {
+    int mode;
+    bool black;
+  };
+  for (const Case& c : {Case{kModeDirectRoute, true}, Case{kModeRoadRoute, true}, Case{kModeNormal, false}}) {
+    SCOPED_TRACE(c.mode);
+    app().run([&] { RouteDrawModeButtons(MapViewMainWindow(), c.mode); });
+    for (const RECT& r : {calc, undo}) EXPECT_EQ(pixel(r.left, r.top) == RGB(0, 0, 0), c.black);
+  }
+  // The rubber band runs through the tapped-point list while its flag is set.
+  const POINT a = At(950, 550), b = At(750, 650);
+  const POINT mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+  for (const std::uint8_t flag : {0, 1}) {
+    SCOPED_TRACE(static_cast<int>(flag));
+    Redraw();
+    app().run([&] {
+      const geoPoint points[2] = {Town(950, 550), Town(750, 650)};
+      PointListSet(points, 2);
+      g_rubberBand = flag;
+      DrawRubberBand(MapViewMainWindow());
+      g_rubberBand = 0;
+    });
+    bool black = false;
+    for (int dy = -1; dy <= 1; ++dy) black = black || pixel(mid.x, mid.y + dy) == RGB(0, 0, 0);
+    EXPECT_EQ(black, flag == 1);
+  }
+}
+
+}  // namespace
