@@ -207,7 +207,11 @@ bool gfxRasterRotatedGeometry(gfxContext* c, symDataRaster* item, projRasterInfo
   const auto y0 = static_cast<std::int32_t>(std::clamp(std::floor((t - top) * sy), 0.0, double(s.height - 1)));
   const auto y1 = static_cast<std::int32_t>(std::clamp(std::ceil((u - top) * sy), double(y0 + 1), double(s.height)));
   const double pl = left + x0 / sx, pr = left + x1 / sx, pt = top + y0 / sy, pb = top + y1 / sy;
-  const double xs[3] = {pl, pr, pl}, ys[3] = {pt, pt, pb};
+  // The box drawn: the part itself in whole pixels (a magnified source
+  // pixel may reach far beyond it), the whole raster when nothing is cut.
+  const double bl = std::max(left, std::floor(a)), br = std::min(right, std::ceil(b));
+  const double bt = std::max(top, std::floor(t)), bb = std::min(bottom, std::ceil(u));
+  const double xs[3] = {bl, br, bl}, ys[3] = {bt, bt, bb};
   for (int i = 0; i < 3; ++i) {
     const double ux = xs[i] - cx, uy = ys[i] - cy;
     const double x = cx + ux * cs + uy * sn, y = cy - ux * sn + uy * cs;
@@ -227,6 +231,14 @@ bool gfxRasterRotatedGeometry(gfxContext* c, symDataRaster* item, projRasterInfo
   if (!(w >= 1 && h >= 1 && w * h <= static_cast<double>(kMaxLayerPixels))) return false;
   out->width = static_cast<std::int32_t>(w);
   out->height = static_cast<std::int32_t>(h);
+  // where the source pixels land in an image of that size (GDI clips what
+  // reaches beyond it)
+  const double kx = out->width / (br - bl), ky = out->height / (bb - bt);
+  auto whole = [](double v) { return static_cast<std::int32_t>(std::clamp(std::lround(v), -(1L << 30), 1L << 30)); };
+  out->destX = whole((pl - bl) * kx);
+  out->destY = whole((pt - bt) * ky);
+  out->destWidth = std::max(1, whole((pr - pl) * kx));
+  out->destHeight = std::max(1, whole((pb - pt) * ky));
   return true;
 }
 
@@ -300,21 +312,26 @@ bool gfxKeyedBlitter::Build() {
     SetStretchBltMode(image.dc, COLORONCOLOR);
     gfxRasterPiece p{};
     if (rotated) {
-      p = gfxRasterPiece{0, 0, w, h, turn.srcX, turn.srcY, turn.srcWidth, turn.srcHeight};
+      p = gfxRasterPiece{turn.destX, turn.destY, turn.destWidth, turn.destHeight,
+                         turn.srcX, turn.srcY, turn.srcWidth, turn.srcHeight};
     } else {
       p = pieces[i];
     }
+    // the source's place in the image: all of it, or for a turned raster
+    // where the part's whole source pixels land
+    const int dx = rotated ? p.x : 0, dy = rotated ? p.y : 0;
+    const int dw = rotated ? p.width : w, dh = rotated ? p.height : h;
     if (source.kind == 0 && source.gdiBitmap != nullptr) {
       // the item's bitmap straight from its own memory DC
       HDC from = CreateCompatibleDC(context->dc);
       HGDIOBJ old = from != nullptr ? SelectObject(from, source.gdiBitmap) : nullptr;
-      if (old != nullptr) StretchBlt(image.dc, 0, 0, w, h, from, p.srcX, p.srcY, p.srcWidth, p.srcHeight, SRCCOPY);
+      if (old != nullptr) StretchBlt(image.dc, dx, dy, dw, dh, from, p.srcX, p.srcY, p.srcWidth, p.srcHeight, SRCCOPY);
       if (from != nullptr) {
         if (old != nullptr) SelectObject(from, old);
         DeleteDC(from);
       }
     } else {
-      StretchDIBits(image.dc, 0, 0, w, h, p.srcX, gfxDibSourceY(source, p), p.srcWidth, p.srcHeight, source.bits,
+      StretchDIBits(image.dc, dx, dy, dw, dh, p.srcX, gfxDibSourceY(source, p), p.srcWidth, p.srcHeight, source.bits,
                     reinterpret_cast<const BITMAPINFO*>(&source.header), DIB_RGB_COLORS, SRCCOPY);
     }
     if (needMask || needKeyedImage) {

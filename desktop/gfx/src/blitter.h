@@ -14,12 +14,14 @@ struct gfxBlitLayer {
 };
 
 // The geometry of a turned raster: PlgBlt's three points (upper left, upper
-// right, lower left), the source rectangle they show (rows from the top)
-// and the destination's size in pixels.
+// right, lower left) of the part drawn, its size in pixels, and the source
+// rectangle (rows from the top) of whole pixels that covers it.
 struct gfxRasterTurn {
   POINT points[3];
   std::int32_t srcX, srcY, srcWidth, srcHeight;
   std::int32_t width, height;
+  // where that source rectangle lands in an image of width x height
+  std::int32_t destX, destY, destWidth, destHeight;
 };
 
 // Clips the turned raster to the bounds and gives what of it to draw;

@@ -651,8 +651,9 @@ void DrawPlgBlt(gfxContext* c, symDataRaster* item, projRasterInfo* info, gfxRas
   if (mem != nullptr) {
     HGDIOBJ old = SelectObject(mem, dib);
     SetStretchBltMode(mem, COLORONCOLOR);
-    const gfxRasterPiece part{0, 0, turn.width, turn.height, turn.srcX, turn.srcY, turn.srcWidth, turn.srcHeight};
-    StretchDIBits(mem, 0, 0, turn.width, turn.height, turn.srcX, gfxDibSourceY(s, part), turn.srcWidth,
+    const gfxRasterPiece part{turn.destX, turn.destY, turn.destWidth, turn.destHeight,
+                              turn.srcX, turn.srcY, turn.srcWidth, turn.srcHeight};
+    StretchDIBits(mem, part.x, part.y, part.width, part.height, turn.srcX, gfxDibSourceY(s, part), turn.srcWidth,
                   turn.srcHeight, s.bits, reinterpret_cast<const BITMAPINFO*>(&s.header), DIB_RGB_COLORS, SRCCOPY);
     PlgBlt(c->dc, turn.points, mem, 0, 0, turn.width, turn.height, nullptr, 0, 0);
     SelectObject(mem, old);

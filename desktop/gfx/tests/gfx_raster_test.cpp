@@ -848,9 +848,10 @@ TEST_F(Raster, TurnedRasterClippedToTheBounds) {
   ASSERT_GE(calls.size(), 2u);
   const auto& part = calls[calls.size() - 2];
   ASSERT_STREQ(part.call, "StretchDIBits");
-  EXPECT_EQ(part.width, plg.srcWidth);
-  EXPECT_LT(plg.srcWidth, 440);
-  EXPECT_LT(plg.srcHeight, 330);
+  EXPECT_LE(part.x, 0);  // the whole source pixels reach beyond the part
+  EXPECT_GE(part.x + part.width, plg.srcWidth);
+  EXPECT_LT(plg.srcWidth, 100);  // about the view's diagonal, not the raster's 440 x 330
+  EXPECT_LT(plg.srcHeight, 100);
   EXPECT_LT(part.srcWidth, 8);
   EXPECT_LT(part.srcHeight, 6);
   EXPECT_GT(part.srcX, 0);
@@ -858,6 +859,24 @@ TEST_F(Raster, TurnedRasterClippedToTheBounds) {
   for (int y = 0; y < out.height; ++y)
     for (int x = 0; x < out.width; ++x) ASSERT_NE(Pixel(x, y), kBackground) << x << "," << y;
   Png("turned30_clipped");
+  // Magnified far more: one source pixel is thousands of device pixels, and
+  // what is built for the view, keyed or not, stays the view's size.
+  Grid(2, 2);
+  Place(-4000, -3000, 3999, 2999);
+  for (const bool keyed : {false, true}) {
+    img.hasKey = keyed ? 1 : 0;
+    const COLORREF key = GridColour(1, 1);
+    img.keyRed = GetRValue(key);
+    img.keyGreen = GetGValue(key);
+    img.keyBlue = GetBValue(key);
+    out.Fill(kBackground);
+    const auto turned = DrawTraced();
+    ASSERT_FALSE(turned.empty());
+    EXPECT_STREQ(turned.back().call, "PlgBlt") << keyed;
+    EXPECT_LT(turned.back().srcWidth, 100) << keyed;
+    EXPECT_LT(turned.back().srcHeight, 100) << keyed;
+    EXPECT_EQ(Pixel(24, 18), GridColour(1, 1) == key && keyed ? kBackground : GridColour(1, 1)) << keyed;
+  }
 }
 
 // A raster across the 180th meridian is cut into two pieces, the source

@@ -234,6 +234,33 @@ TEST_F(MenuBar, TapsOpenDropDownsAndSendCommandsToTheParent) {
   EXPECT_EQ(commands().size(), 2u);
 }
 
+// A drop-down button is lit while its menu is open and goes back to the
+// bar's face however the menu closes: an item chosen, a tap outside it.
+TEST_F(MenuBar, ADropDownButtonIsLitOnlyWhileItsMenuIsOpen) {
+  const RECT gps = button(40011);
+  const auto lit = [&] {
+    return app.read<bool>([&] {
+      HDC dc = GetDC(g.bar);
+      const COLORREF c = GetPixel(dc, gps.left + 2, 8);
+      ReleaseDC(g.bar, dc);
+      return GetBValue(c) > 80 && GetRValue(c) < 40;  // the dark blue of a lit button
+    });
+  };
+  EXPECT_FALSE(lit());
+  for (bool byItem : {true, false}) {
+    tapButton(40011);
+    ASSERT_EQ(app.read<std::vector<HMENU>>([] { return platform::ui::OpenDropDowns(); }).size(), 1u);
+    EXPECT_TRUE(lit()) << byItem;
+    if (byItem) {
+      app.tapMenuItem(40037);
+    } else {
+      app.tap(200, 60);
+    }
+    EXPECT_TRUE(app.read<std::vector<HMENU>>([] { return platform::ui::OpenDropDowns(); }).empty());
+    EXPECT_FALSE(lit()) << byItem;
+  }
+}
+
 TEST_F(MenuBar, ShowsOnlyWhileItsWindowIsInFront) {
   HWND other = app.read<HWND>([] {
     return CreateWindowExW(0, u"BarMain", u"Other", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr, nullptr, nullptr);

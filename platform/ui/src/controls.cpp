@@ -43,6 +43,9 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         FillBoxColor(hdc, r, GetSysColor(COLOR_STATIC));
         SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
       }
+      // A disabled label is greyed whatever ink its parent chose, as a
+      // disabled button's text is.
+      if (!w->enabled) SetTextColor(hdc, GetSysColor(COLOR_BTNSHADOW));
       HFONT font = FontOf(hwnd);
       HGDIOBJ old = font ? SelectObject(hdc, font) : nullptr;
       SetBkMode(hdc, TRANSPARENT);

@@ -254,7 +254,10 @@ RECT KeepOnScreen(RECT r) {
 }
 
 // Closes the levels deeper than `keep` (-1: every level), innermost first.
+// When the last level goes, the menu bars repaint: the one whose button
+// opened the menu shows that button lit only while its menu is open.
 void CloseFrom(int keep) {
+  bool closedAll = false;
   for (;;) {
     HWND gone = nullptr;
     {
@@ -263,22 +266,38 @@ void CloseFrom(int keep) {
       if (static_cast<int>(levels.size()) <= keep + 1) break;
       gone = levels.back().window;
       levels.pop_back();
-      if (levels.empty()) Open().owner = nullptr;
+      if (levels.empty()) {
+        Open().owner = nullptr;
+        closedAll = true;
+      }
     }
     if (gone) DestroyWindow(gone);
   }
+  if (closedAll)
+    for (HWND h : Screen::ZOrder())
+      if (WindowPtr w = Get(h)) {
+        bool bar = false;
+        {
+          UI_LOCK();
+          bar = w->menuBar;
+        }
+        if (bar) InvalidateRect(h, nullptr, FALSE);
+      }
   UI_LOCK();
   if (keep >= 0 && keep < static_cast<int>(Open().levels.size()))
     InvalidateRect(Open().levels[static_cast<std::size_t>(keep)].window, nullptr, FALSE);
 }
 
 // Opens the cascade of row `row` of level `level` beside it: to the right
-// when it fits on the screen, else to the left.
+// when it fits on the screen, else to the left. When it fits on neither side,
+// the outer level moves over (as far as the screen lets it) to make room on
+// the side that has more, so that the cascade hides as little of it as can be.
 void OpenCascade(int level, int row) {
   HMENU sub = nullptr;
   RECT parent{};
   int rowTop = 0;
   HWND owner = nullptr;
+  HWND parentWindow = nullptr;
   {
     UI_LOCK();
     owner = Open().owner;
@@ -288,12 +307,21 @@ void OpenCascade(int level, int row) {
     auto m = Find(l.menu);
     if (!m || row < 0 || row >= static_cast<int>(m->items.size())) return;
     sub = m->items[static_cast<std::size_t>(row)].sub;
+    parentWindow = l.window;
     GetWindowRect(l.window, &parent);
     rowTop = RowTop(*m, row);
   }
   auto sm = Find(sub);
   if (!sm) return;
   const SIZE s = MeasureMenu(*sm);
+  const int parentWidth = parent.right - parent.left;
+  const int roomRight = Screen::kWidth - (parent.right - 2), roomLeft = parent.left + 2;
+  if (s.cx > roomRight && s.cx > roomLeft) {
+    const int left = roomLeft >= roomRight ? std::min(s.cx - 2, Screen::kWidth - parentWidth)
+                                           : std::max(Screen::kWidth - s.cx + 2 - parentWidth, 0);
+    MoveWindow(parentWindow, left, parent.top, parentWidth, parent.bottom - parent.top, TRUE);
+    parent = {left, parent.top, left + parentWidth, parent.bottom};
+  }
   RECT r{parent.right - 2, parent.top + rowTop - 1, parent.right - 2 + s.cx, parent.top + rowTop - 1 + s.cy};
   if (r.right > Screen::kWidth) r = {parent.left + 2 - s.cx, r.top, parent.left + 2, r.bottom};
   r = KeepOnScreen(r);

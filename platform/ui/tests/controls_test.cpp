@@ -15,6 +15,7 @@
 namespace {
 
 std::vector<std::string> g_sent;
+bool g_inkBlack = false;  // the parent answers WM_CTLCOLORSTATIC with black ink
 
 LRESULT ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_DRAWITEM) {
@@ -24,6 +25,10 @@ LRESULT ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     FillRect(d->hDC, &d->rcItem, b);
     DeleteObject(b);
     return TRUE;
+  }
+  if (msg == WM_CTLCOLORSTATIC && g_inkBlack) {
+    SetTextColor(reinterpret_cast<HDC>(wParam), RGB(0, 0, 0));
+    return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
   }
   if (msg == WM_COMMAND) {
     g_sent.push_back("command " + std::to_string(LOWORD(wParam)) + " " + std::to_string(HIWORD(wParam)));
@@ -396,6 +401,42 @@ TEST_F(Controls, Gallery) {
 }  // namespace
 
 namespace {
+
+// A disabled label's text is grey, also when the parent chose black ink
+// through WM_CTLCOLORSTATIC; an enabled one keeps its black.
+TEST_F(Controls, ADisabledStaticDrawsItsTextGrey) {
+  HWND on = Child(u"STATIC", SS_LEFT, 4, 10, 110, 14, 601, u"Track towards:");
+  HWND off = Child(u"STATIC", SS_LEFT, 4, 30, 110, 14, 602, u"Track towards:");
+  EnableWindow(off, FALSE);
+  Pump();
+  // Black pixels, and pixels with any ink at all.
+  const auto inks = [](HWND label) {
+    HDC dc = GetDC(label);
+    int black = 0, inked = 0;
+    for (int y = 0; y < 14; ++y)
+      for (int x = 0; x < 110; ++x) {
+        const COLORREF c = GetPixel(dc, x, y);
+        const int darkest = std::min({GetRValue(c), GetGValue(c), GetBValue(c)});
+        if (darkest < 40) ++black;
+        if (darkest < 200) ++inked;
+      }
+    ReleaseDC(label, dc);
+    return std::pair{black, inked};
+  };
+  for (bool parentInk : {false, true}) {
+    g_inkBlack = parentInk;
+    InvalidateRect(on, nullptr, TRUE);
+    InvalidateRect(off, nullptr, TRUE);
+    Pump();
+    const auto [onBlack, onInked] = inks(on);
+    const auto [offBlack, offInked] = inks(off);
+    EXPECT_GT(onBlack, 20) << parentInk;
+    EXPECT_EQ(offBlack, 0) << parentInk;
+    EXPECT_GT(offInked, 20) << parentInk;
+    EXPECT_GT(onInked, 20) << parentInk;
+  }
+  g_inkBlack = false;
+}
 
 TEST_F(Controls, APictureStaticShowsItsBitmap) {
   HWND pic = Child(u"STATIC", SS_BITMAP, 10, 20, 40, 30, 501);

@@ -2,6 +2,7 @@
 // the drop-down worked with the pen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/resources.h"
@@ -151,8 +152,10 @@ class DropDown : public ::testing::Test {
   ~DropDown() override {
     app.run([] { DestroyMenu(g.menu); });
   }
-  void open(int index) {
-    app.run([index] { EXPECT_TRUE(platform::ui::OpenDropDown(GetSubMenu(g.menu, index), g.hwnd, 40, 294)); });
+  void open(int index, int left = 40) {
+    app.run([index, left] {
+      EXPECT_TRUE(platform::ui::OpenDropDown(GetSubMenu(g.menu, index), g.hwnd, left, 294));
+    });
   }
   std::vector<int> commands() {
     return app.read<std::vector<int>>([] { return g.commands; });
@@ -209,6 +212,25 @@ TEST_F(DropDown, TheCascadeOpensBesideItsItemAndItsItemsFire) {
   EXPECT_GE(about.left, 0);
   EXPECT_LE(about.right, 240);
   EXPECT_TRUE(commands().empty());
+  // Wherever the drop-down stands, the cascade lies beside it on the screen,
+  // covering none of its rows: one with room on neither side moves the
+  // drop-down over.
+  for (int left : {0, 60, 80, 100, 120, 200}) {
+    app.tap(200, 60);
+    open(2, left);
+    app.tapMenuItem(u"Options");
+    app.run([&] {
+      platform::ui::DropDownItemRect(0, u"Options", &item);
+      platform::ui::DropDownItemRect(40034, {}, &about);
+    });
+    EXPECT_TRUE(about.left >= item.right - 4 || about.right <= item.left + 4) << left;
+    EXPECT_GE(std::min(about.left, item.left), 0) << left;
+    EXPECT_LE(std::max(about.right, item.right), 240) << left;
+  }
+  app.tap(200, 60);
+  EXPECT_TRUE(openMenus().empty());
+  open(2);
+  app.tapMenuItem(u"Options");
   app.tapMenuItem(40034);
   EXPECT_EQ(commands(), std::vector<int>{40034});
   EXPECT_TRUE(openMenus().empty());

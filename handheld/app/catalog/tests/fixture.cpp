@@ -55,7 +55,21 @@ Root::Root(bool withFiles) : env_("QARN_HANDHELD_ROOT", dir_.str()) {
   DmSuppSetActivePath(u"\\My Documents");
 }
 
-Root::~Root() { qarnhh::pending::ResetDoubles(); }
+// The database table belongs to the process and knows a database by its
+// name whatever folder it was made in, so the next root's "HarborFalls.pdb"
+// would meet this one's slot. Every slot goes with its file (open ones stay:
+// their owner closes them first). A slot whose file a test renamed or
+// deleted behind the table's back is given an empty file to delete, since
+// the table frees a slot only with its file.
+Root::~Root() {
+  qarnhh::pending::ResetDoubles();
+  for (LocalID id = 1; id < 1000; ++id) {
+    const std::u16string path = DmSuppGetFullFilename(0, id);
+    if (path.empty()) continue;
+    if (!std::filesystem::exists(Linux(path))) std::ofstream(Linux(path), std::ios::binary);
+    DmDeleteDatabase(0, id);
+  }
+}
 
 std::filesystem::path Root::Linux(const std::u16string& path) const {
   std::filesystem::path out = dir_.path();

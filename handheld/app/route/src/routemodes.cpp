@@ -191,12 +191,14 @@ void RouteDrawModeButtons(HWND window, std::int32_t mode) {
 
 void DrawRubberBand(HWND window) {
   MapView* view = MapViewGet();
-  if (!g_rubberBand || !view || g_routePointCount < 2 || !g_routePoints) return;
+  const geoPoint* points = PointListPoints();
+  const int count = PointListCount();
+  if (!g_rubberBand || !view || count < 2 || !points) return;
   HDC dc = GetDC(window);
   HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
-  POINT previous = Project(view, g_routePoints[0].at);
-  for (int i = 1; i < g_routePointCount; ++i) {
-    const POINT p = Project(view, g_routePoints[i].at);
+  POINT previous = Project(view, points[0]);
+  for (int i = 1; i < count; ++i) {
+    const POINT p = Project(view, points[i]);
     const POINT line[2] = {previous, p};
     Polyline(dc, line, 2);
     previous = p;

@@ -473,10 +473,6 @@ TEST_F(RouteMap, RoadRoutesOnTheTown) {
 
 TEST_F(RouteMap, LineMarksKeepTheirOwnPoints) {
   StartAt(14);
-  // A route that cannot be read says so in the panel.
-  app().run([] { RouteShowFromPackage(u"\\My Documents\\Nothing.rte"); });
-  EXPECT_EQ(Panel().first, u"Error displaying route:");
-  EXPECT_EQ(Panel().second, u"\\My Documents\\Nothing.rte");
   // The town's route, shown twice: the second replaces the first's points
   // while the map still draws them.
   for (int i = 0; i < 2; ++i) {
@@ -484,6 +480,16 @@ TEST_F(RouteMap, LineMarksKeepTheirOwnPoints) {
     advance();
     Redraw();
   }
+  // A route that cannot be read says so in the panel, and the line still
+  // shown keeps the points it draws from.
+  app().run([] {
+    RouteShowFromPackage(u"\\My Documents\\Nothing.rte");
+    mapSetDirty(MapGetHandle(), 1);
+  });
+  EXPECT_EQ(Panel().first, u"Error displaying route:");
+  EXPECT_EQ(Panel().second, u"\\My Documents\\Nothing.rte");
+  advance();
+  Redraw();
   // A track, then another log read into the reader: the mark keeps its own
   // copy of the first log's points.
   const auto writeLog = [&](const char16_t* name, double dx) {
@@ -566,6 +572,50 @@ TEST_F(RouteMap, ZoomLevelScalesAndTheCrossHair) {
   });
   EXPECT_GT(grey, 40);
   EXPECT_GT(other, 20);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RouteMap, ModeButtonsAndTheRubberBand) {
+  StartAt(14);
+  const RECT calc = MapViewRegion(kRegionCalculate), undo = MapViewRegion(kRegionUndo);
+  const auto pixel = [&](int x, int y) {
+    return app().read<COLORREF>([=] {
+      HDC dc = GetDC(MapViewMainWindow());
+      const COLORREF c = GetPixel(dc, x, y);
+      ReleaseDC(MapViewMainWindow(), dc);
+      return c;
+    });
+  };
+  // The buttons' frames: black in the route modes, grey outside them.
+  struct Case {
+    int mode;
+    bool black;
+  };
+  for (const Case& c : {Case{kModeDirectRoute, true}, Case{kModeRoadRoute, true}, Case{kModeNormal, false}}) {
+    SCOPED_TRACE(c.mode);
+    app().run([&] { RouteDrawModeButtons(MapViewMainWindow(), c.mode); });
+    for (const RECT& r : {calc, undo}) EXPECT_EQ(pixel(r.left, r.top) == RGB(0, 0, 0), c.black);
+  }
+  // The rubber band runs through the tapped-point list while its flag is set.
+  const POINT a = At(950, 550), b = At(750, 650);
+  const POINT mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+  for (const std::uint8_t flag : {0, 1}) {
+    SCOPED_TRACE(static_cast<int>(flag));
+    Redraw();
+    app().run([&] {
+      const geoPoint points[2] = {Town(950, 550), Town(750, 650)};
+      PointListSet(points, 2);
+      g_rubberBand = flag;
+      DrawRubberBand(MapViewMainWindow());
+      g_rubberBand = 0;
+    });
+    bool black = false;
+    for (int dy = -1; dy <= 1; ++dy) black = black || pixel(mid.x, mid.y + dy) == RGB(0, 0, 0);
+    EXPECT_EQ(black, flag == 1);
+  }
 }
 
 }  // namespace

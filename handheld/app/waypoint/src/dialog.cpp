@@ -112,10 +112,13 @@ void Accept(HWND dialog) {
     WaypointFileCreate(g.path, edited);
   } else {
     edited.id = g.current.id;
-    // The write adds the mark at the new place under the new name; the old
-    // one would otherwise stay behind.
-    if (WaypointChanged(g.current, edited)) MapDeleteMarkById(g.current.id);
-    WaypointFileWrite(g.path, edited);
+    // The write adds the mark at the new place under the new name, so the
+    // old one goes first even when only the texts changed: a second mark of
+    // the same id would otherwise pile up on it at every edit. A failed write
+    // leaves the waypoint as it was, so its mark comes back.
+    MapDeleteMarkById(g.current.id);
+    if (!WaypointFileWrite(g.path, edited))
+      MapAddWaypointMark(geoPoint{g.current.x, g.current.y}, g.current.name, g.current.id, 0);
   }
   g.current = edited;
   EndDialog(dialog, IDOK);

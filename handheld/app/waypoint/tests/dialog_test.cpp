@@ -197,8 +197,18 @@ TEST_F(WptInfo, EditingKeepsTheIdAndMovesTheMark) {
   EXPECT_EQ(result, 1);
   EXPECT_EQ(Slurp(root.Linux(path)), before);
 
+  // Only the comment changed: the rewrite keeps one mark, not a second
+  // one on top of the first.
+  OpenFile(path);
+  app->type(Item(IDC_WPT_COMMENT), u"dry");
+  Close(IDOK);
+  EXPECT_EQ(std::u16string(Read(path).comment), u"dry");
+  EXPECT_EQ(app->read<std::size_t>([] { return MarksOf(4242).size(); }), 1u);
+
   // A new name: the old mark goes, the new one carries the new name.
   OpenFile(path);
+  HWND comment = Item(IDC_WPT_COMMENT);
+  app->run([comment] { SetWindowTextW(comment, u""); });
   app->type(Item(IDC_WPT_NAME), u" Shore");
   app->type(Item(IDC_WPT_COMMENT), u"boat ramp");
   Close(IDOK);

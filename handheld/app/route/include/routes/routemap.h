@@ -83,8 +83,8 @@ void TrackShowFromFile(const char16_t* path);
 std::int32_t MapZoomLevelScale(std::int32_t level, std::int32_t* denominator, double* factor);
 // The dashed light-grey cross through the middle of `rect` on the window.
 void DrawCrossHair(HWND window, const RECT& rect);
-// The polyline through the route points being placed, while g_rubberBand
-// is set (nothing here sets it).
+// The polyline through the tapped-point list, while g_rubberBand is set
+// (nothing here sets it).
 void DrawRubberBand(HWND window);
 
 // The router's callbacks while the Create Route dialog calculates: the
