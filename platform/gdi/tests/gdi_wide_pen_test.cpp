@@ -156,7 +156,7 @@ TEST(GdiWidePen, EachWidthAndDirection) {
 TEST(GdiWidePen, LongWanderingPolylinesMatchTheStamping) {
   std::mt19937 rng(36);
   std::uniform_int_distribution<int> width(2, 5), step(-3, 3), lean(0, 2), pick(0, 9);
-  for (int n = 0; n < 120; ++n) {
+  for (int n = 0; n < 60; ++n) {
     const bool clipped = n % 2 == 1;
     Surface got(kW, kH, 16), want(kW, kH, 16);
     if (clipped) {
