@@ -18,9 +18,10 @@
 #include "map/primitive.h"
 #include "map/route.h"
 #include "map/view.h"
-#include "platform/bytes.h"
+#include "navigate/navigatemgr.h"
 #include "platform/gdi.h"
 #include "testing/mapbuilder.h"
+#include "routes/routedb.h"
 #include "testing/sampletown.h"
 
 namespace {
@@ -43,62 +44,41 @@ struct Route {
   std::uint32_t seconds = 0;
 };
 
-std::string Field(platform::ByteReader& r, std::size_t n) {
-  std::string s(n, '\0');
-  r.GetBytes(s.data(), n);
-  return s.substr(0, s.find('\0'));
+std::string Narrow(const RouteChar* text) {
+  std::string s;
+  for (; text && *text; ++text) s += static_cast<char>(*text);
+  return s;
 }
 
-// Reads the route image (record 0 of the route database `name`): totals,
-// items and shape points, all big-endian. False when it cannot.
-bool ReadRoute(const char* name, Route* route) {
-  const LocalID id = DmFindDatabase(0, name);
-  DmOpenRef db = id ? DmOpenDatabase(0, id, dmModeReadOnly) : nullptr;
-  if (!db) return false;
-  bool ok = false;
-  if (const MemHandle h = DmQueryRecord(db, 0)) {
-    platform::ByteReader r(static_cast<const UInt8*>(MemHandleLock(h)), MemHandleSize(h));
-    std::uint32_t magic = 0, zero = 0, hi = 0, lo = 0, itemsAt = 0, items = 0, stopsAt = 0, stops = 0, pointsAt = 0,
-                  points = 0;
-    r.GetBE32(magic);
-    r.Skip(32);
-    r.GetBE32(zero);
-    r.GetBE32(route->seconds);
-    r.GetBE32(hi);
-    r.GetBE32(lo);
-    const std::uint64_t bits = (std::uint64_t(hi) << 32) | lo;
-    std::memcpy(&route->miles, &bits, 8);
-    r.GetBE32(itemsAt);
-    r.GetBE32(items);
-    r.GetBE32(stopsAt);
-    r.GetBE32(stops);
-    r.GetBE32(pointsAt);
-    ok = r.GetBE32(points) && magic == 0x49544E32 && itemsAt == 76;
-    for (std::uint32_t i = 0; ok && i < items; ++i) {
-      const std::string item = Field(r, 32), dir = Field(r, 4);
-      std::uint32_t time = 0, feet = 0, via = 0, code = 0, x = 0, y = 0;
-      r.GetBE32(time);
-      r.GetBE32(feet);
-      r.GetBE32(via);
-      r.GetBE32(code);
-      r.GetBE32(x);
-      ok = r.GetBE32(y);
-      char line[128];
-      std::snprintf(line, sizeof line, "  %-7s %-24s %8.2f %5" PRIu32 ":%02" PRIu32, dir.c_str(), item.c_str(),
-                    feet / 5280.0, time / 60, time % 60);
-      route->lines.push_back(line);
-    }
-    ok = ok && r.Seek(pointsAt);
-    for (std::uint32_t i = 0; ok && i < points; ++i) {
-      geoPoint p{};
-      r.GetBE32(p.x);
-      ok = r.GetBE32(p.y);
-      route->shape.push_back(p);
-    }
-    MemHandleUnlock(h);
+// Reads the route database `name` as the program does: its image
+// (RouteDbReadImage) into the route class, then the totals, the items and
+// the shape points. False when it cannot.
+bool ReadRoute(const char16_t* name, Route* route) {
+  UInt16 size = 0;
+  if (!RouteDbGetImageSize(name, &size)) return false;
+  std::vector<std::uint8_t> image(size);
+  if (!RouteDbReadImage(name, image.data(), image.size())) return false;
+  CNavigateMgr nav;
+  if (nav.create(image.data(), image.size()) != 0) return false;
+  // The native image's totals: seconds at 40, miles (a double) at 44.
+  std::int32_t seconds = 0;
+  std::memcpy(&seconds, image.data() + 40, 4);
+  std::memcpy(&route->miles, image.data() + 44, 8);
+  route->seconds = static_cast<std::uint32_t>(seconds);
+  const int items = nav.getNumberOfItin() - 1;  // the last index is the finish
+  for (int i = 0; i < items; ++i) {
+    const std::int32_t time = nav.getItinTime(i), feet = nav.getItinDist(i);
+    char line[128];
+    std::snprintf(line, sizeof line, "  %-7s %-24s %8.2f %5" PRId32 ":%02" PRId32, Narrow(nav.getItinDir(i)).c_str(),
+                  Narrow(nav.getItinName(i)).c_str(), feet / 5280.0, time / 60, time % 60);
+    route->lines.push_back(line);
   }
-  DmCloseDatabase(db);
-  return ok;
+  for (int i = 0; i < nav.getNumberOfShape(); ++i) {
+    geoPoint p{};
+    nav.getShapeGeo(i, &p);
+    route->shape.push_back(p);
+  }
+  return true;
 }
 
 // Routes between two stops under `preference` into a route database,
@@ -110,7 +90,7 @@ bool FindRoute(const DataSourceDBRef& town, geoPoint from, geoPoint to, const ch
   const geoPoint stops[] = {from, to};
   const UInt16 err = RouteBetweenGeopoints(1, &town, 2, stops, name, fromName, toName, preference, nullptr, nullptr,
                                            nullptr, nullptr);
-  bool ok = err == 0 && ReadRoute(name, route);
+  bool ok = err == 0 && ReadRoute(u"Demo.rte", route);
   if (err != 0) std::fprintf(stderr, "draw_demo: no route (error 0x%X)\n", err);
   if (LocalID id = DmFindDatabase(0, name)) DmDeleteDatabase(0, id);
   return ok && route->shape.size() >= 2;

@@ -64,11 +64,6 @@ std::ostream& operator<<(std::ostream& os, const Row& r) {
             << r.image;
 }
 
-bool Called(const std::u16string& call) {
-  const auto& calls = pending::TestDoubles().calls;
-  return std::find(calls.begin(), calls.end(), call) != calls.end();
-}
-
 constexpr int kActions[] = {IDC_DATA_GOTO, IDC_DATA_RENAME, IDC_DATA_DELETE,
                             IDC_DATA_DETAILS, IDC_DATA_SHOW, IDC_DATA_HIDE};
 
@@ -515,7 +510,10 @@ TEST_F(DataDialog, DetailsOfALogShowsLoadingWhileItsDialogRuns) {
   Open(IDM_DATA_ROUTES);
   Select(u"Walk");
   Command(IDC_DATA_DETAILS);
-  EXPECT_TRUE(Called(u"OpenDirectionsDialog(\\My Documents\\Walk.rte)"));
+  // Walk.rte is no readable route: the Directions dialog says so and stays.
+  app->answer(IDOK, u"Error reading Route package");
+  app->answer(IDOK, u"Directions");
+  ASSERT_TRUE(dialog());
 }
 
 TEST_F(DataDialog, DirectoriesRunsManageMapsAndRefillsTheMaps) {

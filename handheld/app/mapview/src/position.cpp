@@ -7,6 +7,7 @@
 #include "internal.h"
 #include "map/primitive.h"
 #include "qarnhh/services.h"
+#include "route/geodesy.h"
 
 using qarnhh::mapview_detail::G;
 using qarnhh::mapview_detail::I;
@@ -128,6 +129,29 @@ std::int32_t MapViewSetNextTarget(MapView* view, geoPoint position, geoPoint tar
 
 std::int32_t MapShowTrackedTarget(MapView* view, geoPoint position, geoPoint target) {
   return GoToTarget(view, position, target, &MapView::endTargetSet);
+}
+
+void MapShowTargetArrow(geoPoint target, std::int32_t recompute) {
+  MapView* view = MapViewGet();
+  if (!view) return;
+  if (recompute) {
+    devPoint p{};
+    MapProjectPoint(view, target, &p);
+    const RECT& m = view->markRect;
+    if (p.x >= m.left && p.x < m.right && p.y >= m.top && p.y < m.bottom) return;
+    view->targetBearing = geodesy::GeoBearing(&view->centre, &target, 1);
+  }
+  MapDrawHeadingArrow(view, &view->markRect, static_cast<int>(view->targetBearing));
+  view->arrowShown = 1;
+}
+
+void MapInvalidateMarkRect() {
+  MapView* view = MapViewGet();
+  if (!view) return;
+  RECT& m = view->markRect;
+  if (m.right > m.left && m.bottom > m.top) InvalidateRect(G().main, &m, TRUE);
+  m = RECT{};
+  view->arrowShown = 0;
 }
 
 int qarnhh::mapview_test::FollowTick() { return I().followTick; }

@@ -240,7 +240,7 @@ TEST_F(Overlay, GuidanceLineTowardsATarget) {
   FormatDistance(&distance, km);
   EXPECT_EQ(Panel().first, u"Dir: " + word + u" (" + Number(course) + u"\u00B0), " + distance);
   EXPECT_EQ(Panel().second, u"from map center to end point");
-  EXPECT_TRUE(Called(u"MapShowTargetArrow()"));
+  EXPECT_EQ(MapViewGet()->arrowShown, 1);
   // Without a fix the compass prompt stays silent; its own tests cover what it says.
   EXPECT_TRUE(platform::sound::Log().empty());
   // Straight north: course 0's blank word shows as "N"; next-segment guidance
@@ -264,6 +264,51 @@ TEST_F(Overlay, GuidanceLineTowardsATarget) {
     NavUpdateStatusLine(v);
   });
   EXPECT_EQ(Panel().first, u"At destination");
+}
+
+// The target arrow at the display's edge towards the target; once drawn,
+// a target inside its rectangle changes nothing, and invalidating the
+// rectangle empties it.
+TEST_F(Overlay, TargetArrowTowardsTheTargetAndItsMarkedRectangle) {
+  Start();
+  Redraw();
+  MapView* v = MapViewGet();
+  const geoPoint centre = v->centre;
+  const geoPoint east{centre.x + 400000, centre.y};
+  app().run([&] { MapShowTargetArrow(east, 1); });
+  EXPECT_EQ(v->arrowShown, 1);
+  EXPECT_NEAR(v->targetBearing, geodesy::GeoBearing(&centre, &east, 1), 1e-9);
+  EXPECT_NEAR(v->targetBearing, 90, 1);
+  const RECT drawn = v->markRect;
+  EXPECT_EQ(drawn.right - drawn.left, 24);
+  EXPECT_EQ(drawn.bottom - drawn.top, 24);
+  EXPECT_GT(drawn.left, v->centreX);  // at the right-hand edge
+  const POINT mid{(drawn.left + drawn.right) / 2, (drawn.top + drawn.bottom) / 2};
+  EXPECT_EQ(app().read<COLORREF>([&] { return GetPixel(v->dc, mid.x, mid.y - 9); }), RGB(0, 0, 0));
+  Shot("target_arrow");
+
+  // A target under the marked rectangle: nothing at all, not even the flag.
+  ::devPoint at{mid.x, mid.y};
+  geoPoint inside{};
+  app().run([&] {
+    MapDeprojectPoint(v, at, &inside);
+    v->arrowShown = 0;
+    v->targetBearing = 12.5;
+    MapShowTargetArrow(inside, 1);
+  });
+  EXPECT_EQ(v->arrowShown, 0);
+  EXPECT_EQ(v->targetBearing, 12.5);
+  // Without recomputing, the kept bearing (whole degrees) is drawn.
+  app().run([&] { MapShowTargetArrow(inside, 0); });
+  EXPECT_EQ(v->arrowShown, 1);
+  EXPECT_LT(v->markRect.top, drawn.top);  // 12 degrees: near the top edge
+
+  app().run([] { MapInvalidateMarkRect(); });
+  EXPECT_EQ(v->arrowShown, 0);
+  EXPECT_EQ(v->markRect.right - v->markRect.left, 0);
+  // An empty rectangle holds no target.
+  app().run([&] { MapShowTargetArrow(inside, 1); });
+  EXPECT_EQ(v->arrowShown, 1);
 }
 
 TEST_F(Overlay, ScaleBarInFeetAndMiles) {

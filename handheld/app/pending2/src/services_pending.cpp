@@ -53,15 +53,6 @@ std::int32_t RouteStateRelease() {
 }
 
 
-namespace {
-void Runs(const char16_t* dialog, const char16_t* path) {
-  Note(dialog, path);
-  if (TestDoubles().dialogRuns) TestDoubles().dialogRuns(dialog, path);
-}
-}  // namespace
-
-void OpenDirectionsDialog(HWND, const char16_t* path) { Runs(u"OpenDirectionsDialog", path); }
-
 RoutePoint* g_routePoints = nullptr;
 std::int16_t g_routePointCount = 0;
 std::int16_t g_routeStopSelection = -1;
@@ -70,7 +61,5 @@ std::int32_t g_routeStage = -1;
 std::uint8_t g_rubberBand = 0;
 
 
-void MapShowTargetArrow(geoPoint, std::int32_t) { Note(u"MapShowTargetArrow", nullptr); }
-void MapInvalidateMarkRect() { Note(u"MapInvalidateMarkRect", nullptr); }
 
 

@@ -108,7 +108,10 @@ std::int32_t routes::NavComputeGuidance(geoPoint position, char16_t* line1, char
   }
   const std::u16string unit = Unit(minutes);
 
-  if (n >= nav->getNumberOfItin() - 1) {
+  // The finish is where the driver goes: the route's start item when
+  // following it backwards.
+  const bool finish = n >= nav->getNumberOfItin() - 1 || (TrackingTowardsStart() && n == -1);
+  if (finish) {
     if (hours >= 1) {
       Put(line2, Fmt("Finish: %d.%d miles in %d hours %d ", whole, tenths, hours, minutes) + unit + u".");
     } else if (minutes > 0) {
@@ -155,7 +158,9 @@ std::int32_t routes::NavComputeGuidance(geoPoint position, char16_t* line1, char
     Put(line1, u"Proceed to " + name + u":");
     PlayTurnPrompt(module, u"Proceed to", miles, t, n, 2);
   }
-  return n;
+  // Item 0 next must not read as "no guidance" (0): its lines were written,
+  // and backwards it is the whole leg before the last.
+  return n == 0 ? kGuidanceFirstItem : n;
 }
 
 void NavFeedSpeed(Int32 mph) {

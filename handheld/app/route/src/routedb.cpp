@@ -347,7 +347,7 @@ Boolean RouteDbSetPointName(const WChar* path, Int32 index, const WChar* name) {
 namespace {
 
 struct LoadedRoute {
-  RouteState state{0, 0, 0, 0, -1, 0};
+  RouteState state{0, 0, 0, 0, -1, 0, 0, 0.0};
   std::unique_ptr<CNavigateMgr> navigator;
   std::u16string fileName;
 };
@@ -374,6 +374,8 @@ void RouteStateCreate() {
   s.itemCount = s.viaCount = s.shapeCount = 0;
   s.loaded = 0;
   s.selectedRow = -1;
+  s.totalTime = 0;
+  s.totalMiles = 0;
 }
 
 void RouteStateReleaseRoute() {
@@ -403,6 +405,8 @@ Boolean RouteLoad(RouteState* state, const WChar* path) {
   state->itemCount = count(56);
   state->viaCount = count(64);
   state->shapeCount = count(72);
+  state->totalTime = count(40);
+  std::memcpy(&state->totalMiles, image.data() + 44, 8);
   Loaded().navigator = std::move(nav);
   Loaded().fileName = FileNamePart(path);
   return 1;

@@ -6,6 +6,7 @@
 #include "navigate/navigatemgr.h"
 #include "qarnhh/msgpanel.h"
 #include "qarnhh/services.h"
+#include "routes/prompts.h"
 #include "routes/routedb.h"
 
 namespace routes {
@@ -79,6 +80,9 @@ std::int32_t TrackingStartRoute(std::int32_t mode) {
   geoPoint end{}, first{};
   if (!RouteEnds(t.file, t.towardsStart != 0, &end, &first)) return 0;
   t.mode = mode;
+  // A new drive: its turns and its last leg are told afresh, even where the
+  // last drive told the same segment last.
+  routes::PromptMemoryReset();
   return MapViewSetNextTarget(view, end, first);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bigendian.h"
 #include "map/dm.h"
 #include "navigate/navigatemgr.h"
 #include "platform/sound.h"
@@ -23,7 +24,7 @@ namespace {
 
 namespace tr = testing_route;
 
-std::vector<std::uint8_t> BigEndianOf(const tr::ImageSpec& spec);
+using route_test::BigEndianOf;
 
 // A road route east 2 km (First Ave), right onto Second St for 2 km south,
 // right onto Third St for 4 km west to the finish; 30 mph throughout.
@@ -100,28 +101,6 @@ class GuidanceTest : public ::testing::Test {
   Road road_;
 };
 
-std::vector<std::uint8_t> BigEndianOf(const tr::ImageSpec& spec) {
-  std::vector<std::uint8_t> image = tr::EncodeRouteImage(spec);
-  auto swap = [&](std::size_t at) {
-    std::uint32_t v;
-    std::memcpy(&v, &image[at], 4);
-    platform::PutBE32(&image[at], v);
-  };
-  swap(0);
-  swap(40);
-  std::uint64_t bits;
-  std::memcpy(&bits, &image[44], 8);
-  platform::PutBE32(&image[44], static_cast<std::uint32_t>(bits >> 32));
-  platform::PutBE32(&image[48], static_cast<std::uint32_t>(bits));
-  for (std::size_t at = 52; at < 76; at += 4) swap(at);
-  std::size_t at = 76;
-  for (std::size_t i = 0; i < spec.items.size(); ++i, at += 60)
-    for (std::size_t f = 36; f < 60; f += 4) swap(at + f);
-  for (std::size_t i = 0; i < spec.vias.size(); ++i, at += 40) swap(at + 32), swap(at + 36);
-  for (std::size_t i = 0; i < spec.shape.size(); ++i, at += 8) swap(at), swap(at + 4);
-  return image;
-}
-
 TEST_F(GuidanceTest, LinesAndPromptsAlongARoadRoute) {
   ASSERT_TRUE(TrackingLoadRoute(u"\\My Documents\\Road.rte", 1));
   // A quarter mile before the right turn, 48 seconds away.
@@ -149,6 +128,26 @@ TEST_F(GuidanceTest, LinesAndPromptsAlongARoadRoute) {
   EXPECT_EQ(s.line2, u"(old)");
 
   EXPECT_EQ(Heard(), std::vector<int>{233});
+}
+
+// Backwards the route's start is the finish: the last leg's lines and
+// prompt, and the arrival.
+TEST_F(GuidanceTest, BackwardsTheStartIsTheFinish) {
+  TrackingSetTowardsStart(1);
+  ASSERT_TRUE(TrackingLoadRoute(u"\\My Documents\\Road.rte", 1));
+  // Westwards to Third St, north on Second St, west on First Ave to Home.
+  Step s = Guide(tr::PointAtBearing(road_.d, 90, 1.0));
+  EXPECT_EQ(s.result, 2);
+  s = Guide(tr::PointAtBearing(road_.c, 0, 1.0));
+  EXPECT_EQ(s.result, 1);
+  Heard();
+  s = Guide(tr::PointAtBearing(road_.b, 270, 1.0));
+  EXPECT_EQ(s.result, routes::kGuidanceLastLeg);
+  EXPECT_EQ(s.line2.substr(0, 21), u"Finish: 0.6 miles in ");
+  EXPECT_FALSE(Heard().empty());
+  s = Guide(tr::PointAtBearing(road_.a, 90, 0.01));
+  EXPECT_EQ(s.result, routes::kGuidanceLastLeg);
+  EXPECT_EQ(s.line1, u"At Finish.");
 }
 
 TEST_F(GuidanceTest, NoGuidanceUnlessTrackingTheLoadedRoadRoute) {

@@ -48,6 +48,12 @@ struct MapView {
   std::uint8_t nextTargetSet = 0;
   std::uint8_t differentlyNamed = 0;  // maps of different names are loaded
   geoPoint target{};
+  // The marked screen rectangle: where the target arrow was drawn last
+  // (empty when none), whether it shows, and the bearing it points along
+  // (degrees from the view's centre to the target).
+  RECT markRect{};
+  std::uint8_t arrowShown = 0;
+  double targetBearing = 0;
   std::int32_t centreX = 0;
   std::int32_t centreY = 0;
   std::int32_t centreY2 = 0;

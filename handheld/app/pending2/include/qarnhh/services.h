@@ -58,8 +58,8 @@ void TrackingClear();
 void TrackingSetFile(const char16_t* name);
 
 // The GPS Log Info dialog on a log (qarnhh_gpsdlg): its result, 1 or the Go
-// To id. The Directions dialog on a file (least form: recorded). The
-// waypoint dialog on a file, WaypointOpenFile, is qarnhh_waypoint's
+// To id. The Directions dialog on a file (qarnhh_route, routes/directions.h).
+// The waypoint dialog on a file, WaypointOpenFile, is qarnhh_waypoint's
 // (waypoint/dialog.h).
 std::int32_t GpsLogInfoDialogRun(HWND owner, const char16_t* path);
 void OpenDirectionsDialog(HWND owner, const char16_t* path);
@@ -93,8 +93,8 @@ void DrawRubberBand(HWND window);
 // (routes/trackdlg.h); the waypoint dialog for a new waypoint at a point,
 // WaypointDialogRunAt, qarnhh_waypoint's (waypoint/dialog.h).
 
-// Guidance: marks a target for the map view's arrow, notes that the view
-// centred on it (least forms: recorded).
+// Guidance: draws the arrow towards a target (unless it lies in the marked
+// rectangle), and notes that the view centred on it (qarnhh_mapview).
 void MapShowTargetArrow(geoPoint target, std::int32_t flag);
 void MapInvalidateMarkRect();
 // The next item's point seen from the map view's centre, as the next-segment
@@ -111,8 +111,7 @@ const char16_t* RouteStateStatusText(geoPoint target);
 void PlayCompassPrompt(HINSTANCE instance, const char16_t* text, double kilometres, std::int32_t flag);
 
 
-// What the GPS link calls of the Directions dialog (least forms: no
-// dialog is open).
-// Directions: open, and its read-outs for a fix and a fix status.
+// What the GPS link calls of the Directions dialog: open, and its read-outs
+// for a fix and a fix status (qarnhh_route, routes/directions.h).
 bool DirectionsIsOpen();
 std::int32_t DirectionsUpdateReadouts(geoPoint* fix, std::int32_t mode);

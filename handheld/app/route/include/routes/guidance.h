@@ -22,6 +22,7 @@ inline constexpr std::size_t kGuidanceLineChars = 80;
 inline constexpr Int32 kGuidanceOffRoute = -999;
 inline constexpr Int32 kGuidanceUnknownStart = 998;  // item 0 next, its time unknown
 inline constexpr Int32 kGuidanceLastLeg = 999;
+inline constexpr Int32 kGuidanceFirstItem = 997;  // item 0 next, its time known
 
 // The route-type flag: 1 road route, 0 direct route, -1 unknown (the map
 // view's guidance kind, g_guidanceKind).

@@ -98,6 +98,8 @@ struct RouteState {
   UInt8 loaded;
   Int32 selectedRow;  // -1 none
   Int32 savedRowState;
+  Int32 totalTime;    // the route's, seconds; -1000 unknown
+  double totalMiles;  // the route's
 };
 
 // The process's route state and the guidance object holding the loaded route.
