@@ -2,7 +2,10 @@
 // read-only or typed into by WM_CHAR with a caret at the end. A change by
 // typing tells the parent EN_CHANGE; WM_SETTEXT, as the program sets it,
 // tells nothing.
+#include <algorithm>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "controls.h"
 #include "internal.h"
@@ -59,12 +62,22 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         DrawOneLine(hdc, text, inner, align, true);
       }
       if (focused && !readOnly) {
-        // The caret after the last character.
+        // The caret after the last character: the height of the box in a
+        // single line, the height of the last wrapped line in several.
+        std::u16string last = text;
+        int top = inner.top + 1, bottom = inner.bottom - 1;
+        if (w->style & ES_MULTILINE) {
+          const std::vector<std::u16string> lines = WrapText(hdc, text, inner.right - inner.left);
+          const int h = LineHeight(hdc);
+          last = lines.empty() ? std::u16string() : lines.back();
+          top = inner.top + h * std::max(static_cast<int>(lines.size()) - 1, 0);
+          bottom = std::min(top + h, static_cast<int>(inner.bottom) - 1);
+        }
         SIZE size{};
-        GetTextExtentPoint32W(hdc, text.c_str(), static_cast<int>(text.size()), &size);
+        GetTextExtentPoint32W(hdc, last.c_str(), static_cast<int>(last.size()), &size);
         const int x = align == 1 ? (inner.left + inner.right + size.cx) / 2 : inner.left + size.cx;
-        MoveToEx(hdc, x, inner.top + 1, nullptr);
-        LineTo(hdc, x, inner.bottom - 1);
+        MoveToEx(hdc, x, top, nullptr);
+        LineTo(hdc, x, bottom);
       }
       if (old) SelectObject(hdc, old);
       EndPaint(hwnd, &ps);

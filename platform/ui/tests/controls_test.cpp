@@ -143,6 +143,40 @@ TEST_F(Controls, EditTypingNotifiesAndSettingDoesNot) {
   EXPECT_EQ(GetFocus(), e) << "a tap focuses the edit";
 }
 
+// In a multi-line edit the caret stands after the last character on the
+// last line, one line high: below that line the box stays empty.
+TEST_F(Controls, AMultiLineEditsCaretIsOneLineHighOnItsLastLine) {
+  HWND e = Child(u"EDIT", ES_MULTILINE, 10, 10, 150, 60, 7);
+  SetFocus(e);
+  HDC measure = GetDC(e);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(measure, &tm);
+  ReleaseDC(e, measure);
+  const int line = tm.tmHeight;
+  struct Case {
+    const char16_t* text;
+    int lines;
+  };
+  for (const Case& c : {Case{u"", 1}, Case{u"near fountain", 1}, Case{u"one\r\ntwo", 2}}) {
+    SetWindowTextW(e, c.text);
+    InvalidateRect(e, nullptr, TRUE);
+    Pump();
+    HDC dc = GetDC(e);
+    int below = 0, caret = 0;
+    for (int y = 1 + c.lines * line + 1; y < 58; ++y)
+      for (int x = 2; x < 148; ++x)
+        if (GetRValue(GetPixel(dc, x, y)) < 100) ++below;
+    // The caret of an empty text stands at the left of the first line.
+    if (!*c.text)
+      for (int y = 2; y < 1 + line; ++y) caret += GetRValue(GetPixel(dc, 2, y)) < 100 ? 1 : 0;
+    ReleaseDC(e, dc);
+    EXPECT_EQ(below, 0) << c.lines;
+    if (!*c.text) {
+      EXPECT_GT(caret, line / 2);
+    }
+  }
+}
+
 TEST_F(Controls, ComboBoxMessagesAndChoosing) {
   HWND c = Child(u"COMBOBOX", CBS_DROPDOWNLIST, 20, 20, 100, 60, 9);
   ASSERT_NE(c, nullptr);
