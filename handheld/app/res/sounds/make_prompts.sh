@@ -1,7 +1,8 @@
 #!/bin/sh
 # Makes the spoken prompt clips from prompts.txt (id, voice, words): speech
 # from espeak-ng, resampled by sox to 11025 Hz, mono, 16-bit PCM. Voice a
-# is a lower male voice, voice b a higher female one. Run from this folder
+# (Voice 1) is a higher female voice, voice b (Voice 0) a lower male one,
+# as the preferences list them: 0 "Male", 1 "Female". Run from this folder
 # after changing the word list; the clips are committed, the build needs
 # neither tool.
 set -eu
@@ -10,8 +11,8 @@ trap 'rm -rf "$tmp"' EXIT
 grep -v '^#' prompts.txt | while IFS='	' read -r id voice words; do
   [ -n "$id" ] || continue
   case $voice in
-    a) v=en-us+m3; pitch=40 ;;
-    b) v=en-us+f3; pitch=60 ;;
+    a) v=en-us+f3; pitch=60 ;;
+    b) v=en-us+m3; pitch=40 ;;
   esac
   name=$(echo "$words" | tr 'A-Z ' 'a-z-')
   rm -f "$id"-*.wav
