@@ -145,6 +145,9 @@ COLORREF AreaAverage(const Converter& cv, const Bitmap& src, int sx, int sy, int
 
 bool gGeneralOnly = false;
 
+// Products of a 52-bit numerator and a 31-bit size, for exact picks.
+__extension__ typedef __int128 Wide;
+
 // The bytes a surface keeps its pixels in.
 std::pair<const std::uint8_t*, const std::uint8_t*> Storage(const Bitmap& b) {
   if (b.dib && b.bits != nullptr) {
@@ -673,28 +676,114 @@ BOOL PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, int srcWi
     *last = l;
     return f <= l;
   };
-  for (int yy = y0; yy < y1; ++yy) {
-    int first = x0, last = x1 - 1;
-    if (straight && t.mask == nullptr) {
+  if (straight && t.mask == nullptr && mb == nullptr && sb.direct && db.direct && same) {
+    // The common case without a mask, between direct surfaces of one kind
+    // of value, with no per-pixel choices left. A turned row reaches across
+    // as many source rows as it has pixels, so the runs are drawn in strips
+    // of columns: the source pixels a strip reads on one row lie next to
+    // those it read on the row before, still cached and with their pages
+    // still in the translation buffers. Each pixel is written once, so the
+    // order changes nothing.
+    std::vector<std::pair<int, int>> runs(static_cast<std::size_t>(y1 - y0), {0, -1});
+    int lo = x1, hi = x0 - 1;
+    for (int yy = y0; yy < y1; ++yy) {
+      int first = 0, last = -1;
       if (!span(yy, &first, &last)) continue;
-      if (mb == nullptr && sb.direct && db.direct && same) {
-        // the common case without a mask, between direct surfaces of one
-        // kind of value, with no per-pixel choices left
-        const std::uint32_t keep = identical ? ~0u : 0xFFFFFFu;
+      runs[static_cast<std::size_t>(yy - y0)] = {first, last};
+      lo = std::min(lo, first);
+      hi = std::max(hi, last);
+    }
+    const std::uint32_t keep = identical ? ~0u : 0xFFFFFFu;
+    auto put = [&](std::uint32_t* row, int xx, std::int64_t i, std::int64_t j) {
+      const std::int64_t sxx = srcX + i, syy = srcY + j;
+      if (sxx < 0 || syy < 0 || sxx >= sb.width || syy >= sb.height) return;
+      row[xx] = sb.Row(static_cast<int>(syy))[sxx] & keep;
+    };
+    // The pick in doubles, as everywhere else.
+    auto pick = [&](std::uint32_t* row, int xx, double py) {
+      const double px = xx + 0.5 - points[0].x;
+      const double u = (px * by - py * bx) / det, v = (ax * py - ay * px) / det;
+      if (!(u >= 0.0 && u < 1.0 && v >= 0.0 && v < 1.0)) return;
+      put(row, xx, static_cast<std::int64_t>(u * srcWidth), static_cast<std::int64_t>(v * srcHeight));
+    };
+    // Stepped exactly instead, without dividing: with the corners and the
+    // surface within 2^24 of the origin, px by - py bx and det are exact in
+    // doubles (below 2^52), so u and v are exact quotients rounded once and
+    // the insideness tests agree with exact integer ones; u W rounded twice
+    // lies within W 2^-52 < 2^-21 of the exact u W. Where the exact value's
+    // fraction is at least 2^-20 from a whole number, its floor is therefore
+    // the doubles' pick; nearer, the doubles are asked.
+    constexpr std::int64_t kLimit = std::int64_t{1} << 24;
+    auto small = [&](std::int64_t v) { return v > -kLimit && v < kLimit; };
+    const bool exact = small(points[0].x) && small(points[0].y) && small(points[1].x) && small(points[1].y) &&
+                       small(points[2].x) && small(points[2].y) && small(x0) && small(x1) && small(y0) && small(y1);
+    const std::int64_t AX = std::int64_t{points[1].x} - points[0].x, AY = std::int64_t{points[1].y} - points[0].y;
+    const std::int64_t BX = std::int64_t{points[2].x} - points[0].x, BY = std::int64_t{points[2].y} - points[0].y;
+    const std::int64_t detI = AX * BY - AY * BX;
+    const std::int64_t sg = detI < 0 ? -1 : 1, D = 2 * (detI < 0 ? -detI : detI);
+    const std::int64_t margin = (D >> 20) + 1;
+    // u = nu / D and v = nv / D with P = 2 px and Q = 2 py, integers
+    const std::int64_t du = sg * 2 * BY, dv = -sg * 2 * AY;
+    auto floorDiv = [](Wide a, std::int64_t den, std::int64_t* rem) {  // den > 0
+      Wide q = a / den, r = a % den;
+      if (r < 0) {
+        --q;
+        r += den;
+      }
+      *rem = static_cast<std::int64_t>(r);
+      return static_cast<std::int64_t>(q);
+    };
+    std::int64_t rsu = 0, rsv = 0;
+    const std::int64_t qsu = exact ? floorDiv(Wide{du} * srcWidth, D, &rsu) : 0;
+    const std::int64_t qsv = exact ? floorDiv(Wide{dv} * srcHeight, D, &rsv) : 0;
+    constexpr int kStrip = 64;
+    for (int s0 = lo; s0 <= hi; s0 += kStrip) {
+      const int s1 = static_cast<int>(std::min<std::int64_t>(hi, std::int64_t{s0} + kStrip - 1));
+      for (int yy = y0; yy < y1; ++yy) {
+        const auto& run = runs[static_cast<std::size_t>(yy - y0)];
+        const int first = std::max(run.first, s0), last = std::min(run.second, s1);
+        if (first > last) continue;
         std::uint32_t* row = db.Row(yy);
         const double py = yy + 0.5 - points[0].y;
-        for (int xx = first; xx <= last; ++xx) {
-          const double px = xx + 0.5 - points[0].x;
-          const double u = (px * by - py * bx) / det, v = (ax * py - ay * px) / det;
-          if (!(u >= 0.0 && u < 1.0 && v >= 0.0 && v < 1.0)) continue;
-          const std::int64_t sxx = srcX + static_cast<std::int64_t>(u * srcWidth);
-          const std::int64_t syy = srcY + static_cast<std::int64_t>(v * srcHeight);
-          if (sxx < 0 || syy < 0 || sxx >= sb.width || syy >= sb.height) continue;
-          row[xx] = sb.Row(static_cast<int>(syy))[sxx] & keep;
+        if (!exact) {
+          for (int xx = first; xx <= last; ++xx) pick(row, xx, py);
+          continue;
         }
-        continue;
+        const std::int64_t P = 2 * (std::int64_t{first} - points[0].x) + 1, Q = 2 * (std::int64_t{yy} - points[0].y) + 1;
+        std::int64_t nu = sg * (P * BY - Q * BX), nv = sg * (AX * Q - AY * P);
+        std::int64_t ru = 0, rv = 0;
+        std::int64_t iu = floorDiv(Wide{nu} * srcWidth, D, &ru);
+        std::int64_t iv = floorDiv(Wide{nv} * srcHeight, D, &rv);
+        for (int xx = first; xx <= last; ++xx) {
+          if (nu >= 0 && nu < D && nv >= 0 && nv < D) {
+            if (ru >= margin && ru <= D - margin && rv >= margin && rv <= D - margin)
+              put(row, xx, iu, iv);
+            else
+              pick(row, xx, py);
+          }
+          nu += du;
+          nv += dv;
+          iu += qsu;
+          ru += rsu;
+          if (ru >= D) {
+            ru -= D;
+            ++iu;
+          }
+          iv += qsv;
+          rv += rsv;
+          if (rv >= D) {
+            rv -= D;
+            ++iv;
+          }
+        }
       }
+      if (s1 == hi) break;
     }
+    return TRUE;
+  }
+  for (int yy = y0; yy < y1; ++yy) {
+    int first = x0, last = x1 - 1;
+    if (straight && t.mask == nullptr && !span(yy, &first, &last)) continue;
     for (int xx = first; xx <= last; ++xx) {
       if (t.mask != nullptr && !t.mask->In(xx, yy)) continue;
       const double px = xx + 0.5 - points[0].x, py = yy + 0.5 - points[0].y;

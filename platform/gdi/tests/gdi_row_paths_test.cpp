@@ -93,12 +93,12 @@ const Format kTargets[] = {{"ddb32", 32, false, false}, {"ddb16", 16, false, fal
 
 // Draws with the row paths and with the general ones and compares.
 template <class Draw>
-void Compare(const std::string& what, const Format& sf, const Format& tf, Draw draw) {
+void Compare(const std::string& what, const Format& sf, const Format& tf, Draw draw, int dw = 17, int dh = 15) {
   std::vector<std::uint32_t> got[2];
   for (int general = 0; general < 2; ++general) {
     platform::gdi::testing::UseGeneralBlitPaths(general != 0);
     Surf s(13, 9, sf.bpp, sf.dib, sf.topDown, 1);
-    Surf d(17, 15, tf.bpp, tf.dib, tf.topDown, 2);
+    Surf d(dw, dh, tf.bpp, tf.dib, tf.topDown, 2);
     SetBkColor(s.dc, RGB(200, 10, 30));
     SetTextColor(d.dc, RGB(1, 2, 3));
     SetBkColor(d.dc, RGB(250, 240, 230));
@@ -222,6 +222,68 @@ TEST(RowPaths, TurnedBlitsGiveTheGeneralPathsPixels) {
             PlgBlt(d.dc, p, s.dc, 1, 0, 12, 9, mask, 0, 0);
             if (mask != nullptr) DeleteObject(mask);
           });
+}
+
+// Between 32-bit surfaces the turned blit steps its picks in exact integers
+// and asks the general rule only near a pick's edge: the same pixels at
+// every angle, scale and size, axis-aligned turns (whose picks often fall on
+// an edge) and corners too far out to step exactly included.
+TEST(RowPaths, SteppedTurnsPickTheGeneralPathsPixels) {
+  struct Size {
+    int sw, sh, dw, dh;  // source rectangle; turned sides' lengths
+  } sizes[] = {{13, 9, 13, 9}, {13, 9, 7, 5}, {12, 9, 24, 18}, {49, 7, 31, 29}, {10, 10, 3, 41}};
+  const Format targets[] = {{"dib32", 32, true, true}, {"ddb32", 32, false, false}};
+  for (const Format& tf : targets)
+    for (const Size& z : sizes)
+      for (int a = 0; a < 360; a += 7)
+        Compare("stepped turn " + std::to_string(a) + " " + std::to_string(z.sw) + "x" + std::to_string(z.sh) +
+                    " into " + std::to_string(z.dw) + "x" + std::to_string(z.dh),
+                tf, tf, [&](Surf&, Surf& d) {
+                  Surf s(z.sw, z.sh, 32, true, false, 3);
+                  const double r = a * 3.141592653589793 / 180, c = std::cos(r), n = std::sin(r);
+                  auto at = [&](double x, double y) {
+                    return POINT{static_cast<LONG>(std::lround(8 + x * c + y * n)),
+                                 static_cast<LONG>(std::lround(7 - x * n + y * c))};
+                  };
+                  const double hw = z.dw / 2.0, hh = z.dh / 2.0;
+                  const POINT p[3] = {at(-hw, -hh), at(hw, -hh), at(-hw, hh)};
+                  PlgBlt(d.dc, p, s.dc, 0, 0, z.sw, z.sh, nullptr, 0, 0);
+                  const POINT q[3] = {{p[0].x + 1, p[0].y}, {p[1].x + 1, p[1].y}, {p[2].x, p[2].y + 1}};
+                  PlgBlt(d.dc, q, s.dc, 1, 1, z.sw - 1, z.sh - 1, nullptr, 0, 0);
+                });
+  // turns where the rounded u W or v H of some pixel falls a whole pixel
+  // below the exact product (as 1 / 49 * 49 is below 1 in doubles): the
+  // rule is the rounded one
+  struct Edge {
+    POINT p[3];
+    int sw, sh;
+  } edges[] = {{{{8, 1}, {22, 21}, {16, 0}}, 49, 58}, {{{0, 2}, {9, 9}, {5, 1}}, 44, 9}};
+  for (const Edge& e : edges)
+    Compare("rounded below the exact pick", targets[0], targets[0], [&](Surf&, Surf& d) {
+      Surf s(e.sw, e.sh, 32, true, false, 4);
+      PlgBlt(d.dc, e.p, s.dc, 0, 0, e.sw, e.sh, nullptr, 0, 0);
+    });
+  // wider than the strips of columns the runs are drawn in
+  for (int a : {0, 30, 90, 151, 200, 333})
+    Compare("wide turn " + std::to_string(a), targets[0], targets[0],
+            [&](Surf&, Surf& d) {
+              Surf s(97, 61, 32, true, false, 5);
+              const double r = a * 3.141592653589793 / 180, c = std::cos(r), n = std::sin(r);
+              auto at = [&](double x, double y) {
+                return POINT{static_cast<LONG>(std::lround(150 + x * c + y * n)),
+                             static_cast<LONG>(std::lround(110 - x * n + y * c))};
+              };
+              const POINT p[3] = {at(-130, -80), at(130, -80), at(-130, 80)};
+              PlgBlt(d.dc, p, s.dc, 0, 0, 97, 61, nullptr, 0, 0);
+            },
+            300, 220);
+  const POINT far[][3] = {{{-40000000, 3}, {40000000, 5}, {-40000000, 12}},
+                          {{3, -50000000}, {14, -50000000}, {2, 50000000}},
+                          {{-20000000, -20000000}, {20000016, 20000001}, {-20000007, -19999985}}};
+  for (const auto& p : far)
+    Compare("far corners", targets[0], targets[0], [&](Surf& s, Surf& d) {
+      PlgBlt(d.dc, p, s.dc, 0, 0, 13, 9, nullptr, 0, 0);
+    });
 }
 
 // Within one surface the source is read before anything is written.
