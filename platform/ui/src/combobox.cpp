@@ -108,8 +108,19 @@ void OpenList(HWND combo) {
   }
   const int room = std::max(kRowHeight + 2, Combos()[combo].dropHeight - kClosedHeight);
   int height = std::min(std::max(1, rows) * kRowHeight + 2, room);
+  // Below the box when a few rows fit there (fewer rows then, with the
+  // strip), else above it where there is more room: never over the box.
+  const int below = static_cast<int>(parentClient.bottom - r.bottom), above = static_cast<int>(r.top);
+  const auto rowsIn = [](int pixels) { return std::max(1, (pixels - 2) / kRowHeight) * kRowHeight + 2; };
   int top = r.bottom;
-  if (top + height > parentClient.bottom) top = std::max(0, static_cast<int>(parentClient.bottom) - height);
+  if (height > below) {
+    if (below >= std::min(height, 4 * kRowHeight + 2) || below >= above) {
+      height = std::min(height, rowsIn(below));
+    } else {
+      height = std::min(height, rowsIn(above));
+      top = std::max(0, static_cast<int>(r.top) - height);
+    }
+  }
   HWND list = CreateWindowExW(0, u"ComboLBox", u"", WS_CHILD | WS_VISIBLE, r.left, top, r.right - r.left, height,
                               w->parent, nullptr, nullptr, nullptr);
   if (!list) return;

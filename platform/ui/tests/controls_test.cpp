@@ -247,6 +247,38 @@ TEST_F(Controls, ALongComboListScrollsByItsStrip) {
   EXPECT_EQ(g_sent, std::vector<std::string>{"command 9 1"});
 }
 
+// A list that does not fit below its box near the bottom of the parent
+// (268 high) never covers the box: fewer rows below it while a few fit,
+// else above it.
+TEST_F(Controls, AComboListNearTheBottomLeavesItsBoxFree) {
+  struct Case {
+    int y;
+    bool above;
+  };
+  for (const Case& k : {Case{20, false}, Case{150, false}, Case{236, true}}) {
+    HWND c = Child(u"COMBOBOX", CBS_DROPDOWNLIST, 20, k.y, 100, 200, 10);
+    for (int i = 0; i < 20; ++i) SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"entry"));
+    Tap(50, k.y + 10);
+    ASSERT_EQ(SendMessageW(c, CB_GETDROPPEDSTATE, 0, 0), TRUE) << k.y;
+    HWND list = GetWindow(parent, GW_CHILD);  // the newest child is on top
+    RECT box{}, drop{};
+    GetWindowRect(c, &box);
+    GetWindowRect(list, &drop);
+    EXPECT_NE(list, c) << k.y;
+    if (k.above) {
+      EXPECT_LE(drop.bottom, box.top) << k.y;
+      EXPECT_GE(drop.top, 26) << k.y;
+    } else {
+      EXPECT_GE(drop.top, box.bottom) << k.y;
+      EXPECT_LE(drop.bottom, 26 + 268) << k.y;
+    }
+    EXPECT_GE(drop.bottom - drop.top, 4 * 16 + 2) << k.y;
+    SendMessageW(c, CB_SHOWDROPDOWN, FALSE, 0);
+    DestroyWindow(c);
+    Pump();
+  }
+}
+
 TEST_F(Controls, ButtonKindsClickAndCheck) {
   // Pen down and up inside each button; what the parent hears and the
   // check state after.
