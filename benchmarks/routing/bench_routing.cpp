@@ -33,6 +33,9 @@ struct Fixture {
     spec.seed = 11;
     grid = mapbuilder::BuildRoadGrid(spec);
     ref = folder.Add("Bench.pdb", grid.image);
+    // Once written the map is read from its database; its image would only
+    // sit beside what the runs allocate.
+    grid.image = {};
     from = grid.Index(0, 0);
     to = grid.Index(spec.cols - 1, spec.rows - 1);
   }

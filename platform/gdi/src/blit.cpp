@@ -1,6 +1,7 @@
 // Blits with any ROP3, stretching, DIBs drawn from memory, and the imaging
 // module's AlphaBlend and TransparentBlt.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -185,6 +186,33 @@ void RopRow(BYTE r, std::uint32_t p, std::uint32_t mask, const Row& src, std::ui
   }
 }
 
+// 24-bit pixels (blue, green, red) at the byte offsets `at` of a row into
+// 0x00RRGGBB values. Where a pixel's three bytes are followed by one more of
+// the same row, the four are read at once and the extra byte dropped: one
+// load in place of three. `wide` counts the leading offsets (they do not
+// decrease) for which that holds.
+void Read24(const std::uint8_t* in, const std::int32_t* at, std::size_t n, std::size_t wide, std::uint32_t* out) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::size_t k = 0;
+    for (; k + 4 <= wide; k += 4) {
+      std::uint32_t v[4];
+      for (int m = 0; m < 4; ++m) std::memcpy(&v[m], in + at[k + m], 4);
+      for (int m = 0; m < 4; ++m) out[k + m] = v[m] & 0xFFFFFFu;
+    }
+    for (; k < wide; ++k) {
+      std::uint32_t v;
+      std::memcpy(&v, in + at[k], 4);
+      out[k] = v & 0xFFFFFFu;
+    }
+  } else {
+    wide = 0;
+  }
+  for (std::size_t k = wide; k < n; ++k) {
+    const std::uint8_t* q = in + at[k];
+    out[k] = (std::uint32_t{q[2]} << 16) | (std::uint32_t{q[1]} << 8) | q[0];
+  }
+}
+
 // The engine's nearest-pixel path, a row at a time: the source columns are
 // found once (they form one run, the pick being monotonic), each row's
 // source row once, and values are read, converted and stored without going
@@ -231,8 +259,13 @@ void RowBlit(const DC& d, BYTE r, const Converter& cv, int x, int y, int w, int 
     for (std::size_t k = 0; k < n; ++k) cols[k] = static_cast<std::int32_t>(column(c0 + static_cast<int>(k)));
   }
   const bool dib24 = sb.format == Format::Dib24;
-  if (dib24)
+  std::size_t wide = 0;  // columns whose 24-bit pixel has a fourth byte after it in the row
+  if (dib24) {
     for (std::int32_t& c : cols) c *= 3;  // byte offsets
+    const std::int64_t rowBytes = std::int64_t{sb.width} * 3;
+    wide = n;
+    while (wide > 0 && cols[wide - 1] + 4 > rowBytes) --wide;
+  }
   // a plain copy of a row reads consecutive source pixels
   const bool straight = !stretch;
   std::vector<std::uint32_t> row(n);
@@ -247,22 +280,15 @@ void RowBlit(const DC& d, BYTE r, const Converter& cv, int x, int y, int w, int 
     // a copy of 24-bit pixels into a direct surface of the same colours: read
     // straight into the destination row
     if (dib24 && same && r == 0xCC && db.direct) {
-      const std::uint8_t* in = sb.DibRow(sr);
       std::uint32_t* out = db.Row(yy) + c0;
-      for (std::size_t k = 0; k < n; ++k) {
-        const std::uint8_t* q = in + cols[k];
-        out[k] = ((std::uint32_t{q[2]} << 16) | (std::uint32_t{q[1]} << 8) | q[0]) & mask;
-      }
+      Read24(sb.DibRow(sr), cols.data(), n, wide, out);
+      if ((mask & 0xFFFFFFu) != 0xFFFFFFu)
+        for (std::size_t k = 0; k < n; ++k) out[k] &= mask;
       continue;
     }
     // the row's source values, converted
     if (dib24) {
-      const std::uint8_t* in = sb.DibRow(sr);
-      if (straight) in += 3 * static_cast<std::ptrdiff_t>(cols[0] / 3);
-      for (std::size_t k = 0; k < n; ++k) {
-        const std::uint8_t* q = straight ? in + 3 * k : in + cols[k];
-        row[k] = (std::uint32_t{q[2]} << 16) | (std::uint32_t{q[1]} << 8) | q[0];
-      }
+      Read24(sb.DibRow(sr), cols.data(), n, wide, row.data());
     } else if (sb.direct) {
       const std::uint32_t* in = sb.Row(sr);
       if (straight) {

@@ -154,6 +154,47 @@ TEST(RowPaths, DibsDrawnFromMemoryGiveTheGeneralPathsPixels) {
   }
 }
 
+// 24-bit rows read four bytes at a time where a fourth byte of the row
+// follows: a caller's buffer of exactly the image's size, rows without
+// padding, must not be read past its end, at any column or stretch.
+TEST(RowPaths, TightTwentyFourBitRowsAreNotReadPastTheirEnd) {
+  struct Case {
+    int w, h;      // the image; w a multiple of 4 leaves no row padding
+    bool topDown;  // which end of the buffer holds the top row
+    int dx, dy, dw, dh, sx, sy, sw, sh;
+  } cases[] = {
+      {4, 3, false, 0, 0, 4, 3, 0, 0, 4, 3},    // a copy
+      {4, 3, true, 0, 0, 4, 3, 0, 0, 4, 3},     // a copy, top-down
+      {8, 5, false, 1, 1, 15, 13, 0, 0, 8, 5},  // grown: the last column picked many times
+      {8, 5, true, 1, 1, 15, 13, 0, 0, 8, 5},   // grown, top-down
+      {8, 4, false, 0, 0, 3, 2, 2, 0, 6, 4},    // shrunk, the last column read
+      {12, 2, false, 2, 3, 12, 2, 0, 0, 12, 2}, // moved
+  };
+  const Format dib32{"dib32", 32, true, true}, ddb32{"ddb32", 32, false, false}, dib16{"dib16", 16, true, false};
+  for (const Case& c : cases) {
+    const std::size_t size = static_cast<std::size_t>(c.w) * 3 * static_cast<std::size_t>(c.h);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = c.w;
+    bi.bmiHeader.biHeight = c.topDown ? -c.h : c.h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    for (const Format* tf : {&dib32, &ddb32, &dib16}) {
+      Compare("tight 24-bit " + std::to_string(c.w) + "x" + std::to_string(c.h) + " to " + std::to_string(c.dw), *tf,
+              *tf, [&](Surf&, Surf& d) {
+                // its own allocation, so that a read past it is seen
+                std::vector<std::uint8_t> bits(size);
+                for (std::size_t i = 0; i < size; ++i) bits[i] = static_cast<std::uint8_t>(Hash(static_cast<std::uint32_t>(i) + 5));
+                EXPECT_EQ(StretchDIBits(d.dc, c.dx, c.dy, c.dw, c.dh, c.sx, c.sy, c.sw, c.sh, bits.data(), &bi,
+                                        DIB_RGB_COLORS, SRCCOPY),
+                          c.sh);
+                StretchDIBits(d.dc, c.dx + 1, c.dy, c.dw, c.dh, c.sx, c.sy, c.sw, c.sh, bits.data(), &bi,
+                              DIB_RGB_COLORS, SRCINVERT);
+              });
+    }
+  }
+}
+
 TEST(RowPaths, TurnedBlitsGiveTheGeneralPathsPixels) {
   const double degrees[] = {0, 30, 45, 90, 150, 180, 211, 270, 333};
   for (const Format& sf : kSources)

@@ -44,7 +44,13 @@ MapBuilder& MapBuilder::SectionCount(std::size_t list, std::uint16_t count) {
   return *this;
 }
 
-MapImage MapBuilder::Build() const {
+MapImage MapBuilder::Build() const& { return Assemble(nullptr); }
+
+MapImage MapBuilder::Build() && { return Assemble(&routing_); }
+
+// `releaseRouting`, when given, is this builder's own routing_, whose records
+// are emptied one by one once encoded.
+MapImage MapBuilder::Assemble(std::vector<RoutingRecord>* releaseRouting) const {
   MapImage img;
   std::size_t tileCount = 0;
   for (const auto& p : tiles_) tileCount += p.tiles.size();
@@ -119,9 +125,10 @@ MapImage MapBuilder::Build() const {
     img.continuationRecords.push_back(r);
     img.records.push_back(std::move(w.bytes()));
   }
-  for (const auto& r : routing_) {
+  for (std::size_t i = 0; i < routing_.size(); ++i) {
     img.routingRecords.push_back(static_cast<std::uint16_t>(img.records.size()));
-    img.records.push_back(EncodeRoutingRecord(r));
+    img.records.push_back(EncodeRoutingRecord(routing_[i]));
+    if (releaseRouting) (*releaseRouting)[i] = RoutingRecord{};
   }
   if (endRecord_) {
     ByteWriter w;

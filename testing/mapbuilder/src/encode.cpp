@@ -308,6 +308,7 @@ Bytes EncodeRoutingRecord(const RoutingRecord& r) {
   assert(boundaryAt + 4 + 8 * r.boundary.size() + 4 * r.links.size() <= 0xFFFF);
 
   ByteWriter w;
+  w.bytes().reserve(boundaryAt + 4 + 8 * r.boundary.size() + 4 * r.links.size());
   w.Zeros(2);
   w.BE16(r.tileRecord);
   w.BE32(r.box.xmin);

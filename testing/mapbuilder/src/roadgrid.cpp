@@ -64,6 +64,7 @@ RoadGrid BuildRoadGrid(const GridSpec& s) {
     const std::uint32_t xmax = c1 + 1 < s.cols ? g.points[g.Index(c1 + 1, r0)].x - 1 : g.points[g.Index(c1, r0)].x;
     const std::uint32_t ymax = r1 + 1 < s.rows ? g.points[g.Index(c0, r1 + 1)].y - 1 : g.points[g.Index(c0, r1)].y;
     recs[b].box = {g.points[g.Index(c0, r0)].x, g.points[g.Index(c0, r0)].y, xmax, ymax};
+    recs[b].nodes.reserve(std::size_t(c1 - c0 + 1) * std::size_t(r1 - r0 + 1));
     for (int c = c0; c <= c1; ++c)
       for (int r = r0; r <= r1; ++r) {
         Node node;
@@ -179,6 +180,9 @@ RoadGrid BuildRoadGrid(const GridSpec& s) {
       addEdge(b, a, length, cls);
     }
   };
+  // Two edges a segment at most, made room for at once: a list this long
+  // that doubles as it grows holds its old copy beside the new.
+  g.edges.reserve(2 * std::size_t(s.rows * (s.cols - 1) + s.cols * (s.rows - 1)));
   for (int r = 0; r < s.rows; ++r)
     for (int c = 0; c < s.cols; ++c) {
       if (c + 1 < s.cols) segment(g.Index(c, r), g.Index(c + 1, r));
@@ -203,7 +207,7 @@ RoadGrid BuildRoadGrid(const GridSpec& s) {
   dir.first = 0;
   dir.last = static_cast<std::uint16_t>(recs.size() - 1);
   mb.Routing(std::move(recs), {dir});
-  g.image = mb.Build();
+  g.image = std::move(mb).Build();
   return g;
 }
 

@@ -191,4 +191,27 @@ TEST(MapBuilder, RoutingRecordsAndTheirSection) {
   EXPECT_EQ(GetBE16(&r[20]), 70);
 }
 
+// Building from a spent builder lets each routing record go once encoded;
+// every record and every place noted must be what the kept builder gives.
+TEST(MapBuilder, SpentBuilderGivesTheSameImage) {
+  mb::MapBuilder b;
+  b.AddTile(12, mb::Tile::Spanning({0, 0, 255, 255}));
+  b.Places({{"WA", "Seattle", "98101"}});
+  std::vector<mb::RoutingRecord> recs(3);
+  for (std::size_t i = 0; i < recs.size(); ++i) {
+    recs[i].box = {std::uint32_t(i), 2, 3, 4};
+    for (std::uint32_t k = 0; k <= i; ++k)
+      recs[i].nodes.push_back({k, k + 1, 0, {{std::uint16_t(k), 0, 4, 100 + k}}});
+    recs[i].boundary = {{std::uint32_t(50 + i), 60}};
+  }
+  b.Routing(recs, {{{1, 2, 3, 4}, 12, 0, 2}});
+  const mb::MapImage kept = b.Build();
+  const mb::MapImage spent = std::move(b).Build();
+  EXPECT_EQ(spent.records, kept.records);
+  EXPECT_EQ(spent.routingRecords, kept.routingRecords);
+  EXPECT_EQ(spent.tileRecords, kept.tileRecords);
+  EXPECT_EQ(spent.placeList, kept.placeList);
+  EXPECT_EQ(spent.sectionListOffset, kept.sectionListOffset);
+}
+
 }  // namespace

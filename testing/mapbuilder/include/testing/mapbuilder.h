@@ -309,9 +309,15 @@ class MapBuilder {
   MapBuilder& SectionCount(std::size_t list, std::uint16_t count);
   MapBuilder& EndRecord(bool on) { endRecord_ = on; return *this; }
 
-  MapImage Build() const;
+  MapImage Build() const&;
+  // The same image from a builder that is done with: each routing record is
+  // let go as soon as it is encoded, so that a large road network and its
+  // encoding are never held whole at the same time.
+  MapImage Build() &&;
 
  private:
+  MapImage Assemble(std::vector<RoutingRecord>* releaseRouting) const;
+
   struct PendingTiles {
     std::int8_t level;
     std::vector<Tile> tiles;
