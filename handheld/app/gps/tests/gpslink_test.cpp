@@ -6,23 +6,19 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "coords/units.h"
 #include "fixture.h"
 #include "gpsdlg/logging.h"
 #include "gpsdlg/monitor.h"
-#include "linkinternal.h"
 #include "mapview/interact.h"
 #include "mapview/mapview.h"
 #include "platform/files.h"
@@ -36,6 +32,7 @@
 #include "settings/settings.h"
 #include "shell/gpsapi.h"
 #include "shell/shell.h"
+#include "testing/runningprogram.h"
 #include "testing/simreceiver.h"
 #include "testing/tempdir.h"
 #include "ui/test_app.h"
@@ -45,48 +42,8 @@ namespace fs = std::filesystem;
 namespace {
 
 using namespace qarnhh;
-
-std::string Sentence(const std::string& body) {
-  unsigned sum = 0;
-  for (char c : body) sum ^= static_cast<unsigned char>(c);
-  char cs[3];
-  std::snprintf(cs, sizeof cs, "%02X", sum);
-  return "$" + body + "*" + cs + "\r\n";
-}
-
-// NMEA degrees-and-minutes of a coordinate.
-std::string Ddmm(double degrees, int width) {
-  const double a = std::fabs(degrees);
-  const int whole = static_cast<int>(a);
-  char out[32];
-  std::snprintf(out, sizeof out, "%0*d%07.4f", width, whole, (a - whole) * 60.0);
-  return out;
-}
-
-// One second of a receiver: the fix mode (1 none, 2 2-D, 3 3-D), position,
-// speed over ground in knots and course.
-std::string Second(int status, double lat, double lon, double knots = 0.0, double course = 0.0) {
-  char gsa[96];
-  std::snprintf(gsa, sizeof gsa, "GPGSA,A,%d,02,05,07,09,,,,,,,,,2.0,1.2,1.6", status);
-  char gga[160];
-  std::snprintf(gga, sizeof gga, "GPGGA,120000,%s,%c,%s,%c,%d,04,1.2,30.0,M,-34.0,M,,", Ddmm(lat, 2).c_str(),
-                lat < 0 ? 'S' : 'N', Ddmm(lon, 3).c_str(), lon < 0 ? 'W' : 'E', status >= 2 ? 1 : 0);
-  char rmc[160];
-  std::snprintf(rmc, sizeof rmc, "GPRMC,120000,%c,%s,%c,%s,%c,%.1f,%.1f,210602,,", status >= 2 ? 'A' : 'V',
-                Ddmm(lat, 2).c_str(), lat < 0 ? 'S' : 'N', Ddmm(lon, 3).c_str(), lon < 0 ? 'W' : 'E', knots,
-                course);
-  // The position sentence last: once it is read, the second is.
-  return Sentence(gsa) + Sentence(rmc) + Sentence(gga);
-}
-
-// Waits in real time until `done` holds; false after the bound.
-bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
-  for (int waited = 0; waited < ms; waited += 5) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
-}
+using testing_support::NmeaSecond;
+using testing_support::WaitFor;
 
 std::vector<GpsLogRecord> ReadLog(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -100,52 +57,26 @@ std::vector<GpsLogRecord> ReadLog(const fs::path& file) {
 class Link : public ::testing::Test {
  protected:
   void SetUp() override {
-    shell_test::Reset();
-    gpslink::ResetForTests();
-    pending::ResetDoubles();
-    GpsLogResetState();
+    testing_support::RunningProgram::ResetState();
     root_ = std::make_unique<catalog_fixture::Root>();
-    sim_ = std::make_unique<testing_support::SimReceiver>();
-    sim_->AttachAs(1);
+    program_.AttachReceiver();
   }
   void TearDown() override {
-    if (app_ && !returned_) {
-      app_->run([] {
-        if (IsWindow(ShellMainWindow())) PostMessageW(ShellMainWindow(), WM_CLOSE, 0, 0);
-      });
-      // Closing with a log open offers to save it.
-      while (auto top = app_->topModal()) app_->answerFile(u"", IDCANCEL);
-    }
-    if (app_ && !returned_) app_->run([] { PostQuitMessage(0); });
-    app_.reset();
-    g_GPSapi.EndGPSThread();
-    g_GPSapi.Stop(kGpsReceiver);
-    sim_.reset();
-    UnregisterClassW(u"QARNHH", QarnHHInstance());
-    shell_test::Reset();
+    program_.Close();
     platform::SimulateDiskFullAfter(-1);
   }
 
   // Starts the program; the receiver model is an NMEA one unless the test
   // wants the stored setting.
-  void Start(bool nmea = true) {
-    app_ = std::make_unique<ui::test::App>();
-    app_->run([this] {
-      WinMain(QarnHHInstance(), nullptr, nullptr, SW_SHOW);
-      returned_ = true;
-    });
-    ASSERT_NE(Main(), nullptr);
-    ASSERT_TRUE(app().read<bool>([] { return g_gpsSettings != nullptr; }));
-    if (nmea) app().run([] { g_gpsSettings->device = kGpsDeviceNmea; });
-  }
-  ui::test::App& app() { return *app_; }
-  HWND Main() { return app().read<HWND>([] { return ShellMainWindow(); }); }
-  void Connect() { app().command(Main(), IDT_CONNECT); }
+  void Start(bool nmea = true) { program_.Start(nmea); }
+  ui::test::App& app() { return program_.app(); }
+  HWND Main() { return program_.MainWindow(); }
+  void Connect() { program_.Connect(); }
 
   // Sends one second of the receiver and waits until the library reports
   // it.
   void Feed(int status, double lat = 40.0, double lon = -75.0, double knots = 0.0, double course = 0.0) {
-    ASSERT_TRUE(sim_->Send(Second(status, lat, lon, knots, course)));
+    ASSERT_TRUE(program_.receiver().Send(NmeaSecond(status, lat, lon, knots, course)));
     ASSERT_TRUE(WaitFor([&] {
       return g_GPSapi.ChkConnection(kGpsReceiver) && g_GPSapi.Status(kGpsReceiver) == status &&
              (status < 2 || (std::fabs(g_GPSapi.Latitude(kGpsReceiver) - lat) < 1e-5 &&
@@ -191,10 +122,7 @@ class Link : public ::testing::Test {
   fs::path Docs() const { return root_->Linux(u"\\My Documents"); }
 
   std::unique_ptr<catalog_fixture::Root> root_;
-  testing_support::NoRealPorts noPorts_;
-  std::unique_ptr<testing_support::SimReceiver> sim_;
-  std::unique_ptr<ui::test::App> app_;
-  bool returned_ = false;
+  testing_support::RunningProgram program_;
 };
 
 TEST_F(Link, ConnectStartsTheReceiverAndTheState) {
@@ -256,7 +184,7 @@ TEST_F(Link, TheDeviceSettingChoosesTheSerialLineAndTheReceiverType) {
 // ended, so nothing goes on probing behind the message, and the next
 // Connect starts afresh.
 TEST_F(Link, AFailedStartLeavesNothingRunning) {
-  sim_.reset();  // COM1 is missing now
+  program_.RemoveReceiver();  // COM1 is missing now
   Start();
   Connect();
   EXPECT_EQ(PanelText(), u"Error connecting GPS");
@@ -264,8 +192,7 @@ TEST_F(Link, AFailedStartLeavesNothingRunning) {
   EXPECT_EQ(g_GPSapi.IsValidId(kGpsReceiver), 0);
   EXPECT_EQ(app().read<int>([] { return int{ShellGpsMenuState()}; }), 0);
 
-  sim_ = std::make_unique<testing_support::SimReceiver>();
-  sim_->AttachAs(1);
+  program_.AttachReceiver();
   Connect();
   EXPECT_TRUE(HasState());
   EXPECT_EQ(PanelText(), u"Initializing GPS");
@@ -337,7 +264,7 @@ TEST_F(Link, UnpluggedLaterThenConnectedAgain) {
   Feed(3);
   Tick();
   const GpsFixState before = State();
-  sim_->Unplug();
+  program_.receiver().Unplug();
   app().advance(11000);
   ASSERT_TRUE(WaitFor([] { return g_GPSapi.ChkConnection(kGpsReceiver) == 0; }));
   for (int i = 0; i < 2; ++i) {
@@ -348,9 +275,7 @@ TEST_F(Link, UnpluggedLaterThenConnectedAgain) {
   }
   EXPECT_TRUE(HasState());
 
-  sim_.reset();
-  sim_ = std::make_unique<testing_support::SimReceiver>();
-  sim_->AttachAs(1);
+  program_.AttachReceiver();
   Connect();
   const GpsFixState after = State();
   EXPECT_EQ(after.timer1, before.timer1);
@@ -651,7 +576,7 @@ TEST_P(Captures, ReplayThroughTheLink) {
       chunk += line;
       if (lines[i].rfind("$", 0) == 0) last = lines[i].substr(0, lines[i].find('*'));
     }
-    ASSERT_TRUE(sim_->Send(chunk));
+    ASSERT_TRUE(program_.receiver().Send(chunk));
     if (!last.empty()) {
       WaitFor([&] {
         char raw[200] = {};
@@ -709,13 +634,13 @@ TEST_F(Link, TheBinaryCaptureReplaysThroughTheLink) {
   Start(false);
   Connect();
   g_GPSapi.AutoDetect(0);
-  sim_->StartReplay(capture);
+  program_.receiver().StartReplay(capture);
   ASSERT_TRUE(WaitFor(
       [&] {
-        sim_->Received(0, 0);  // what the library writes is drained
+        program_.receiver().Received(0, 0);  // what the library writes is drained
         char raw[24] = {};
         g_GPSapi.RawPacket(kGpsReceiver, raw, sizeof raw);
-        return sim_->ReplayDone() && std::strcmp(raw, "FF81EA032D000000EA79FC") == 0 &&
+        return program_.receiver().ReplayDone() && std::strcmp(raw, "FF81EA032D000000EA79FC") == 0 &&
                g_GPSapi.ChanCount(kGpsReceiver) == 12;
       },
       30000));

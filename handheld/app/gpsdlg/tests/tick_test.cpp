@@ -4,12 +4,10 @@
 // refreshed by the link's one-second tick and 250 ms packet timer.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "fixed_fix.h"
 #include "fixture.h"
@@ -17,7 +15,6 @@
 #include "gpsdlg/monitor.h"
 #include "gpsdlg/satellites.h"
 #include "gpsdlg/sunmoon.h"
-#include "linkinternal.h"
 #include "platform/filedlg.h"
 #include "platform/sound.h"
 #include "qarnhh/gpslink.h"
@@ -27,38 +24,22 @@
 #include "qarnhh/resources.h"
 #include "shell/gpsapi.h"
 #include "shell/shell.h"
-#include "testing/simreceiver.h"
+#include "testing/runningprogram.h"
 #include "ui/test_app.h"
 
 namespace qarnhh {
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
-  for (int waited = 0; waited < ms; waited += 5) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
-}
+using testing_support::WaitFor;
 
 class DialogsOnTheTick : public ::testing::Test {
  protected:
   void SetUp() override {
-    shell_test::Reset();
-    gpslink::ResetForTests();
-    pending::ResetDoubles();
-    GpsLogResetState();
+    testing_support::RunningProgram::ResetState();
     root_ = std::make_unique<catalog_fixture::Root>();
-    sim_ = std::make_unique<testing_support::SimReceiver>();
-    sim_->AttachAs(1);
-    app_ = std::make_unique<ui::test::App>();
-    app_->run([this] {
-      WinMain(QarnHHInstance(), nullptr, nullptr, SW_SHOW);
-      returned_ = true;
-    });
-    ASSERT_TRUE(app().read<bool>([] { return g_gpsSettings != nullptr; }));
-    app().run([] { g_gpsSettings->device = kGpsDeviceNmea; });
-    app().command(app().read<HWND>([] { return ShellMainWindow(); }), IDT_CONNECT);
+    program_.AttachReceiver();
+    ASSERT_NO_FATAL_FAILURE(program_.Start());
+    program_.Connect();
     ASSERT_TRUE(app().read<bool>([] { return g_gpsState != nullptr; }));
   }
   void TearDown() override {
@@ -69,25 +50,13 @@ class DialogsOnTheTick : public ::testing::Test {
         app().answer(IDOK);
       }
     }
-    if (!returned_) {
-      app().run([] {
-        if (IsWindow(ShellMainWindow())) PostMessageW(ShellMainWindow(), WM_CLOSE, 0, 0);
-      });
-      while (auto top = app().topModal()) app().answerFile(u"", IDCANCEL);
-    }
-    if (!returned_) app().run([] { PostQuitMessage(0); });
-    app_.reset();
-    g_GPSapi.EndGPSThread();
-    g_GPSapi.Stop(kGpsReceiver);
-    sim_.reset();
-    UnregisterClassW(u"QARNHH", QarnHHInstance());
-    shell_test::Reset();
+    program_.Close();
   }
 
-  ui::test::App& app() { return *app_; }
+  ui::test::App& app() { return program_.app(); }
   // Sends a script and waits until the library took its last sentence.
   void Feed(const std::string& script, std::function<bool()> taken) {
-    ASSERT_TRUE(sim_->Send(script));
+    ASSERT_TRUE(program_.receiver().Send(script));
     ASSERT_TRUE(WaitFor(taken)) << "status " << g_GPSapi.Status(kGpsReceiver);
   }
   void FeedFixedFix() {
@@ -110,10 +79,7 @@ class DialogsOnTheTick : public ::testing::Test {
   }
 
   std::unique_ptr<catalog_fixture::Root> root_;
-  testing_support::NoRealPorts noPorts_;
-  std::unique_ptr<testing_support::SimReceiver> sim_;
-  std::unique_ptr<ui::test::App> app_;
-  bool returned_ = false;
+  testing_support::RunningProgram program_;
 };
 
 TEST_F(DialogsOnTheTick, TheMonitorFollowsTheReceiverEverySecond) {

@@ -8,18 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "coords/units.h"
 #include "fixture.h"
-#include "linkinternal.h"
 #include "map/dm.h"
 #include "map/route.h"
 #include "mapview/mapview.h"
@@ -41,52 +37,18 @@
 #include "shell/gpsapi.h"
 #include "shell/shell.h"
 #include "testing/sampletown.h"
-#include "testing/simreceiver.h"
+#include "testing/runningprogram.h"
 #include "ui/test_app.h"
 
 namespace {
 
 using namespace qarnhh;
+using testing_support::NmeaSecond;
+using testing_support::WaitFor;
 
 constexpr const char16_t* kTown = u"\\My Documents\\Short.rte";
 constexpr double kMetresPerSecond = 25.0;
 constexpr double kKnotsPerMetreSecond = 1.9438445;
-
-std::string Sentence(const std::string& body) {
-  unsigned sum = 0;
-  for (char c : body) sum ^= static_cast<unsigned char>(c);
-  char cs[3];
-  std::snprintf(cs, sizeof cs, "%02X", sum);
-  return "$" + body + "*" + cs + "\r\n";
-}
-
-std::string Ddmm(double degrees, int width) {
-  const double a = std::fabs(degrees);
-  const int whole = static_cast<int>(a);
-  char out[32];
-  std::snprintf(out, sizeof out, "%0*d%07.4f", width, whole, (a - whole) * 60.0);
-  return out;
-}
-
-// One second of a 3-D fix at a position, speed (knots) and course.
-std::string Second(double lat, double lon, double knots, double course) {
-  const std::string gsa = "GPGSA,A,3,02,05,07,09,,,,,,,,,2.0,1.2,1.6";
-  char gga[160];
-  std::snprintf(gga, sizeof gga, "GPGGA,120000,%s,%c,%s,%c,1,04,1.2,30.0,M,-34.0,M,,", Ddmm(lat, 2).c_str(),
-                lat < 0 ? 'S' : 'N', Ddmm(lon, 3).c_str(), lon < 0 ? 'W' : 'E');
-  char rmc[160];
-  std::snprintf(rmc, sizeof rmc, "GPRMC,120000,A,%s,%c,%s,%c,%.1f,%.1f,210602,,", Ddmm(lat, 2).c_str(),
-                lat < 0 ? 'S' : 'N', Ddmm(lon, 3).c_str(), lon < 0 ? 'W' : 'E', knots, course);
-  return Sentence(gsa) + Sentence(rmc) + Sentence(gga);
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
-  for (int waited = 0; waited < ms; waited += 5) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
-}
 
 // Positions a second apart along a polyline at a steady speed, the last one
 // at its end.
@@ -117,10 +79,7 @@ bool IsTurnClip(int id) {
 class Replay : public ::testing::Test {
  protected:
   void SetUp() override {
-    shell_test::Reset();
-    gpslink::ResetForTests();
-    pending::ResetDoubles();
-    GpsLogResetState();
+    testing_support::RunningProgram::ResetState();
     root_ = std::make_unique<catalog_fixture::Root>();
     // A shorter drive than the fixture's Town.rte, with its turns.
     DmSuppSetActivePath(u"\\My Documents");
@@ -130,45 +89,25 @@ class Replay : public ::testing::Test {
     ASSERT_EQ(RouteBetweenGeopoints(1, &town, 2, stops, "Short.rte", "From", "To", 0, nullptr, nullptr, nullptr,
                                     nullptr),
               0);
-    sim_ = std::make_unique<testing_support::SimReceiver>();
-    sim_->AttachAs(1);
+    program_.AttachReceiver();
   }
   void TearDown() override {
-    if (app_ && !returned_) {
-      app_->run([] {
-        if (IsWindow(ShellMainWindow())) PostMessageW(ShellMainWindow(), WM_CLOSE, 0, 0);
-      });
-      while (auto top = app_->topModal()) app_->answerFile(u"", IDCANCEL);
-    }
-    if (app_ && !returned_) app_->run([] { PostQuitMessage(0); });
-    app_.reset();
-    g_GPSapi.EndGPSThread();
-    g_GPSapi.Stop(kGpsReceiver);
-    sim_.reset();
-    UnregisterClassW(u"QARNHH", QarnHHInstance());
-    shell_test::Reset();
+    program_.Close();
     RouteStateReleaseRoute();
   }
 
   void Start() {
-    app_ = std::make_unique<ui::test::App>();
-    app_->run([this] {
-      WinMain(QarnHHInstance(), nullptr, nullptr, SW_SHOW);
-      returned_ = true;
-    });
-    ASSERT_NE(Main(), nullptr);
-    app().run([] { g_gpsSettings->device = kGpsDeviceNmea; });
-    app().command(Main(), IDT_CONNECT);
+    ASSERT_NO_FATAL_FAILURE(program_.Start());
+    program_.Connect();
   }
-  ui::test::App& app() { return *app_; }
-  HWND Main() { return app().read<HWND>([] { return ShellMainWindow(); }); }
+  ui::test::App& app() { return program_.app(); }
 
   // Sends one second of the receiver at a position, heading for the next.
   void Feed(geoPoint at, geoPoint towards) {
     double lat = 0, lon = 0;
     GeoPointToDegrees(at, &lat, &lon);
     const double course = geodesy::GeoBearing(&at, &towards, 1);
-    ASSERT_TRUE(sim_->Send(Second(lat, lon, kMetresPerSecond * kKnotsPerMetreSecond, course)));
+    ASSERT_TRUE(program_.receiver().Send(NmeaSecond(3, lat, lon, kMetresPerSecond * kKnotsPerMetreSecond, course)));
     ASSERT_TRUE(WaitFor([&] {
       return g_GPSapi.ChkConnection(kGpsReceiver) && g_GPSapi.Status(kGpsReceiver) == 3 &&
              std::fabs(g_GPSapi.Latitude(kGpsReceiver) - lat) < 1e-6 &&
@@ -226,10 +165,7 @@ class Replay : public ::testing::Test {
   }
 
   std::unique_ptr<catalog_fixture::Root> root_;
-  testing_support::NoRealPorts noPorts_;
-  std::unique_ptr<testing_support::SimReceiver> sim_;
-  std::unique_ptr<ui::test::App> app_;
-  bool returned_ = false;
+  testing_support::RunningProgram program_;
 };
 
 // The panel's guidance every fifth tick from the first, the turns spoken,
