@@ -6,21 +6,9 @@ class, 1 classes 0 and 2 (highways), 2 class 6 (a direct leg), 3 class 1
 ferries)) as a PNG file from the pictures below, one character a pixel
 looked up in PALETTE. Green ('m') is the mask colour the image list leaves
 transparent. Run it from handheld/app/res."""
-import struct
-import zlib
+from pngart import COLOURS, strip, write_png
 
-PALETTE = {
-    'm': (0, 255, 0),
-    'k': (0, 0, 0),
-    'w': (255, 255, 255),
-    'g': (128, 128, 128),
-    'l': (200, 200, 200),
-    'r': (200, 30, 30),
-    'b': (20, 60, 180),
-    'c': (90, 160, 230),
-    'y': (230, 180, 0),
-    'o': (230, 120, 0),
-}
+PALETTE = dict(COLOURS, c=(90, 160, 230))
 
 OTHER = """
 mmmmmmmmmmmmmmmm
@@ -137,29 +125,8 @@ ccmccccmccccmccm
 """
 
 
-def rows(picture):
-    out = [line for line in picture.strip().split("\n")]
-    assert len(out) == 16 and all(len(r) == 16 for r in out), picture
-    return out
-
-
-def write_png(path, width, height, pixels):
-    raw = b"".join(b"\x00" + bytes(c for p in row for c in p) for row in pixels)
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
-        f.write(chunk(b"IEND", b""))
-
-
 def main():
-    images = [rows(p) for p in (OTHER, HIGHWAY, DIRECT, MAJOR, STREET, RAMP)]
-    pixels = [[PALETTE[ch] for img in images for ch in img[y]] for y in range(16)]
-    write_png("bitmaps/2502-directions.png", 16 * len(images), 16, pixels)
+    write_png("bitmaps/2502-directions.png", strip((OTHER, HIGHWAY, DIRECT, MAJOR, STREET, RAMP), height=16), PALETTE)
 
 
 if __name__ == "__main__":

@@ -3,8 +3,8 @@
 # lit part of the disc pale yellow, the dark part grey, with a dark rim so
 # that a new moon still shows, on a white ground. Run from the res folder.
 import math
-import struct
-import zlib
+
+from pngart import write_pixels
 
 SIZE = 32
 GROUND = (255, 255, 255)
@@ -51,18 +51,5 @@ def picture(lit, waxing):
     return rows
 
 
-def write_png(path, rows):
-    raw = b''.join(b'\x00' + b''.join(bytes(c) for c in row) for row in rows)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body) & 0xffffffff)
-
-    png = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', SIZE, SIZE, 8, 2, 0, 0, 0))
-    png += chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b'')
-    with open(path, 'wb') as f:
-        f.write(png)
-
-
 for ident, (lit, waxing) in PHASES.items():
-    write_png('bitmaps/%d-moon-%s.png' % (ident, NAMES[ident]), picture(lit, waxing))
+    write_pixels('bitmaps/%d-moon-%s.png' % (ident, NAMES[ident]), picture(lit, waxing))

@@ -4,42 +4,10 @@ route, 165 and 228 the same places outside the route modes) and the Create
 Route dialog's list buttons (16x16: 178 Del, 179 Dn, 180 Up, and 181-183 the
 same pressed) from the character pictures below, one character a pixel
 looked up in PALETTE. Run it from handheld/app/res."""
-import struct
-import zlib
+from pngart import COLOURS, lines, write_png
 
-PALETTE = {
-    '.': (255, 255, 255),
-    'k': (0, 0, 0),
-    'g': (128, 128, 128),
-    'l': (200, 200, 200),
-    'r': (200, 30, 30),
-    'y': (240, 200, 0),
-    'G': (40, 150, 40),
-    'b': (20, 60, 180),
-    'o': (230, 120, 0),
-}
-
-
-def png(path, rows):
-    width, height = len(rows[0]), len(rows)
-    raw = b''
-    for row in rows:
-        assert len(row) == width, (path, row)
-        raw += b'\0' + b''.join(bytes(PALETTE[c]) for c in row)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body) & 0xFFFFFFFF)
-
-    with open(path, 'wb') as f:
-        f.write(b'\x89PNG\r\n\x1a\n')
-        f.write(chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)))
-        f.write(chunk(b'IDAT', zlib.compress(raw, 9)))
-        f.write(chunk(b'IEND', b''))
-
-
-def lines(text):
-    return [l for l in text.strip('\n').split('\n')]
+# White ground, a deeper yellow and a green of their own.
+PALETTE = dict(COLOURS, **{'.': (255, 255, 255)}, y=(240, 200, 0), G=(40, 150, 40))
 
 
 def grey(rows):
@@ -180,16 +148,16 @@ def pressed(rows):
 
 
 def main():
-    png('bitmaps/222-road-route.png', ROAD)
-    png('bitmaps/227-direct-route.png', FLAG)
-    png('bitmaps/165-route-off.png', grey(ROAD))
-    png('bitmaps/228-undo-off.png', grey(UNDO))
-    png('bitmaps/178-del.png', DEL)
-    png('bitmaps/179-down.png', DOWN)
-    png('bitmaps/180-up.png', UP)
-    png('bitmaps/181-del-pressed.png', pressed(DEL))
-    png('bitmaps/182-down-pressed.png', pressed(DOWN))
-    png('bitmaps/183-up-pressed.png', pressed(UP))
+    write_png('bitmaps/222-road-route.png', ROAD, PALETTE)
+    write_png('bitmaps/227-direct-route.png', FLAG, PALETTE)
+    write_png('bitmaps/165-route-off.png', grey(ROAD), PALETTE)
+    write_png('bitmaps/228-undo-off.png', grey(UNDO), PALETTE)
+    write_png('bitmaps/178-del.png', DEL, PALETTE)
+    write_png('bitmaps/179-down.png', DOWN, PALETTE)
+    write_png('bitmaps/180-up.png', UP, PALETTE)
+    write_png('bitmaps/181-del-pressed.png', pressed(DEL), PALETTE)
+    write_png('bitmaps/182-down-pressed.png', pressed(DOWN), PALETTE)
+    write_png('bitmaps/183-up-pressed.png', pressed(UP), PALETTE)
 
 
 if __name__ == '__main__':

@@ -5,8 +5,7 @@ characters, one character a pixel, looked up in PALETTE. Run it from
 handheld/app/res to write bitmaps/108-toolbar-off.png,
 bitmaps/112-toolbar-on.png, icons/101-qarnhh.png and the status images
 one by one (bitmaps 118 and 144-148)."""
-import struct
-import zlib
+from pngart import picture, strip, write_png
 
 PALETTE = {
     '.': (0, 0, 0, 0),          # transparent: the bar shows through
@@ -213,54 +212,18 @@ ICON = """
 """
 
 
-def picture(text):
-    rows = [r for r in text.split("\n") if r != ""]
-    assert len(rows) == 16, len(rows)
-    for r in rows:
-        assert len(r) == 16, repr(r)
-    return rows
-
-
-def strip(pictures):
-    rows = []
-    for y in range(16):
-        rows.append("".join(p[y] for p in pictures))
-    return rows
-
-
-def write_png(path, rows, scale=1):
-    width = len(rows[0]) * scale
-    height = len(rows) * scale
-    raw = bytearray()
-    for row in rows:
-        line = bytearray([0])
-        for ch in row:
-            line += bytes(PALETTE[ch]) * scale
-        for _ in range(scale):
-            raw += line
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-    png += chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
-
-
 if __name__ == "__main__":
     off = [picture(CONNECT), picture(TRACKING), picture(EXIT)]
     on = [picture(DISCONNECT), picture(TRACKING), picture(EXIT), picture(STATUS_NONE),
           picture(acquiring(1)), picture(acquiring(2)), picture(acquiring(3)),
           picture(FIX_2D), picture(FIX_3D)]
-    write_png("bitmaps/108-toolbar-off.png", strip(off))
-    write_png("bitmaps/112-toolbar-on.png", strip(on))
-    write_png("icons/101-qarnhh.png", picture(ICON), scale=2)
+    write_png("bitmaps/108-toolbar-off.png", strip(off), PALETTE)
+    write_png("bitmaps/112-toolbar-on.png", strip(on), PALETTE)
+    write_png("icons/101-qarnhh.png", picture(ICON), PALETTE, scale=2)
     # The status images one by one, by the status button's command (the
     # GPS dialogs draw the button's bitmap at their top right), on the
     # dialogs' white.
     for name, pic in (("118-status-none", STATUS_NONE), ("145-status-acquiring-a", acquiring(1)),
                       ("146-status-acquiring-c", acquiring(2)), ("144-status-acquiring-b", acquiring(3)),
                       ("148-status-2d", FIX_2D), ("147-status-3d", FIX_3D)):
-        write_png("bitmaps/%s.png" % name, [r.replace(".", "w").replace(" ", "w") for r in picture(pic)])
+        write_png("bitmaps/%s.png" % name, [r.replace(".", "w").replace(" ", "w") for r in picture(pic)], PALETTE)
