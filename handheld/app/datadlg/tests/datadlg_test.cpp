@@ -28,6 +28,7 @@
 #include "routes/tracking.h"
 #include "settings/settings.h"
 #include "testing/image.h"
+#include "testing/mainwindow.h"
 #include "ui/test_app.h"
 
 namespace {
@@ -36,21 +37,7 @@ using namespace qarnhh;
 
 HWND g_main = nullptr;
 
-LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-void MakeMain() {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = &MainProc;
-  wc.lpszClassName = u"DataMain";
-  RegisterClassW(&wc);
-  g_main = CreateWindowExW(0, u"DataMain", u"QarnHH", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr, nullptr,
-                           nullptr);
-  RECT client;
-  GetClientRect(g_main, &client);
-  MsgPanelCreate(g_main, &client);
-}
+void MakeMain() { g_main = testing_support::MakeMainWithPanel(u"DataMain"); }
 
 struct Row {
   std::u16string name;

@@ -32,6 +32,7 @@
 #include "qarnhh/resource_ids.h"
 #include "settings/settings.h"
 #include "testing/mapbuilder.h"
+#include "testing/mainwindow.h"
 #include "ui/test_app.h"
 #include "waypoint/waypoint.h"
 
@@ -43,21 +44,7 @@ namespace mb = mapbuilder;
 
 HWND g_main = nullptr;
 
-LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-void MakeMain() {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = &MainProc;
-  wc.lpszClassName = u"FindMain";
-  RegisterClassW(&wc);
-  g_main = CreateWindowExW(0, u"FindMain", u"QarnHH", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr, nullptr,
-                           nullptr);
-  RECT client;
-  GetClientRect(g_main, &client);
-  MsgPanelCreate(g_main, &client);
-}
+void MakeMain() { g_main = testing_support::MakeMainWithPanel(u"FindMain"); }
 
 std::uint32_t Lon(double degrees) { return static_cast<std::uint32_t>((degrees + 256.0) * 8388608.0); }
 std::uint32_t Lat(double degrees) { return static_cast<std::uint32_t>((256.0 - degrees) * 8388608.0); }

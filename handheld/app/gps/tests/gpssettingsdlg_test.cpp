@@ -27,6 +27,7 @@
 #include "settings/settings.h"
 #include "testing/simreceiver.h"
 #include "testing/tempdir.h"
+#include "testing/mainwindow.h"
 #include "ui/test_app.h"
 
 namespace qarnhh {
@@ -36,21 +37,7 @@ namespace sp = platform::serial;
 
 HWND g_main = nullptr;
 
-LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-void MakeMain() {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = &MainProc;
-  wc.lpszClassName = u"GpsSettingsMain";
-  RegisterClassW(&wc);
-  g_main = CreateWindowExW(0, u"GpsSettingsMain", u"QarnHH", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr, nullptr,
-                           nullptr);
-  RECT client;
-  GetClientRect(g_main, &client);
-  MsgPanelCreate(g_main, &client);
-}
+void MakeMain() { g_main = testing_support::MakeMainWithPanel(u"GpsSettingsMain"); }
 
 std::u16string PositionText(double latitude, double longitude, std::int32_t format = 1) {
   geoPoint point{};

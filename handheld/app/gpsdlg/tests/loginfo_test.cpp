@@ -33,6 +33,7 @@
 #include "qarnhh/resource_ids.h"
 #include "qarnhh/services.h"
 #include "testing/tempdir.h"
+#include "testing/mainwindow.h"
 #include "ui/test_app.h"
 
 namespace qarnhh {
@@ -40,21 +41,7 @@ namespace {
 
 HWND g_main = nullptr;
 
-LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-void MakeMain() {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = &MainProc;
-  wc.lpszClassName = u"LogInfoMain";
-  RegisterClassW(&wc);
-  g_main = CreateWindowExW(0, u"LogInfoMain", u"QarnHH", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr, nullptr,
-                           nullptr);
-  RECT client;
-  GetClientRect(g_main, &client);
-  MsgPanelCreate(g_main, &client);
-}
+void MakeMain() { g_main = testing_support::MakeMainWithPanel(u"LogInfoMain"); }
 
 struct Fix {
   double latitude, longitude, elevation, heading, speed;

@@ -20,6 +20,7 @@
 #include "mapview/mapview.h"
 #include "qarnhh/msgpanel.h"
 #include "qarnhh/resource_ids.h"
+#include "testing/mainwindow.h"
 #include "ui/test_app.h"
 #include "platform/gdi.h"
 #include "qarnhh/resources.h"
@@ -34,21 +35,7 @@ using catalog_fixture::Root;
 
 HWND g_main = nullptr;
 
-LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-void MakeMain() {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = &MainProc;
-  wc.lpszClassName = u"WptMain";
-  RegisterClassW(&wc);
-  g_main = CreateWindowExW(0, u"WptMain", u"QarnHH", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr, nullptr,
-                           nullptr);
-  RECT client;
-  GetClientRect(g_main, &client);
-  MsgPanelCreate(g_main, &client);
-}
+void MakeMain() { g_main = testing_support::MakeMainWithPanel(u"WptMain"); }
 
 struct Mark {
   geoPoint at;
