@@ -189,6 +189,30 @@ struct RowSpans {
   int first = 0, last = -1;
 };
 
+// Widens row `row`'s span to take in [a, b], first growing the rows held
+// [first, last] to reach it (new rows start empty). The bounds are passed as
+// references to the caller's locals so they stay in registers in the loops.
+inline void WidenRowSpan(int* lo, int* hi, int& first, int& last, int row, int a, int b) {
+  if (first > last) {
+    first = last = row;
+    lo[row] = a;
+    hi[row] = b;
+    return;
+  }
+  while (row < first) {
+    --first;
+    lo[first] = 1 << 30;
+    hi[first] = -(1 << 30);
+  }
+  while (row > last) {
+    ++last;
+    lo[last] = 1 << 30;
+    hi[last] = -(1 << 30);
+  }
+  lo[row] = std::min(lo[row], a);
+  hi[row] = std::max(hi[row], b);
+}
+
 void StampPen(const DC& dc, const Target& t, const Pen& pen, int x, int y) {
   const std::uint32_t v = ToNative(*t.bmp, pen.color);
   WithPix(dc, *t.bmp, [&](auto pix) {
@@ -238,24 +262,7 @@ void StrokeWide(const Pix& pix, const Target& t, const DotRows& dot, std::uint32
       const int row = y + dot.first + r - t.top;
       if (row < 0 || row >= rows) continue;
       const int a = xa + dot.lo[r], b = xb + dot.hi[r];
-      if (first > last) {
-        first = last = row;
-        lo[row] = a;
-        hi[row] = b;
-        continue;
-      }
-      while (row < first) {
-        --first;
-        lo[first] = 1 << 30;
-        hi[first] = -(1 << 30);
-      }
-      while (row > last) {
-        ++last;
-        lo[last] = 1 << 30;
-        hi[last] = -(1 << 30);
-      }
-      lo[row] = std::min(lo[row], a);
-      hi[row] = std::max(hi[row], b);
+      WidenRowSpan(lo, hi, first, last, row, a, b);
     }
   };
   bool open = false;
@@ -482,24 +489,7 @@ class WideChain {
       const int row = base + r;
       if (row < 0 || row >= rows) continue;
       const int a = runA + dot_.lo[r], b = runB + dot_.hi[r];
-      if (first > last) {
-        first = last = row;
-        lo[row] = a;
-        hi[row] = b;
-        continue;
-      }
-      while (row < first) {
-        --first;
-        lo[first] = 1 << 30;
-        hi[first] = -(1 << 30);
-      }
-      while (row > last) {
-        ++last;
-        lo[last] = 1 << 30;
-        hi[last] = -(1 << 30);
-      }
-      lo[row] = std::min(lo[row], a);
-      hi[row] = std::max(hi[row], b);
+      WidenRowSpan(lo, hi, first, last, row, a, b);
     }
     first_ = first;
     last_ = last;
