@@ -167,18 +167,75 @@ struct Stepper {
   }
 
   // Columns and rows of pixels xa..xb of row y: -1 outside the extent.
+  // Where the whole row lies well inside the extent, the positions are
+  // stepped in fixed point (Inner); around it each is placed on its own
+  // (Edge).
   void Row(const Geometry& g, std::int32_t y, std::int32_t xa, std::int32_t xb, std::int32_t* cols,
            std::int32_t* rows) const {
     const double ay = y - originY;
     const double rx = fx0 + fxy * ay, ry = fy0 + fyy * ay;
+    std::int32_t xs = 0, xe = -1;
+    if (!Inside(rx, ry, xa, xb, &xs, &xe)) {
+      Edge(g, y, rx, ry, xa, xb, cols, rows);
+      return;
+    }
+    Edge(g, y, rx, ry, xa, xs - 1, cols, rows);
+    Inner(g, y, rx, ry, xs, xe, cols + (xs - xa), rows + (xs - xa));
+    Edge(g, y, rx, ry, xe + 1, xb, cols + (xe + 1 - xa), rows + (xe + 1 - xa));
+  }
+
+ private:
+  double Fx(double rx, std::int32_t x) const { return rx + fxx * (x - originX); }
+  double Fy(double ry, std::int32_t x) const { return ry + fyx * (x - originX); }
+
+  // Well inside the extent: further than the margin from its edges (and so
+  // from the meridian's wrap, which lies west of its west edge).
+  bool Deep(double rx, double ry, std::int32_t x) const {
+    const double fx = Fx(rx, x), fy = Fy(ry, x);
+    return fx > 0.5 + margin && fx < endX - margin && fy > 0.5 + margin && fy < endY - margin;
+  }
+
+  // The pixels xs..xe of xa..xb that lie deep inside. Fx and Fy are monotonic
+  // in x (every rounding is), so when both ends of a run are deep, every
+  // pixel between is: the ends solved for are checked, and moved in while
+  // they are not.
+  bool Inside(double rx, double ry, std::int32_t xa, std::int32_t xb, std::int32_t* xs, std::int32_t* xe) const {
+    double lo = xa, hi = xb;
+    auto limit = [&](double at, double slope, double low, double high) {
+      // at + slope (x - originX) strictly between low and high
+      if (slope == 0.0) {
+        if (!(at > low && at < high)) hi = lo - 1;
+        return;
+      }
+      double a = originX + (low - at) / slope, b = originX + (high - at) / slope;
+      if (a > b) std::swap(a, b);
+      lo = std::max(lo, std::ceil(a));
+      hi = std::min(hi, std::floor(b));
+    };
+    limit(rx, fxx, 0.5 + 2 * margin, endX - 2 * margin);
+    limit(ry, fyx, 0.5 + 2 * margin, endY - 2 * margin);
+    if (!(lo <= hi)) return false;
+    auto first = static_cast<std::int32_t>(lo), last = static_cast<std::int32_t>(hi);
+    for (int tries = 0; tries < 4 && first <= last && !Deep(rx, ry, first); ++tries) ++first;
+    for (int tries = 0; tries < 4 && first <= last && !Deep(rx, ry, last); ++tries) --last;
+    // (runs longer than 2^24 pixels would step too far off for the margin)
+    if (first > last || last - first > (1 << 24) || !Deep(rx, ry, first) || !Deep(rx, ry, last)) return false;
+    *xs = first;
+    *xe = last;
+    return true;
+  }
+
+  // Each pixel on its own: the stepped position where it is clear of every
+  // boundary, else the pick's own conversion.
+  void Edge(const Geometry& g, std::int32_t y, double rx, double ry, std::int32_t xa, std::int32_t xb,
+            std::int32_t* cols, std::int32_t* rows) const {
     const double lo = 0.5 - margin, hi = 0.5 + margin;
     const std::int64_t w1 = g.s->width - 1, h1 = g.s->height - 1;
     for (std::int32_t x = xa; x <= xb; ++x) {
       std::int32_t* col = cols + (x - xa);
       std::int32_t* row = rows + (x - xa);
-      const double ax = x - originX;
-      double fx = rx + fxx * ax;
-      const double fy = ry + fyx * ax;
+      double fx = Fx(rx, x);
+      const double fy = Fy(ry, x);
       if (fx < hi) {  // the conversion's position lies west of the extent: wrapped
         if (fx > lo) goto slow;
         fx += wrap;
@@ -200,6 +257,31 @@ struct Stepper {
       }
     slow:
       if (!g.Pick(x, y, col, row)) *col = -1;
+    }
+  }
+
+  // Pixels xs..xe, all deep inside, stepped in 32.32 fixed point. Each step
+  // adds at most half a unit of error, the start half a unit and the
+  // doubles' own error (below the margin): a position whose fraction is
+  // further than that from a whole number picks what the doubles pick.
+  void Inner(const Geometry& g, std::int32_t y, double rx, double ry, std::int32_t xs, std::int32_t xe,
+             std::int32_t* cols, std::int32_t* rows) const {
+    constexpr double kOne = 4294967296.0;
+    const std::int64_t n = std::int64_t{xe} - xs + 1;
+    const auto m = static_cast<std::uint64_t>(std::ceil(margin * kOne)) + static_cast<std::uint64_t>(n) + 2;
+    const std::uint64_t clear = (std::uint64_t{1} << 32) - 2 * m;
+    std::int64_t px = std::llround(Fx(rx, xs) * kOne), py = std::llround(Fy(ry, xs) * kOne);
+    const std::int64_t dx = std::llround(fxx * kOne), dy = std::llround(fyx * kOne);
+    const std::int64_t w1 = g.s->width - 1, h1 = g.s->height - 1;
+    for (std::int64_t i = 0; i < n; ++i, px += dx, py += dy) {
+      const std::uint64_t ex = static_cast<std::uint32_t>(px), ey = static_cast<std::uint32_t>(py);
+      if (ex - m > clear || ey - m > clear) {
+        const auto x = static_cast<std::int32_t>(xs + i);
+        if (!g.Pick(x, y, &cols[i], &rows[i])) cols[i] = -1;
+        continue;
+      }
+      cols[i] = static_cast<std::int32_t>(std::min(px >> 32, w1));
+      rows[i] = static_cast<std::int32_t>(std::min(py >> 32, h1));
     }
   }
 };
@@ -226,22 +308,30 @@ void DirectRow(const Geometry& g, std::int32_t y, std::int32_t xa, std::int32_t 
   }
 }
 
-// Source pixels as colours, one reader per bit count.
+// Source pixels as colours, one reader per bit count. Its fields are copies:
+// the writes go through byte pointers, which could alias anything the
+// reader would otherwise load again for each pixel.
 template <int Bits>
 struct Reader {
-  const gfxRasterSource& s;
-  COLORREF table[256];
-  explicit Reader(const gfxRasterSource& src) : s(src) {
+  const std::uint8_t* top;  // row 0 (the top row)
+  std::int64_t rowStep;     // from one row to the next one down
+  bool hasKey;
+  COLORREF key;
+  COLORREF table[Bits <= 8 ? 1 << Bits : 1];
+  explicit Reader(const gfxRasterSource& s) : hasKey(s.hasKey), key(s.key) {
+    rowStep = s.topDown ? s.stride : -std::int64_t{s.stride};
+    top = s.bits + (s.topDown ? 0 : (std::int64_t{s.height} - 1) * s.stride);
     if constexpr (Bits <= 8) {
       for (int i = 0; i < (1 << Bits); ++i) {
         const RGBQUAD& q = s.header.colours[i];
         table[i] = RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
       }
+    } else {
+      table[0] = 0;
     }
   }
   COLORREF operator()(std::int32_t x, std::int32_t y) const {
-    const std::int64_t r = s.topDown ? y : s.height - 1 - y;
-    const std::uint8_t* row = s.bits + r * s.stride;
+    const std::uint8_t* row = top + y * rowStep;
     if constexpr (Bits == 24) {
       const std::uint8_t* p = row + 3 * std::int64_t{x};
       return RGB(p[2], p[1], p[0]);
@@ -260,41 +350,49 @@ struct Reader {
   }
 };
 
-// Writes pixels xa..xb of row y (device coordinates) from their picks.
-template <int Bits>
-void WriteRow(const Reader<Bits>& read, Target& t, bool plain, std::int32_t y, std::int32_t xa, std::int32_t xb,
+// Writes pixels xa..xb of row y (device coordinates) from their picks: the
+// colour's bytes for plain modes into 3 or 4-byte pixels (Out), else through
+// gfxWriteDibPixel (Out 0).
+template <int Bits, int Out>
+void WriteRow(const Reader<Bits>& read, Target& t, std::int32_t y, std::int32_t xa, std::int32_t xb,
               const std::int32_t* cols, const std::int32_t* rows) {
-  const gfxRasterSource& s = read.s;
   gfxPixelWriter& w = t.w;
   w.y = y - t.oy;
   const std::uint32_t rowOffset = gfxDibOffset(w, 0, w.y);
-  const std::uint32_t step = static_cast<std::uint32_t>(w.bytesPerPixel);
-  std::uint8_t* base = w.bits + rowOffset;
+  std::uint8_t* const base = w.bits + rowOffset;
+  const std::int64_t ox = t.ox;
+  const bool hasKey = read.hasKey;
+  const COLORREF key = read.key;
   for (std::int32_t x = xa; x <= xb; ++x) {
     const std::int32_t sx = cols[x - xa];
     if (sx < 0) continue;
     const COLORREF v = read(sx, rows[x - xa]);
-    if (s.hasKey && v == s.key) continue;
-    const std::uint32_t dx = static_cast<std::uint32_t>(x - t.ox);
-    if (plain) {
-      std::uint8_t* out = base + dx * step;
+    if (hasKey && v == key) continue;
+    if constexpr (Out == 4) {
+      // the fourth byte stays, as three bytes written would leave it
+      std::uint32_t out = 0;
+      std::uint8_t* p = base + 4 * (x - ox);
+      std::memcpy(&out, p, 4);
+      out = (out & 0xFF000000u) | (GetRValue(v) << 16) | (GetGValue(v) << 8) | GetBValue(v);
+      std::memcpy(p, &out, 4);
+    } else if constexpr (Out == 3) {
+      std::uint8_t* out = base + 3 * (x - ox);
       out[0] = GetBValue(v);
       out[1] = GetGValue(v);
       out[2] = GetRValue(v);
-      continue;
+    } else {
+      w.x = x - t.ox;
+      w.offset = rowOffset + static_cast<std::uint32_t>(w.x * w.bytesPerPixel);
+      WriterColour(&w, v);
+      gfxWriteDibPixel(&w);
     }
-    w.x = static_cast<std::int32_t>(dx);
-    w.offset = rowOffset + dx * step;
-    WriterColour(&w, v);
-    gfxWriteDibPixel(&w);
   }
 }
 
-template <int Bits>
-void ComposeRows(const Geometry& g, Target& t, std::uint16_t mode) {
+template <int Bits, int Out>
+void ComposeRows(const Geometry& g, Target& t) {
   const Reader<Bits> read(*g.s);
   const Stepper step(g);
-  const bool plain = !t.w.sixteen && !(mode & 0x8000);
   const std::int32_t xa = std::max(g.x0, t.ax), xb = std::min<std::int32_t>(g.x1, t.ax + t.aw - 1);
   const std::int32_t ya = std::max(g.y0, t.ay), yb = std::min<std::int32_t>(g.y1, t.ay + t.ah - 1);
   if (xa > xb || ya > yb) return;
@@ -308,7 +406,19 @@ void ComposeRows(const Geometry& g, Target& t, std::uint16_t mode) {
       for (std::int32_t x = xa; x <= xb; ++x)
         if (!g.Pick(x, y, &cols[x - xa], &rows[x - xa])) cols[x - xa] = -1;
     }
-    WriteRow(read, t, plain, y, xa, xb, cols.data(), rows.data());
+    WriteRow<Bits, Out>(read, t, y, xa, xb, cols.data(), rows.data());
+  }
+}
+
+template <int Bits>
+void ComposeRows(const Geometry& g, Target& t, std::uint16_t mode) {
+  const bool plain = !t.w.sixteen && !(mode & 0x8000);
+  if (!plain) {
+    ComposeRows<Bits, 0>(g, t);
+  } else if (t.w.bytesPerPixel == 4) {
+    ComposeRows<Bits, 4>(g, t);
+  } else {
+    ComposeRows<Bits, 3>(g, t);
   }
 }
 

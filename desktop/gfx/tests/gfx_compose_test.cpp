@@ -25,7 +25,7 @@ constexpr int kImageW = 13, kImageH = 9;
 constexpr std::int32_t kHalfTurn = 0x5A000000;
 
 enum class Dest { Section32, Section24, Section16, TopDown32, Compatible };
-enum class Place { Centred, Twice, OffTheTopLeft, AcrossTheMeridian, WrappedAtTheMeridian, Huge };
+enum class Place { Centred, Twice, OnTheEdges, Thirds, OffTheTopLeft, AcrossTheMeridian, WrappedAtTheMeridian, Huge };
 enum class Clip { None, Context, DcRect, DcPolygon };
 
 struct Case {
@@ -40,6 +40,7 @@ struct Case {
   Place place;
   Clip clip;
   bool offsets;
+  double pixelsPerUnit = 0.1;  // on the edges
 };
 
 // A 13 x 9 source whose every pixel differs from its neighbours, in any bit
@@ -206,7 +207,26 @@ class Compose : public GfxTest {
     // the extent: 31 x 23 pixels about the centre (cut by the clips on every
     // side), or placed as the case says
     double left = -15, top = -11, right = 16, bottom = 12;
-    if (k.place == Place::Twice) {  // twice the image's size: exact quotients
+    if (k.place == Place::OnTheEdges) {
+      // Two pixels a source pixel and a whole number of units a pixel: every
+      // other pixel corner lies on a source pixel's edge, and as the scale
+      // (0.1, 0.3, ...) is not a double, the conversions land a hair to
+      // either side.
+      proj.pixelsPerUnitX = proj.pixelsPerUnitY = k.pixelsPerUnit;
+      proj.centreGeoX = 1000;
+      proj.centreGeoY = -2000;
+    }
+    if (k.place == Place::Thirds) {
+      // Three pixels a unit: a pixel's position is a third of a unit, which
+      // the conversions round, while the real position of every third pixel
+      // lies on a source pixel's edge. The doubles fall on either side.
+      proj.pixelsPerUnitX = proj.pixelsPerUnitY = 3.0;
+      proj.centreGeoX = proj.centreGeoY = 0;
+      left = -9;
+      top = -6;
+      right = 9;
+      bottom = 6;
+    } else if (k.place == Place::Twice || k.place == Place::OnTheEdges) {  // twice the image's size
       left = -13;
       top = -9;
       right = 13;
@@ -313,6 +333,10 @@ TEST_F(Compose, RowPathsGiveThePixelByPixelResult) {
       {"plain direct 1-bit", Dest::Section32, 1, false, 3, 1, 0, true, Place::OffTheTopLeft, Clip::None, false},
       {"direct, twice the size", Dest::Section32, 24, true, 3, 1, 0, true, Place::Twice, Clip::None, false},
       {"kind 2 unrotated, projected", Dest::Section32, 24, true, 0x9040, 2, 0, false, Place::Centred, Clip::None, false},
+      {"kind 2 on the edges", Dest::Section32, 24, true, 0x9040, 2, 0, false, Place::OnTheEdges, Clip::None, false},
+      {"thirds of a unit", Dest::Section32, 24, true, 3, 1, 0, false, Place::Thirds, Clip::None, false},
+      {"thirds of a unit, half turn", Dest::Section24, 16, false, 0x9040, 1, kHalf, false, Place::Thirds, Clip::None, false},
+      {"half turn on the edges", Dest::Section24, 8, false, 3, 1, kHalf, false, Place::OnTheEdges, Clip::None, true},
       {"kind 5 with offsets", Dest::Section32, 24, false, 3, 5, 0.3, false, Place::Centred, Clip::None, true},
       {"off the top left", Dest::Section32, 24, true, 3, 1, kHalf, false, Place::OffTheTopLeft, Clip::None, false},
       {"across the meridian", Dest::Section32, 24, true, 3, 1, kHalf, false, Place::AcrossTheMeridian, Clip::None, false},
@@ -338,6 +362,13 @@ TEST_F(Compose, EveryTurnGivesThePixelByPixelResult) {
       const Case k{name.c_str(), Dest::Section32, 24, true, 3, 1, rotation, false, place, Clip::None, false};
       Same(k);
     }
+    for (const double scale : {0.1, 0.3, 0.7}) {
+      const Case k{name.c_str(), Dest::Section32, 24, true, 3, 1, rotation, false, Place::OnTheEdges, Clip::None,
+                   false, scale};
+      Same(k);
+    }
+    const Case thirds{name.c_str(), Dest::Section32, 24, true, 3, 1, rotation, false, Place::Thirds, Clip::None, false};
+    Same(thirds);
   }
 }
 
