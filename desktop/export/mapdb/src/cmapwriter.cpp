@@ -257,6 +257,28 @@ std::uint16_t WriteSortedByKey(std::vector<KeyEntry>& v, std::uint32_t lo, std::
   return static_cast<std::uint16_t>(lastArea);
 }
 
+// The items of a piece are separate heap blocks, each with its points or
+// lines in further blocks: the layout asks for the objects a few items
+// ahead, and for their points once the objects have come, so that it does
+// not wait for each in turn.
+constexpr std::size_t kFetchObject = 8, kFetchPoints = 4;
+
+inline void Prefetch(const void* p, int lines) {
+  const char* c = static_cast<const char*>(p);
+  for (int i = 0; i < lines; ++i) __builtin_prefetch(c + 64 * i);
+}
+
+inline void PrefetchPoints(const CollectedVectorInfo2& item) {
+  using Class = CollectedVectorInfo2::Class;
+  if (item.ItemClass() == Class::kLine) Prefetch(static_cast<const CollectedLineInfo2&>(item).points.data(), 1);
+  else if (item.ItemClass() == Class::kArea) Prefetch(static_cast<const CollectedPolyInfo2&>(item).points.data(), 2);
+}
+
+inline void PrefetchLines(const CollectedTextInfo2& text) {
+  Prefetch(text.lines.data(), 1);
+  if (!text.referrers.empty()) Prefetch(text.referrers.data(), 1);
+}
+
 // The first pass of a piece that cannot be stored: every item placed and
 // sized as if it could, for the size counter, then the items' and texts'
 // offsets cleared.
@@ -471,17 +493,19 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
   };
   room(itemsAt);
   std::uint8_t* base = body.data();
-  auto later = [&s, &base](std::uint8_t* field, const CollectedVectorInfo2* target, std::uint16_t add, bool little) {
-    if (target) s.patches.push_back({target, static_cast<std::uint32_t>(field - base), add, little});
-    else detail::StoreOffset{}(field, nullptr, add, little);
+  auto later = [&s, &base](std::uint8_t* field, const CollectedVectorInfo2* target, std::uint16_t add,
+                           bool little) -> std::uint16_t {
+    if (!target) return add;
+    s.patches.push_back({target, static_cast<std::uint32_t>(field - base), add, little});
+    return 0;
   };
-  auto referrer = [&later](std::uint8_t* field, const CollectedVectorInfo2* target, std::uint16_t add, bool little) {
+  auto referrer = [&later](std::uint8_t* field, const CollectedVectorInfo2* target, std::uint16_t add,
+                           bool little) -> std::uint16_t {
     // Lines, areas and items of other classes are placed before any text
     // (or never, outside the piece); texts and stretches may come later.
     if (target && (target->ItemClass() == Class::kText || target->ItemClass() == Class::kShapePoints))
-      later(field, target, add, little);
-    else
-      detail::StoreOffset{}(field, target, add, little);
+      return later(field, target, add, little);
+    return detail::StoreOffset{}(field, target, add, little);
   };
 
   std::size_t at = itemsAt;
@@ -491,6 +515,8 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
     g.firstItem = g.lastItem = 0;
     const std::size_t count = g.items.size();
     for (std::size_t i = 0; i < count; ++i, ++k) {
+      if (i + kFetchObject < count) Prefetch(g.items[i + kFetchObject].get(), 3);
+      if (i + kFetchPoints < count) PrefetchPoints(*g.items[i + kFetchPoints]);
       CollectedVectorInfo2& item = *g.items[i];
       const auto offset = static_cast<std::uint16_t>(at);
       std::size_t size;
@@ -538,6 +564,8 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
     g.firstText = g.lastText = 0;
     const std::size_t count = g.texts.size();
     for (std::size_t i = 0; i < count; ++i, ++k) {
+      if (i + kFetchObject < count) Prefetch(g.texts[i + kFetchObject].get(), 3);
+      if (i + kFetchPoints < count) PrefetchLines(*g.texts[i + kFetchPoints]);
       CollectedTextInfo2& text = *g.texts[i];
       const auto offset = static_cast<std::uint16_t>(at);
       const std::size_t size = detail::TextSize(text);
@@ -578,7 +606,11 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
 
   // Every item is placed: the fields that waited get their offsets.
   for (const Later& l : s.later) l.item->WriteAt(base + l.at);
-  for (const Patch& p : s.patches) detail::StoreOffset{}(base + p.at, p.target, p.add, p.little);
+  for (const Patch& p : s.patches) {
+    const auto v = static_cast<std::uint16_t>(p.target->offset + p.add);
+    if (p.little) platform::PutLE16(base + p.at, v);
+    else platform::PutBE16(base + p.at, v);
+  }
 
   // The counts and tables, then the group entries, before the items.
   std::uint8_t* const tables = base + 18;
