@@ -124,6 +124,8 @@ void OpenList(HWND combo) {
   HWND list = CreateWindowExW(0, u"ComboLBox", u"", WS_CHILD | WS_VISIBLE, r.left, top, r.right - r.left, height,
                               w->parent, nullptr, nullptr, nullptr);
   if (!list) return;
+  // A new child starts beneath its siblings; the open list shows over them.
+  SetWindowPos(list, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   UI_LOCK();
   Combo& c = Combos()[combo];
   c.list = list;

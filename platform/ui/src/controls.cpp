@@ -116,7 +116,8 @@ void SetChecked(Window& w, bool checked) {
 void ClearGroup(const Window& w) {
   WindowPtr parent = Get(w.parent);
   if (!parent) return;
-  std::vector<HWND> sibs = parent->children;
+  // Groups run in tab order: the siblings from the top of the z-order down.
+  std::vector<HWND> sibs(parent->children.rbegin(), parent->children.rend());
   auto self = std::find(sibs.begin(), sibs.end(), w.handle);
   if (self == sibs.end()) return;
   auto first = self;
@@ -229,11 +230,15 @@ void PaintMarked(HDC hdc, const Window& w, const RECT& r) {
   }
 }
 
-void PaintGroup(HDC hdc, const Window& w, const RECT& r) {
+// Answers the inside of the frame below the label, which the box leaves
+// clear: the controls it groups, made after it and so beneath it, show there.
+RECT PaintGroup(HDC hdc, const Window& w, const RECT& r) {
   FillBoxColor(hdc, r, GetSysColor(COLOR_WINDOW));
   SIZE extent{};
   GetTextExtentPoint32W(hdc, w.text.c_str(), static_cast<int>(w.text.size()), &extent);
   const int line = extent.cy / 2;
+  const RECT inside{r.left + 1, std::max(r.top + line + 1, r.top + static_cast<int>(extent.cy)), r.right - 1,
+                    r.bottom - 1};
   HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(NULL_BRUSH));
   HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(BLACK_PEN));
   Rectangle(hdc, r.left, r.top + line, r.right, r.bottom);
@@ -246,6 +251,7 @@ void PaintGroup(HDC hdc, const Window& w, const RECT& r) {
     RECT text{label.left + 2, label.top, label.right, label.bottom};
     DrawOneLine(hdc, w.text, text, 0, false);
   }
+  return inside;
 }
 
 void PaintOwnerDrawn(HDC hdc, const Window& w, const RECT& r) {
@@ -284,7 +290,9 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (kind == BS_OWNERDRAW) {
         PaintOwnerDrawn(hdc, copy, r);
       } else if (kind == BS_GROUPBOX) {
-        PaintGroup(hdc, copy, r);
+        const RECT hole = PaintGroup(hdc, copy, r);
+        UI_LOCK();
+        w->hole = hole;
       } else if (IsCheck(kind) || IsRadio(kind)) {
         FillBoxColor(hdc, r, GetSysColor(COLOR_WINDOW));
         PaintMarked(hdc, copy, r);

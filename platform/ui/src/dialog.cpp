@@ -54,7 +54,9 @@ HWND FirstTabStop(HWND dialog) {
     UI_LOCK();
     children = w->children;
   }
-  for (HWND c : children) {
+  // The tab order walks the controls from the top of the z-order down.
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    HWND c = *it;
     WindowPtr cw = Get(c);
     if (cw && (cw->style & WS_TABSTOP) && cw->visible && cw->enabled) return c;
   }

@@ -64,6 +64,9 @@ struct Window {
   int state = 0;
   HGDIOBJ image = nullptr;  // a picture static's bitmap (not owned)
   bool menuBar = false;     // shown only while its owner is in front (Screen::SetMenuBar)
+  // The part of the client area the window leaves clear, so the siblings
+  // beneath it show through (a group box's inside, set as it paints).
+  RECT hole{};
 };
 using WindowPtr = std::shared_ptr<Window>;
 

@@ -33,17 +33,33 @@ void Lay(HDC target, HWND hwnd, RECT clip) {
   RECT visible{std::max(clip.left, r.left), std::max(clip.top, r.top), std::min(clip.right, r.right),
                std::min(clip.bottom, r.bottom)};
   if (visible.left >= visible.right || visible.top >= visible.bottom) return;
-  HRGN rgn = CreateRectRgn(visible.left, visible.top, visible.right, visible.bottom);
-  SelectClipRgn(target, rgn);
-  DeleteObject(rgn);
-  HDC src = GetDC(hwnd);
-  BitBlt(target, r.left, r.top, r.right - r.left, r.bottom - r.top, src, 0, 0, SRCCOPY);
-  ReleaseDC(hwnd, src);
   std::vector<HWND> children;
+  RECT hole{};
   {
     UI_LOCK();
     children = w->children;
+    hole = w->hole;
   }
+  // Around a hole, the bands above, below, left and right of it.
+  std::vector<RECT> parts{visible};
+  if (hole.left < hole.right && hole.top < hole.bottom) {
+    const RECT h{r.left + hole.left, r.top + hole.top, r.left + hole.right, r.top + hole.bottom};
+    parts = {{visible.left, visible.top, visible.right, std::min(visible.bottom, h.top)},
+             {visible.left, std::max(visible.top, h.bottom), visible.right, visible.bottom},
+             {visible.left, std::max(visible.top, h.top), std::min(visible.right, h.left),
+              std::min(visible.bottom, h.bottom)},
+             {std::max(visible.left, h.right), std::max(visible.top, h.top), visible.right,
+              std::min(visible.bottom, h.bottom)}};
+  }
+  HDC src = GetDC(hwnd);
+  for (const RECT& part : parts) {
+    if (part.left >= part.right || part.top >= part.bottom) continue;
+    HRGN rgn = CreateRectRgn(part.left, part.top, part.right, part.bottom);
+    SelectClipRgn(target, rgn);
+    DeleteObject(rgn);
+    BitBlt(target, r.left, r.top, r.right - r.left, r.bottom - r.top, src, 0, 0, SRCCOPY);
+  }
+  ReleaseDC(hwnd, src);
   for (HWND c : children) Lay(target, c, visible);
 }
 
@@ -116,6 +132,8 @@ bool Contains(const RECT& r, int x, int y) { return x >= r.left && x < r.right &
 HWND Deepest(HWND hwnd, int x, int y) {
   WindowPtr w = Get(hwnd);
   if (!w || !Shown(*w) || !Contains(ScreenRect(*w), x, y)) return nullptr;
+  // A group box takes no taps: they go to what lies beneath it.
+  if (w->cls && w->cls->name == u"BUTTON" && (w->style & BS_TYPEMASK) == BS_GROUPBOX) return nullptr;
   std::vector<HWND> children;
   {
     UI_LOCK();

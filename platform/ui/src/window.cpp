@@ -345,7 +345,12 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   {
     UI_LOCK();
     if (style & WS_CHILD) {
-      Get(parent)->children.push_back(h);
+      // A new child goes beneath its existing siblings, so a dialog's first
+      // control stays on top and the walk from the top down (the tab order)
+      // is creation order. A child that must show over the others (a combo's
+      // list) raises itself with SetWindowPos(HWND_TOP).
+      auto& sib = Get(parent)->children;
+      sib.insert(sib.begin(), h);
     } else {
       ZOrder().push_back(h);
     }
@@ -640,9 +645,10 @@ HWND GetDlgItem(HWND dialog, int id) {
   UI_LOCK();
   WindowPtr w = Get(dialog);
   if (!w) return nullptr;
-  for (HWND c : w->children) {
-    WindowPtr cw = Get(c);
-    if (cw && cw->id == id) return c;
+  // From the top down, so of two controls with one id the first made wins.
+  for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
+    WindowPtr cw = Get(*it);
+    if (cw && cw->id == id) return *it;
   }
   return nullptr;
 }

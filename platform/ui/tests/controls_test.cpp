@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/resources.h"
 #include "platform/ui.h"
 #include "platform/ui_screen.h"
 #include "testing/image.h"
@@ -260,7 +261,7 @@ TEST_F(Controls, AComboListNearTheBottomLeavesItsBoxFree) {
     for (int i = 0; i < 20; ++i) SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"entry"));
     Tap(50, k.y + 10);
     ASSERT_EQ(SendMessageW(c, CB_GETDROPPEDSTATE, 0, 0), TRUE) << k.y;
-    HWND list = GetWindow(parent, GW_CHILD);  // the newest child is on top
+    HWND list = GetWindow(parent, GW_CHILD);  // the open list is raised to the top
     RECT box{}, drop{};
     GetWindowRect(c, &box);
     GetWindowRect(list, &drop);
@@ -427,6 +428,9 @@ TEST_F(Controls, Gallery) {
   make(u"BUTTON", BS_AUTORADIOBUTTON | WS_GROUP, 10, 60, 70, 16, 9, u"Radio");
   SendMessageW(make(u"BUTTON", BS_AUTORADIOBUTTON, 84, 60, 70, 16, 10, u"Chosen"), BM_SETCHECK, BST_CHECKED, 0);
   HWND focused = make(u"BUTTON", BS_AUTORADIOBUTTON, 158, 60, 74, 16, 11, u"Focused");
+  // A group box leaves its inside clear; this parent paints no ground, so
+  // a white one goes beneath the group, as a dialog's would be.
+  make(u"STATIC", SS_LEFT, 5, 31, 230, 52, 23);
   make(u"BUTTON", BS_OWNERDRAW, 4, 88, 30, 18, 12);
   make(u"EDIT", ES_LEFT, 40, 88, 90, 18, 13, u"Typed");
   make(u"EDIT", ES_CENTER | ES_READONLY, 134, 88, 102, 18, 14, u"Read-only");
@@ -502,6 +506,127 @@ TEST_F(Controls, ADisabledStaticDrawsItsTextGrey) {
     EXPECT_GT(onInked, 20) << parentInk;
   }
   g_inkBlack = false;
+}
+
+// Painted in the colour its id picks, to tell overlapping siblings apart
+// on the screen.
+LRESULT PaneProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(hwnd, &ps);
+    const int id = GetDlgCtrlID(hwnd);
+    HBRUSH b = CreateSolidBrush(RGB(id == 1 ? 255 : 0, id == 2 ? 255 : 0, id == 3 ? 255 : 0));
+    RECT r;
+    GetClientRect(hwnd, &r);
+    FillRect(hdc, &r, b);
+    DeleteObject(b);
+    EndPaint(hwnd, &ps);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// A new child goes beneath its siblings: of three overlapping children the
+// first made is hit and shown on top, the walk from the top down (the tab
+// order) is creation order, and SetWindowPos still restacks them.
+TEST_F(Controls, ANewChildGoesBeneathItsSiblings) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &PaneProc;
+  wc.lpszClassName = u"ColouredPane";
+  RegisterClassW(&wc);
+  // Each overlaps the one before it by 20 pixels to the right and down.
+  const HWND first = Child(u"ColouredPane", WS_TABSTOP, 10, 10, 60, 60, 1);
+  const HWND second = Child(u"ColouredPane", WS_TABSTOP, 30, 30, 60, 60, 2);
+  const HWND third = Child(u"ColouredPane", WS_TABSTOP, 50, 50, 60, 60, 3);
+  const COLORREF colour[] = {0, RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)};
+  // A point in all three, in the second and third only, and in the third alone.
+  struct Point {
+    int x, y;
+  };
+  const Point points[] = {{60, 60}, {80, 80}, {100, 100}};
+  auto check = [&](const char* when, const std::vector<HWND>& topDown, const HWND (&shown)[3]) {
+    std::vector<HWND> walk;
+    for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) walk.push_back(c);
+    EXPECT_EQ(walk, topDown) << when;
+    Pump();
+    HBITMAP shot = platform::ui::Screen::Composite();
+    HDC sdc = CreateCompatibleDC(nullptr);
+    HGDIOBJ sold = SelectObject(sdc, shot);
+    for (int i = 0; i < 3; ++i) {
+      const Point p = points[i];
+      EXPECT_EQ(platform::ui::Screen::WindowAt(p.x, p.y + 26), shown[i]) << when << " at " << p.x << "," << p.y;
+      EXPECT_EQ(GetPixel(sdc, p.x, p.y + 26) & 0xFFFFFF, colour[GetDlgCtrlID(shown[i])])
+          << when << " at " << p.x << "," << p.y;
+    }
+    SelectObject(sdc, sold);
+    DeleteDC(sdc);
+    DeleteObject(shot);
+  };
+  check("as made", {first, second, third}, {first, second, third});
+  SetWindowPos(third, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  check("third raised", {third, first, second}, {third, third, third});
+  SetWindowPos(third, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetWindowPos(first, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  check("first lowered", {second, third, first}, {second, second, third});
+  SetWindowPos(first, second, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  check("first just below the second", {second, first, third}, {second, second, third});
+}
+
+// A group box, made before the controls it groups and so above them, shows
+// and takes nothing inside its frame: there they are seen and tapped.
+TEST_F(Controls, AGroupBoxLetsWhatItGroupsShowAndTakeTaps) {
+  Child(u"BUTTON", BS_GROUPBOX, 10, 10, 120, 60, 30, u"G");
+  HWND check = Child(u"BUTTON", BS_AUTOCHECKBOX, 20, 30, 80, 16, 31, u"C");
+  Pump();
+  EXPECT_EQ(platform::ui::Screen::WindowAt(40, 26 + 38), check);
+  // Inside the frame and beside the check box: the parent, which paints no
+  // ground, not the group box's white.
+  HBITMAP shot = platform::ui::Screen::Composite();
+  HDC sdc = CreateCompatibleDC(nullptr);
+  HGDIOBJ sold = SelectObject(sdc, shot);
+  EXPECT_EQ(GetPixel(sdc, 115, 26 + 60) & 0xFFFFFF, RGB(0, 0, 0));
+  // Above the frame's line, beside the caption: the box's own white.
+  EXPECT_EQ(GetPixel(sdc, 115, 26 + 11) & 0xFFFFFF, RGB(255, 255, 255));
+  SelectObject(sdc, sold);
+  DeleteDC(sdc);
+  DeleteObject(shot);
+  Tap(40, 38);
+  EXPECT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(g_sent, std::vector<std::string>{"command 31 0"});
+}
+
+// A dialog's controls keep their template order from the top down: the
+// first tab stop takes the focus and a shared id finds the first control.
+TEST_F(Controls, ADialogsFirstControlIsOnTopAndTakesTheFocus) {
+  platform::ui::DialogTemplate t;
+  t.style = WS_POPUP;
+  t.cx = 100;
+  t.cy = 60;
+  for (int i = 0; i < 3; ++i) {
+    platform::ui::DialogItem item;
+    item.className = u"EDIT";
+    item.style = WS_VISIBLE | WS_TABSTOP;
+    item.x = 4 + 8 * i;
+    item.y = 4 + 8 * i;
+    item.cx = 40;
+    item.cy = 12;
+    item.id = i == 2 ? 100 : 100 + i;  // the last shares the first one's id
+    t.items.push_back(item);
+  }
+  HWND dlg = platform::ui::CreateDialogFromTemplate(
+      nullptr, t, parent, [](HWND, UINT msg, WPARAM, LPARAM) -> BOOL { return msg == WM_INITDIALOG; }, 0);
+  ASSERT_NE(dlg, nullptr);
+  HWND top = GetWindow(dlg, GW_CHILD);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(GetFocus(), top);
+  EXPECT_EQ(GetDlgItem(dlg, 100), top);
+  HWND second = GetWindow(top, GW_HWNDNEXT);
+  EXPECT_EQ(GetDlgItem(dlg, 101), second);
+  RECT a{}, b{};
+  GetWindowRect(top, &a);
+  GetWindowRect(second, &b);
+  EXPECT_LT(a.top, b.top);  // the first in the template
+  DestroyWindow(dlg);
 }
 
 TEST_F(Controls, APictureStaticShowsItsBitmap) {

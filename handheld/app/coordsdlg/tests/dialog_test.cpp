@@ -2,9 +2,11 @@
 // cells' layout and focus, stepping by the scroll bar, reading back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "coordsdlg/cells.h"
 #include "coordsdlg/coordsdlg.h"
@@ -117,6 +119,42 @@ TEST_F(CoordsDialog, CellsUseTheDialogFontAtHeightEighteen) {
   EXPECT_EQ(std::u16string(fonts.first.lfFaceName), std::u16string(fonts.second.lfFaceName));
   EXPECT_EQ(fonts.first.lfWeight, fonts.second.lfWeight);
   app.answer(IDCANCEL);
+}
+
+// The cells' window lies beneath the dialog's controls, so a label or the
+// scroll bar over a row would hide digits and focus frames. In every form
+// each shown control must keep clear of every cell (as far as the cells'
+// window shows it).
+TEST_F(CoordsDialog, NoControlCoversACell) {
+  for (int form = 0; form <= 3; ++form) {
+    SCOPED_TRACE(form);
+    Open(43.5, -79.25, form);
+    const std::vector<std::string> overlaps = app.read<std::vector<std::string>>([&] {
+      std::vector<std::string> found;
+      RECT control{};
+      GetWindowRect(CoordsControl(), &control);
+      std::vector<std::int32_t> ids;
+      for (const CoordsCell& c : CoordsCellsOf(form)) ids.push_back(c.id);
+      for (HWND w = GetWindow(dialog, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        if (w == CoordsControl() || !IsWindowVisible(w)) continue;
+        RECT item{};
+        GetWindowRect(w, &item);
+        for (std::int32_t id : ids) {
+          RECT cell = CoordsCellRect(id);
+          cell = RECT{cell.left + control.left, cell.top + control.top, cell.right + control.left,
+                      cell.bottom + control.top};
+          const RECT both{std::max({cell.left, control.left, item.left}), std::max({cell.top, control.top, item.top}),
+                          std::min({cell.right, control.right, item.right}),
+                          std::min({cell.bottom, control.bottom, item.bottom})};
+          if (both.left < both.right && both.top < both.bottom)
+            found.push_back("control " + std::to_string(GetDlgCtrlID(w)) + " over cell " + std::to_string(id));
+        }
+      }
+      return found;
+    });
+    EXPECT_EQ(overlaps, std::vector<std::string>{});
+    app.answer(IDCANCEL);
+  }
 }
 
 TEST_F(CoordsDialog, SeparatorTapsKeepTheFocus) {
