@@ -5,10 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
+#include "cmapitemwrite.h"
 #include "platform/bytes.h"
 #include "ztfc/ztfc.h"
 
@@ -33,117 +31,6 @@ std::uint8_t* Grow(Bytes& out, std::size_t n) {
 }
 
 void PutBE32(Bytes& out, std::uint32_t v) { platform::PutBE32(Grow(out, 4), v); }
-
-std::uint16_t OffsetOf(const CollectedVectorInfo2* item) { return item ? item->offset : 0; }
-
-// Copies n bytes. Points and text lines are mostly a few dozen bytes: up
-// to 16 go as two fixed-size copies that may overlap (plain moves), where
-// the compiler would otherwise emit a string move or a library call whose
-// start-up costs more than the copy.
-inline void CopyBytes(std::uint8_t* to, const void* from, std::size_t n) {
-  const auto* s = static_cast<const std::uint8_t*>(from);
-  if (n >= 8 && n <= 16) {
-    std::uint64_t a, b;
-    std::memcpy(&a, s, 8);
-    std::memcpy(&b, s + n - 8, 8);
-    std::memcpy(to, &a, 8);
-    std::memcpy(to + n - 8, &b, 8);
-  } else if (n >= 4 && n < 8) {
-    std::uint32_t a, b;
-    std::memcpy(&a, s, 4);
-    std::memcpy(&b, s + n - 4, 4);
-    std::memcpy(to, &a, 4);
-    std::memcpy(to + n - 4, &b, 4);
-  } else if (n < 4) {
-    for (std::size_t i = 0; i < n; ++i) to[i] = s[i];
-  } else {
-    std::memcpy(to, s, n);
-  }
-}
-
-// Grid bounding box of x, y pairs, from (255, 255, 0, 0), into box. With
-// SSE2 (every x86-64) the pairs go 16 bytes at a time through byte minima
-// and maxima (even lanes x, odd lanes y). Boxes are computed for every line
-// and area of a piece, most of them a few dozen bytes of points, where the
-// scalar loop is the slow part.
-void BoxOf(const std::vector<std::uint8_t>& xy, std::uint8_t box[4]) {
-  const std::size_t n = xy.size() & ~std::size_t{1};
-  const std::uint8_t* p = xy.data();
-  if (n == 0) {
-    box[0] = 255, box[1] = 255, box[2] = 0, box[3] = 0;
-    return;
-  }
-#if defined(__SSE2__)
-  // Fixed-size loads that may overlap: a pair counted twice changes
-  // nothing, and every load starts at an even byte, so x stays on even lanes.
-  auto load16 = [](const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
-  auto load8 = [](const std::uint8_t* at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)); };
-  auto load4 = [](const std::uint8_t* at) {
-    std::int32_t v;
-    std::memcpy(&v, at, 4);
-    return _mm_cvtsi32_si128(v);
-  };
-  __m128i lo, hi;
-  if (n >= 16) {
-    lo = hi = load16(p);
-    for (std::size_t i = 16; i + 16 <= n; i += 16) {
-      const __m128i v = load16(p + i);
-      lo = _mm_min_epu8(lo, v);
-      hi = _mm_max_epu8(hi, v);
-    }
-    const __m128i v = load16(p + n - 16);
-    lo = _mm_min_epu8(lo, v);
-    hi = _mm_max_epu8(hi, v);
-  } else if (n >= 8) {
-    lo = hi = _mm_unpacklo_epi64(load8(p), load8(p + n - 8));
-  } else if (n >= 4) {
-    const __m128i v = _mm_unpacklo_epi32(load4(p), load4(p + n - 4));
-    lo = hi = _mm_unpacklo_epi64(v, v);
-  } else {
-    std::uint16_t pair;
-    std::memcpy(&pair, p, 2);
-    lo = hi = _mm_set1_epi16(static_cast<std::int16_t>(pair));
-  }
-  // Fold 16 lanes to 2: halves of 8, 4, 2 bytes keep x lanes on x lanes.
-  lo = _mm_min_epu8(lo, _mm_srli_si128(lo, 8));
-  hi = _mm_max_epu8(hi, _mm_srli_si128(hi, 8));
-  lo = _mm_min_epu8(lo, _mm_srli_si128(lo, 4));
-  hi = _mm_max_epu8(hi, _mm_srli_si128(hi, 4));
-  lo = _mm_min_epu8(lo, _mm_srli_si128(lo, 2));
-  hi = _mm_max_epu8(hi, _mm_srli_si128(hi, 2));
-  const int l = _mm_cvtsi128_si32(lo), h = _mm_cvtsi128_si32(hi);
-  box[0] = static_cast<std::uint8_t>(l), box[1] = static_cast<std::uint8_t>(l >> 8);
-  box[2] = static_cast<std::uint8_t>(h), box[3] = static_cast<std::uint8_t>(h >> 8);
-#else
-  std::uint8_t x0 = 255, y0 = 255, x1 = 0, y1 = 0;
-  for (std::size_t i = 0; i < n; i += 2) {
-    x0 = std::min(x0, p[i]);
-    y0 = std::min(y0, p[i + 1]);
-    x1 = std::max(x1, p[i]);
-    y1 = std::max(y1, p[i + 1]);
-  }
-  box[0] = x0, box[1] = y0, box[2] = x1, box[3] = y1;
-#endif
-}
-
-// The leading bytes, the name offset, the class, the box and the points of
-// a line or area, at p; returns the end.
-std::uint8_t* WriteShapeFront(CollectedVectorInfo2& item, const CollectedTextInfo2* name,
-                              const std::vector<std::uint8_t>& xy, std::uint8_t* p) {
-  std::uint8_t box[4];
-  BoxOf(xy, box);
-  std::memcpy(item.box, box, 4);
-  p[0] = item.kind;
-  p[1] = item.colour;
-  p[2] = item.colour2;
-  p[3] = item.flags;
-  platform::PutBE16(p + 4, OffsetOf(name));
-  platform::PutBE32(p + 6, item.classCode);
-  std::memcpy(p + 10, box, 4);
-  platform::PutBE16(p + 14, static_cast<std::uint16_t>(xy.size() / 2));
-  CopyBytes(p + 16, xy.data(), xy.size());
-  return p + 16 + xy.size();
-}
 
 // Appends an item through its in-place writer: room for Size() bytes, then
 // the bytes.
@@ -363,16 +250,7 @@ void CollectedLineInfo2::SetNext(CollectedVectorInfo2* n) {
   else flags &= static_cast<std::uint8_t>(~kLineLink);
 }
 
-std::size_t CollectedLineInfo2::Size() {
-  std::size_t n = 16 + points.size();
-  if (flags & kLineShield) n += 2;
-  if (flags & kLineRanges) {
-    const std::size_t w = (flags & kLineRanges32) ? 4 : 2;
-    n += kind == kKindJoined ? 2 + std::size_t{rangeCount} * (4 * w + 2) : 4 * w;
-  }
-  if (flags & kLineLink) n += 2;
-  return n;
-}
+std::size_t CollectedLineInfo2::Size() { return detail::LineSize(*this); }
 
 CollectedLineInfo2::AddressRange CollectedLineInfo2::Range(std::size_t i) const {
   if (i == 0) return firstRange;
@@ -381,35 +259,7 @@ CollectedLineInfo2::AddressRange CollectedLineInfo2::Range(std::size_t i) const 
 
 std::size_t CollectedLineInfo2::Write(Bytes& out) { return Append(*this, out); }
 
-std::uint8_t* CollectedLineInfo2::WriteAt(std::uint8_t* p) {
-  std::uint8_t* t = WriteShapeFront(*this, name, points, p);
-  if (flags & kLineShield) {  // the one little-endian field
-    const std::uint16_t at = OffsetOf(shield);
-    *t++ = static_cast<std::uint8_t>(at);
-    *t++ = static_cast<std::uint8_t>(at >> 8);
-  }
-  if (flags & kLineRanges) {
-    const bool wide = flags & kLineRanges32;
-    auto values = [&](const AddressRange& r) {
-      for (int k = 0; k < 4; ++k) {
-        if (wide) platform::PutBE32(t, static_cast<std::uint32_t>(r.values[k])), t += 4;
-        else platform::PutBE16(t, static_cast<std::uint16_t>(r.values[k])), t += 2;
-      }
-    };
-    if (kind == kKindJoined) {
-      platform::PutBE16(t, rangeCount), t += 2;
-      for (std::size_t i = 0; i < rangeCount; ++i) {
-        const AddressRange r = Range(i);
-        values(r);
-        platform::PutBE16(t, r.start), t += 2;
-      }
-    } else {
-      values(firstRange);
-    }
-  }
-  if (flags & kLineLink) platform::PutBE16(t, static_cast<std::uint16_t>(OffsetOf(next) + (endMark ? 1 : 0))), t += 2;
-  return t;
-}
+std::uint8_t* CollectedLineInfo2::WriteAt(std::uint8_t* p) { return detail::WriteLine(*this, p, detail::StoreOffset{}); }
 
 // --- Areas -----------------------------------------------------------------
 
@@ -451,7 +301,9 @@ void CollectedPolyInfo2::TakeSecondary(const pkallData& r, const FeatureRules& r
 
 std::size_t CollectedPolyInfo2::Write(Bytes& out) { return Append(*this, out); }
 
-std::uint8_t* CollectedPolyInfo2::WriteAt(std::uint8_t* p) { return WriteShapeFront(*this, name, points, p); }
+std::size_t CollectedPolyInfo2::Size() { return detail::AreaSize(*this); }
+
+std::uint8_t* CollectedPolyInfo2::WriteAt(std::uint8_t* p) { return detail::WriteArea(*this, p, detail::StoreOffset{}); }
 
 // --- Texts -----------------------------------------------------------------
 
@@ -504,40 +356,11 @@ bool CollectedTextInfo2::Matches(const CollectedTextInfo2& o) const {
          lines == o.lines && referrers.size() <= 30;
 }
 
-std::size_t CollectedTextInfo2::Size() {
-  if ((classByte & 0x1F) == 0) classByte = static_cast<std::uint8_t>(classByte | (referrers.size() & 0x1F));
-  std::size_t n = 12 + 2 * std::size_t{static_cast<std::uint8_t>(classByte & 0x1F)};
-  for (const std::string& l : lines) n += 1 + std::min(l.size(), kMaxLineLength);
-  return n + (n & 1);
-}
+std::size_t CollectedTextInfo2::Size() { return detail::TextSize(*this); }
 
 std::size_t CollectedTextInfo2::Write(Bytes& out) { return Append(*this, out); }
 
-std::uint8_t* CollectedTextInfo2::WriteAt(std::uint8_t* p) {
-  if ((classByte & 0x1F) == 0) classByte = static_cast<std::uint8_t>(classByte | (referrers.size() & 0x1F));
-  std::uint8_t* const start = p;
-  p[0] = kind;
-  p[1] = colour;
-  p[2] = colour2;
-  p[3] = flags;
-  platform::PutBE32(p + 4, classCode);
-  p += 8;
-  const std::size_t lineCount = std::min(lines.size(), kMaxTextLines);
-  const std::size_t refs = classByte & 0x1Fu;
-  *p++ = classByte;
-  *p++ = static_cast<std::uint8_t>(lineCount);
-  *p++ = box[0];
-  *p++ = box[1];
-  for (std::size_t i = 0; i < refs; ++i, p += 2) platform::PutBE16(p, i < referrers.size() ? OffsetOf(referrers[i]) : 0);
-  for (std::size_t i = 0; i < lineCount; ++i) {
-    const std::size_t len = std::min(lines[i].size(), kMaxLineLength);
-    *p++ = static_cast<std::uint8_t>(len);
-    CopyBytes(p, lines[i].data(), len);
-    p += len;
-  }
-  if ((p - start) & 1) *p++ = 0;
-  return p;
-}
+std::uint8_t* CollectedTextInfo2::WriteAt(std::uint8_t* p) { return detail::WriteText(*this, p, detail::StoreOffset{}); }
 
 CollectedTextInfo2* ShareText(std::vector<std::unique_ptr<CollectedTextInfo2>>& texts,
                               std::unique_ptr<CollectedTextInfo2> text) {

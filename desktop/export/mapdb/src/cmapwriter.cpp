@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "cmapitemwrite.h"
 #include "handheld/palmdatabase.h"
 #include "platform/bytes.h"
 #include "platform/classlib/file.h"
@@ -30,39 +31,73 @@ void PutDirEntry(platform::ByteWriter& w, const geoRect& box, std::uint16_t leve
 
 // The table orders. The format promises no order among equal keys; these
 // sorts keep the order in which the items were added (the group order, and
-// the order within each group), which also costs the least: tables are
-// sorted by a stable radix sort, short ones by insertion.
+// the order within each group), which also costs the least: the layout
+// gathers small entries with their keys while it writes the items, and
+// sorts those, never the items.
 
 // An entry of table 1 or 2: the sort key biased so that its unsigned order
 // is the signed order of the key, and the item's offset.
 struct KeyEntry {
   std::uint32_t key;
   std::uint16_t offset;
-  bool area;
+  std::uint16_t area;  // 1 for an area (table 1)
 };
 
 // An entry of table 3: the first sixteen bytes of the folded first line,
 // big-endian and zero-padded (so that their order agrees with the order of
-// the whole lines wherever they differ), its length, and the text for the
-// rest.
+// the whole lines wherever they differ), its length (17 for any longer
+// line: only equal lengths of up to sixteen settle a tie) and the text for
+// the rest.
 struct TextEntry {
   std::uint64_t head;  // bytes 0-7
   std::uint64_t tail;  // bytes 8-15
-  std::size_t length;
+  std::uint32_t length;
   std::uint16_t offset;
   const CollectedTextInfo2* text;
 };
+
+// A field that holds the offset of an item placed after the field's own
+// item: stored once every item is placed.
+struct Patch {
+  const CollectedVectorInfo2* target;
+  std::uint32_t at;  // in the body
+  std::uint16_t add;
+  bool little;
+};
+
+// An item of no class the layout writes itself: its room is kept and its
+// own WriteAt fills it once every item is placed.
+struct Later {
+  std::uint32_t at;  // in the body
+  CollectedVectorInfo2* item;
+};
+
+// The layout's working lists, kept from piece to piece on each thread (a
+// serializer lays out thousands of pieces; the lists hold no item).
+struct LayoutScratch {
+  std::vector<KeyEntry> table1, table2, keys;
+  std::vector<TextEntry> table3, texts;
+  std::vector<Patch> patches;
+  std::vector<Later> later;
+};
+
+thread_local LayoutScratch tScratch;
 
 constexpr std::uint32_t Biased(std::int32_t key) { return static_cast<std::uint32_t>(key) ^ 0x80000000u; }
 
 constexpr unsigned char Fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c; }
 
+const std::string& FirstLineOf(const CollectedTextInfo2& t) {
+  static const std::string kEmpty;
+  return t.lines.empty() ? kEmpty : t.lines.front();
+}
+
 // Case-blind order of first lines (the letters A to Z, as in the "C"
 // locale), bytes compared unsigned. A text without lines sorts as the
 // empty text, which keeps the order a strict weak one.
 bool FoldedLess(const CollectedTextInfo2& a, const CollectedTextInfo2& b) {
-  const std::string& x = a.FirstLine();
-  const std::string& y = b.FirstLine();
+  const std::string& x = FirstLineOf(a);
+  const std::string& y = FirstLineOf(b);
   const std::size_t n = std::min(x.size(), y.size());
   for (std::size_t i = 0; i < n; ++i) {
     const unsigned char p = Fold(static_cast<unsigned char>(x[i]));
@@ -72,74 +107,213 @@ bool FoldedLess(const CollectedTextInfo2& a, const CollectedTextInfo2& b) {
   return x.size() < y.size();
 }
 
-// Fills e in place (a whole entry built apart and copied in stalls on the
-// copy).
-void FirstLineEntry(const CollectedTextInfo2& t, TextEntry& e) {
-  const std::string& s = t.FirstLine();
-  std::uint64_t head = 0, tail = 0;
-  const std::size_t n = std::min<std::size_t>(s.size(), 16);
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint64_t c = Fold(static_cast<unsigned char>(s[i]));
-    if (i < 8) head |= c << (56 - 8 * i);
-    else tail |= c << (56 - 8 * (i - 8));
+// Up to eight bytes at p (n of them) as a little-endian word, zero above,
+// from loads that stay within the n bytes.
+std::uint64_t LoadUpTo8(const char* p, std::size_t n) {
+  std::uint64_t v = 0;
+  if (n >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    v = a | (std::uint64_t{b} >> (8 * (8 - n))) << 32;
+  } else {
+    for (std::size_t i = 0; i < n; ++i) v |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
   }
-  e.head = head;
-  e.tail = tail;
-  e.length = s.size();
-  e.offset = t.offset;
+  return v;
+}
+
+// 'A' to 'Z' to lower case in each byte of a word: a byte's low seven bits
+// plus 0x3F carry into its top bit from 'A' up, plus 0x25 from past 'Z'
+// (no carry leaves a byte), and bytes from 0x80 are no letters.
+constexpr std::uint64_t FoldWord(std::uint64_t x) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  const std::uint64_t low = x & (0x7F * kOnes);
+  const std::uint64_t letter = (low + 0x3F * kOnes) & ~(low + 0x25 * kOnes) & ~x & (0x80 * kOnes);
+  return x | letter >> 2;
+}
+
+// The folded first sixteen bytes as two big-endian words, from word loads
+// within the line (bytes assembled in memory and loaded as one vector
+// stall on the store).
+void FirstLineEntry(const CollectedTextInfo2& t, std::uint16_t offset, TextEntry& e) {
+  const std::string& s = FirstLineOf(t);
+  const std::size_t n = s.size();
+  const char* p = s.data();
+  std::uint64_t head, tail = 0;
+  if (n >= 8) {
+    std::memcpy(&head, p, 8);
+    if (n >= 16) {
+      std::memcpy(&tail, p + 8, 8);
+    } else if (n > 8) {
+      std::memcpy(&tail, p + n - 8, 8);
+      tail >>= 8 * (16 - n);
+    }
+  } else {
+    head = LoadUpTo8(p, n);
+  }
+  e.head = __builtin_bswap64(FoldWord(head));
+  e.tail = __builtin_bswap64(FoldWord(tail));
+  e.length = static_cast<std::uint32_t>(std::min<std::size_t>(n, 17));
+  e.offset = offset;
   e.text = &t;
 }
 
-// Stable sort of `v` by the unsigned field `key`: insertion for a few
-// entries, else one least-significant-digit radix pass per key byte in
-// which the keys differ (a byte that every key shares needs no pass, nor
-// counting: counting one byte that never changes is a chain of increments
-// of one counter).
-template <typename E, typename K>
-void StableSortBy(std::vector<E>& v, std::vector<E>& scratch, K E::*key) {
+bool TextEntryLess(const TextEntry& a, const TextEntry& b) {
+  if (a.head != b.head) return a.head < b.head;
+  if (a.tail != b.tail) return a.tail < b.tail;
+  if (a.length == b.length && a.length <= 16) return false;
+  return FoldedLess(*a.text, *b.text);
+}
+
+// Stable merge sort of v through tmp (runs of eight by insertion, then
+// merges), with no allocation once tmp has grown.
+template <typename E, typename Less>
+void MergeSort(std::vector<E>& v, std::vector<E>& tmp, Less less) {
   const std::size_t n = v.size();
-  if (n <= 32) {
-    for (std::size_t i = 1; i < n; ++i) {
+  constexpr std::size_t kRun = 8;
+  for (std::size_t r = 0; r < n; r += kRun) {
+    const std::size_t end = std::min(n, r + kRun);
+    for (std::size_t i = r + 1; i < end; ++i) {
       const E e = v[i];
       std::size_t j = i;
-      for (; j > 0 && v[j - 1].*key > e.*key; --j) v[j] = v[j - 1];
+      for (; j > r && less(e, v[j - 1]); --j) v[j] = v[j - 1];
       v[j] = e;
     }
-    return;
   }
-  K differ = 0;
-  for (const E& e : v) differ |= e.*key ^ v[0].*key;
-  if (!differ) return;
-  scratch.resize(n);
+  if (n <= kRun) return;
+  tmp.resize(n);
   E* from = v.data();
-  E* to = scratch.data();
-  for (std::size_t d = 0; d < sizeof(K); ++d) {
-    const unsigned shift = static_cast<unsigned>(8 * d);
-    if (((differ >> shift) & 0xFF) == 0) continue;
-    std::uint32_t at[256] = {};
-    for (std::size_t i = 0; i < n; ++i) ++at[(from[i].*key >> shift) & 0xFF];
-    std::uint32_t sum = 0;
-    for (std::uint32_t& a : at) {
-      const std::uint32_t c = a;
-      a = sum;
-      sum += c;
+  E* to = tmp.data();
+  for (std::size_t width = kRun; width < n; width *= 2) {
+    for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+      const std::size_t mid = std::min(n, lo + width), hi = std::min(n, lo + 2 * width);
+      std::size_t a = lo, b = mid, o = lo;
+      while (a < mid && b < hi) to[o++] = less(from[b], from[a]) ? from[b++] : from[a++];
+      while (a < mid) to[o++] = from[a++];
+      while (b < hi) to[o++] = from[b++];
     }
-    for (std::size_t i = 0; i < n; ++i) to[at[(from[i].*key >> shift) & 0xFF]++] = from[i];
     std::swap(from, to);
   }
   if (from != v.data()) std::copy(from, from + n, v.data());
 }
 
-// Table 3: by the first sixteen bytes, then, where the lines can still
-// differ (a line past sixteen bytes, or lengths that differ by trailing
-// zero bytes), by the whole folded line.
-void SortByFirstLine(std::vector<TextEntry>& v) {
-  std::stable_sort(v.begin(), v.end(), [](const TextEntry& a, const TextEntry& b) {
-    if (a.head != b.head) return a.head < b.head;
-    if (a.tail != b.tail) return a.tail < b.tail;
-    if (a.length == b.length && a.length <= 16) return false;
-    return FoldedLess(*a.text, *b.text);
-  });
+// Writes the offsets of `v`, stably sorted by key (from lo to hi), as
+// big-endian words at `out`; returns the position of the last area in the
+// sorted table (0 without one). Keys within a few hundred of each other
+// (draw priorities and text ranks mostly are) take one counting pass that
+// stores each offset at its place; others a least-significant-digit radix
+// sort over the bytes in which the keys differ.
+std::uint16_t WriteSortedByKey(std::vector<KeyEntry>& v, std::uint32_t lo, std::uint32_t hi,
+                               std::vector<KeyEntry>& scratch, std::uint8_t* out) {
+  const std::size_t n = v.size();
+  std::size_t lastArea = 0;
+  constexpr std::uint32_t kCountingRange = 512;
+  if (n > 0 && hi - lo < kCountingRange) {
+    std::uint32_t at[kCountingRange];
+    const std::uint32_t buckets = hi - lo + 1;
+    std::fill(at, at + buckets, 0u);
+    for (const KeyEntry& e : v) ++at[e.key - lo];
+    std::uint32_t sum = 0;
+    for (std::uint32_t b = 0; b < buckets; ++b) {
+      const std::uint32_t c = at[b];
+      at[b] = sum;
+      sum += c;
+    }
+    for (const KeyEntry& e : v) {
+      const std::uint32_t pos = at[e.key - lo]++;
+      platform::PutBE16(out + 2 * pos, e.offset);
+      if (e.area && pos > lastArea) lastArea = pos;
+    }
+    return static_cast<std::uint16_t>(lastArea);
+  }
+  KeyEntry* from = v.data();
+  if (n <= 32) {
+    for (std::size_t i = 1; i < n; ++i) {
+      const KeyEntry e = v[i];
+      std::size_t j = i;
+      for (; j > 0 && v[j - 1].key > e.key; --j) v[j] = v[j - 1];
+      v[j] = e;
+    }
+  } else {
+    scratch.resize(n);
+    KeyEntry* to = scratch.data();
+    for (unsigned shift = 0; shift < 32 && ((hi - lo) >> shift) != 0; shift += 8) {
+      std::uint32_t at[256] = {};
+      for (std::size_t i = 0; i < n; ++i) ++at[((from[i].key - lo) >> shift) & 0xFF];
+      std::uint32_t sum = 0;
+      for (std::uint32_t& a : at) {
+        const std::uint32_t c = a;
+        a = sum;
+        sum += c;
+      }
+      for (std::size_t i = 0; i < n; ++i) to[at[((from[i].key - lo) >> shift) & 0xFF]++] = from[i];
+      std::swap(from, to);
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    platform::PutBE16(out + 2 * i, from[i].offset);
+    if (from[i].area) lastArea = i;
+  }
+  return static_cast<std::uint16_t>(lastArea);
+}
+
+// The items of a piece are separate heap blocks, each with its points or
+// lines in further blocks: the layout asks for the objects a few items
+// ahead, and for their points once the objects have come, so that it does
+// not wait for each in turn.
+constexpr std::size_t kFetchObject = 8, kFetchPoints = 4;
+
+inline void Prefetch(const void* p, int lines) {
+  const char* c = static_cast<const char*>(p);
+  for (int i = 0; i < lines; ++i) __builtin_prefetch(c + 64 * i);
+}
+
+inline void PrefetchPoints(const CollectedVectorInfo2& item) {
+  using Class = CollectedVectorInfo2::Class;
+  if (item.ItemClass() == Class::kLine) Prefetch(static_cast<const CollectedLineInfo2&>(item).points.data(), 1);
+  else if (item.ItemClass() == Class::kArea) Prefetch(static_cast<const CollectedPolyInfo2&>(item).points.data(), 2);
+}
+
+inline void PrefetchLines(const CollectedTextInfo2& text) {
+  Prefetch(text.lines.data(), 1);
+  if (!text.referrers.empty()) Prefetch(text.referrers.data(), 1);
+}
+
+// The first pass of a piece that cannot be stored: every item placed and
+// sized as if it could, for the size counter, then the items' and texts'
+// offsets cleared.
+bool TooBig(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<CollectedShapePointInfo2>>& shapePoints,
+            bool storeShapePoints, std::size_t itemsAt, std::size_t* itemBytes) {
+  std::size_t at = itemsAt;
+  for (PieceGroup& g : groups) {
+    g.firstItem = g.lastItem = 0;
+    for (std::size_t i = 0; i < g.items.size(); ++i) {
+      const auto offset = static_cast<std::uint16_t>(at);
+      g.items[i]->offset = offset;
+      at += g.items[i]->Size();
+      (i == 0 ? g.firstItem : g.lastItem) = offset;
+    }
+  }
+  for (PieceGroup& g : groups) {
+    g.firstText = g.lastText = 0;
+    for (std::size_t i = 0; i < g.texts.size(); ++i) {
+      const auto offset = static_cast<std::uint16_t>(at);
+      g.texts[i]->offset = offset;
+      at += g.texts[i]->Size();
+      (i == 0 ? g.firstText : g.lastText) = offset;
+    }
+  }
+  if (storeShapePoints)
+    for (auto& s : shapePoints) {
+      s->offset = static_cast<std::uint16_t>(at);
+      at += s->Size();
+    }
+  if (itemBytes) *itemBytes = at - itemsAt;
+  for (PieceGroup& g : groups) {
+    for (auto& i : g.items) i->offset = 0;
+    for (auto& t : g.texts) t->offset = 0;
+  }
+  return false;
 }
 
 }  // namespace
@@ -284,6 +458,7 @@ bool CMapWriter::BeginPiece(const geoRect& box, int level) {
 
 bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<CollectedShapePointInfo2>>& shapePoints,
                  bool storeShapePoints, GroupSummary& summary, Bytes& body, std::size_t* itemBytes) {
+  using Class = CollectedVectorInfo2::Class;
   std::size_t n1 = 0, n2 = 0;
   for (const PieceGroup& g : groups) {
     n1 += g.items.size();
@@ -291,85 +466,173 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
   }
   const std::size_t groupAt = 50 + 2 * (n1 + 2 * n2);
   const std::size_t itemsAt = groupAt + 12 * groups.size();
+  // The offsets are 16 bits: a record past 65535 bytes cannot be stored,
+  // whatever the size counter says.
+  constexpr std::size_t kMaxRecord = 65535;
+  if (itemsAt > kMaxRecord) return TooBig(groups, shapePoints, storeShapePoints, itemsAt, itemBytes);
 
-  // One pass places every item and gathers the table entries (small
-  // entries, not the items, are sorted); a second writes the items.
-  std::vector<KeyEntry> table1(n1), table2(n2), scratch;
-  std::vector<TextEntry> table3(n2);
+  // One pass places every item and writes it at once into the body, in
+  // record order, gathering the table entries as it goes. A field that
+  // holds the offset of an item placed later (a line's name, shield and
+  // link, a text's referrer that is a text or a shape-point stretch) is
+  // stored once all are placed.
+  LayoutScratch& s = tScratch;
+  s.table1.resize(n1);
+  s.table2.resize(n2);
+  s.table3.resize(n2);
+  s.patches.clear();
+  s.later.clear();
+  // The body grows only when a piece needs more than the one before it.
+  std::size_t limit = std::min(body.size() + 32, kMaxRecord);
+  auto room = [&](std::size_t end) {
+    if (end <= limit) return true;
+    if (end > kMaxRecord) return false;
+    body.resize(kMaxRecord - 32);
+    limit = kMaxRecord;
+    return true;
+  };
+  room(itemsAt);
+  std::uint8_t* base = body.data();
+  auto later = [&s, &base](std::uint8_t* field, const CollectedVectorInfo2* target, std::uint16_t add,
+                           bool little) -> std::uint16_t {
+    if (!target) return add;
+    s.patches.push_back({target, static_cast<std::uint32_t>(field - base), add, little});
+    return 0;
+  };
+  auto referrer = [&later](std::uint8_t* field, const CollectedVectorInfo2* target, std::uint16_t add,
+                           bool little) -> std::uint16_t {
+    // Lines, areas and items of other classes are placed before any text
+    // (or never, outside the piece); texts and stretches may come later.
+    if (target && (target->ItemClass() == Class::kText || target->ItemClass() == Class::kShapePoints))
+      return later(field, target, add, little);
+    return detail::StoreOffset{}(field, target, add, little);
+  };
+
   std::size_t at = itemsAt;
   std::size_t k = 0;
+  std::uint32_t lo1 = 0xFFFFFFFFu, hi1 = 0;
   for (PieceGroup& g : groups) {
     g.firstItem = g.lastItem = 0;
-    for (std::size_t i = 0; i < g.items.size(); ++i, ++k) {
+    const std::size_t count = g.items.size();
+    for (std::size_t i = 0; i < count; ++i, ++k) {
+      if (i + kFetchObject < count) Prefetch(g.items[i + kFetchObject].get(), 3);
+      if (i + kFetchPoints < count) PrefetchPoints(*g.items[i + kFetchPoints]);
       CollectedVectorInfo2& item = *g.items[i];
       const auto offset = static_cast<std::uint16_t>(at);
-      item.offset = offset;
-      at += item.Size();
-      table1[k] = {Biased(item.sortKey), offset, item.IsArea()};
-      if (i == 0) g.firstItem = offset;
-      else g.lastItem = offset;
+      std::size_t size;
+      std::uint16_t area = 0;
+      switch (item.ItemClass()) {
+        case Class::kLine: {
+          auto& line = static_cast<CollectedLineInfo2&>(item);
+          size = detail::LineSize(line);
+          if (!room(at + size)) return TooBig(groups, shapePoints, storeShapePoints, itemsAt, itemBytes);
+          base = body.data();
+          item.offset = offset;
+          detail::WriteLine(line, base + (at - 32), later);
+          break;
+        }
+        case Class::kArea: {
+          auto& poly = static_cast<CollectedPolyInfo2&>(item);
+          size = detail::AreaSize(poly);
+          if (!room(at + size)) return TooBig(groups, shapePoints, storeShapePoints, itemsAt, itemBytes);
+          base = body.data();
+          item.offset = offset;
+          detail::WriteArea(poly, base + (at - 32), later);
+          area = 1;
+          break;
+        }
+        default:
+          size = item.Size();
+          if (!room(at + size)) return TooBig(groups, shapePoints, storeShapePoints, itemsAt, itemBytes);
+          item.offset = offset;
+          area = item.IsArea() ? 1 : 0;
+          s.later.push_back({static_cast<std::uint32_t>(at - 32), &item});
+          break;
+      }
+      at += size;
+      const std::uint32_t key = Biased(item.sortKey);
+      lo1 = std::min(lo1, key);
+      hi1 = std::max(hi1, key);
+      s.table1[k] = {key, offset, area};
+      (i == 0 ? g.firstItem : g.lastItem) = offset;
     }
   }
   k = 0;
+  std::uint32_t lo2 = 0xFFFFFFFFu, hi2 = 0;
+  std::size_t rank0 = 0, rank1 = 0, rank3 = 0;  // texts of rank up to 0, 1, 3
   for (PieceGroup& g : groups) {
     g.firstText = g.lastText = 0;
-    for (std::size_t i = 0; i < g.texts.size(); ++i, ++k) {
+    const std::size_t count = g.texts.size();
+    for (std::size_t i = 0; i < count; ++i, ++k) {
+      if (i + kFetchObject < count) Prefetch(g.texts[i + kFetchObject].get(), 3);
+      if (i + kFetchPoints < count) PrefetchLines(*g.texts[i + kFetchPoints]);
       CollectedTextInfo2& text = *g.texts[i];
       const auto offset = static_cast<std::uint16_t>(at);
+      const std::size_t size = detail::TextSize(text);
+      if (!room(at + size)) return TooBig(groups, shapePoints, storeShapePoints, itemsAt, itemBytes);
+      base = body.data();
       text.offset = offset;
-      at += text.Size();
-      table2[k] = {Biased(text.sortKey), offset, false};
-      FirstLineEntry(text, table3[k]);
-      if (i == 0) g.firstText = offset;
-      else g.lastText = offset;
+      std::uint8_t* const p = base + (at - 32);
+      std::uint8_t* const end = detail::WriteText(text, p, referrer);
+      // Lines past the 255 a text stores are counted in its size (as the
+      // size has always been) but not written: their room stays zero.
+      if (end != p + size) std::memset(end, 0, static_cast<std::size_t>(p + size - end));
+      at += size;
+      const std::uint32_t key = Biased(text.sortKey);
+      lo2 = std::min(lo2, key);
+      hi2 = std::max(hi2, key);
+      rank0 += text.sortKey <= 0;
+      rank1 += text.sortKey <= 1;
+      rank3 += text.sortKey <= 3;
+      s.table2[k] = {key, offset, 0};
+      FirstLineEntry(text, offset, s.table3[k]);
+      (i == 0 ? g.firstText : g.lastText) = offset;
     }
   }
-  if (storeShapePoints)
-    for (auto& s : shapePoints) {
-      s->offset = static_cast<std::uint16_t>(at);
-      at += s->Size();
+  if (storeShapePoints) {
+    const std::size_t from = at;
+    for (auto& sp : shapePoints) {
+      const std::size_t size = sp->Size();
+      if (!room(at + size)) return TooBig(groups, shapePoints, storeShapePoints, itemsAt, itemBytes);
+      sp->offset = static_cast<std::uint16_t>(at);
+      at += size;
     }
+    base = body.data();
+    std::uint8_t* p = base + (from - 32);
+    for (auto& sp : shapePoints) p = sp->WriteAt(p);
+  }
   if (itemBytes) *itemBytes = at - itemsAt;
-  // The offsets are 16 bits: a record past 65535 bytes cannot be stored,
-  // whatever the size counter says.
-  if (at > 65535) {
-    for (PieceGroup& g : groups) {
-      for (auto& i : g.items) i->offset = 0;
-      for (auto& t : g.texts) t->offset = 0;
-    }
-    return false;
+  base = body.data();
+
+  // Every item is placed: the fields that waited get their offsets.
+  for (const Later& l : s.later) l.item->WriteAt(base + l.at);
+  for (const Patch& p : s.patches) {
+    const auto v = static_cast<std::uint16_t>(p.target->offset + p.add);
+    if (p.little) platform::PutLE16(base + p.at, v);
+    else platform::PutBE16(base + p.at, v);
   }
 
-  StableSortBy(table1, scratch, &KeyEntry::key);
-  StableSortBy(table2, scratch, &KeyEntry::key);
-  SortByFirstLine(table3);
+  // The counts and tables, then the group entries, before the items.
+  std::uint8_t* const tables = base + 18;
+  const std::uint16_t lastArea = WriteSortedByKey(s.table1, lo1, hi1, s.keys, tables);
+  WriteSortedByKey(s.table2, lo2, hi2, s.keys, tables + 2 * n1);
+  MergeSort(s.table3, s.texts, TextEntryLess);
+  std::uint8_t* p = tables + 2 * (n1 + n2);
+  for (const TextEntry& e : s.table3) platform::PutBE16(p, e.offset), p += 2;
 
-  std::uint16_t lastArea = 0;
-  for (std::size_t i = 0; i < table1.size(); ++i)
-    if (table1[i].area) lastArea = static_cast<std::uint16_t>(i);
-  auto firstAbove = [&](std::int32_t rank, std::uint16_t none) {
-    for (std::size_t i = 0; i < table2.size(); ++i)
-      if (table2[i].key > Biased(rank)) return static_cast<std::uint16_t>(i);
-    return none;
-  };
-
-  // The whole body is sized now: counts, tables, group entries and items
-  // are written in place, in record order.
-  body.resize(at - 32);
-  std::uint8_t* p = body.data();
-  auto put = [&p](std::uint16_t v) { platform::PutBE16(p, v), p += 2; };
-  put(static_cast<std::uint16_t>(n1));
-  put(static_cast<std::uint16_t>(n2));
-  put(static_cast<std::uint16_t>(n2));
-  put(static_cast<std::uint16_t>(groups.size()));
-  put(static_cast<std::uint16_t>(groupAt));
+  p = base;
+  auto put = [&p](std::size_t v) { platform::PutBE16(p, static_cast<std::uint16_t>(v)), p += 2; };
+  put(n1);
+  put(n2);
+  put(n2);
+  put(groups.size());
+  put(groupAt);
   put(lastArea);
-  put(firstAbove(0, 0));
-  put(firstAbove(1, 0));
-  put(firstAbove(3, static_cast<std::uint16_t>(n2)));
-  for (const KeyEntry& e : table1) put(e.offset);
-  for (const KeyEntry& e : table2) put(e.offset);
-  for (const TextEntry& e : table3) put(e.offset);
+  // The first text of rank above 0, 1 and 3 in table 2 (sorted by rank).
+  put(rank0 == n2 ? 0 : rank0);
+  put(rank1 == n2 ? 0 : rank1);
+  put(rank3);
+  p = base + (groupAt - 32);
   for (PieceGroup& g : groups) {
     const int triple = summary.AddNames(g.names[0].c_str(), g.names[1].c_str(), g.names[2].c_str());
     put(10);
@@ -379,12 +642,7 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
     put(g.firstText);
     put(g.lastText);
   }
-  for (PieceGroup& g : groups)
-    for (auto& i : g.items) p = i->WriteAt(p);
-  for (PieceGroup& g : groups)
-    for (auto& t : g.texts) p = t->WriteAt(p);
-  if (storeShapePoints)
-    for (auto& s : shapePoints) p = s->WriteAt(p);
+  body.resize(at - 32);
   return true;
 }
 

@@ -13,80 +13,10 @@ namespace maplib::route {
 
 namespace {
 
-constexpr UInt32 kNodeTable = 28;
-constexpr UInt32 kNodeEntry = 10;
 constexpr int kSnapCapacity = 10;
 
 // The foot of a long segment needs products wider than 64 bits.
 __extension__ using Int128 = __int128;
-
-// A routing record's bytes (held locked by the routing state), with its
-// tables checked against its size. No bytes: not ok.
-class RoutingRecordView {
- public:
-  explicit RoutingRecordView(const HeldBytes& bytes) {
-    if (!bytes.data) return;
-    data_ = bytes.data;
-    size_ = bytes.size;
-    if (size_ < kNodeTable) return;
-    nodes_ = platform::GetBE16(data_ + 20);
-    if (kNodeTable + kNodeEntry * UInt32(nodes_) > size_) return;
-    boundaryTable_ = platform::GetBE16(data_ + 22);
-    ok_ = true;
-    if (boundaryTable_ != 0 && UInt32(boundaryTable_) + 4 <= size_) {
-      const UInt32 b = platform::GetBE16(data_ + boundaryTable_);
-      if (UInt32(boundaryTable_) + 4 + 8 * b <= size_) boundary_ = static_cast<UInt16>(b);
-    }
-  }
-  RoutingRecordView(const RoutingRecordView&) = delete;
-  RoutingRecordView& operator=(const RoutingRecordView&) = delete;
-
-  bool ok() const { return ok_; }
-  const UInt8* data() const { return data_; }
-  UInt16 nodes() const { return nodes_; }
-  UInt16 boundary() const { return boundary_; }
-  UInt16 tileRecord() const { return platform::GetBE16(data_ + 2); }
-  bool Holds(UInt32 x, UInt32 y) const {
-    return platform::GetBE32(data_ + 4) <= x && x <= platform::GetBE32(data_ + 12) &&
-           platform::GetBE32(data_ + 8) <= y && y <= platform::GetBE32(data_ + 16);
-  }
-  geoPoint Node(UInt16 i) const {
-    const UInt8* p = data_ + kNodeTable + kNodeEntry * i;
-    return geoPoint{platform::GetBE32(p), platform::GetBE32(p + 4)};
-  }
-  geoPoint Boundary(UInt16 j) const {
-    const UInt8* p = data_ + boundaryTable_ + 4 + 8 * UInt32(j);
-    return geoPoint{platform::GetBE32(p), platform::GetBE32(p + 4)};
-  }
-  // Link entry k (after the boundary points); false when outside the record.
-  bool Link(UInt32 k, UInt16* record, UInt16* node) const {
-    if (boundaryTable_ == 0) return false;
-    const UInt32 at = UInt32(boundaryTable_) + 4 + 8 * UInt32(boundary_) + 4 * k;
-    if (at + 4 > size_ || UInt32(boundaryTable_) + 4 > size_) return false;
-    *record = platform::GetBE16(data_ + at);
-    *node = platform::GetBE16(data_ + at + 2);
-    return true;
-  }
-  // The node's edge list as a bounded slice (flags, count, edges); false
-  // when it does not fit in the record.
-  bool EdgeList(UInt16 i, platform::ByteReader* out) const {
-    if (i >= nodes_) return false;
-    const UInt32 offset = platform::GetBE16(data_ + kNodeTable + kNodeEntry * i + 8);
-    if (offset + 2 > size_) return false;
-    const UInt32 count = data_[offset + 1];
-    if (offset + 2 + 8 * count > size_) return false;
-    *out = platform::ByteReader(data_ + offset, 2 + 8 * count);
-    return true;
-  }
-
- private:
-  bool ok_ = false;
-  const UInt8* data_ = nullptr;
-  UInt32 size_ = 0;
-  UInt16 nodes_ = 0;
-  UInt16 boundaryTable_ = 0;
-  UInt16 boundary_ = 0;
-};
 
 struct Edge {
   UInt16 target;
@@ -185,7 +115,19 @@ HeldBytes RoutingState::SourceRecord(UInt16 s, UInt16 r) {
   return bytes;
 }
 
+const RecordEntry* RoutingState::RecordSlow(UInt16 global) {
+  UInt16 s = 0, r = 0;
+  if (Locate(global, &s, &r) != errNone) return nullptr;
+  const HeldBytes bytes = SourceRecord(s, r);
+  views_.Note(global, s, r, bytes);
+  if (const RecordEntry* e = views_.Find(global)) return e;
+  unnoted_ = RecordEntry{false, s, r, RoutingRecordView(bytes)};
+  return &unnoted_;
+}
+
 void RoutingState::ReleaseSourceRecords() {
+  views_.Clear();
+  unnoted_ = RecordEntry{};
   lastSource_ = LastSource{};
   for (const auto& [key, bytes] : heldSource_)
     DStorageMgrUnlockRecord(sources_[key >> 16].open, static_cast<UInt16>(key & 0xFFFF));
@@ -327,11 +269,10 @@ UInt16 RoutingState::RecordHoldingPoint(UInt32 x, UInt32 y) {
     if (!picked) continue;
     if (NumberSource(s) != errNone) return 0;
     for (UInt32 r = first; r <= last; ++r) {
-      RoutingRecordView view(SourceRecord(s, static_cast<UInt16>(r)));
-      if (view.ok() && view.Holds(x, y)) {
-        const UInt32 id = GlobalId(s, static_cast<UInt16>(r), 0);
-        return static_cast<UInt16>(id >> 16);
-      }
+      const UInt32 id = GlobalId(s, static_cast<UInt16>(r), 0);
+      const RecordEntry* e = id ? Record(static_cast<UInt16>(id >> 16)) : nullptr;
+      const RoutingRecordView view = e ? e->view : RoutingRecordView(SourceRecord(s, static_cast<UInt16>(r)));
+      if (view.ok() && view.Holds(x, y)) return static_cast<UInt16>(id >> 16);
     }
     return 0;
   }
@@ -340,32 +281,15 @@ UInt16 RoutingState::RecordHoldingPoint(UInt32 x, UInt32 y) {
 
 // ----------------------------------------------------------- nodes, edges --
 
-Err RoutingState::NodePoint(UInt32 id, geoPoint* out) {
-  UInt16 s = 0, r = 0;
-  if (Err err = Locate(static_cast<UInt16>(id >> 16), &s, &r)) return err;
-  RoutingRecordView view(SourceRecord(s, r));
-  if (!view.ok()) return mapErrBadData;
-  const UInt16 low = static_cast<UInt16>(id & 0xFFFF);
-  if (low & kBoundaryBit) {
-    const UInt16 j = low & 0x7FFF;
-    if (j >= view.boundary()) return mapErrBadData;
-    *out = view.Boundary(j);
-  } else {
-    if (low >= view.nodes()) return mapErrBadData;
-    *out = view.Node(low);
-  }
-  return errNone;
-}
-
 int RoutingState::EdgeCount(UInt32 id) {
-  UInt16 s = 0, r = 0;
-  if (Locate(static_cast<UInt16>(id >> 16), &s, &r) != errNone) return 0;
+  const RecordEntry* e = Record(static_cast<UInt16>(id >> 16));
+  if (!e) return 0;
   const UInt16 low = static_cast<UInt16>(id & 0xFFFF);
   if (low & kBoundaryBit) {
     Neighbour n[2];
     return Neighbours(id, n, 2, false);
   }
-  RoutingRecordView view(SourceRecord(s, r));
+  const RoutingRecordView& view = e->view;
   platform::ByteReader list;
   if (!view.ok() || !view.EdgeList(low, &list)) return 0;
   return list.data()[1];
@@ -375,9 +299,9 @@ bool RoutingState::ParentEdgeClass(UInt32 id, UInt8* classByte) {
   UInt32 parent = 0, cost = 0;
   GetNode(id, &parent, &cost);
   if (!parent || (parent >> 16) != (id >> 16) || (parent & kBoundaryBit)) return false;
-  UInt16 s = 0, r = 0;
-  if (Locate(static_cast<UInt16>(id >> 16), &s, &r) != errNone) return false;
-  RoutingRecordView view(SourceRecord(s, r));
+  const RecordEntry* entry = Record(static_cast<UInt16>(id >> 16));
+  if (!entry) return false;
+  const RoutingRecordView& view = entry->view;
   platform::ByteReader list;
   if (!view.ok() || !view.EdgeList(static_cast<UInt16>(parent & 0xFFFF), &list)) return false;
   list.Skip(2);
@@ -402,9 +326,10 @@ UInt32 RoutingState::MatchBoundary(UInt32 id, bool wantHighway) {
   geoPoint p{};
   if (NodePoint(id, &p) != errNone) return 0;
   const UInt16 g = RecordHoldingPoint(p.x, p.y);
-  UInt16 s = 0, r = 0;
-  if (!g || Locate(g, &s, &r) != errNone) return 0;
-  RoutingRecordView view(SourceRecord(s, r));
+  const RecordEntry* entry = g ? Record(g) : nullptr;
+  if (!entry) return 0;
+  const UInt16 s = entry->source, r = entry->record;
+  const RoutingRecordView view = entry->view;
   if (!view.ok() || view.nodes() == 0) return 0;
   // The node table lies inside the record (checked by the view).
   Int32 pos = 0;
@@ -434,8 +359,8 @@ UInt32 RoutingState::MatchBoundary(UInt32 id, bool wantHighway) {
 
 int RoutingState::Neighbours(UInt32 id, Neighbour* out, int capacity, bool searchMode) {
   if (!out || capacity <= 0) return 0;
-  UInt16 s = 0, r = 0;
-  if (Locate(static_cast<UInt16>(id >> 16), &s, &r) != errNone) return 0;
+  const RecordEntry* entry = Record(static_cast<UInt16>(id >> 16));
+  if (!entry) return 0;
   const UInt16 low = static_cast<UInt16>(id & 0xFFFF);
   if (low & kBoundaryBit) {
     if (searchMode) {
@@ -453,7 +378,8 @@ int RoutingState::Neighbours(UInt32 id, Neighbour* out, int capacity, bool searc
     if (b && b != a && n < capacity) out[n++] = Neighbour{b, 0, kConnectorClass, 0};
     return n;
   }
-  RoutingRecordView view(SourceRecord(s, r));
+  const RoutingRecordView& view = entry->view;
+  const UInt16 s = entry->source;
   platform::ByteReader list;
   if (!view.ok() || !view.EdgeList(low, &list)) return 0;
   const UInt32 global = id >> 16;
@@ -483,12 +409,11 @@ int RoutingState::Neighbours(UInt32 id, Neighbour* out, int capacity, bool searc
 }
 
 Err RoutingState::StreetTile(UInt32 id, DataSourceDBOpenRef* source, UInt16* tile) {
-  UInt16 s = 0, r = 0;
-  if (Err err = Locate(static_cast<UInt16>(id >> 16), &s, &r)) return err;
-  RoutingRecordView view(SourceRecord(s, r));
-  if (!view.ok()) return mapErrBadData;
-  *source = sources_[s].open;
-  *tile = view.tileRecord();
+  const RecordEntry* e = Record(static_cast<UInt16>(id >> 16));
+  if (!e) return mapErrBadData;
+  if (!e->view.ok()) return mapErrBadData;
+  *source = sources_[e->source].open;
+  *tile = e->view.tileRecord();
   return errNone;
 }
 
@@ -521,14 +446,10 @@ Err RoutingState::Snap(UInt32 x, UInt32 y, UInt32* first, UInt32* second, UInt8*
   *oneWay = 0;
   const UInt16 g = RecordHoldingPoint(x, y);
   if (!g) return mapErrStopOutside;
-  UInt16 s = 0, r = 0;
-  if (Locate(g, &s, &r) != errNone) return mapErrBadData;
-  UInt16 nodeCount = 0;
-  {
-    RoutingRecordView view(SourceRecord(s, r));
-    if (!view.ok()) return mapErrBadData;
-    nodeCount = view.nodes();
-  }
+  const RecordEntry* e = Record(g);
+  if (!e) return mapErrBadData;
+  if (!e->view.ok()) return mapErrBadData;
+  const UInt16 nodeCount = e->view.nodes();
   const Int32 px = static_cast<Int32>(x >> 1), py = static_cast<Int32>(y >> 1);
   UInt32 best = 0x7FFFFFFF;
   Neighbour list[kSnapCapacity];
@@ -576,22 +497,85 @@ bool RoutingState::PerRecord(UInt16 global, DmOpenRef* db, UInt16* nodes) {
   return PerRecordSlow(global, db, nodes);
 }
 
+namespace {
+
+// Where the entry of a node (or boundary point) of a routing record with n
+// nodes lies in its per-record database: the entry's number (also its bit
+// in the flag records), its record and offset, and its width. Nodes have
+// 8-byte entries (parent, cost), 64 to a record; boundary points 12-byte
+// ones (parent, cost and the cached match), of which those sharing the
+// block of the last node follow the nodes' entries there. Record 0 starts
+// with the node count.
+struct EntrySpot {
+  UInt32 entry = 0;
+  UInt16 record = 0;
+  UInt32 offset = 0;
+  UInt32 width = 0;
+};
+
+EntrySpot SpotOf(UInt32 low, UInt32 n) {
+  EntrySpot e;
+  if (low & kBoundaryBit) {
+    const UInt32 j = low & 0x7FFF;
+    e.entry = n + j;
+    e.width = 12;
+    if (n > 0 && e.entry / 64 == (n - 1) / 64) {
+      e.offset = 8 * (n % 64) + 12 * j;
+    } else {
+      e.offset = 12 * (e.entry % 64);
+    }
+  } else {
+    e.entry = low;
+    e.width = 8;
+    e.offset = 8 * (e.entry % 64);
+  }
+  e.record = static_cast<UInt16>(e.entry / 64);
+  if (e.record == 0) e.offset += 2;
+  return e;
+}
+
+// The size entry record `rec` reaches once every entry in it has been
+// written (each write leaves its record a byte longer than its end); 0 for
+// a record past the entries.
+UInt32 FullEntryRecordSize(UInt32 rec, UInt32 nodes, UInt32 boundary) {
+  UInt32 end = 0;
+  for (UInt32 entry = rec * 64; entry < rec * 64 + 64 && entry < nodes + boundary; ++entry) {
+    const UInt32 low = entry < nodes ? entry : (kBoundaryBit | (entry - nodes));
+    const EntrySpot e = SpotOf(low, nodes);
+    if (e.offset + e.width > end) end = e.offset + e.width;
+  }
+  return end ? end + 1 : 0;
+}
+
+}  // namespace
+
+bool RoutingState::EnsureEntryRecords(DmOpenRef per, UInt32 count, UInt32 nodes, UInt32 boundary) {
+  if (count > 0xFFFF) return false;
+  while (DmNumRecords(per) < count) {
+    if (DmGetLastErr() != errNone) return false;
+    const MemHandle h = MemHandleNew(FullEntryRecordSize(DmNumRecords(per), nodes, boundary));
+    if (!h) return false;
+    UInt16 at = DmNumRecords(per);
+    if (DmAttachRecord(per, &at, h, nullptr) != errNone) {
+      MemHandleFree(h);
+      return false;
+    }
+  }
+  return true;
+}
+
 bool RoutingState::PerRecordSlow(UInt16 global, DmOpenRef* db, UInt16* nodes) {
   const UInt32 at = UInt32(global) * sizeof(DmOpenRef);
   DmOpenRef per = nullptr;
   if (!held_.Has(nodeStore_, 0) && !EnsureRecordCount(nodeStore_, 1)) return false;
   held_.Read(nodeStore_, 0, at, sizeof per, &per);
+  const RecordEntry* e = Record(global);
   if (!per) {
-    UInt16 s = 0, r = 0;
-    if (Locate(global, &s, &r) != errNone) return false;
-    UInt16 n = 0;
-    {
-      RoutingRecordView view(SourceRecord(s, r));
-      if (!view.ok()) return false;
-      n = view.nodes();
-    }
+    if (!e || !e->view.ok()) return false;
+    UInt16 n = e->view.nodes();
     if (!TempDbCreate(&per)) return false;
-    if (!held_.Write(nodeStore_, 0, at, sizeof per, &per) || !held_.Write(per, 0, 0, 2, &n)) {
+    if (!held_.Write(nodeStore_, 0, at, sizeof per, &per) ||
+        !EnsureEntryRecords(per, 1, n, e->view.boundary()) || !held_.Write(per, 0, 0, 2, &n)) {
       TempDbDelete(&per);
       return false;
     }
@@ -600,7 +584,7 @@ bool RoutingState::PerRecordSlow(UInt16 global, DmOpenRef* db, UInt16* nodes) {
   held_.Read(per, 0, 0, 2, nodes);
   try {
     if (global >= perRecord_.size()) perRecord_.resize(std::size_t(global) + 1);
-    perRecord_[global] = KnownRecord{per, *nodes};
+    perRecord_[global] = KnownRecord{per, *nodes, 0, e && e->view.ok() ? e->view.boundary() : UInt16(0)};
   } catch (const std::bad_alloc&) {
     // Not remembered: the node store answers next time too.
   }
@@ -621,37 +605,26 @@ bool RoutingState::EntryPlaceSlow(UInt32 id, DmOpenRef* db, UInt16* record, UInt
     known = global < perRecord_.size() && perRecord_[global].db == per ? &perRecord_[global] : nullptr;
   }
   const UInt32 low = id & 0xFFFF;
-  UInt32 entry = 0;
-  UInt32 at = 0;
-  if (low & kBoundaryBit) {
-    const UInt32 j = low & 0x7FFF;
-    entry = n + j;
-    // Boundary entries are 12 bytes: parent, cost and the cached match.
-    // Those sharing the block of the last node follow the nodes' 8-byte
-    // entries there.
-    if (n > 0 && entry / 64 == (UInt32(n) - 1) / 64) {
-      at = 8 * (n % 64) + 12 * j;
-    } else {
-      at = 12 * (entry % 64);
-    }
-  } else {
-    if (low >= n) return false;
-    entry = low;
-    at = 8 * (entry % 64);
-  }
-  const auto rec = static_cast<UInt16>(entry / 64);
-  if (rec == 0) at += 2;
+  if (!(low & kBoundaryBit) && low >= n) return false;
+  const EntrySpot spot = SpotOf(low, n);
+  const UInt16 rec = spot.record;
   // Records are only ever appended, so once the count reached a record it
   // stays reached: the per-record entry remembers how far it is known.
   if (!known || rec >= known->present) {
-    if (!held_.Has(per, rec) && !EnsureRecordCount(per, UInt32(rec) + 1)) return false;
+    UInt16 boundary = 0;
+    if (known) {
+      boundary = known->boundary;
+    } else if (const RecordEntry* e = Record(global); e && e->view.ok()) {
+      boundary = e->view.boundary();
+    }
+    if (!held_.Has(per, rec) && !EnsureEntryRecords(per, UInt32(rec) + 1, n, boundary)) return false;
     if (known) known->present = static_cast<UInt16>(rec + 1);
   }
   *db = per;
   *record = rec;
-  *offset = at;
-  *bit = entry;
-  lastPlace_ = Place{id, per, rec, at, entry};
+  *offset = spot.offset;
+  *bit = spot.entry;
+  lastPlace_ = Place{id, per, rec, spot.offset, spot.entry};
   return true;
 }
 

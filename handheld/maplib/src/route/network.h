@@ -24,6 +24,8 @@
 #include "map/types.h"
 #include "platform/bytes.h"
 #include "route/held_records.h"
+#include "route/record_views.h"
+#include "route/routing_record.h"
 #include "route/scratch.h"
 
 namespace maplib::route {
@@ -38,12 +40,6 @@ struct Neighbour {
   UInt16 street = 0;
   UInt8 classByte = 0;
   UInt32 length = 0;
-};
-
-// A record's bytes and size; no data when it could not be had.
-struct HeldBytes {
-  const UInt8* data = nullptr;
-  UInt32 size = 0;
 };
 
 class RoutingState {
@@ -73,7 +69,20 @@ class RoutingState {
   // none does.
   UInt16 RecordHoldingPoint(UInt32 x, UInt32 y);
   // The node's (or boundary point's) position. 0x8500 when there is none.
-  Err NodePoint(UInt32 id, geoPoint* out);
+  Err NodePoint(UInt32 id, geoPoint* out) {
+    const RecordEntry* e = Record(static_cast<UInt16>(id >> 16));
+    if (!e || !e->view.ok()) return mapErrBadData;
+    const UInt16 low = static_cast<UInt16>(id & 0xFFFF);
+    if (low & kBoundaryBit) {
+      const UInt16 j = low & 0x7FFF;
+      if (j >= e->view.boundary()) return mapErrBadData;
+      *out = e->view.Boundary(j);
+    } else {
+      if (low >= e->view.nodes()) return mapErrBadData;
+      *out = e->view.Node(low);
+    }
+    return errNone;
+  }
   // Up to `capacity` neighbours of a node or boundary point; their number.
   // In search mode a boundary point gives one connector, chosen by the
   // class of the edge from its parent; otherwise one per highway flag (one
@@ -137,6 +146,14 @@ class RoutingState {
   // state goes (map records do not change while a route is made), so that
   // each node read does not lock and unlock it again.
   HeldBytes SourceRecord(UInt16 s, UInt16 r);
+  // The source, record index and view of a global record number; null when
+  // the number was never given out. A record that cannot be had gives a
+  // view that is not ok.
+  const RecordEntry* Record(UInt16 global) {
+    if (const RecordEntry* e = views_.Find(global)) return e;
+    return RecordSlow(global);
+  }
+  const RecordEntry* RecordSlow(UInt16 global);
   // The 'CT' section of open source s; fewer than 8 bytes when it is
   // missing or short. Found once and then read from its held record, which
   // stays until the state goes, like every routing record.
@@ -148,6 +165,12 @@ class RoutingState {
   // the record's node count; false when it cannot be had.
   bool PerRecord(UInt16 global, DmOpenRef* db, UInt16* nodes);
   bool PerRecordSlow(UInt16 global, DmOpenRef* db, UInt16* nodes);
+  // Appends records to a per-record database until it has `count`, each
+  // made at once at the size its entries reach once all are written
+  // (zero-filled, as the records read before they are written): the
+  // search's writes then store in place instead of growing a record entry
+  // by entry. False when a record cannot be made.
+  bool EnsureEntryRecords(DmOpenRef per, UInt32 count, UInt32 nodes, UInt32 boundary);
   // Where a node's entry lies: its per-record database, record, offset and
   // bit number. False when the node has no entry (or it cannot be made).
   bool EntryPlace(UInt32 id, DmOpenRef* db, UInt16* record, UInt32* offset, UInt32* bit) {
@@ -157,6 +180,21 @@ class RoutingState {
       *offset = lastPlace_.offset;
       *bit = lastPlace_.bit;
       return true;
+    }
+    // A node (not a boundary point) of a known per-record database whose
+    // entry record is known to exist: its place is arithmetic alone.
+    const UInt32 global = id >> 16, low = id & 0xFFFF;
+    if (global != 0 && global < perRecord_.size() && nodeStore_ && !(low & kBoundaryBit)) {
+      const KnownRecord& k = perRecord_[global];
+      const UInt32 rec = low / 64;
+      if (k.db && low < k.nodes && rec < k.present) {
+        lastPlace_ = Place{id, k.db, static_cast<UInt16>(rec), 8 * (low % 64) + (rec == 0 ? 2 : 0), low};
+        *db = k.db;
+        *record = lastPlace_.record;
+        *offset = lastPlace_.offset;
+        *bit = low;
+        return true;
+      }
     }
     return EntryPlaceSlow(id, db, record, offset, bit);
   }
@@ -194,6 +232,9 @@ class RoutingState {
     HeldBytes bytes;
   };
   LastSource lastSource_;
+  RecordViews views_;
+  // What RecordSlow answers when its table could not note the record.
+  RecordEntry unnoted_;
   DmOpenRef openDb_ = nullptr, closedDb_ = nullptr, nodeStore_ = nullptr;
   Heap queue_;
   // The records of openDb_, closedDb_, nodeStore_ and the per-record
@@ -208,6 +249,7 @@ class RoutingState {
     DmOpenRef db = nullptr;
     UInt16 nodes = 0;
     UInt16 present = 0;  // records of db known to exist
+    UInt16 boundary = 0;  // boundary points of the routing record
   };
   std::vector<KnownRecord> perRecord_;
   // EntryPlace's last answer: a search asks for the same node's entry and

@@ -79,6 +79,10 @@ class CollectedTextInfo2;
 class CollectedVectorInfo2 {
  public:
   enum WriteMode : std::int32_t { kModeNone = 0, kModeLine = 1, kModeArea = 2, kModeText = 3, kModeShapePoints = 4 };
+  // The class an item was made as. The layout writes lines, areas and texts
+  // from its loops without a virtual call, by this tag (the four derived
+  // classes are final, so the tag names the whole type).
+  enum class Class : std::uint8_t { kOther, kLine, kArea, kText, kShapePoints };
 
   CollectedVectorInfo2() = default;
   CollectedVectorInfo2(const CollectedVectorInfo2&) = delete;
@@ -103,6 +107,7 @@ class CollectedVectorInfo2 {
   virtual bool IsLine() const { return false; }
   virtual bool IsArea() const { return false; }
   virtual bool IsText() const { return false; }
+  Class ItemClass() const { return class_; }
 
   std::uint8_t kind = 0;
   std::uint8_t colour = 0;
@@ -116,11 +121,17 @@ class CollectedVectorInfo2 {
   std::uint8_t open = 0;
   std::int32_t writeMode = kModeNone;
   std::uint16_t offset = 0;  // in the piece record, once laid out
+
+ protected:
+  explicit CollectedVectorInfo2(Class c) : class_(c) {}
+
+ private:
+  Class class_ = Class::kOther;
 };
 
-class CollectedLineInfo2 : public CollectedVectorInfo2 {
+class CollectedLineInfo2 final : public CollectedVectorInfo2 {
  public:
-  CollectedLineInfo2() { writeMode = kModeLine; }
+  CollectedLineInfo2() : CollectedVectorInfo2(Class::kLine) { writeMode = kModeLine; }
 
   // Kind 3 from a line primitive; with text, `name` receives its name text.
   void InitFromFeature(const pkallData& record, const FeatureRules& rules, std::unique_ptr<CollectedTextInfo2>* name);
@@ -164,9 +175,9 @@ class CollectedLineInfo2 : public CollectedVectorInfo2 {
   geoPoint firstPoint{}, lastPoint{};
 };
 
-class CollectedPolyInfo2 : public CollectedVectorInfo2 {
+class CollectedPolyInfo2 final : public CollectedVectorInfo2 {
  public:
-  CollectedPolyInfo2() { writeMode = kModeArea; }
+  CollectedPolyInfo2() : CollectedVectorInfo2(Class::kArea) { writeMode = kModeArea; }
 
   void InitFromFeature(const pkallData& record, const FeatureRules& rules, std::unique_ptr<CollectedTextInfo2>* name);
   void SetPoints(const std::uint8_t* xy, std::size_t count);
@@ -174,7 +185,7 @@ class CollectedPolyInfo2 : public CollectedVectorInfo2 {
   void TakeSecondary(const pkallData& record, const FeatureRules& rules,
                      std::unique_ptr<CollectedTextInfo2>* made) override;
   std::size_t Write(Bytes& out) override;
-  std::size_t Size() override { return 16 + points.size(); }
+  std::size_t Size() override;
   std::uint8_t* WriteAt(std::uint8_t* p) override;
   bool IsArea() const override { return true; }
 
@@ -182,9 +193,9 @@ class CollectedPolyInfo2 : public CollectedVectorInfo2 {
   CollectedTextInfo2* name = nullptr;
 };
 
-class CollectedTextInfo2 : public CollectedVectorInfo2 {
+class CollectedTextInfo2 final : public CollectedVectorInfo2 {
  public:
-  CollectedTextInfo2() { writeMode = kModeText; }
+  CollectedTextInfo2() : CollectedVectorInfo2(Class::kText) { writeMode = kModeText; }
 
   // Point label set-up: kind 128, class bits by rank, colour, lines.
   void Init(const pkallData& record, const FeatureRules& rules) override;
@@ -213,9 +224,9 @@ class CollectedTextInfo2 : public CollectedVectorInfo2 {
   std::vector<CollectedVectorInfo2*> referrers;
 };
 
-class CollectedShapePointInfo2 : public CollectedVectorInfo2 {
+class CollectedShapePointInfo2 final : public CollectedVectorInfo2 {
  public:
-  CollectedShapePointInfo2() {
+  CollectedShapePointInfo2() : CollectedVectorInfo2(Class::kShapePoints) {
     writeMode = kModeShapePoints;
     kind = kKindShapePoints;
   }

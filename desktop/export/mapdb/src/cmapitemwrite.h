@@ -1,0 +1,307 @@
+// The sizes and bytes of the common items, inline, shared by the items' own
+// Size and WriteAt and by the piece layout, which writes lines, areas and
+// texts from its loops without a virtual call.
+//
+// Every writer takes a `ref` callable for the fields that hold another
+// item's offset: ref(field, target, add, littleEndian) gives the value to
+// store in the two bytes at `field` now, the target's offset (0 without one)
+// plus `add`. The items' own WriteAt takes it at once; the layout, which
+// writes each item as soon as it is placed, notes the fields that refer to
+// items placed later and stores them when the last one is placed.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "export/cmapitems.h"
+#include "platform/bytes.h"
+
+namespace cmap::detail {
+
+// Copies n bytes. Points and text lines are mostly a few dozen bytes: they
+// go as fixed-size copies that may overlap (plain moves), where the
+// compiler would otherwise emit a string move or a library call whose
+// start-up costs more than the copy.
+inline void CopyBytes(std::uint8_t* to, const void* from, std::size_t n) {
+  const auto* s = static_cast<const std::uint8_t*>(from);
+  if (n > 16) {
+    std::uint8_t chunk[16];
+    for (std::size_t i = 0; i + 16 < n; i += 16) {
+      std::memcpy(chunk, s + i, 16);
+      std::memcpy(to + i, chunk, 16);
+    }
+    std::memcpy(chunk, s + n - 16, 16);
+    std::memcpy(to + n - 16, chunk, 16);
+  } else if (n >= 8) {
+    std::uint64_t a, b;
+    std::memcpy(&a, s, 8);
+    std::memcpy(&b, s + n - 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else if (n >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, s, 4);
+    std::memcpy(&b, s + n - 4, 4);
+    std::memcpy(to, &a, 4);
+    std::memcpy(to + n - 4, &b, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) to[i] = s[i];
+  }
+}
+
+// Grid bounding box of the x, y pairs at p (n bytes, the pairs of its even
+// part), from (255, 255, 0, 0), as x min, y min, x max, y max in the bytes
+// of a word from the lowest; with `copy`, the n bytes are also copied there
+// from the same loads. With SSE2 (every x86-64) the pairs go 16 bytes at a
+// time through byte minima and maxima (even lanes x, odd lanes y). Boxes
+// are computed for every line and area of a piece, most of them a few
+// dozen bytes of points, where the scalar loop is the slow part.
+inline std::uint32_t BoxOf(const std::uint8_t* p, std::size_t size, std::uint8_t* copy) {
+  const std::size_t n = size & ~std::size_t{1};
+  if (n == 0) {
+    if (copy) CopyBytes(copy, p, size);
+    return 0x000000FFu | 0x0000FF00u;
+  }
+#if defined(__SSE2__)
+  // Fixed-size loads that may overlap: a pair counted twice changes
+  // nothing, and every load starts at an even byte, so x stays on even lanes.
+  auto load16 = [](const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+  auto store16 = [](std::uint8_t* at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); };
+  auto load8 = [](const std::uint8_t* at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)); };
+  auto load4 = [](const std::uint8_t* at) {
+    std::int32_t v;
+    std::memcpy(&v, at, 4);
+    return _mm_cvtsi32_si128(v);
+  };
+  __m128i lo, hi;
+  if (n >= 16) {
+    const bool copyHere = copy && n == size;
+    lo = hi = load16(p);
+    if (copyHere) store16(copy, lo);
+    for (std::size_t i = 16; i + 16 <= n; i += 16) {
+      const __m128i v = load16(p + i);
+      if (copyHere) store16(copy + i, v);
+      lo = _mm_min_epu8(lo, v);
+      hi = _mm_max_epu8(hi, v);
+    }
+    const __m128i v = load16(p + n - 16);
+    if (copyHere) store16(copy + n - 16, v);
+    lo = _mm_min_epu8(lo, v);
+    hi = _mm_max_epu8(hi, v);
+    if (copy && !copyHere) CopyBytes(copy, p, size);
+  } else {
+    if (n >= 8) {
+      lo = hi = _mm_unpacklo_epi64(load8(p), load8(p + n - 8));
+    } else if (n >= 4) {
+      const __m128i v = _mm_unpacklo_epi32(load4(p), load4(p + n - 4));
+      lo = hi = _mm_unpacklo_epi64(v, v);
+    } else {
+      std::uint16_t pair;
+      std::memcpy(&pair, p, 2);
+      lo = hi = _mm_set1_epi16(static_cast<std::int16_t>(pair));
+    }
+    if (copy) CopyBytes(copy, p, size);
+  }
+  // Fold 16 lanes to 2: halves of 8, 4, 2 bytes keep x lanes on x lanes.
+  lo = _mm_min_epu8(lo, _mm_srli_si128(lo, 8));
+  hi = _mm_max_epu8(hi, _mm_srli_si128(hi, 8));
+  lo = _mm_min_epu8(lo, _mm_srli_si128(lo, 4));
+  hi = _mm_max_epu8(hi, _mm_srli_si128(hi, 4));
+  lo = _mm_min_epu8(lo, _mm_srli_si128(lo, 2));
+  hi = _mm_max_epu8(hi, _mm_srli_si128(hi, 2));
+  // x min, y min from lo's first two lanes, x max, y max from hi's.
+  const __m128i box = _mm_unpacklo_epi16(lo, hi);
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(box));
+#else
+  std::uint8_t x0 = 255, y0 = 255, x1 = 0, y1 = 0;
+  for (std::size_t i = 0; i < n; i += 2) {
+    x0 = std::min(x0, p[i]);
+    y0 = std::min(y0, p[i + 1]);
+    x1 = std::max(x1, p[i]);
+    y1 = std::max(y1, p[i + 1]);
+  }
+  if (copy) CopyBytes(copy, p, size);
+  return std::uint32_t{x0} | std::uint32_t{y0} << 8 | std::uint32_t{x1} << 16 | std::uint32_t{y1} << 24;
+#endif
+}
+
+inline void BoxBytes(std::uint32_t box, std::uint8_t* out) {
+  out[0] = static_cast<std::uint8_t>(box);
+  out[1] = static_cast<std::uint8_t>(box >> 8);
+  out[2] = static_cast<std::uint8_t>(box >> 16);
+  out[3] = static_cast<std::uint8_t>(box >> 24);
+}
+
+// The four leading bytes of every item (kind, colour, second colour, flags
+// or style) as the bytes of a word from the lowest.
+inline std::uint32_t LeadOf(const CollectedVectorInfo2& item) {
+  return std::uint32_t{item.kind} | std::uint32_t{item.colour} << 8 | std::uint32_t{item.colour2} << 16 |
+         std::uint32_t{item.flags} << 24;
+}
+
+// Stores the bytes of a word, lowest first (a byte order of our own: the
+// values put in the words are already in their file order).
+inline void PutBytes64(std::uint8_t* p, std::uint64_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &v, 8);
+  } else {
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+  }
+}
+inline void PutBytes32(std::uint8_t* p, std::uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &v, 4);
+  } else {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+  }
+}
+// A value's big-endian bytes, as the low bytes of a word (lowest first).
+constexpr std::uint64_t BE16Bytes(std::uint16_t v) { return std::uint64_t{static_cast<std::uint16_t>(v >> 8 | v << 8)}; }
+constexpr std::uint64_t BE32Bytes(std::uint32_t v) {
+  return std::uint64_t{(v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24)};
+}
+
+// The leading bytes, the name offset, the class, the box and the points of
+// a line or area, at p; returns the end. The box is kept in the item. Every
+// field is read before the first byte is stored (a byte store may alias
+// any field, which would be read again after it).
+template <typename Ref>
+inline std::uint8_t* WriteShapeFront(CollectedVectorInfo2& item, const CollectedTextInfo2* name,
+                                     const std::vector<std::uint8_t>& xy, std::uint8_t* p, Ref&& ref) {
+  const std::uint8_t* const src = xy.data();
+  const std::size_t n = xy.size();
+  const std::uint64_t lead = LeadOf(item);
+  const std::uint64_t cls = BE32Bytes(item.classCode);
+  const std::uint64_t nameAt = BE16Bytes(ref(p + 4, name, 0, false));
+  const std::uint32_t box = BoxOf(src, n, p + 16);
+  PutBytes64(p, lead | nameAt << 32 | (cls & 0xFFFF) << 48);
+  PutBytes64(p + 8, cls >> 16 | std::uint64_t{box} << 16 | BE16Bytes(static_cast<std::uint16_t>(n / 2)) << 48);
+  BoxBytes(box, item.box);
+  return p + 16 + n;
+}
+
+inline std::size_t LineSize(const CollectedLineInfo2& l) {
+  std::size_t n = 16 + l.points.size();
+  const std::uint8_t flags = l.flags;
+  if (flags & kLineShield) n += 2;
+  if (flags & kLineRanges) {
+    const std::size_t w = (flags & kLineRanges32) ? 4 : 2;
+    n += l.kind == kKindJoined ? 2 + std::size_t{l.rangeCount} * (4 * w + 2) : 4 * w;
+  }
+  if (flags & kLineLink) n += 2;
+  return n;
+}
+
+// Four range values at t, 16 or 32 bits each; returns the end.
+inline std::uint8_t* PutRangeValues(std::uint8_t* t, const std::int32_t v[4], bool wide) {
+  if (wide) {
+    PutBytes64(t, BE32Bytes(static_cast<std::uint32_t>(v[0])) | BE32Bytes(static_cast<std::uint32_t>(v[1])) << 32);
+    PutBytes64(t + 8, BE32Bytes(static_cast<std::uint32_t>(v[2])) | BE32Bytes(static_cast<std::uint32_t>(v[3])) << 32);
+    return t + 16;
+  }
+  PutBytes64(t, BE16Bytes(static_cast<std::uint16_t>(v[0])) | BE16Bytes(static_cast<std::uint16_t>(v[1])) << 16 |
+                    BE16Bytes(static_cast<std::uint16_t>(v[2])) << 32 | BE16Bytes(static_cast<std::uint16_t>(v[3])) << 48);
+  return t + 8;
+}
+
+template <typename Ref>
+inline std::uint8_t* WriteLine(CollectedLineInfo2& l, std::uint8_t* p, Ref&& ref) {
+  const std::uint8_t flags = l.flags;
+  const std::uint8_t kind = l.kind;
+  const std::uint16_t rangeCount = l.rangeCount;
+  const CollectedTextInfo2* const shield = l.shield;
+  const CollectedVectorInfo2* const next = l.next;
+  const auto endMark = static_cast<std::uint16_t>(l.endMark ? 1 : 0);
+  std::int32_t first[4];
+  std::memcpy(first, l.firstRange.values, sizeof first);
+  std::uint8_t* t = WriteShapeFront(l, l.name, l.points, p, ref);
+  if (flags & kLineShield) {  // the one little-endian field
+    const std::uint16_t v = ref(t, shield, 0, true);
+    t[0] = static_cast<std::uint8_t>(v);
+    t[1] = static_cast<std::uint8_t>(v >> 8);
+    t += 2;
+  }
+  if (flags & kLineRanges) {
+    const bool wide = flags & kLineRanges32;
+    if (kind == kKindJoined) {
+      platform::PutBE16(t, rangeCount), t += 2;
+      for (std::size_t i = 0; i < rangeCount; ++i) {
+        const CollectedLineInfo2::AddressRange r = l.Range(i);
+        t = PutRangeValues(t, r.values, wide);
+        platform::PutBE16(t, r.start), t += 2;
+      }
+    } else {
+      t = PutRangeValues(t, first, wide);
+    }
+  }
+  if (flags & kLineLink) {
+    platform::PutBE16(t, ref(t, next, endMark, false));
+    t += 2;
+  }
+  return t;
+}
+
+inline std::size_t AreaSize(const CollectedPolyInfo2& a) { return 16 + a.points.size(); }
+
+template <typename Ref>
+inline std::uint8_t* WriteArea(CollectedPolyInfo2& a, std::uint8_t* p, Ref&& ref) {
+  return WriteShapeFront(a, a.name, a.points, p, ref);
+}
+
+// A text without a referrer count in its class byte takes the number of
+// its referrers (both its size and its bytes depend on it).
+inline void FixReferrerCount(CollectedTextInfo2& t) {
+  if ((t.classByte & 0x1F) == 0) t.classByte = static_cast<std::uint8_t>(t.classByte | (t.referrers.size() & 0x1F));
+}
+
+inline std::size_t TextSize(CollectedTextInfo2& t) {
+  FixReferrerCount(t);
+  std::size_t n = 12 + 2 * std::size_t{static_cast<std::uint8_t>(t.classByte & 0x1F)};
+  for (const std::string& l : t.lines) n += 1 + std::min(l.size(), kMaxLineLength);
+  return n + (n & 1);
+}
+
+template <typename Ref>
+inline std::uint8_t* WriteText(CollectedTextInfo2& t, std::uint8_t* p, Ref&& ref) {
+  FixReferrerCount(t);
+  const std::uint8_t classByte = t.classByte;
+  const std::string* const lines = t.lines.data();
+  const std::size_t lineCount = std::min(t.lines.size(), kMaxTextLines);
+  CollectedVectorInfo2* const* const referrers = t.referrers.data();
+  const std::size_t refs = classByte & 0x1Fu;
+  const std::size_t known = std::min(refs, t.referrers.size());
+  PutBytes64(p, LeadOf(t) | BE32Bytes(t.classCode) << 32);
+  PutBytes32(p + 8, std::uint32_t{classByte} | static_cast<std::uint32_t>(lineCount) << 8 |
+                        std::uint32_t{t.box[0]} << 16 | std::uint32_t{t.box[1]} << 24);
+  std::uint8_t* q = p + 12;
+  for (std::size_t i = 0; i < known; ++i, q += 2) platform::PutBE16(q, ref(q, referrers[i], 0, false));
+  for (std::size_t i = known; i < refs; ++i, q += 2) platform::PutBE16(q, 0);
+  for (std::size_t i = 0; i < lineCount; ++i) {
+    const char* const data = lines[i].data();
+    const std::size_t len = std::min(lines[i].size(), kMaxLineLength);
+    *q = static_cast<std::uint8_t>(len);
+    CopyBytes(q + 1, data, len);
+    q += 1 + len;
+  }
+  if ((q - p) & 1) *q++ = 0;
+  return q;
+}
+
+// The value of an offset field now: the target's offset (0 without one)
+// plus `add`.
+struct StoreOffset {
+  std::uint16_t operator()(std::uint8_t* /*field*/, const CollectedVectorInfo2* target, std::uint16_t add,
+                           bool /*little*/) const {
+    return static_cast<std::uint16_t>((target ? target->offset : 0) + add);
+  }
+};
+
+}  // namespace cmap::detail
