@@ -89,6 +89,35 @@ TEST_F(DbFiles, FindRegistersOnlyExistingFiles) {
   EXPECT_EQ(DmFindDatabase(0, "there.pdb"), 2u);  // the table does not
 }
 
+TEST_F(DbFiles, FindLetsGoOfADatabaseWhoseFileWasMovedAway) {
+  Write("area.pdb", MakePdb("area.pdb", kTypeMap, kCreatorQarn, {B("r")}));
+  const LocalID id = DmFindDatabase(0, "area.pdb");
+  ASSERT_NE(id, 0u);
+  // Open, the database stays what it was whatever happens to its file.
+  DmOpenRef db = DmOpenDatabase(0, id, dmModeReadOnly);
+  ASSERT_NE(db, nullptr);
+  fs::rename(docs / "area.pdb", docs / "renamed.pdb");
+  EXPECT_EQ(DmFindDatabase(0, "area.pdb"), id);
+  ASSERT_EQ(DmCloseDatabase(db), 0);
+
+  // Closed, the name no longer finds it, and its slot is free.
+  EXPECT_EQ(DmFindDatabase(0, "area.pdb"), 0u);
+  EXPECT_EQ(DmGetLastErr(), dmErrCantFind);
+  EXPECT_EQ(DmDatabaseInfo(0, id, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr, nullptr),
+            dmErrInvalidParam);
+  // Moved into another folder under the same name, the database is found
+  // where it went.
+  Write("moving.pdb", MakePdb("moving.pdb", kTypeMap, kCreatorQarn, {B("moved")}));
+  ASSERT_NE(DmFindDatabase(0, "moving.pdb"), 0u);
+  fs::create_directories(docs / "Maps");
+  fs::rename(docs / "moving.pdb", docs / "Maps" / "moving.pdb");
+  const LocalID moved = DmFindDatabase(0, "\\My Documents\\Maps\\moving.pdb");
+  ASSERT_NE(moved, 0u);
+  EXPECT_EQ(std::u16string(DmSuppGetFullFilename(0, moved)), u"\\My Documents\\Maps\\moving.pdb");
+  EXPECT_EQ(Records("moving.pdb"), std::vector<std::string>{"moved"});
+}
+
 TEST_F(DbFiles, CreateRefusesKnownNamesAndResourceDatabases) {
   EXPECT_EQ(DmCreateDatabase(0, "r.pdb", kCreatorQarn, kTypeMap, 1), dmErrNotSupported);
   Create("known.pdb", {"a"});

@@ -530,6 +530,9 @@ MapImage BuildTown(const TownOptions& o) {
                TownRouting(town, g, features, overview[0].Offsets(),
                            static_cast<std::uint16_t>(1 + o.tilesX * o.tilesY), &routing);
     b.AddTiles(11, std::move(overview));
+    // After the overview, so that the routing record's tile keeps its number.
+    if (o.searchLevel)
+      b.AddTiles(12, MakeTiles(town, g, (o.tilesX + 1) / 2, (o.tilesY + 1) / 2, false, true));
   }
   if (routable) {
     DirEntry dir;

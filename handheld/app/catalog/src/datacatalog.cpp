@@ -226,6 +226,12 @@ bool DataCatalog::Refresh(std::uint32_t type, const CatalogItemInfo& old, const 
     return AddFile(type, kCreatorQarn, newPath);
   }
   if (!RemoveDb(type, old.ref, false)) return false;
+  // The rename moved the file behind the database table's back. Looking the
+  // old name up lets the table free the slot that still names it, so the
+  // old name neither finds a file that is gone nor stands in the way of a
+  // database made under it later; and a file that kept its name in another
+  // folder is then found where it went.
+  DmFindDatabase(0, old.name);
   DataSourceDBRef ref{};
   if (!FindDbByFileName(type, newPath, 0, &ref)) return false;
   return AddDb(type, ref);

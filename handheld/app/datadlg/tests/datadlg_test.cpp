@@ -366,6 +366,16 @@ TEST_F(DataDialog, RenameOfEachKind) {
     EXPECT_TRUE(Exists(u"\\" + c.from.substr(1, c.from.rfind(u'\\')) + c.to + ext));
     EXPECT_GE(RowOf(c.to), 0);
     EXPECT_EQ(Actions(), std::vector<bool>(6, false));
+    if (c.menu == IDM_DATA_MAPS || c.menu == IDM_DATA_ROUTES) {
+      // The database table let go of the old name: a database can be made
+      // under it at once (a route saved as "Walk", say).
+      const std::u16string leaf = c.from.substr(c.from.rfind(u'\\') + 1);
+      const std::string old(leaf.begin(), leaf.end());
+      EXPECT_EQ(DmCreateDatabase(0, old.c_str(), kCreatorQarn, kTypeRteS, 0), 0);
+      const LocalID made = DmFindDatabase(0, old.c_str());
+      DmCloseDatabase(DmOpenDatabase(0, made, dmModeReadWrite));
+      EXPECT_EQ(DmDeleteDatabase(0, made), 0);
+    }
     app->answer(IDOK);
   }
 }

@@ -38,6 +38,10 @@ std::int32_t g_record = 0;
 // Set while the tree is filled and from OK on, when the tree's selection
 // changes say nothing about the user's choice.
 bool g_filling = false;
+// The log GpsLogInfoDialogRun was given when it could not be loaded (empty
+// otherwise): that failure has been reported once already, so opening shows
+// the log's name without reading it, and reporting it, again.
+std::u16string g_unreadable;
 
 std::u16string Widen(const char* text) {
   std::u16string out;
@@ -53,6 +57,12 @@ int Whole(double v) {
 }
 
 HWND Tree(HWND dialog) { return GetDlgItem(dialog, IDC_LOGINFO_TREE); }
+
+void ShowName(HWND dialog, const char16_t* path) {
+  char16_t base[kPathChars];
+  PathGetBaseName(path, base);
+  SetDlgItemTextW(dialog, IDC_LOGINFO_NAME, base);
+}
 
 bool HideDuplicates(HWND dialog) { return IsDlgButtonChecked(dialog, IDC_LOGINFO_HIDEDUP) == BST_CHECKED; }
 
@@ -104,8 +114,13 @@ void Open(HWND dialog) {
   g_filling = true;
   CheckDlgButton(dialog, IDC_LOGINFO_HIDEDUP, GpsDialogHideDuplicates() ? BST_CHECKED : BST_UNCHECKED);
   ShowWindow(GetDlgItem(dialog, IDC_LOGINFO_CLOSING), SW_HIDE);
-  const std::u16string name = GpsLogReaderName();
-  LogInfoShowFile(dialog, name.c_str());
+  if (!g_unreadable.empty()) {
+    ShowName(dialog, g_unreadable.c_str());
+  } else {
+    const std::u16string name = GpsLogReaderName();
+    LogInfoShowFile(dialog, name.c_str());
+  }
+  g_unreadable.clear();
   g_filling = false;
 }
 
@@ -192,9 +207,7 @@ void LogInfoFillTree(HWND dialog, bool clearFirst) {
 
 void LogInfoShowFile(HWND dialog, const char16_t* path) {
   if (!path) path = u"";
-  char16_t base[kPathChars];
-  PathGetBaseName(path, base);
-  SetDlgItemTextW(dialog, IDC_LOGINFO_NAME, base);
+  ShowName(dialog, path);
   if (std::u16string_view(path) != GpsLogReaderName()) GpsLogReaderSetName(path);
   if (!GpsLogReaderLoad(path)) {
     const std::u16string message = u"Error reading track " + std::u16string(path);
@@ -244,7 +257,8 @@ BOOL LogInfoDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace qarnhh
 
 std::int32_t GpsLogInfoDialogRun(HWND owner, const char16_t* path) {
-  qarnhh::GpsLogEnsureLoaded(path);
+  qarnhh::g_unreadable.clear();
+  if (!qarnhh::GpsLogEnsureLoaded(path) && path) qarnhh::g_unreadable = path;
   qarnhh::g_parent = owner;
   return static_cast<std::int32_t>(DialogBoxParamW(QarnHHInstance(), MAKEINTRESOURCE(IDD_GPS_LOGINFO), owner,
                                                    &qarnhh::LogInfoDialogProc, 0));

@@ -320,6 +320,26 @@ TEST_F(LogInfoDialog, GoToWithoutAParentOrWithARecordTheLogLacks) {
   EXPECT_EQ(MapCentre().y, expected.y);
 }
 
+TEST_F(LogInfoDialog, AnUnreadableLogIsReportedOncePerOpening) {
+  Put(u"\\My Documents\\Empty.gpl", "");
+  for (int opening = 0; opening < 2; ++opening) {
+    SCOPED_TRACE(opening);
+    result = -7;
+    app->run([this] { result = GpsLogInfoDialogRun(nullptr, u"\\My Documents\\Empty.gpl"); });
+    app->answer(IDOK, u"Error reading track \\My Documents\\Empty.gpl");
+    // The dialog is up over the log's name, with nothing more to say.
+    auto top = app->topModal();
+    ASSERT_TRUE(top.has_value());
+    EXPECT_FALSE(top->messageBox);
+    dialog = LogInfoDialogWindow();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(app->text(Item(IDC_LOGINFO_NAME)), u"Empty");
+    EXPECT_TRUE(Texts(false).empty());
+    app->command(dialog, IDOK);
+    EXPECT_EQ(result, 1);
+  }
+}
+
 TEST_F(LogInfoDialog, FindFileShowsALogAlreadyListedAndAnUnreadableOneIsReported) {
   Put(u"\\My Documents\\Trip.gpl", Log({{41.0, -74.0, 10, 0, 3}, {41.25, -74.5, 50, 270, 12}}));
   Put(u"\\My Documents\\Other.gpl", Log({{42.0, -73.0, 10, 0, 3}}));

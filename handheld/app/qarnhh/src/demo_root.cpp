@@ -20,11 +20,15 @@ std::string PrepareRoot(const std::filesystem::path& root, const std::filesystem
   DmSuppSetActivePath(u"\\My Documents");
   if (const LocalID old = DmFindDatabase(0, "Sample-Map.pdb")) DmDeleteDatabase(0, old);
   if (const LocalID old = DmFindDatabase(0, "Sample-Route.rte")) DmDeleteDatabase(0, old);
-  if (mapbuilder::BuildTown().Write("Sample-Map.pdb") != 0) return "the sample map could not be written";
+  // Find searches level-12 tiles only, which the town is made without
+  // unless asked.
+  mapbuilder::TownOptions options;
+  options.searchLevel = true;
+  if (mapbuilder::BuildTown(options).Write("Sample-Map.pdb") != 0) return "the sample map could not be written";
   const DataSourceDBRef town = DataSourceMakeSourceRef(0, DmFindDatabase(0, "Sample-Map.pdb"));
   // From the hospital's corner in the north-west to the school's in the
   // south-east of the town.
-  const auto from = mapbuilder::TownPoint(250, 150), to = mapbuilder::TownPoint(1350, 1050);
+  const auto from = mapbuilder::TownPoint(250, 150, options), to = mapbuilder::TownPoint(1350, 1050, options);
   const geoPoint stops[] = {{from.x, from.y}, {to.x, to.y}};
   if (RouteBetweenGeopoints(1, &town, 2, stops, "Sample-Route.rte", "Memorial Hospital", "High School", 0, nullptr,
                             nullptr, nullptr, nullptr) != 0)

@@ -1,7 +1,7 @@
 // A handheld root for the demo and the start-screen pictures: the sample
-// town as "\My Documents\Sample-Map.pdb", a road route across it as
-// "\My Documents\Sample-Route.rte" (the names the settings fall back to),
-// and the help pages in "\Windows".
+// town, searchable by Find, as "\My Documents\Sample-Map.pdb", a road route
+// across it as "\My Documents\Sample-Route.rte" (the names the settings fall
+// back to), and the help pages in "\Windows".
 #pragma once
 
 #include <filesystem>

@@ -36,6 +36,17 @@ Err CreateDatabase(const std::u16string& full, UInt32 creator, UInt32 type, Bool
   return errNone;
 }
 
+// A closed database known only by its file, whose file is gone. A database
+// that is open, has never been written or keeps its records in memory
+// after a failed write-back is still there whatever the folder holds.
+bool FileVanished(const DbSlot& s) {
+  if (s.state != FileState::HasFile || s.openCount > 0 || s.keepRecords) return false;
+  HANDLE file = OpenForRead(FilePath(s));
+  if (!file) return true;
+  CloseHandle(file);
+  return false;
+}
+
 LocalID FindDatabase(const std::u16string& full) {
   if (full.empty()) return 0;
   std::u16string name;
@@ -47,7 +58,13 @@ LocalID FindDatabase(const std::u16string& full) {
     Fail(dmErrCantFind);
     return 0;
   }
-  if (int number = FindSlotByName(name)) return static_cast<LocalID>(number);
+  if (int number = FindSlotByName(name)) {
+    if (!FileVanished(SlotRefAt(number))) return static_cast<LocalID>(number);
+    // The file was moved or removed behind the table's back (a rename in a
+    // file dialog): the slot would name a database that is not there, and
+    // the name may now belong to a file elsewhere.
+    FreeSlot(number);
+  }
   int number = AllocateSlot();
   if (!number) {
     Fail(mapErrTableFull);

@@ -6,8 +6,9 @@
 //
 // The town is laid out in town units (x east, y south) and cut into tiles:
 // a level-13 grid with every feature and a level-11 overview with the main
-// roads, the water and the park. Streets are clipped to each tile, so every
-// tile holds its own runs of a street, with the street's name label.
+// roads, the water and the park (and, when asked, a level-12 grid with every
+// feature as well). Streets are clipped to each tile, so every tile holds its
+// own runs of a street, with the street's name label.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,10 @@ struct TownOptions {
   // Routing records for the streets, the highway and the arterials (made
   // when the overview is one tile and the network fits one record).
   bool routing = true;
+  // A level-12 grid (half as many tiles each way) with every feature too:
+  // level 12 is the level Find searches. Off by default, so the drawing
+  // pictures and benchmarks keep the map they were made with.
+  bool searchLevel = false;
 };
 
 // The sample town (default options), or a denser grid for benchmarks.
