@@ -7,6 +7,7 @@
 #include <new>
 
 #include "blitter.h"
+#include "layer_cache.h"
 #include "orbenth/orbenth.h"
 #include "proj/proj.h"
 #include "ztutil/ztutil.h"
@@ -28,6 +29,14 @@ void FreeLayer(gfxBlitLayer* l) {
   *l = gfxBlitLayer{};
 }
 
+// As FreeLayer, but the bitmap goes back to the context's kept layers.
+void KeepLayer(gfxContext* c, gfxBlitLayer* l) {
+  HBITMAP bitmap = l->bitmap;
+  l->bitmap = nullptr;
+  FreeLayer(l);
+  gfxKeepLayer(c, bitmap);
+}
+
 // A memory DC holding `bitmap` (owned from here on); false, freeing both,
 // when either cannot be made.
 bool MakeLayer(HDC like, HBITMAP bitmap, gfxBlitLayer* l) {
@@ -46,9 +55,12 @@ bool MakeLayer(HDC like, HBITMAP bitmap, gfxBlitLayer* l) {
 // The mask of an image layer: 1 where the image shows the key colour (0
 // there when `inverted`, as PlgBlt wants: 1 draws). The image DC's
 // background must be the key colour.
-bool BuildMask(const gfxContext* c, const gfxBlitLayer& image, int x, int y, int w, int h, COLORREF key,
+// A new mask layer is w x h; a kept one may serve, as every pixel read from
+// a mask was written by this call.
+bool BuildMask(gfxContext* c, const gfxBlitLayer& image, int x, int y, int w, int h, COLORREF key,
                bool inverted, gfxBlitLayer* mask) {
-  if (mask->dc == nullptr && !MakeLayer(image.dc, CreateBitmap(w, h, 1, 1, nullptr), mask)) return false;
+  bool reused = false;
+  if (mask->dc == nullptr && !MakeLayer(image.dc, gfxTakeMonochromeLayer(c, w, h, &reused), mask)) return false;
   if (c->osKind == 3) {
     // Pixel by pixel: the colour-to-monochrome blit is not to be trusted on
     // that system.
@@ -257,8 +269,8 @@ gfxKeyedBlitter::gfxKeyedBlitter(gfxContext* c, symDataRaster* data, projRasterI
 }
 
 gfxKeyedBlitter::~gfxKeyedBlitter() {
-  for (gfxBlitLayer& l : images) FreeLayer(&l);
-  for (gfxBlitLayer& l : masks) FreeLayer(&l);
+  for (gfxBlitLayer& l : images) KeepLayer(context, &l);
+  for (gfxBlitLayer& l : masks) KeepLayer(context, &l);
   ReleaseSource(&source);
 }
 
@@ -302,14 +314,6 @@ bool gfxKeyedBlitter::Build() {
   const int n = rotated ? 1 : pieceCount;
   for (int i = 0; i < n; ++i) {
     const int w = rotated ? turn.width : pieces[i].width, h = rotated ? turn.height : pieces[i].height;
-    gfxBlitLayer& image = images[i];
-    if (!MakeLayer(context->dc, CreateCompatibleBitmap(context->dc, w, h), &image)) {
-      prepared = 0;
-      return false;
-    }
-    SetBkColor(image.dc, keyColour);
-    SetTextColor(image.dc, kBlack);
-    SetStretchBltMode(image.dc, COLORONCOLOR);
     gfxRasterPiece p{};
     if (rotated) {
       p = gfxRasterPiece{turn.destX, turn.destY, turn.destWidth, turn.destHeight,
@@ -321,19 +325,40 @@ bool gfxKeyedBlitter::Build() {
     // where the part's whole source pixels land
     const int dx = rotated ? p.x : 0, dy = rotated ? p.y : 0;
     const int dw = rotated ? p.width : w, dh = rotated ? p.height : h;
+    // A kept image serves only where the source covers all of it: the blit
+    // leaves pixels without a source as they were, black in a new bitmap.
+    const bool covers = dx == 0 && dy == 0 && dw == w && dh == h && p.srcX >= 0 && p.srcY >= 0 &&
+                        p.srcWidth > 0 && p.srcHeight > 0 && p.srcX <= source.width - p.srcWidth &&
+                        p.srcY <= source.height - p.srcHeight;
+    gfxBlitLayer& image = images[i];
+    bool kept = false;
+    HBITMAP bitmap = covers ? gfxTakeCompatibleLayer(context, context->dc, w, h, &kept)
+                            : CreateCompatibleBitmap(context->dc, w, h);
+    if (!MakeLayer(context->dc, bitmap, &image)) {
+      prepared = 0;
+      return false;
+    }
+    SetBkColor(image.dc, keyColour);
+    SetTextColor(image.dc, kBlack);
+    SetStretchBltMode(image.dc, COLORONCOLOR);
+    bool written = false;
     if (source.kind == 0 && source.gdiBitmap != nullptr) {
       // the item's bitmap straight from its own memory DC
       HDC from = CreateCompatibleDC(context->dc);
       HGDIOBJ old = from != nullptr ? SelectObject(from, source.gdiBitmap) : nullptr;
-      if (old != nullptr) StretchBlt(image.dc, dx, dy, dw, dh, from, p.srcX, p.srcY, p.srcWidth, p.srcHeight, SRCCOPY);
+      if (old != nullptr)
+        written = StretchBlt(image.dc, dx, dy, dw, dh, from, p.srcX, p.srcY, p.srcWidth, p.srcHeight, SRCCOPY) != FALSE;
       if (from != nullptr) {
         if (old != nullptr) SelectObject(from, old);
         DeleteDC(from);
       }
     } else {
-      StretchDIBits(image.dc, dx, dy, dw, dh, p.srcX, gfxDibSourceY(source, p), p.srcWidth, p.srcHeight, source.bits,
-                    reinterpret_cast<const BITMAPINFO*>(&source.header), DIB_RGB_COLORS, SRCCOPY);
+      written = StretchDIBits(image.dc, dx, dy, dw, dh, p.srcX, gfxDibSourceY(source, p), p.srcWidth, p.srcHeight,
+                              source.bits, reinterpret_cast<const BITMAPINFO*>(&source.header), DIB_RGB_COLORS,
+                              SRCCOPY) != 0;
     }
+    // a failed blit writes nothing: a kept image is made black, as a new one is
+    if (kept && !written) PatBlt(image.dc, 0, 0, w, h, BLACKNESS);
     if (needMask || needKeyedImage) {
       if (!BuildMask(context, image, 0, 0, w, h, keyColour, invertMask, &masks[i])) {
         // without its mask the blitter draws nothing
@@ -447,12 +472,14 @@ void gfxStretchBlitter::DrawBand(int x, int y, int width, int height, int row, D
 }
 
 gfxKeyedStretchBlitter::~gfxKeyedStretchBlitter() {
-  FreeLayer(&band);
-  FreeLayer(&mask);
+  KeepLayer(context, &band);
+  KeepLayer(context, &mask);
 }
 
 // The band DC covers the visible part of the destination only (its origin
 // at bandX, bandY): a raster far larger than the view costs what shows.
+// Kept layers serve for the band and its mask: a run reads only rows that
+// the band walk wrote, across their whole width, in the same draw.
 bool gfxKeyedStretchBlitter::Prepare() {
   if (!gfxStretchBlitter::Prepare()) return false;
   keyColour = gfxRasterKeyColour(&source);
@@ -466,20 +493,14 @@ bool gfxKeyedStretchBlitter::Prepare() {
   bandY = static_cast<int>(t);
   bandWidth = static_cast<int>(r - l + 1);
   bandHeight = static_cast<int>(u - t + 1);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = bandWidth;
-  bi.bmiHeader.biHeight = bandHeight;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  if (!MakeLayer(context->dc, CreateDIBSection(context->dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0), &band))
+  bool kept = false;
+  if (!MakeLayer(context->dc, gfxTakeSectionLayer(context, context->dc, bandWidth, bandHeight, &kept), &band))
     return false;
   SetStretchBltMode(band.dc, COLORONCOLOR);
   SetBkColor(band.dc, keyColour);
   SetTextColor(band.dc, kBlack);
   if (NeedsMask()) {
-    if (!MakeLayer(band.dc, CreateBitmap(bandWidth, bandHeight, 1, 1, nullptr), &mask)) return false;
+    if (!MakeLayer(band.dc, gfxTakeMonochromeLayer(context, bandWidth, bandHeight, &kept), &mask)) return false;
     SetBkColor(mask.dc, keyColour);
     SetTextColor(mask.dc, kBlack);
   }

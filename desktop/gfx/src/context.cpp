@@ -5,6 +5,7 @@
 #include <new>
 
 #include "internal.h"
+#include "layer_cache.h"
 #include "platform/sysinfo.h"
 
 void gfxDebug(const char* text) { OutputDebugStringA(text); }
@@ -51,6 +52,7 @@ gfxContext* gfxCreateGC() {
 void gfxDestroyGC(gfxContext* c) {
   if (c == nullptr) return;
   gfxClearDC(c);
+  gfxDropLayers(c);
   if (c->imagingModule != nullptr) FreeLibrary(c->imagingModule);
   std::memset(static_cast<void*>(c), 0, sizeof *c);
   delete c;

@@ -89,6 +89,7 @@ struct gfxContext {
   gfxBatchBuffer batch;
   std::int32_t batchActive;
   gfxAlphaBlendFn alphaBlend;
+  struct gfxLayerCache* layers;  // the raster blitters' kept layers; owned, null when none
 };
 
 // Text metrics of the text primitives (filled by gfxGetGfxMetrics): the
