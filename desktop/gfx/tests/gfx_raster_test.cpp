@@ -980,4 +980,88 @@ TEST_F(Raster, ItemGdiBitmapSource) {
   DeleteObject(bmp);
 }
 
+// --- Layers kept between draws -----------------------------------------------------
+
+// One context draws keyed rasters one after another, each compared with the
+// same draw through a new context: nothing of an earlier draw's layers
+// (another image, key, size, mode, blitter or destination format) shows.
+// Next to the key sits a pixel one blue step off it, which a 16-bit layer
+// takes for the key and a 32-bit one does not.
+TEST_F(Raster, KeptLayersDrawAsNewOnes) {
+  struct Step {
+    const char* name;
+    std::int32_t kind;  // 1 the image blitter, 2 the masked stretch blitter
+    std::int32_t osKind;
+    std::uint16_t mode;
+    std::uint32_t method;
+    bool inverted;      // the grid's bytes inverted: another image
+    int keyX, keyY;     // the key: the source pixel there
+    devRect place;
+    double degrees;
+    int bpp;            // the destination's
+  } steps[] = {
+      {"image", 1, 2, 3, 0, false, 2, 1, {4, 4, 19, 15}, 0, 32},
+      {"another image and key, same size", 1, 2, 3, 0, true, 5, 3, {4, 4, 19, 15}, 0, 32},
+      {"cut by the left edge: smaller", 1, 2, 3, 0, false, 5, 3, {-6, 4, 9, 15}, 0, 32},
+      {"the first size again, mode 12", 1, 2, 12, 0, false, 2, 1, {4, 4, 19, 15}, 0, 32},
+      {"mask pixel by pixel", 1, 3, 7, 0, true, 2, 1, {4, 4, 19, 15}, 0, 32},
+      {"TransparentBlt", 1, 2, 3, 2, false, 5, 3, {4, 4, 19, 15}, 0, 32},
+      {"16-bit destination", 1, 2, 3, 0, false, 2, 1, {4, 4, 19, 15}, 0, 16},
+      {"turned", 1, 1, 3, 0, true, 0, 0, {16, 12, 31, 23}, 30, 32},
+      {"stretch blitter", 2, 2, 3, 0, false, 2, 1, {4, 4, 19, 15}, 0, 32},
+      {"stretch blitter, another image and key", 2, 2, 12, 0, true, 5, 3, {4, 4, 19, 15}, 0, 32},
+      {"stretch blitter, taller", 2, 2, 3, 0, false, 2, 1, {4, 2, 19, 25}, 0, 32},
+      {"stretch blitter, TransparentBlt", 2, 2, 3, 2, true, 2, 1, {4, 4, 19, 15}, 0, 32},
+      {"16-bit destination, stretch blitter", 2, 2, 3, 0, false, 2, 1, {4, 4, 19, 15}, 0, 16},
+      {"32-bit again", 1, 2, 3, 0, false, 2, 1, {4, 4, 19, 15}, 0, 32},
+  };
+  Section out16{out.width, out.height, 16, false, kBackground};
+  for (const Step& k : steps) {
+    SCOPED_TRACE(k.name);
+    Section& kept = k.bpp == 16 ? out16 : out;
+    Section fresh{out.width, out.height, k.bpp, false, kBackground};
+    Grid(8, 6);
+    if (k.inverted)
+      for (std::uint8_t& b : bits) b ^= 0xFF;
+    const std::size_t at = static_cast<std::size_t>(5 - k.keyY) * gfxDibStride(8, 24) + k.keyX * 3;
+    const COLORREF key = RGB(bits[at + 2], bits[at + 1], bits[at]);
+    bits[at + 3] = bits[at] ^ 1;  // the pixel right of the key, one blue step off it
+    bits[at + 4] = bits[at + 1];
+    bits[at + 5] = bits[at + 2];
+    img.hasKey = 1;
+    img.keyRed = GetRValue(key);
+    img.keyGreen = GetGValue(key);
+    img.keyBlue = GetBValue(key);
+    Place(k.place.left, k.place.top, k.place.right, k.place.bottom);
+    proj.rasterKind = k.kind;
+    proj.rotation = k.degrees * 3.141592653589793 / 180.0;
+    gfxDestroyPrimitivePriv(&prim);
+    prim.mode = k.mode;
+    Init();
+    gfxContext* other = gfxCreateGC();
+    for (gfxContext* g : {c, other}) {
+      g->osKind = k.osKind;
+      g->flags = (g->flags & ~gfxFlagTransparencyMask) | k.method;
+    }
+    gfxSetDC(c, kept.dc);
+    gfxSetDC(other, fresh.dc);
+    other->deviceRect = c->deviceRect;
+    gfxSetDataCallback(other, &Callback, this);
+    kept.Fill(kBackground);
+    Draw();
+    prim.draw(other, &item);
+    gfxSetDC(other, nullptr);
+    gfxDestroyGC(other);
+    const COLORREF background = GetPixel(kept.dc, 0, 0);
+    int drawn = 0;
+    for (int y = 0; y < out.height; ++y)
+      for (int x = 0; x < out.width; ++x) {
+        ASSERT_EQ(GetPixel(kept.dc, x, y), GetPixel(fresh.dc, x, y)) << x << "," << y;
+        drawn += GetPixel(kept.dc, x, y) != background;
+      }
+    EXPECT_GT(drawn, 60);
+  }
+  gfxSetDC(c, out.dc);
+}
+
 }  // namespace
