@@ -26,6 +26,11 @@
 
 namespace cmap::detail {
 
+// The writers below run once per item of a piece, from the layout's loops,
+// where the call itself (saving and restoring registers) costs a good part
+// of a short item: they are inlined into the loop.
+#define CMAP_ITEM_INLINE [[gnu::always_inline]] inline
+
 // Copies n bytes. Points and text lines are mostly a few dozen bytes: they
 // go as fixed-size copies that may overlap (plain moves), where the
 // compiler would otherwise emit a string move or a library call whose
@@ -64,7 +69,7 @@ inline void CopyBytes(std::uint8_t* to, const void* from, std::size_t n) {
 // time through byte minima and maxima (even lanes x, odd lanes y). Boxes
 // are computed for every line and area of a piece, most of them a few
 // dozen bytes of points, where the scalar loop is the slow part.
-inline std::uint32_t BoxOf(const std::uint8_t* p, std::size_t size, std::uint8_t* copy) {
+CMAP_ITEM_INLINE std::uint32_t BoxOf(const std::uint8_t* p, std::size_t size, std::uint8_t* copy) {
   const std::size_t n = size & ~std::size_t{1};
   if (n == 0) {
     if (copy) CopyBytes(copy, p, size);
@@ -174,7 +179,7 @@ constexpr std::uint64_t BE32Bytes(std::uint32_t v) {
 // field is read before the first byte is stored (a byte store may alias
 // any field, which would be read again after it).
 template <typename Ref>
-inline std::uint8_t* WriteShapeFront(CollectedVectorInfo2& item, const CollectedTextInfo2* name,
+CMAP_ITEM_INLINE std::uint8_t* WriteShapeFront(CollectedVectorInfo2& item, const CollectedTextInfo2* name,
                                      const std::vector<std::uint8_t>& xy, std::uint8_t* p, Ref&& ref) {
   const std::uint8_t* const src = xy.data();
   const std::size_t n = xy.size();
@@ -188,7 +193,7 @@ inline std::uint8_t* WriteShapeFront(CollectedVectorInfo2& item, const Collected
   return p + 16 + n;
 }
 
-inline std::size_t LineSize(const CollectedLineInfo2& l) {
+CMAP_ITEM_INLINE std::size_t LineSize(const CollectedLineInfo2& l) {
   std::size_t n = 16 + l.points.size();
   const std::uint8_t flags = l.flags;
   if (flags & kLineShield) n += 2;
@@ -213,7 +218,7 @@ inline std::uint8_t* PutRangeValues(std::uint8_t* t, const std::int32_t v[4], bo
 }
 
 template <typename Ref>
-inline std::uint8_t* WriteLine(CollectedLineInfo2& l, std::uint8_t* p, Ref&& ref) {
+CMAP_ITEM_INLINE std::uint8_t* WriteLine(CollectedLineInfo2& l, std::uint8_t* p, Ref&& ref) {
   const std::uint8_t flags = l.flags;
   const std::uint8_t kind = l.kind;
   const std::uint16_t rangeCount = l.rangeCount;
@@ -252,7 +257,7 @@ inline std::uint8_t* WriteLine(CollectedLineInfo2& l, std::uint8_t* p, Ref&& ref
 inline std::size_t AreaSize(const CollectedPolyInfo2& a) { return 16 + a.points.size(); }
 
 template <typename Ref>
-inline std::uint8_t* WriteArea(CollectedPolyInfo2& a, std::uint8_t* p, Ref&& ref) {
+CMAP_ITEM_INLINE std::uint8_t* WriteArea(CollectedPolyInfo2& a, std::uint8_t* p, Ref&& ref) {
   return WriteShapeFront(a, a.name, a.points, p, ref);
 }
 
@@ -262,7 +267,7 @@ inline void FixReferrerCount(CollectedTextInfo2& t) {
   if ((t.classByte & 0x1F) == 0) t.classByte = static_cast<std::uint8_t>(t.classByte | (t.referrers.size() & 0x1F));
 }
 
-inline std::size_t TextSize(CollectedTextInfo2& t) {
+CMAP_ITEM_INLINE std::size_t TextSize(CollectedTextInfo2& t) {
   FixReferrerCount(t);
   std::size_t n = 12 + 2 * std::size_t{static_cast<std::uint8_t>(t.classByte & 0x1F)};
   for (const std::string& l : t.lines) n += 1 + std::min(l.size(), kMaxLineLength);
@@ -270,7 +275,7 @@ inline std::size_t TextSize(CollectedTextInfo2& t) {
 }
 
 template <typename Ref>
-inline std::uint8_t* WriteText(CollectedTextInfo2& t, std::uint8_t* p, Ref&& ref) {
+CMAP_ITEM_INLINE std::uint8_t* WriteText(CollectedTextInfo2& t, std::uint8_t* p, Ref&& ref) {
   FixReferrerCount(t);
   const std::uint8_t classByte = t.classByte;
   const std::string* const lines = t.lines.data();
@@ -303,5 +308,7 @@ struct StoreOffset {
     return static_cast<std::uint16_t>((target ? target->offset : 0) + add);
   }
 };
+
+#undef CMAP_ITEM_INLINE
 
 }  // namespace cmap::detail
