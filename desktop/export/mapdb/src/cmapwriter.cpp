@@ -72,26 +72,42 @@ struct Later {
   CollectedVectorInfo2* item;
 };
 
-// The keys of table 1 or 2 counted while the items are placed, for the
-// counting sort: a window of kWindow keys around the first key (draw
-// priorities and text ranks mostly lie within a few hundred of each other).
-// A key outside the window leaves the table to the general sort.
+// The keys of table 1 or 2, counted in one pass over the entries once the
+// items are placed (kept out of the item loop, whose registers are all
+// taken): their range, the position of the last area, and the count of
+// each key in a window of kWindow keys around the first key, for the
+// counting sort (draw priorities and text ranks mostly lie within a few
+// hundred of each other). A key outside the window leaves the table to the
+// general sort.
 struct KeyCount {
   static constexpr std::uint32_t kWindow = 512;
+  std::uint32_t lo = 0, hi = 0;
   std::uint32_t base = 0;
   bool outside = false;
+  // The entry of the last area in the sorted table: the area of the
+  // greatest key, the later of equals (the entries' size when none).
+  std::size_t lastArea = 0;
   std::uint32_t n[kWindow];
 
-  void Start(std::uint32_t firstKey) {
-    base = firstKey > kWindow / 2 ? firstKey - kWindow / 2 : 0;
-    base = std::min(base, 0xFFFFFFFFu - (kWindow - 1));  // the window never wraps
+  void Take(const std::vector<KeyEntry>& v) {
+    lastArea = v.size();
     outside = false;
+    lo = 0xFFFFFFFFu, hi = 0;
+    if (v.empty()) return;
+    const std::uint32_t first = v.front().key;
+    base = first > kWindow / 2 ? first - kWindow / 2 : 0;
+    base = std::min(base, 0xFFFFFFFFu - (kWindow - 1));  // the window never wraps
     std::fill(n, n + kWindow, 0u);
-  }
-  void Add(std::uint32_t key) {
-    const std::uint32_t d = key - base;
-    if (d < kWindow) ++n[d];
-    else outside = true;
+    std::uint32_t areaKey = 0;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      const std::uint32_t key = v[i].key;
+      lo = std::min(lo, key);
+      hi = std::max(hi, key);
+      const std::uint32_t d = key - base;
+      if (d < kWindow) ++n[d];
+      else outside = true;
+      if (v[i].area && (lastArea == v.size() || key >= areaKey)) lastArea = i, areaKey = key;
+    }
   }
 };
 
@@ -238,16 +254,17 @@ const E* MergeSort(std::vector<E>& v, std::vector<E>& tmp, Less less) {
   return from;
 }
 
-// Writes the offsets of `v`, stably sorted by key (from lo to hi), as
-// big-endian words at `out`; returns the position in the sorted table of
-// the entry at `marked` (0 when `marked` is past the end: the last area,
-// which the caller knows by its key and order). Keys that `counted` holds
-// (all of them within its window) take one pass that stores each offset at
-// its place; others a least-significant-digit radix sort over the bytes in
-// which the keys differ.
-std::uint16_t WriteSortedByKey(std::vector<KeyEntry>& v, std::uint32_t lo, std::uint32_t hi, const KeyCount& counted,
-                               std::size_t marked, std::vector<KeyEntry>& scratch, std::uint8_t* out) {
+// Writes the offsets of `v`, stably sorted by key, as big-endian words at
+// `out`; returns the position of the last area in the sorted table (0
+// without one). Keys that `counted` holds (all of them within its window)
+// take one pass that stores each offset at its place; others a
+// least-significant-digit radix sort over the bytes in which the keys
+// differ.
+std::uint16_t WriteSortedByKey(std::vector<KeyEntry>& v, const KeyCount& counted, std::vector<KeyEntry>& scratch,
+                               std::uint8_t* out) {
   const std::size_t n = v.size();
+  const std::uint32_t lo = counted.lo, hi = counted.hi;
+  const std::size_t marked = counted.lastArea;
   if (n == 0) return 0;
   if (!counted.outside) {
     // Where each key's run begins, over the keys that occur.
@@ -554,21 +571,8 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
     return detail::StoreOffset{}(field, target, add, little);
   };
 
-  // The first key of each table centres its count window.
-  auto firstKey = [&groups](auto member) {
-    for (const PieceGroup& g : groups)
-      if (!(g.*member).empty()) return Biased((g.*member).front()->sortKey);
-    return Biased(0);
-  };
-  s.count1.Start(firstKey(&PieceGroup::items));
-  s.count2.Start(firstKey(&PieceGroup::texts));
-
   std::size_t at = itemsAt;
   std::size_t k = 0;
-  std::uint32_t lo1 = 0xFFFFFFFFu, hi1 = 0;
-  // The last area in table 1 is the one of the greatest key, the later of equals.
-  std::size_t lastArea = n1;
-  std::uint32_t lastAreaKey = 0;
   for (PieceGroup& g : groups) {
     g.firstItem = g.lastItem = 0;
     const std::size_t count = g.items.size();
@@ -608,18 +612,11 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
           break;
       }
       at += size;
-      const std::uint32_t key = Biased(item.sortKey);
-      lo1 = std::min(lo1, key);
-      hi1 = std::max(hi1, key);
-      s.count1.Add(key);
-      if (area && (lastArea == n1 || key >= lastAreaKey)) lastArea = k, lastAreaKey = key;
-      s.table1[k] = {key, offset, area};
+      s.table1[k] = {Biased(item.sortKey), offset, area};
       (i == 0 ? g.firstItem : g.lastItem) = offset;
     }
   }
   k = 0;
-  std::uint32_t lo2 = 0xFFFFFFFFu, hi2 = 0;
-  std::size_t rank0 = 0, rank1 = 0, rank3 = 0;  // texts of rank up to 0, 1, 3
   for (PieceGroup& g : groups) {
     g.firstText = g.lastText = 0;
     const std::size_t count = g.texts.size();
@@ -638,14 +635,7 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
       // size has always been) but not written: their room stays zero.
       if (end != p + size) std::memset(end, 0, static_cast<std::size_t>(p + size - end));
       at += size;
-      const std::uint32_t key = Biased(text.sortKey);
-      lo2 = std::min(lo2, key);
-      hi2 = std::max(hi2, key);
-      s.count2.Add(key);
-      rank0 += text.sortKey <= 0;
-      rank1 += text.sortKey <= 1;
-      rank3 += text.sortKey <= 3;
-      s.table2[k] = {key, offset, 0};
+      s.table2[k] = {Biased(text.sortKey), offset, 0};
       FirstLineEntry(text, offset, s.table3[k]);
       (i == 0 ? g.firstText : g.lastText) = offset;
     }
@@ -675,8 +665,16 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
 
   // The counts and tables, then the group entries, before the items.
   std::uint8_t* const tables = base + 18;
-  const std::uint16_t lastAreaAt = WriteSortedByKey(s.table1, lo1, hi1, s.count1, lastArea, s.keys, tables);
-  WriteSortedByKey(s.table2, lo2, hi2, s.count2, n2, s.keys, tables + 2 * n1);
+  s.count1.Take(s.table1);
+  s.count2.Take(s.table2);
+  const std::uint16_t lastArea = WriteSortedByKey(s.table1, s.count1, s.keys, tables);
+  WriteSortedByKey(s.table2, s.count2, s.keys, tables + 2 * n1);
+  std::size_t rank0 = 0, rank1 = 0, rank3 = 0;  // texts of rank up to 0, 1, 3
+  for (const KeyEntry& e : s.table2) {
+    rank0 += e.key <= Biased(0);
+    rank1 += e.key <= Biased(1);
+    rank3 += e.key <= Biased(3);
+  }
   const TextEntry* const byLine = MergeSort(s.table3, s.texts, TextEntryLess);
   std::uint8_t* p = tables + 2 * (n1 + n2);
   for (std::size_t i = 0; i < n2; ++i) platform::PutBE16(p, byLine[i].offset), p += 2;
@@ -688,7 +686,7 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
   put(n2);
   put(groups.size());
   put(groupAt);
-  put(lastAreaAt);
+  put(lastArea);
   // The first text of rank above 0, 1 and 3 in table 2 (sorted by rank).
   put(rank0 == n2 ? 0 : rank0);
   put(rank1 == n2 ? 0 : rank1);
