@@ -11,6 +11,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -193,15 +194,29 @@ CMAP_ITEM_INLINE std::uint8_t* WriteShapeFront(CollectedVectorInfo2& item, const
   return p + 16 + n;
 }
 
-CMAP_ITEM_INLINE std::size_t LineSize(const CollectedLineInfo2& l) {
-  std::size_t n = 16 + l.points.size();
-  const std::uint8_t flags = l.flags;
-  if (flags & kLineShield) n += 2;
-  if (flags & kLineRanges) {
-    const std::size_t w = (flags & kLineRanges32) ? 4 : 2;
-    n += l.kind == kKindJoined ? 2 + std::size_t{l.rangeCount} * (4 * w + 2) : 4 * w;
+// The bytes a line's flags add after its points when it is not joined:
+// the shield offset, four range values of 16 or 32 bits, the link.
+inline constexpr auto kLineTail = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (std::size_t f = 0; f < t.size(); ++f) {
+    std::size_t n = 0;
+    if (f & kLineShield) n += 2;
+    if (f & kLineRanges) n += (f & kLineRanges32) ? 16 : 8;
+    if (f & kLineLink) n += 2;
+    t[f] = static_cast<std::uint8_t>(n);
   }
-  if (flags & kLineLink) n += 2;
+  return t;
+}();
+
+CMAP_ITEM_INLINE std::size_t LineSize(const CollectedLineInfo2& l) {
+  const std::uint8_t flags = l.flags;
+  std::size_t n = 16 + l.points.size() + kLineTail[flags];
+  if (l.kind == kKindJoined && (flags & kLineRanges)) {
+    // A joined line stores its count of ranges and, with each range, the
+    // point at which it begins: 2 + count x (4 values + 2) in place of 4 values.
+    const std::size_t values = (flags & kLineRanges32) ? 16 : 8;
+    n += 2 + std::size_t{l.rangeCount} * (values + 2) - values;
+  }
   return n;
 }
 

@@ -74,9 +74,8 @@ struct Later {
 
 // The keys of table 1 or 2, counted in one pass over the entries once the
 // items are placed (kept out of the item loop, whose registers are all
-// taken): their range, the position of the last area, and the count of
-// each key in a window of kWindow keys around the first key, for the
-// counting sort (draw priorities and text ranks mostly lie within a few
+// taken): their range and the count of each key in a window of kWindow
+// keys around the first key, for the counting sort (draw priorities and text ranks mostly lie within a few
 // hundred of each other). A key outside the window leaves the table to the
 // general sort.
 struct KeyCount {
@@ -84,13 +83,9 @@ struct KeyCount {
   std::uint32_t lo = 0, hi = 0;
   std::uint32_t base = 0;
   bool outside = false;
-  // The entry of the last area in the sorted table: the area of the
-  // greatest key, the later of equals (the entries' size when none).
-  std::size_t lastArea = 0;
   std::uint32_t n[kWindow];
 
   void Take(const std::vector<KeyEntry>& v) {
-    lastArea = v.size();
     outside = false;
     lo = 0xFFFFFFFFu, hi = 0;
     if (v.empty()) return;
@@ -98,15 +93,12 @@ struct KeyCount {
     base = first > kWindow / 2 ? first - kWindow / 2 : 0;
     base = std::min(base, 0xFFFFFFFFu - (kWindow - 1));  // the window never wraps
     std::fill(n, n + kWindow, 0u);
-    std::uint32_t areaKey = 0;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-      const std::uint32_t key = v[i].key;
-      lo = std::min(lo, key);
-      hi = std::max(hi, key);
-      const std::uint32_t d = key - base;
+    for (const KeyEntry& e : v) {
+      lo = std::min(lo, e.key);
+      hi = std::max(hi, e.key);
+      const std::uint32_t d = e.key - base;
       if (d < kWindow) ++n[d];
       else outside = true;
-      if (v[i].area && (lastArea == v.size() || key >= areaKey)) lastArea = i, areaKey = key;
     }
   }
 };
@@ -255,16 +247,16 @@ const E* MergeSort(std::vector<E>& v, std::vector<E>& tmp, Less less) {
 }
 
 // Writes the offsets of `v`, stably sorted by key, as big-endian words at
-// `out`; returns the position of the last area in the sorted table (0
-// without one). Keys that `counted` holds (all of them within its window)
+// `out`; returns the position in the sorted table of the entry at `marked`
+// (the last area, which the caller knows by its key and order; 0 when
+// `marked` is past the end, as when there is no area). Keys that `counted` holds (all of them within its window)
 // take one pass that stores each offset at its place; others a
 // least-significant-digit radix sort over the bytes in which the keys
 // differ.
-std::uint16_t WriteSortedByKey(std::vector<KeyEntry>& v, const KeyCount& counted, std::vector<KeyEntry>& scratch,
-                               std::uint8_t* out) {
+std::uint16_t WriteSortedByKey(std::vector<KeyEntry>& v, const KeyCount& counted, std::size_t marked,
+                               std::vector<KeyEntry>& scratch, std::uint8_t* out) {
   const std::size_t n = v.size();
   const std::uint32_t lo = counted.lo, hi = counted.hi;
-  const std::size_t marked = counted.lastArea;
   if (n == 0) return 0;
   if (!counted.outside) {
     // Where each key's run begins, over the keys that occur.
@@ -340,6 +332,14 @@ inline void PrefetchPoints(const CollectedVectorInfo2& item) {
 inline void PrefetchLines(const CollectedTextInfo2& text) {
   Prefetch(text.lines.data(), 1);
   if (!text.referrers.empty()) Prefetch(text.referrers.data(), 1);
+}
+
+// A group entry's first and last item of a list, once placed: the first
+// 0 for an empty list, the last 0 unless it holds two or more.
+template <typename T>
+void FirstAndLast(const std::vector<std::unique_ptr<T>>& list, std::uint16_t& first, std::uint16_t& last) {
+  first = list.empty() ? 0 : list.front()->offset;
+  last = list.size() < 2 ? 0 : list.back()->offset;
 }
 
 // The first pass of a piece that cannot be stored: every item placed and
@@ -573,8 +573,13 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
 
   std::size_t at = itemsAt;
   std::size_t k = 0;
+  // The last area in table 1: the area of the greatest key, the later of equals.
+  std::size_t lastArea = n1;
+  std::uint32_t lastAreaKey = 0;
+  auto noteArea = [&](std::size_t entry, std::uint32_t key) {
+    if (lastArea == n1 || key >= lastAreaKey) lastArea = entry, lastAreaKey = key;
+  };
   for (PieceGroup& g : groups) {
-    g.firstItem = g.lastItem = 0;
     const std::size_t count = g.items.size();
     for (std::size_t i = 0; i < count; ++i, ++k) {
       if (i + kFetchObject < count) Prefetch(g.items[i + kFetchObject].get(), 3);
@@ -601,6 +606,7 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
           item.offset = offset;
           detail::WriteArea(poly, base + (at - 32), later);
           area = 1;
+          noteArea(k, Biased(item.sortKey));
           break;
         }
         default:
@@ -608,17 +614,17 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
           if (!room(at + size)) return TooBig(groups, shapePoints, storeShapePoints, itemsAt, itemBytes);
           item.offset = offset;
           area = item.IsArea() ? 1 : 0;
+          if (area) noteArea(k, Biased(item.sortKey));
           s.later.push_back({static_cast<std::uint32_t>(at - 32), &item});
           break;
       }
       at += size;
       s.table1[k] = {Biased(item.sortKey), offset, area};
-      (i == 0 ? g.firstItem : g.lastItem) = offset;
     }
+    FirstAndLast(g.items, g.firstItem, g.lastItem);
   }
   k = 0;
   for (PieceGroup& g : groups) {
-    g.firstText = g.lastText = 0;
     const std::size_t count = g.texts.size();
     for (std::size_t i = 0; i < count; ++i, ++k) {
       if (i + kFetchObject < count) Prefetch(g.texts[i + kFetchObject].get(), 3);
@@ -637,8 +643,8 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
       at += size;
       s.table2[k] = {Biased(text.sortKey), offset, 0};
       FirstLineEntry(text, offset, s.table3[k]);
-      (i == 0 ? g.firstText : g.lastText) = offset;
     }
+    FirstAndLast(g.texts, g.firstText, g.lastText);
   }
   if (storeShapePoints) {
     const std::size_t from = at;
@@ -667,8 +673,8 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
   std::uint8_t* const tables = base + 18;
   s.count1.Take(s.table1);
   s.count2.Take(s.table2);
-  const std::uint16_t lastArea = WriteSortedByKey(s.table1, s.count1, s.keys, tables);
-  WriteSortedByKey(s.table2, s.count2, s.keys, tables + 2 * n1);
+  const std::uint16_t lastAreaAt = WriteSortedByKey(s.table1, s.count1, lastArea, s.keys, tables);
+  WriteSortedByKey(s.table2, s.count2, n2, s.keys, tables + 2 * n1);
   std::size_t rank0 = 0, rank1 = 0, rank3 = 0;  // texts of rank up to 0, 1, 3
   for (const KeyEntry& e : s.table2) {
     rank0 += e.key <= Biased(0);
@@ -686,7 +692,7 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
   put(n2);
   put(groups.size());
   put(groupAt);
-  put(lastArea);
+  put(lastAreaAt);
   // The first text of rank above 0, 1 and 3 in table 2 (sorted by rank).
   put(rank0 == n2 ? 0 : rank0);
   put(rank1 == n2 ? 0 : rank1);
