@@ -181,7 +181,7 @@ constexpr std::uint64_t BE32Bytes(std::uint32_t v) {
 // any field, which would be read again after it).
 template <typename Ref>
 CMAP_ITEM_INLINE std::uint8_t* WriteShapeFront(CollectedVectorInfo2& item, const CollectedTextInfo2* name,
-                                     const std::vector<std::uint8_t>& xy, std::uint8_t* p, Ref&& ref) {
+                                               const std::vector<std::uint8_t>& xy, std::uint8_t* p, Ref&& ref) {
   const std::uint8_t* const src = xy.data();
   const std::size_t n = xy.size();
   const std::uint64_t lead = LeadOf(item);

@@ -75,9 +75,9 @@ struct Later {
 // The keys of table 1 or 2, counted in one pass over the entries once the
 // items are placed (kept out of the item loop, whose registers are all
 // taken): their range and the count of each key in a window of kWindow
-// keys around the first key, for the counting sort (draw priorities and text ranks mostly lie within a few
-// hundred of each other). A key outside the window leaves the table to the
-// general sort.
+// keys around the first key, for the counting sort (draw priorities and
+// text ranks mostly lie within a few hundred of each other). A key outside
+// the window leaves the table to the general sort.
 struct KeyCount {
   static constexpr std::uint32_t kWindow = 512;
   std::uint32_t lo = 0, hi = 0;
@@ -247,12 +247,13 @@ const E* MergeSort(std::vector<E>& v, std::vector<E>& tmp, Less less) {
 }
 
 // Writes the offsets of `v`, stably sorted by key, as big-endian words at
-// `out`; returns the position in the sorted table of the entry at `marked`
-// (the last area, which the caller knows by its key and order; 0 when
-// `marked` is past the end, as when there is no area). Keys that `counted` holds (all of them within its window)
-// take one pass that stores each offset at its place; others a
-// least-significant-digit radix sort over the bytes in which the keys
-// differ.
+// `out`; returns the position of the last area in the sorted table (0
+// without one). Keys that `counted` holds (all of them within its window)
+// take one pass that stores each offset at its place, and the last area is
+// the entry at `marked`, which the caller knows by its key and order (past
+// the end when there is none); others a least-significant-digit radix sort
+// over the bytes in which the keys differ, which finds the last area by the
+// entries' flags.
 std::uint16_t WriteSortedByKey(std::vector<KeyEntry>& v, const KeyCount& counted, std::size_t marked,
                                std::vector<KeyEntry>& scratch, std::uint8_t* out) {
   const std::size_t n = v.size();
