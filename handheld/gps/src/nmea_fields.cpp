@@ -88,7 +88,7 @@ bool Coordinate(const std::uint8_t* packet, std::size_t start, std::size_t end, 
 DigitPairs Pairs(const std::uint8_t* packet, std::size_t start, std::size_t end) {
   const std::string_view text = Text(packet, start, end);
   char six[7] = {};
-  std::memcpy(six, text.data(), text.size() < 6 ? text.size() : 6);
+  for (std::size_t i = 0; i < text.size() && i < 6; ++i) six[i] = text[i];
   const Triple values = ParsePairs(six);
   return {values.a, values.b, values.c, text.size() < 7 ? text.size() : 7};
 }
