@@ -286,6 +286,42 @@ TEST(RowPaths, SteppedTurnsPickTheGeneralPathsPixels) {
     });
 }
 
+// Stepped picks carried far along a run (the stepped values drift from the
+// exact ones with the distance from a run's first pixel), whole-number
+// ratios that put every pick exactly on a pixel edge, mirrored and
+// upside-down corners, top-down sources and source rectangles that reach out
+// of the bitmap on either side.
+TEST(RowPaths, SteppedTurnsOverLongRunsEdgesAndOffsets) {
+  struct Case {
+    const char* name;
+    int bw, bh;  // source bitmap
+    bool topDown;
+    int sx, sy, sw, sh;  // source rectangle
+    POINT p[3];
+    int dw, dh;  // destination
+  } cases[] = {
+      {"long shallow runs", 1500, 40, false, 0, 0, 1500, 40, {{3, 10}, {2403, 40}, {2, 90}}, 2410, 100},
+      {"long runs down the source", 30, 900, true, 2, 5, 27, 890, {{5, 3}, {8, 63}, {1205, 43}}, 1210, 106},
+      {"twice the size: picks on edges", 20, 16, false, 0, 0, 20, 16, {{0, 0}, {10, 0}, {0, 8}}, 12, 10},
+      {"half the size: picks on edges", 20, 16, false, 0, 0, 20, 16, {{1, 2}, {41, 2}, {1, 34}}, 44, 36},
+      {"three times: picks on edges", 9, 6, false, 0, 0, 9, 6, {{1, 1}, {28, 1}, {1, 19}}, 30, 21},
+      {"quarter turn, doubled", 12, 10, false, 0, 0, 12, 10, {{20, 1}, {20, 25}, {0, 1}}, 22, 27},
+      {"mirrored", 13, 9, false, 0, 0, 13, 9, {{30, 2}, {2, 2}, {30, 20}}, 32, 22},
+      {"upside down", 13, 9, true, 0, 0, 13, 9, {{2, 20}, {30, 20}, {2, 2}}, 32, 22},
+      {"turned, top-down source", 31, 23, true, 0, 0, 31, 23, {{10, 2}, {36, 17}, {1, 18}}, 40, 36},
+      {"rectangle above and left of the bitmap", 13, 9, false, -3, -2, 15, 10, {{10, 2}, {36, 17}, {1, 18}}, 40, 36},
+      {"rectangle past the right and bottom", 13, 9, true, 5, 4, 15, 10, {{10, 2}, {36, 17}, {1, 18}}, 40, 36},
+  };
+  const Format dib32{"dib32", 32, true, false};
+  for (const Case& k : cases)
+    Compare(k.name, dib32, dib32,
+            [&](Surf&, Surf& d) {
+              Surf s(k.bw, k.bh, 32, true, k.topDown, 6);
+              PlgBlt(d.dc, k.p, s.dc, k.sx, k.sy, k.sw, k.sh, nullptr, 0, 0);
+            },
+            k.dw, k.dh);
+}
+
 // Within one surface the source is read before anything is written.
 TEST(RowPaths, BlitsWithinOneSurfaceReadTheOldPixels) {
   const Format f{"dib32", 32, true, false};
