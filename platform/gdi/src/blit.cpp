@@ -760,6 +760,7 @@ BOOL PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, int srcWi
         exact ? static_cast<std::ptrdiff_t>(std::llround(kAhead * -2.0 * sg * BX * srcWidth / D)) +
                     static_cast<std::ptrdiff_t>(std::llround(kAhead * 2.0 * sg * AX * srcHeight / D)) * pitch
               : 0;
+    const auto aheadBytes = static_cast<std::uintptr_t>(ahead * 4);
     constexpr std::uint32_t kEdge = 1u << 12;
     constexpr int kStrip = 64;
     for (int s0 = lo; s0 <= hi; s0 += kStrip) {
@@ -777,21 +778,27 @@ BOOL PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, int srcWi
         const auto skip = static_cast<std::uint64_t>(first - run.first);
         std::uint64_t a = run.u + skip * su, b = run.v + skip * sv;
         const std::uint32_t safe = 0xFFFFFFFFu - 2 * kEdge - static_cast<std::uint32_t>(run.last - run.first + 2);
+        // whether a pick is to be asked of the doubles
+        auto near = [safe](std::uint64_t fu, std::uint64_t fv) {
+          return static_cast<std::uint32_t>(fu) - kEdge > safe || static_cast<std::uint32_t>(fv) - kEdge > safe;
+        };
+        if (!within) {
+          for (int xx = first; xx <= last; ++xx, a += su, b += sv) {
+            if (near(a, b))
+              pick(row, xx, py);
+            else
+              put(row, xx, static_cast<std::int64_t>(a) >> 32, static_cast<std::int64_t>(b) >> 32);
+          }
+          continue;
+        }
         for (int xx = first; xx <= last; ++xx, a += su, b += sv) {
-          const std::uint32_t fa = static_cast<std::uint32_t>(a) - kEdge, fb = static_cast<std::uint32_t>(b) - kEdge;
-          if (fa > safe || fb > safe) {
+          if (near(a, b)) {
             pick(row, xx, py);
             continue;
           }
-          const std::int64_t i = static_cast<std::int64_t>(a) >> 32, j = static_cast<std::int64_t>(b) >> 32;
-          if (within) {
-            const std::uint32_t* at = origin + j * pitch + i;
-            __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(at) +
-                                                             static_cast<std::uintptr_t>(ahead * 4)));
-            row[xx] = *at & keep;
-          } else {
-            put(row, xx, i, j);
-          }
+          const std::uint32_t* at = origin + (static_cast<std::int64_t>(b) >> 32) * pitch + (static_cast<std::int64_t>(a) >> 32);
+          __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(at) + aheadBytes));
+          row[xx] = *at & keep;
         }
       }
       if (s1 == hi) break;
