@@ -8,6 +8,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "internal.h"
 #include "platform/module.h"
 #include "platform/msimg32.h"
@@ -502,6 +506,65 @@ BOOL TransparentBltImpl(HDC dst, int x, int y, int w, int h, HDC src, int sx, in
   return TRUE;
 }
 
+// Pixels of a turned run piece four at a time, from a source rectangle
+// inside the bitmap, while none of the four picks lies near an edge (the
+// test, the pick and the prefetch are those of the one-at-a-time loop in
+// PlgBlt); returns how many it drew and moves `a` and `b` past them.
+#if defined(__x86_64__) && defined(__GNUC__)
+constexpr bool kTurnVectors = true;
+__attribute__((target("avx2"))) int TurnedRunByFours(const std::uint32_t* origin, std::ptrdiff_t pitch,
+                                                    std::uint32_t* out, int n, std::uint64_t* a, std::uint64_t* b,
+                                                    std::uint64_t su, std::uint64_t sv, std::uint32_t edge,
+                                                    std::uint32_t safe, std::uint32_t keep, std::uintptr_t ahead) {
+  __m256i va = _mm256_set_epi64x(static_cast<long long>(*a + 3 * su), static_cast<long long>(*a + 2 * su),
+                                 static_cast<long long>(*a + su), static_cast<long long>(*a));
+  __m256i vb = _mm256_set_epi64x(static_cast<long long>(*b + 3 * sv), static_cast<long long>(*b + 2 * sv),
+                                 static_cast<long long>(*b + sv), static_cast<long long>(*b));
+  const __m256i stepA = _mm256_set1_epi64x(static_cast<long long>(4 * su));
+  const __m256i stepB = _mm256_set1_epi64x(static_cast<long long>(4 * sv));
+  const __m256i low = _mm256_set1_epi64x(0xFFFFFFFFll), vEdge = _mm256_set1_epi64x(edge);
+  // (fraction - edge) as an unsigned 64-bit number above safe, compared as
+  // signed after flipping the top bit
+  const __m256i flip = _mm256_set1_epi64x(static_cast<long long>(0x8000000000000000ull));
+  const __m256i limit = _mm256_xor_si256(_mm256_set1_epi64x(safe), flip);
+  const __m256i vPitch = _mm256_set1_epi64x(static_cast<long long>(pitch));
+  const __m128i vKeep = _mm_set1_epi32(static_cast<int>(keep));
+  int k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const __m256i fa = _mm256_xor_si256(_mm256_sub_epi64(_mm256_and_si256(va, low), vEdge), flip);
+    const __m256i fb = _mm256_xor_si256(_mm256_sub_epi64(_mm256_and_si256(vb, low), vEdge), flip);
+    const __m256i near = _mm256_or_si256(_mm256_cmpgt_epi64(fa, limit), _mm256_cmpgt_epi64(fb, limit));
+    if (!_mm256_testz_si256(near, near)) break;
+    // the whole parts lie in [0, W) and [0, H): the low halves hold them
+    const __m256i at = _mm256_add_epi64(_mm256_mul_epi32(_mm256_srli_epi64(vb, 32), vPitch), _mm256_srli_epi64(va, 32));
+    alignas(32) long long offsets[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), at);
+    for (long long o : offsets)
+      __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(origin) +
+                                                       static_cast<std::uintptr_t>(o) * 4 + ahead));
+    const __m128i px = _mm256_i64gather_epi32(reinterpret_cast<const int*>(origin), at, 4);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_and_si128(px, vKeep));
+    va = _mm256_add_epi64(va, stepA);
+    vb = _mm256_add_epi64(vb, stepB);
+  }
+  *a += static_cast<std::uint64_t>(k) * su;
+  *b += static_cast<std::uint64_t>(k) * sv;
+  return k;
+}
+bool CanTurnByFours() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+#else
+constexpr bool kTurnVectors = false;
+int TurnedRunByFours(const std::uint32_t*, std::ptrdiff_t, std::uint32_t*, int, std::uint64_t*, std::uint64_t*,
+                     std::uint64_t, std::uint64_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uintptr_t) {
+  return 0;
+}
+bool CanTurnByFours() { return false; }
+#endif
+bool gScalarTurns = false;
+
 const bool kImagingRegistered = [] {
   platform::RegisterModule("msimg32.dll", {{"AlphaBlend", platform::ToProc(&AlphaBlendImpl)},
                                            {"TransparentBlt", platform::ToProc(&TransparentBltImpl)}});
@@ -761,6 +824,7 @@ BOOL PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, int srcWi
                     static_cast<std::ptrdiff_t>(std::llround(kAhead * 2.0 * sg * AX * srcHeight / D)) * pitch
               : 0;
     const auto aheadBytes = static_cast<std::uintptr_t>(ahead * 4);
+    const bool byFours = kTurnVectors && !gScalarTurns && CanTurnByFours();
     constexpr std::uint32_t kEdge = 1u << 12;
     constexpr int kStrip = 64;
     for (int s0 = lo; s0 <= hi; s0 += kStrip) {
@@ -791,14 +855,21 @@ BOOL PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, int srcWi
           }
           continue;
         }
-        for (int xx = first; xx <= last; ++xx, a += su, b += sv) {
-          if (near(a, b)) {
-            pick(row, xx, py);
-            continue;
+        for (int xx = first; xx <= last;) {
+          if (byFours)
+            xx += TurnedRunByFours(origin, pitch, row + xx, last - xx + 1, &a, &b, su, sv, kEdge, safe, keep,
+                                   aheadBytes);
+          // a group with a pick near an edge, or the end, one at a time
+          for (const int stop = std::min(last, xx + 3); xx <= stop; ++xx, a += su, b += sv) {
+            if (near(a, b)) {
+              pick(row, xx, py);
+              continue;
+            }
+            const std::uint32_t* at =
+                origin + (static_cast<std::int64_t>(b) >> 32) * pitch + (static_cast<std::int64_t>(a) >> 32);
+            __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(at) + aheadBytes));
+            row[xx] = *at & keep;
           }
-          const std::uint32_t* at = origin + (static_cast<std::int64_t>(b) >> 32) * pitch + (static_cast<std::int64_t>(a) >> 32);
-          __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(at) + aheadBytes));
-          row[xx] = *at & keep;
         }
       }
       if (s1 == hi) break;
@@ -844,5 +915,9 @@ namespace platform::gdi::testing {
 void UseGeneralBlitPaths(bool on) {
   GDI_LOCK();
   gGeneralOnly = on;
+}
+void UseScalarTurns(bool on) {
+  GDI_LOCK();
+  gScalarTurns = on;
 }
 }  // namespace platform::gdi::testing

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gdi.h"
+#include "platform/gdi_testing.h"
 
 namespace {
 
@@ -313,13 +314,31 @@ TEST(RowPaths, SteppedTurnsOverLongRunsEdgesAndOffsets) {
       {"rectangle past the right and bottom", 13, 9, true, 5, 4, 15, 10, {{10, 2}, {36, 17}, {1, 18}}, 40, 36},
   };
   const Format dib32{"dib32", 32, true, false};
-  for (const Case& k : cases)
-    Compare(k.name, dib32, dib32,
-            [&](Surf&, Surf& d) {
-              Surf s(k.bw, k.bh, 32, true, k.topDown, 6);
-              PlgBlt(d.dc, k.p, s.dc, k.sx, k.sy, k.sw, k.sh, nullptr, 0, 0);
-            },
-            k.dw, k.dh);
+  // four pixels at a time where the processor allows, and one at a time
+  for (const bool scalar : {false, true}) {
+    platform::gdi::testing::UseScalarTurns(scalar);
+    for (const Case& k : cases)
+      Compare(std::string(k.name) + (scalar ? ", one at a time" : ""), dib32, dib32,
+              [&](Surf&, Surf& d) {
+                Surf s(k.bw, k.bh, 32, true, k.topDown, 6);
+                PlgBlt(d.dc, k.p, s.dc, k.sx, k.sy, k.sw, k.sh, nullptr, 0, 0);
+              },
+              k.dw, k.dh);
+    for (int a = 0; a < 360; a += 23)
+      Compare("turned " + std::to_string(a) + (scalar ? ", one at a time" : ""), dib32, dib32,
+              [&](Surf&, Surf& d) {
+                Surf s(97, 61, 32, true, false, 7);
+                const double r = a * 3.141592653589793 / 180, c = std::cos(r), n = std::sin(r);
+                auto at = [&](double x, double y) {
+                  return POINT{static_cast<LONG>(std::lround(100 + x * c + y * n)),
+                               static_cast<LONG>(std::lround(80 - x * n + y * c))};
+                };
+                const POINT p[3] = {at(-90, -60), at(90, -60), at(-90, 60)};
+                PlgBlt(d.dc, p, s.dc, 0, 0, 97, 61, nullptr, 0, 0);
+              },
+              200, 160);
+  }
+  platform::gdi::testing::UseScalarTurns(false);
 }
 
 // Within one surface the source is read before anything is written.
