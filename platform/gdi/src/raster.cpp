@@ -8,6 +8,7 @@
 
 #include "internal.h"
 #include "outline.h"
+#include "platform/gdi_fill.h"
 
 namespace platform::gdi {
 namespace {

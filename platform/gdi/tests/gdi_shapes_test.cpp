@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/gdi_fill.h"
 #include "surface.h"
 
 using gdi_test::kBlack;

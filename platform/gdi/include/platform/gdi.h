@@ -767,10 +767,6 @@ bool GetBitmapSize(HBITMAP bitmap, int* width, int* height);
 // `dpi` dots per inch, 32 bits, TECHNOLOGY DT_RASPRINTER. Free it with
 // DeleteDC.
 HDC CreateTestPrinterDC(int width, int height, int dpi);
-// FillRect for each of `count` rectangles in turn, the context and the brush
-// looked up once: for callers that fill many small runs (a polygon's rows).
-// FALSE for an unknown context or brush, a negative count or no rectangles.
-BOOL FillRects(HDC hdc, const RECT* rects, int count, HBRUSH brush);
 
 }  // namespace platform::gdi
 
