@@ -13,6 +13,7 @@
 #include "core/lock.h"
 #include "display/display.h"
 #include "gfx/gfx.h"
+#include "platform/gdi_fill.h"
 
 namespace maplib::gfx {
 namespace {
@@ -25,6 +26,11 @@ struct Edge {
   Int32 xBottom = 0, yBottom = 0;
   bool downward = false;  // the polygon walks it from top to bottom
   Int32 x = 0;            // on the current scan line
+  // EdgeX's quotient q and remainder r (0 <= r < den) on scan line `row`,
+  // and what one line down adds to them: kept while the 64-bit form holds.
+  bool stepping = false;
+  Int32 row = 0;
+  std::int64_t q = 0, r = 0, den = 1, dq = 0, dr = 0;
 };
 
 // x of the edge on scan line y (yTop <= y <= yBottom): the nearest pixel to
@@ -51,6 +57,40 @@ Int32 EdgeX(const Edge& e, Int32 y) {
   return static_cast<Int32>(Wide{e.xTop} + q);
 }
 
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
+  std::int64_t q = a / b;
+  if (a % b != 0 && a < 0) --q;
+  return q;
+}
+
+// EdgeX on scan line y, which the polygon filler visits from top to bottom:
+// from the line before, the numerator grows by 2 dx, so the quotient and
+// remainder step on without a division (the same floor, exactly).
+Int32 EdgeXOn(Edge& e, Int32 y) {
+  if (e.stepping && std::int64_t{y} == std::int64_t{e.row} + 1) {
+    e.row = y;
+    e.q += e.dq;
+    e.r += e.dr;
+    if (e.r >= e.den) {
+      e.r -= e.den;
+      ++e.q;
+    }
+    return static_cast<Int32>(e.xTop + e.q);
+  }
+  const std::int64_t dx64 = std::int64_t{e.xBottom} - e.xTop, dy64 = std::int64_t{e.yBottom} - e.yTop;
+  const std::int64_t t64 = std::int64_t{y} - e.yTop;
+  constexpr std::int64_t kNear = std::int64_t{1} << 29;
+  e.stepping = dx64 > -kNear && dx64 < kNear && dy64 < kNear && t64 >= 0 && t64 < kNear;
+  if (!e.stepping) return EdgeX(e, y);
+  e.den = 2 * dy64;
+  e.q = FloorDiv(2 * dx64 * t64 + dy64, e.den);
+  e.r = 2 * dx64 * t64 + dy64 - e.q * e.den;
+  e.dq = FloorDiv(2 * dx64, e.den);
+  e.dr = 2 * dx64 - e.dq * e.den;
+  e.row = y;
+  return static_cast<Int32>(e.xTop + e.q);
+}
+
 // A filled run of one scan line, both ends included.
 struct Span {
   Int32 xStart, xEnd, y;
@@ -63,15 +103,19 @@ class SpanPainter {
       : dc_(dc), solid_(solid), clip_(clip) {
     std::copy(pattern, pattern + 8, pattern_);
     const COLORREF c = PaletteColor(colour);
-    pen_ = CreatePen(PS_SOLID, 1, c);
-    if (pen_) oldPen_ = SelectObject(dc_, pen_);
     // A one-pixel line along a row lights the pixels a rectangle one row
     // high fills with a brush of its colour, as long as the ROP2 code copies
-    // (rectangles ignore it): a single call a run instead of two.
-    if (pen_ && GetROP2(dc_) == R2_COPYPEN) brush_ = CreateSolidBrush(c);
+    // (rectangles ignore it): the runs go to the surface as rectangles, a
+    // batch in one call, and need no pen.
+    if (GetROP2(dc_) == R2_COPYPEN) brush_ = CreateSolidBrush(c);
+    if (!brush_) {
+      pen_ = CreatePen(PS_SOLID, 1, c);
+      if (pen_) oldPen_ = SelectObject(dc_, pen_);
+    }
   }
   ~SpanPainter() {
     Flush();
+    FlushRuns();
     // Runs drawn as rectangles leave the current position where their lines
     // would have.
     if (moved_) MoveToEx(dc_, lastX_, lastY_, nullptr);
@@ -88,7 +132,7 @@ class SpanPainter {
   }
 
   void Flush() {
-    if (pen_) {
+    if (pen_ || brush_) {
       for (std::size_t i = 0; i < count_; ++i) Paint(spans_[i]);
     }
     count_ = 0;
@@ -126,8 +170,8 @@ class SpanPainter {
   // Pixels from .. to - 1 of row y.
   void Run(int from, int to, Int32 y) {
     if (brush_) {
-      const RECT r{from, y, to, y + 1};
-      FillRect(dc_, &r, brush_);
+      runs_[runCount_++] = RECT{from, y, to, y + 1};
+      if (runCount_ == kSpanBatch) FlushRuns();
       moved_ = true;
       lastX_ = to;
       lastY_ = y;
@@ -136,6 +180,13 @@ class SpanPainter {
     MoveToEx(dc_, from, y, nullptr);
     LineTo(dc_, to, y);
     moved_ = false;
+  }
+
+  // Every run is one brush's colour, so the order of the batch's runs
+  // does not matter.
+  void FlushRuns() {
+    if (runCount_ > 0) platform::gdi::FillRects(dc_, runs_, static_cast<int>(runCount_), brush_);
+    runCount_ = 0;
   }
 
   HDC dc_;
@@ -147,6 +198,8 @@ class SpanPainter {
   HGDIOBJ oldPen_ = nullptr;
   Span spans_[kSpanBatch];
   std::size_t count_ = 0;
+  RECT runs_[kSpanBatch];  // rectangles not yet filled
+  std::size_t runCount_ = 0;
   bool moved_ = false;  // the last run was a rectangle: the position is not where its line ends
   int lastX_ = 0;
   Int32 lastY_ = 0;
@@ -219,7 +272,7 @@ void PolygonFill(HDC dc, Int32 count, const devPoint* points, UInt8 foreground, 
       for (Edge& e : edges) {
         const bool covers = lastLine ? (e.yTop < y && e.yBottom == y) : (e.yTop <= y && y < e.yBottom);
         if (!covers) continue;
-        e.x = EdgeX(e, y);
+        e.x = EdgeXOn(e, y);
         active.push_back(&e);
       }
       // Insertion sort by x: the list is short and nearly sorted.
