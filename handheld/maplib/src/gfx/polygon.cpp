@@ -127,6 +127,10 @@ class SpanPainter {
   SpanPainter& operator=(const SpanPainter&) = delete;
 
   void Add(Int32 xStart, Int32 xEnd, Int32 y) {
+    if (solid_ && brush_) {
+      Paint(Span{xStart, xEnd, y});  // a rectangle at once, in the same order
+      return;
+    }
     spans_[count_++] = Span{xStart, xEnd, y};
     if (count_ == kSpanBatch) Flush();
   }
@@ -205,6 +209,100 @@ class SpanPainter {
   Int32 lastY_ = 0;
 };
 
+// A polygon that goes down once and up once (every convex one: a turned
+// tile's background, most areas) crosses each of its lines at one edge of
+// either way, one on the way down and one on the way up, and their run is
+// the line's only one: from the smaller x to the larger, whichever edge it
+// is (the winding walk's span between its two edges). The edges are walked
+// down each of the two chains. False, and nothing painted, for any other.
+bool FillMonotone(std::vector<Edge>& edges, Int32 yMax, std::int64_t first, std::int64_t last, SpanPainter* painter) {
+  const std::size_t n = edges.size();
+  std::size_t turns = 0, down = n;  // down: where the way down starts
+  for (std::size_t i = 0; i < n; ++i) {
+    const Edge& before = edges[(i + n - 1) % n];
+    if (before.downward != edges[i].downward) ++turns;
+    if (edges[i].downward && !before.downward) down = i;
+  }
+  if (turns != 2 || down == n) return false;
+  // Down the polygon's order from `down` while the edges go down; the up
+  // chain, walked in the polygon's order, climbs: taken backwards from the
+  // edge before `down`.
+  std::size_t d = down, u = (down + n - 1) % n;
+  for (std::int64_t yy = first; yy <= last; ++yy) {
+    const Int32 y = static_cast<Int32>(yy);
+    // An edge covers the lines from its upper end up to the one before its
+    // lower end; on the polygon's last line, the edges that end there.
+    const Int32 reach = y == yMax ? y - 1 : y;
+    while (edges[d].yBottom <= reach) d = (d + 1) % n;
+    while (edges[u].yBottom <= reach) u = (u + n - 1) % n;
+    const Int32 a = EdgeXOn(edges[d], y), b = EdgeXOn(edges[u], y);
+    painter->Add(std::min(a, b), std::max(a, b), y);
+  }
+  return true;
+}
+
+// Any polygon: the edges that cover each line, taken by x, and the runs
+// where the non-zero winding count leaves 0 and comes back.
+void FillAny(std::vector<Edge>& edges, Int32 yMax, std::int64_t first, std::int64_t last, SpanPainter* painter) {
+  // The edges by their upper ends, and those that cover the current line
+  // in the order the winding walk takes them: by x, and edges on the same
+  // x in their order around the polygon (as a stable sort of the edges by
+  // x), which decides where runs that touch begin and end.
+  std::vector<Edge*> byTop, active;
+  try {
+    byTop.reserve(edges.size());
+    active.reserve(edges.size());
+  } catch (const std::bad_alloc&) {
+    edges.clear();
+  }
+  for (Edge& e : edges) byTop.push_back(&e);
+  std::sort(byTop.begin(), byTop.end(),
+            [](const Edge* a, const Edge* b) { return a->yTop < b->yTop || (a->yTop == b->yTop && a < b); });
+  auto before = [](const Edge* a, const Edge* b) { return a->x < b->x || (a->x == b->x && a < b); };
+  std::size_t next = 0;
+  for (std::int64_t yy = first; yy <= last && !edges.empty(); ++yy) {
+    const Int32 y = static_cast<Int32>(yy);
+    if (y == yMax) {
+      // The last line: the edges that end on it.
+      active.clear();
+      for (Edge& e : edges) {
+        if (e.yTop < y && e.yBottom == y) active.push_back(&e);
+      }
+    } else {
+      std::size_t kept = 0;
+      for (Edge* e : active) {
+        if (y < e->yBottom) active[kept++] = e;
+      }
+      active.resize(kept);
+      for (; next < byTop.size() && byTop[next]->yTop <= y; ++next) {
+        if (y < byTop[next]->yBottom) active.push_back(byTop[next]);
+      }
+    }
+    for (Edge* e : active) e->x = EdgeXOn(*e, y);
+    // Insertion sort: the list is short and in last line's order, which
+    // is nearly this one's.
+    for (std::size_t i = 1; i < active.size(); ++i) {
+      Edge* e = active[i];
+      std::size_t j = i;
+      while (j > 0 && before(e, active[j - 1])) {
+        active[j] = active[j - 1];
+        --j;
+      }
+      active[j] = e;
+    }
+    // Non-zero winding: a span runs from where the count leaves 0 to
+    // where it comes back.
+    int winding = 0;
+    Int32 start = 0;
+    for (Edge* e : active) {
+      const int was = winding;
+      winding += e->downward ? 1 : -1;
+      if (was == 0 && winding != 0) start = e->x;
+      if (was != 0 && winding == 0) painter->Add(start, e->x, y);
+    }
+  }
+}
+
 }  // namespace
 
 void PolygonFill(HDC dc, Int32 count, const devPoint* points, UInt8 foreground, Int8 solid, const UInt8* pattern,
@@ -259,43 +357,7 @@ void PolygonFill(HDC dc, Int32 count, const devPoint* points, UInt8 foreground, 
     const std::int64_t clipTop = area.top, clipBottom = std::int64_t{area.top} + area.height;
     const std::int64_t first = std::max<std::int64_t>(yMin, clipTop);
     const std::int64_t last = std::min<std::int64_t>(yMax, clipBottom);
-    std::vector<Edge*> active;
-    try {
-      active.reserve(edges.size());
-    } catch (const std::bad_alloc&) {
-      edges.clear();
-    }
-    for (std::int64_t yy = first; yy <= last && !edges.empty(); ++yy) {
-      const Int32 y = static_cast<Int32>(yy);
-      const bool lastLine = y == yMax;
-      active.clear();
-      for (Edge& e : edges) {
-        const bool covers = lastLine ? (e.yTop < y && e.yBottom == y) : (e.yTop <= y && y < e.yBottom);
-        if (!covers) continue;
-        e.x = EdgeXOn(e, y);
-        active.push_back(&e);
-      }
-      // Insertion sort by x: the list is short and nearly sorted.
-      for (std::size_t i = 1; i < active.size(); ++i) {
-        Edge* e = active[i];
-        std::size_t j = i;
-        while (j > 0 && active[j - 1]->x > e->x) {
-          active[j] = active[j - 1];
-          --j;
-        }
-        active[j] = e;
-      }
-      // Non-zero winding: a span runs from where the count leaves 0 to
-      // where it comes back.
-      int winding = 0;
-      Int32 start = 0;
-      for (Edge* e : active) {
-        const int before = winding;
-        winding += e->downward ? 1 : -1;
-        if (before == 0 && winding != 0) start = e->x;
-        if (before != 0 && winding == 0) painter.Add(start, e->x, y);
-      }
-    }
+    if (!FillMonotone(edges, yMax, first, last, &painter)) FillAny(edges, yMax, first, last, &painter);
   }
   display::PatternSet(saved);
 }

@@ -78,7 +78,7 @@ MAP_API void RotatePoints(devPoint* points, UInt16 count, double sine, double co
   const std::int64_t cx = center->x, cy = center->y;
   for (UInt16 i = 0; i < count; ++i) {
     const double dx = static_cast<double>(points[i].x - cx), dy = static_cast<double>(points[i].y - cy);
-    points[i].x = static_cast<Int32>(cx + maplib::proj::Trunc(dy * s + dx * c));
-    points[i].y = static_cast<Int32>(cy + maplib::proj::Trunc(dy * c - dx * s));
+    points[i].x = static_cast<Int32>(cx + maplib::proj::Trunc(maplib::proj::TurnedOffsetX(dx, dy, s, c)));
+    points[i].y = static_cast<Int32>(cy + maplib::proj::Trunc(maplib::proj::TurnedOffsetY(dx, dy, s, c)));
   }
 }

@@ -38,6 +38,11 @@ bool RotationIsIdentity(std::int16_t heading, std::int16_t tilt, std::int16_t th
 // cosine, then truncated), within the rectangle [left, right] x [top, bottom]
 // (also relative to the centre). The coordinates must stay well inside 32
 // bits (RotatePoints wraps beyond).
+// The turned offset of a point (dx, dy) from the centre, before RotatePoints
+// truncates it: everything that turns points turns them with these same
+// products and sums, so that they land on the same pixels.
+inline double TurnedOffsetX(double dx, double dy, double sine, double cosine) { return dy * sine + dx * cosine; }
+inline double TurnedOffsetY(double dx, double dy, double sine, double cosine) { return dy * cosine - dx * sine; }
 bool TurnedBoxMayMeet(double x0, double y0, double x1, double y1, double sine, double cosine, double left, double top,
                       double right, double bottom);
 
