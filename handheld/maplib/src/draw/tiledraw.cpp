@@ -10,12 +10,12 @@ namespace maplib::draw {
 namespace {
 
 // How far beyond its (turned) points a feature of the shapes pass can light
-// a pixel, with room to spare. A line's pen reaches 2 (the dot of a pen of
-// width 5, the widest drawn) and an area's fill none: 4. Ticks and squares
+// a pixel, with a pixel to spare. A line's pen reaches 2 (the dot of a pen
+// of width 5, the widest drawn) and an area's fill none: 3. Ticks and squares
 // reach further: a segment shorter than the tick spacing carries its tick
 // up to 8 pixels beyond its end, the tick reaches 3 to each side and its pen
 // 2 more; a point's dot 3: 16.
-constexpr Int32 kFeatureReach = 4;
+constexpr Int32 kFeatureReach = 3;
 constexpr Int32 kDecoratedReach = 16;
 
 bool Decorated(tiles::Feature f) {
@@ -159,8 +159,8 @@ void TileDrawShapes(MapViewRecord* map, const PassView& pass, tiles::TileRecord 
   for (UInt16 j = 0; j < h.labels; ++j) {
     if (*abort) return;
     const tiles::Feature f = tiles::TileLabelAt(tile, h, j);
-    if (!f || f.size < 12 || FeatureClassCode(f) >= 0x40000000u) continue;
-    if (f.kind() != 128 && f.kind() != 129) continue;
+    if (!f || (f.kind() != 128 && f.kind() != 129)) continue;
+    if (f.size < 12 || FeatureClassCode(f) >= 0x40000000u) continue;
     if (LabelDotLevel(f) > mag) continue;
     const UInt8 x = f.data[10], y = f.data[11];
     if (x < w.xlow || x > w.xhigh || y < w.ylow || y > w.yhigh) continue;

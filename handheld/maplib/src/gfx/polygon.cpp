@@ -63,20 +63,9 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
   return q;
 }
 
-// EdgeX on scan line y, which the polygon filler visits from top to bottom:
-// from the line before, the numerator grows by 2 dx, so the quotient and
-// remainder step on without a division (the same floor, exactly).
-Int32 EdgeXOn(Edge& e, Int32 y) {
-  if (e.stepping && std::int64_t{y} == std::int64_t{e.row} + 1) {
-    e.row = y;
-    e.q += e.dq;
-    e.r += e.dr;
-    if (e.r >= e.den) {
-      e.r -= e.den;
-      ++e.q;
-    }
-    return static_cast<Int32>(e.xTop + e.q);
-  }
+// EdgeX on scan line y for an edge not stepped to it: the division, and the
+// stepping set up while the 64-bit form holds.
+Int32 EdgeXStart(Edge& e, Int32 y) {
   const std::int64_t dx64 = std::int64_t{e.xBottom} - e.xTop, dy64 = std::int64_t{e.yBottom} - e.yTop;
   const std::int64_t t64 = std::int64_t{y} - e.yTop;
   constexpr std::int64_t kNear = std::int64_t{1} << 29;
@@ -88,6 +77,21 @@ Int32 EdgeXOn(Edge& e, Int32 y) {
   e.dq = FloorDiv(2 * dx64, e.den);
   e.dr = 2 * dx64 - e.dq * e.den;
   e.row = y;
+  return static_cast<Int32>(e.xTop + e.q);
+}
+
+// EdgeX on scan line y, which the polygon filler visits from top to bottom:
+// from the line before, the numerator grows by 2 dx, so the quotient and
+// remainder step on without a division (the same floor, exactly).
+inline Int32 EdgeXOn(Edge& e, Int32 y) {
+  if (!e.stepping || std::int64_t{y} != std::int64_t{e.row} + 1) return EdgeXStart(e, y);
+  e.row = y;
+  e.q += e.dq;
+  e.r += e.dr;
+  if (e.r >= e.den) {
+    e.r -= e.den;
+    ++e.q;
+  }
   return static_cast<Int32>(e.xTop + e.q);
 }
 

@@ -43,7 +43,16 @@ bool RotationIsIdentity(std::int16_t heading, std::int16_t tilt, std::int16_t th
 // products and sums, so that they land on the same pixels.
 inline double TurnedOffsetX(double dx, double dy, double sine, double cosine) { return dy * sine + dx * cosine; }
 inline double TurnedOffsetY(double dx, double dy, double sine, double cosine) { return dy * cosine - dx * sine; }
-bool TurnedBoxMayMeet(double x0, double y0, double x1, double y1, double sine, double cosine, double left, double top,
-                      double right, double bottom);
+inline bool TurnedBoxMayMeet(double x0, double y0, double x1, double y1, double sine, double cosine, double left,
+                             double top, double right, double bottom) {
+  // A point turns to u = cos x + sin y, v = cos y - sin x, truncated (by
+  // less than 1); a pixel more allows for the rounding of the doubles.
+  const double c = cosine, s = sine;
+  const double uMin = c * (c >= 0 ? x0 : x1) + s * (s >= 0 ? y0 : y1);
+  const double uMax = c * (c >= 0 ? x1 : x0) + s * (s >= 0 ? y1 : y0);
+  const double vMin = c * (c >= 0 ? y0 : y1) - s * (s >= 0 ? x1 : x0);
+  const double vMax = c * (c >= 0 ? y1 : y0) - s * (s >= 0 ? x0 : x1);
+  return uMax >= left - 2 && uMin <= right + 2 && vMax >= top - 2 && vMin <= bottom + 2;
+}
 
 }  // namespace maplib::proj

@@ -150,27 +150,37 @@ bool ShapeReadHeader(Feature f, ShapeHeader* out) {
   // Kind 65 has no shape header: its link, count and full-resolution points
   // follow the kind at once (ShapeGetLink, ShapePointsGet).
   if (!out || !f || FeatureIsLabel(f) || f.kind() == kKindLink65) return false;
-  ByteReader r = Reader(f);
+  // Read in place: every draw reads the header of each feature it looks at.
+  if (f.size < 16) return false;
+  const UInt8* d = f.data;
   ShapeHeader h;
-  if (!r.GetU8(h.kind) || !r.GetU8(h.colour1) || !r.GetU8(h.colour2) || !r.GetU8(h.flags) ||
-      !r.GetBE16(h.label) || !r.GetBE32(h.classCode) || !r.GetBytes(h.box, 4) || !r.GetBE16(h.points))
-    return false;
-  if (r.remaining() < 2 * std::size_t{h.points}) return false;
+  h.kind = d[0];
+  h.colour1 = d[1];
+  h.colour2 = d[2];
+  h.flags = d[3];
+  h.label = platform::GetBE16(d + 4);
+  h.classCode = platform::GetBE32(d + 6);
+  std::memcpy(h.box, d + 10, 4);
+  h.points = platform::GetBE16(d + 14);
+  if (f.size - 16 < 2 * std::size_t{h.points}) return false;
   *out = h;
   return true;
 }
 
 bool LabelReadHeader(Feature f, LabelHeader* out) {
   if (!out || !FeatureIsLabel(f)) return false;
-  ByteReader r = Reader(f);
+  if (f.size < 12) return false;
+  const UInt8* d = f.data;
   LabelHeader h;
-  UInt8 byte8 = 0;
-  if (!r.GetU8(h.kind) || !r.Skip(2) || !r.GetU8(h.badge) || !r.GetBE32(h.classCode) || !r.GetU8(byte8) ||
-      !r.GetU8(h.parts) || !r.GetU8(h.x) || !r.GetU8(h.y))
-    return false;
-  h.levelClass = static_cast<UInt8>(byte8 >> 6);
-  h.refs = static_cast<UInt8>(byte8 & 0x1F);
-  if (r.remaining() < 2 * std::size_t{h.refs}) return false;
+  h.kind = d[0];
+  h.badge = d[3];
+  h.classCode = platform::GetBE32(d + 4);
+  h.levelClass = static_cast<UInt8>(d[8] >> 6);
+  h.refs = static_cast<UInt8>(d[8] & 0x1F);
+  h.parts = d[9];
+  h.x = d[10];
+  h.y = d[11];
+  if (f.size - 12 < 2 * std::size_t{h.refs}) return false;
   *out = h;
   return true;
 }
