@@ -1,5 +1,5 @@
 // Fills beyond the Windows calls of platform/gdi.h, for callers that hand the
-// GDI many small pieces at once (the map's polygon filler and its rows). Kept
+// GDI many small fills at once (the map's polygon filler and its rows). Kept
 // out of gdi.h, which nearly every file includes.
 #pragma once
 
