@@ -25,13 +25,13 @@ constexpr UInt32 kHeapBlockBytes = kHeapBlockEntries * 8;
 
 }  // namespace
 
-int TempDbCreate(DmOpenRef* db) {
+int TempDbCreate(DmOpenRef* db, FolderNames* names) {
   if (!db) return 0;
   *db = nullptr;
   Char name[40];
   for (UInt32 n = 0;; ++n) {
     StrPrintF(name, "QarnTEMP-%lu", static_cast<unsigned long>(n));
-    if (DmFindDatabase(0, name) == 0) break;
+    if ((names ? FindDatabaseListed(name, *names) : DmFindDatabase(0, name)) == 0) break;
     if (n == 0xFFFFFFFFu) return 0;
   }
   if (DmCreateDatabase(0, name, kCreatorQarn, kTypeScratch, false) != errNone) return 0;
@@ -140,11 +140,11 @@ UInt16 RecordSize(DmOpenRef db, UInt16 record) {
 
 // ------------------------------------------------------------------ heap --
 
-int Heap::Create() {
+int Heap::Create(FolderNames* names) {
   Destroy();
   block_ = MemHandleNew(kHeapBlockBytes);
   if (!block_) return 0;
-  if (!TempDbCreate(&db_)) {
+  if (!TempDbCreate(&db_, names)) {
     MemHandleFree(block_);
     block_ = 0;
     return 0;
