@@ -328,11 +328,11 @@ void Heap::SiftDown(UInt32 index, HeapEntry e) {
         UInt32 child = index * 2;
         HeapEntry c = load(at(child));
         if (child + 1 <= count_) {
-          const HeapEntry right = load(at(child + 1));
-          if (right.key < c.key) {
-            child += 1;
-            c = right;
-          }
+          // The right child only when its key is lower. Chosen by
+          // arithmetic rather than a branch: which child is lower is a coin
+          // toss that a branch would mispredict half the time.
+          child += static_cast<UInt32>(load(at(child + 1)).key < c.key);
+          c = load(at(child));
         }
         if (c.key > e.key) break;
         store(index, c);
