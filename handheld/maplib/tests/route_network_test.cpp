@@ -207,13 +207,13 @@ TEST_F(Network, ACtSectionOfAnotherVersionIsNotNumbered) {
 // never written give zeros, and every write is read back wherever the
 // records were first touched from and however their flag records grew.
 TEST_F(Network, NodeBookkeepingReadsBackWhatWasWritten) {
-  mapbuilder::GridSpec spec;
-  spec.cols = 20;
-  spec.rows = 14;
-  spec.blockCols = 7;
-  spec.blockRows = 5;
-  spec.seed = 3;
-  const mapbuilder::RoadGrid grid = mapbuilder::BuildRoadGrid(spec);
+  mapbuilder::GridSpec layout;
+  layout.cols = 20;
+  layout.rows = 14;
+  layout.blockCols = 7;
+  layout.blockRows = 5;
+  layout.seed = 3;
+  const mapbuilder::RoadGrid grid = mapbuilder::BuildRoadGrid(layout);
   RoutingState* st = Open({folder_.Add("Grid.pdb", grid.image)});
   ASSERT_NE(st, nullptr);
   ASSERT_EQ(st->NumberSource(0), errNone);

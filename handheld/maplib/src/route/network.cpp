@@ -621,7 +621,7 @@ int RoutingState::SetNodeSlow(UInt32 id, UInt32 parent, UInt32 cost) {
   return written;
 }
 
-bool RoutingState::TestFlagSlow(NodeSlots::Flag, DmOpenRef flags, UInt32 id) {
+bool RoutingState::TestFlagSlow(DmOpenRef flags, UInt32 id) {
   DmOpenRef db = nullptr;
   UInt16 rec = 0;
   UInt32 offset = 0, bit = 0;
@@ -631,7 +631,7 @@ bool RoutingState::TestFlagSlow(NodeSlots::Flag, DmOpenRef flags, UInt32 id) {
   return set;
 }
 
-void RoutingState::SetFlagSlow(NodeSlots::Flag, DmOpenRef flags, UInt32 id, bool v) {
+void RoutingState::SetFlagSlow(DmOpenRef flags, UInt32 id, bool v) {
   DmOpenRef db = nullptr;
   UInt16 rec = 0;
   UInt32 offset = 0, bit = 0;

@@ -96,11 +96,12 @@ class RoutingState {
     if (e && e->view.ok() && !(low & kBoundaryBit)) e->view.PrefetchEdgeList(low);
   }
   // Up to `capacity` neighbours of a node or boundary point; their number.
-  // Each neighbour's node table entry (its position, which a search reads
-  // for the neighbour's estimate right after) is asked for as its edge is
-  // read, so that the waits for them overlap. In search mode a boundary point gives one connector, chosen by the
+  // In search mode a boundary point gives one connector, chosen by the
   // class of the edge from its parent; otherwise one per highway flag (one
-  // when both give the same node). A damaged or unknown node gives 0.
+  // when both give the same node). A damaged or unknown node gives 0. Each
+  // neighbour's node table entry (its position, which a search reads for
+  // the neighbour's estimate right after) is prefetched as its edge is
+  // read, so that the waits for them overlap.
   int Neighbours(UInt32 id, Neighbour* out, int capacity, bool searchMode);
   // The number of entries of a node's whole edge list (entries of 0xFFFF
   // included); for a boundary point the number of its connectors.
@@ -238,7 +239,7 @@ class RoutingState {
   bool TestFlag(NodeSlots::Flag f, DmOpenRef flags, UInt32 id) {
     UInt32 bit = 0;
     if (const UInt8* p = FlagSlot(f, id, false, &bit)) return (*p >> (7 - bit % 8)) & 1;
-    return TestFlagSlow(f, flags, id);
+    return TestFlagSlow(flags, id);
   }
   void SetFlag(NodeSlots::Flag f, DmOpenRef flags, UInt32 id, bool v) {
     UInt32 bit = 0;
@@ -247,10 +248,10 @@ class RoutingState {
       *p = static_cast<UInt8>(v ? (*p | mask) : (*p & ~mask));
       return;
     }
-    SetFlagSlow(f, flags, id, v);
+    SetFlagSlow(flags, id, v);
   }
-  bool TestFlagSlow(NodeSlots::Flag f, DmOpenRef flags, UInt32 id);
-  void SetFlagSlow(NodeSlots::Flag f, DmOpenRef flags, UInt32 id, bool v);
+  bool TestFlagSlow(DmOpenRef flags, UInt32 id);
+  void SetFlagSlow(DmOpenRef flags, UInt32 id, bool v);
   // The bits of global record g's flag records: one per node and boundary
   // point of its routing record; 0 when it is not known.
   UInt32 FlagBits(UInt32 g) const {
