@@ -69,10 +69,13 @@ int Main(int argc, char** argv, int (*winMain)(HINSTANCE, HINSTANCE, LPWSTR, int
   int result;
   {
     CloseSignals signals;
-    // The program is on the desktop now: the help viewer opens pages for real.
+    // The program is on the desktop now: the help viewer opens pages for
+    // real, and says so when one will not open.
     platform::shell::SetPresented(true);
+    platform::shell::SetTellViewerFailures(true);
     std::u16string line = CommandLine(options.words);
     result = winMain(instance, nullptr, line.data(), SW_SHOW);
+    platform::shell::SetTellViewerFailures(false);
     platform::shell::SetPresented(false);
   }
   presenter.Close();

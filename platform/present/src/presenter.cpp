@@ -57,6 +57,10 @@ void PumpThunk() {
   if (g_presenter) g_presenter->Pump();
 }
 
+void RaiseThunk() {
+  if (g_presenter) g_presenter->Raise();
+}
+
 // The virtual key of an SDL key, 0 for keys that come as text or not at all.
 int VirtualKey(SDL_Keycode key) {
   switch (key) {
@@ -155,6 +159,14 @@ Presenter::~Presenter() { Close(); }
 
 void Presenter::RaiseClose() { g_closeRaised.store(true); }
 
+void Presenter::Raise() {
+  if (!window_) return;
+  SDL_RaiseWindow(window_);
+  // Without a window manager raising does not move the keyboard, and the
+  // window that had it (a second start's, now closed) left it nowhere.
+  SDL_SetWindowInputFocus(window_);
+}
+
 bool Presenter::Open(bool offscreen, std::string* error) {
   // Signals are the program's: SIGINT and SIGTERM close it through Main.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -209,6 +221,7 @@ bool Presenter::Open(bool offscreen, std::string* error) {
   MSG m;
   PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE);
   platform::ui::SetEventPump(thread_, &PumpThunk);
+  platform::ui::SetBroughtToFrontHook(&RaiseThunk);
   stop_.store(false);
   waker_ = std::thread([this] {
     while (!stop_.load()) {
@@ -227,6 +240,7 @@ void Presenter::Close() {
     waker_.join();
   }
   if (g_presenter == this) {
+    platform::ui::SetBroughtToFrontHook(nullptr);
     platform::ui::SetEventPump(thread_, nullptr);
     g_presenter = nullptr;
   }

@@ -93,6 +93,9 @@ class Presenter {
 
   // Set from a signal handler; the next pump starts the close.
   static void RaiseClose();
+  // Brings the desktop window up with the keyboard: another start of the
+  // program asked this one to the front.
+  void Raise();
 
  private:
   void StepClose();

@@ -11,7 +11,9 @@
 
 #include "platform/lasterror.h"
 #include "platform/shell.h"
+#include "platform/wtext.h"
 #include "testing/tempdir.h"
+#include "ui/test_app.h"
 
 namespace {
 
@@ -27,6 +29,7 @@ class Process : public ::testing::Test {
   Process() : root_("QARN_HANDHELD_ROOT", dir_.str()) { platform::shell::ClearProcessRequests(); }
   ~Process() override {
     platform::shell::SetPresented(false);
+    platform::shell::SetTellViewerFailures(false);
     platform::shell::SetPageViewer("xdg-open");
   }
   testing_support::TempDir dir_;
@@ -95,6 +98,62 @@ TEST_F(Process, PresentedThePageOpensWhenItIsThereAndNotOtherwise) {
   ASSERT_EQ(log.size(), 7u);
   EXPECT_TRUE(log[0].started);
   for (std::size_t i = 1; i < log.size(); ++i) EXPECT_FALSE(log[i].started) << i;
+}
+
+// The program says nothing when help will not open; in the presenter's run
+// the stand-in viewer tells the user which page and why, and the start
+// still fails.
+TEST_F(Process, APageThatWillNotOpenIsToldToTheUserWhenAsked) {
+  std::filesystem::create_directories(dir_.path() / "Windows");
+  std::ofstream(dir_.path() / "Windows" / "qn_map.htm") << "<html></html>";
+  const auto viewer = dir_.path() / "viewer";
+  std::ofstream(viewer) << "#!/bin/sh\nexit 0\n";
+  std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
+  const auto notProgram = dir_.path() / "not-a-program";
+  std::ofstream(notProgram) << "text";
+  platform::shell::SetPresented(true);
+  platform::shell::SetTellViewerFailures(true);
+
+  struct Case {
+    const char16_t* commandLine;
+    std::string viewer;
+    std::u16string told;  // empty: the page opens and nothing is shown
+  };
+  const Case cases[] = {
+      {u"file:qn_map.htm#Main_Contents", viewer.string(), u""},
+      {u"file:qn_gps_log.htm#Main_Contents", viewer.string(),
+       u"Can not open help page qn_gps_log.htm.\nThe page is not in the \\Windows folder."},
+      {u"file:qn_map.htm#Main_Contents", "xdg-open-not-here",
+       u"Can not open help page qn_map.htm.\nThe desktop viewer xdg-open-not-here was not found."},
+      {u"file:qn_map.htm#Main_Contents", notProgram.string(),
+       u"Can not open help page qn_map.htm.\nThe desktop viewer " + platform::FromUtf8(notProgram.string()) +
+           u" would not run."},
+  };
+  ui::test::App app;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::ToUtf8(c.commandLine) + " with " + c.viewer);
+    platform::shell::SetPageViewer(c.viewer);
+    BOOL started = -1;
+    DWORD error = 0;
+    app.run([&] {
+      started = Start(u"peghelp", c.commandLine);
+      error = GetLastError();
+    });
+    const auto box = app.topModal();
+    if (c.told.empty()) {
+      EXPECT_FALSE(box.has_value());
+      EXPECT_TRUE(started);
+      continue;
+    }
+    ASSERT_TRUE(box.has_value());
+    EXPECT_TRUE(box->messageBox);
+    EXPECT_EQ(box->caption, u"Help");
+    EXPECT_EQ(box->text, c.told);
+    EXPECT_EQ(started, -1) << "the start returns once the box is answered";
+    app.answer(IDOK);
+    EXPECT_FALSE(started);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -22,6 +23,15 @@
 
 #include "internal.h"
 #include "platform/files.h"
+#include "platform/ui_screen.h"
+
+namespace platform::ui {
+namespace {
+std::atomic<FrontHook> g_frontHook{nullptr};
+}  // namespace
+
+void SetBroughtToFrontHook(FrontHook hook) { g_frontHook.store(hook); }
+}  // namespace platform::ui
 
 namespace platform::ui::instance {
 namespace {
@@ -151,7 +161,13 @@ void ServePeer(int fd, const std::string& key) {
   HWND target = LocalWindow(key, nullptr);
   WindowPtr w = Get(target);
   if (!w) return;
-  RunOnThread(w->thread, [target] { SetForegroundWindow(target); });
+  RunOnThread(w->thread, [target] {
+    SetForegroundWindow(target);
+    // The screen's front is not the desktop's: the window the program shows
+    // in must come up and take the keys too (the second start's own window
+    // may have had them last).
+    if (FrontHook hook = g_frontHook.load()) hook();
+  });
   (void)send(fd, kAck, sizeof(kAck) - 1, MSG_NOSIGNAL);
 }
 

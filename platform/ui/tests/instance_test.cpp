@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -175,6 +177,30 @@ TEST_F(Instance, TheSecondProcessFindsTheFirstAndBringsItToTheFront) {
   app.run([] { DestroyWindow(g.main); });
   Peer late({"find", "PeerMainA", "Peer"});
   EXPECT_EQ(late.wait(), 1);
+}
+
+// The front on the screen is not enough on a desktop: whoever shows the
+// program is told, on the window's thread, after the window came forward.
+std::atomic<int> g_fronts{0};
+HWND g_frontAt = nullptr;
+void CountFront() {
+  ++g_fronts;
+  g_frontAt = GetForegroundWindow();
+}
+
+TEST_F(Instance, BroughtToTheFrontByAnotherProcessTellsWhoeverShowsTheProgram) {
+  g_fronts = 0;
+  ui::test::App app([] { MakeOwner(u"PeerMainE"); });
+  platform::ui::SetBroughtToFrontHook(&CountFront);
+  Peer second({"find", "PeerMainE", "Peer"});
+  EXPECT_EQ(second.wait(), 0);
+  app.waitIdle();
+  platform::ui::SetBroughtToFrontHook(nullptr);
+  EXPECT_EQ(g_fronts.load(), 1);
+  EXPECT_EQ(g_frontAt, g.main) << "told once the window is in front, on its thread";
+  // A look-up within the process is no request from outside.
+  app.run([] { SetForegroundWindow(FindWindowW(u"PeerMainE", u"Peer")); });
+  EXPECT_EQ(g_fronts.load(), 1);
 }
 
 TEST_F(Instance, ThisProcessFindsAnotherAndADeadOwnersLeftoversBlockNothing) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,11 @@
 #include "platform/bytes.h"
 
 namespace cmap::detail {
+
+// The writers below run once per item of a piece, from the layout's loops,
+// where the call itself (saving and restoring registers) costs a good part
+// of a short item: they are inlined into the loop.
+#define CMAP_ITEM_INLINE [[gnu::always_inline]] inline
 
 // Copies n bytes. Points and text lines are mostly a few dozen bytes: they
 // go as fixed-size copies that may overlap (plain moves), where the
@@ -64,7 +70,7 @@ inline void CopyBytes(std::uint8_t* to, const void* from, std::size_t n) {
 // time through byte minima and maxima (even lanes x, odd lanes y). Boxes
 // are computed for every line and area of a piece, most of them a few
 // dozen bytes of points, where the scalar loop is the slow part.
-inline std::uint32_t BoxOf(const std::uint8_t* p, std::size_t size, std::uint8_t* copy) {
+CMAP_ITEM_INLINE std::uint32_t BoxOf(const std::uint8_t* p, std::size_t size, std::uint8_t* copy) {
   const std::size_t n = size & ~std::size_t{1};
   if (n == 0) {
     if (copy) CopyBytes(copy, p, size);
@@ -174,8 +180,8 @@ constexpr std::uint64_t BE32Bytes(std::uint32_t v) {
 // field is read before the first byte is stored (a byte store may alias
 // any field, which would be read again after it).
 template <typename Ref>
-inline std::uint8_t* WriteShapeFront(CollectedVectorInfo2& item, const CollectedTextInfo2* name,
-                                     const std::vector<std::uint8_t>& xy, std::uint8_t* p, Ref&& ref) {
+CMAP_ITEM_INLINE std::uint8_t* WriteShapeFront(CollectedVectorInfo2& item, const CollectedTextInfo2* name,
+                                               const std::vector<std::uint8_t>& xy, std::uint8_t* p, Ref&& ref) {
   const std::uint8_t* const src = xy.data();
   const std::size_t n = xy.size();
   const std::uint64_t lead = LeadOf(item);
@@ -188,15 +194,29 @@ inline std::uint8_t* WriteShapeFront(CollectedVectorInfo2& item, const Collected
   return p + 16 + n;
 }
 
-inline std::size_t LineSize(const CollectedLineInfo2& l) {
-  std::size_t n = 16 + l.points.size();
-  const std::uint8_t flags = l.flags;
-  if (flags & kLineShield) n += 2;
-  if (flags & kLineRanges) {
-    const std::size_t w = (flags & kLineRanges32) ? 4 : 2;
-    n += l.kind == kKindJoined ? 2 + std::size_t{l.rangeCount} * (4 * w + 2) : 4 * w;
+// The bytes a line's flags add after its points when it is not joined:
+// the shield offset, four range values of 16 or 32 bits, the link.
+inline constexpr auto kLineTail = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (std::size_t f = 0; f < t.size(); ++f) {
+    std::size_t n = 0;
+    if (f & kLineShield) n += 2;
+    if (f & kLineRanges) n += (f & kLineRanges32) ? 16 : 8;
+    if (f & kLineLink) n += 2;
+    t[f] = static_cast<std::uint8_t>(n);
   }
-  if (flags & kLineLink) n += 2;
+  return t;
+}();
+
+CMAP_ITEM_INLINE std::size_t LineSize(const CollectedLineInfo2& l) {
+  const std::uint8_t flags = l.flags;
+  std::size_t n = 16 + l.points.size() + kLineTail[flags];
+  if (l.kind == kKindJoined && (flags & kLineRanges)) {
+    // A joined line stores its count of ranges and, with each range, the
+    // point at which it begins: 2 + count x (4 values + 2) in place of 4 values.
+    const std::size_t values = (flags & kLineRanges32) ? 16 : 8;
+    n += 2 + std::size_t{l.rangeCount} * (values + 2) - values;
+  }
   return n;
 }
 
@@ -213,7 +233,7 @@ inline std::uint8_t* PutRangeValues(std::uint8_t* t, const std::int32_t v[4], bo
 }
 
 template <typename Ref>
-inline std::uint8_t* WriteLine(CollectedLineInfo2& l, std::uint8_t* p, Ref&& ref) {
+CMAP_ITEM_INLINE std::uint8_t* WriteLine(CollectedLineInfo2& l, std::uint8_t* p, Ref&& ref) {
   const std::uint8_t flags = l.flags;
   const std::uint8_t kind = l.kind;
   const std::uint16_t rangeCount = l.rangeCount;
@@ -252,7 +272,7 @@ inline std::uint8_t* WriteLine(CollectedLineInfo2& l, std::uint8_t* p, Ref&& ref
 inline std::size_t AreaSize(const CollectedPolyInfo2& a) { return 16 + a.points.size(); }
 
 template <typename Ref>
-inline std::uint8_t* WriteArea(CollectedPolyInfo2& a, std::uint8_t* p, Ref&& ref) {
+CMAP_ITEM_INLINE std::uint8_t* WriteArea(CollectedPolyInfo2& a, std::uint8_t* p, Ref&& ref) {
   return WriteShapeFront(a, a.name, a.points, p, ref);
 }
 
@@ -262,7 +282,7 @@ inline void FixReferrerCount(CollectedTextInfo2& t) {
   if ((t.classByte & 0x1F) == 0) t.classByte = static_cast<std::uint8_t>(t.classByte | (t.referrers.size() & 0x1F));
 }
 
-inline std::size_t TextSize(CollectedTextInfo2& t) {
+CMAP_ITEM_INLINE std::size_t TextSize(CollectedTextInfo2& t) {
   FixReferrerCount(t);
   std::size_t n = 12 + 2 * std::size_t{static_cast<std::uint8_t>(t.classByte & 0x1F)};
   for (const std::string& l : t.lines) n += 1 + std::min(l.size(), kMaxLineLength);
@@ -270,7 +290,7 @@ inline std::size_t TextSize(CollectedTextInfo2& t) {
 }
 
 template <typename Ref>
-inline std::uint8_t* WriteText(CollectedTextInfo2& t, std::uint8_t* p, Ref&& ref) {
+CMAP_ITEM_INLINE std::uint8_t* WriteText(CollectedTextInfo2& t, std::uint8_t* p, Ref&& ref) {
   FixReferrerCount(t);
   const std::uint8_t classByte = t.classByte;
   const std::string* const lines = t.lines.data();
@@ -303,5 +323,7 @@ struct StoreOffset {
     return static_cast<std::uint16_t>((target ? target->offset : 0) + add);
   }
 };
+
+#undef CMAP_ITEM_INLINE
 
 }  // namespace cmap::detail

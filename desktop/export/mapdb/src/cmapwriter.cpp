@@ -72,6 +72,37 @@ struct Later {
   CollectedVectorInfo2* item;
 };
 
+// The keys of table 1 or 2, counted in one pass over the entries once the
+// items are placed (kept out of the item loop, whose registers are all
+// taken): their range and the count of each key in a window of kWindow
+// keys around the first key, for the counting sort (draw priorities and
+// text ranks mostly lie within a few hundred of each other). A key outside
+// the window leaves the table to the general sort.
+struct KeyCount {
+  static constexpr std::uint32_t kWindow = 512;
+  std::uint32_t lo = 0, hi = 0;
+  std::uint32_t base = 0;
+  bool outside = false;
+  std::uint32_t n[kWindow];
+
+  void Take(const std::vector<KeyEntry>& v) {
+    outside = false;
+    lo = 0xFFFFFFFFu, hi = 0;
+    if (v.empty()) return;
+    const std::uint32_t first = v.front().key;
+    base = first > kWindow / 2 ? first - kWindow / 2 : 0;
+    base = std::min(base, 0xFFFFFFFFu - (kWindow - 1));  // the window never wraps
+    std::fill(n, n + kWindow, 0u);
+    for (const KeyEntry& e : v) {
+      lo = std::min(lo, e.key);
+      hi = std::max(hi, e.key);
+      const std::uint32_t d = e.key - base;
+      if (d < kWindow) ++n[d];
+      else outside = true;
+    }
+  }
+};
+
 // The layout's working lists, kept from piece to piece on each thread (a
 // serializer lays out thousands of pieces; the lists hold no item).
 struct LayoutScratch {
@@ -79,6 +110,7 @@ struct LayoutScratch {
   std::vector<TextEntry> table3, texts;
   std::vector<Patch> patches;
   std::vector<Later> later;
+  KeyCount count1, count2;
 };
 
 thread_local LayoutScratch tScratch;
@@ -166,66 +198,90 @@ bool TextEntryLess(const TextEntry& a, const TextEntry& b) {
 }
 
 // Stable merge sort of v through tmp (runs of eight by insertion, then
-// merges), with no allocation once tmp has grown.
+// merges), with no allocation once tmp has grown; returns the sorted
+// entries, in v or in tmp. Two neighbouring runs already in order (texts
+// often come in their order) are copied whole, and a merge step picks its
+// entry without a branch, which the order of names would seldom predict.
 template <typename E, typename Less>
-void MergeSort(std::vector<E>& v, std::vector<E>& tmp, Less less) {
+const E* MergeSort(std::vector<E>& v, std::vector<E>& tmp, Less less) {
   const std::size_t n = v.size();
   constexpr std::size_t kRun = 8;
   for (std::size_t r = 0; r < n; r += kRun) {
     const std::size_t end = std::min(n, r + kRun);
     for (std::size_t i = r + 1; i < end; ++i) {
+      if (!less(v[i], v[i - 1])) continue;
       const E e = v[i];
       std::size_t j = i;
       for (; j > r && less(e, v[j - 1]); --j) v[j] = v[j - 1];
       v[j] = e;
     }
   }
-  if (n <= kRun) return;
+  if (n <= kRun) return v.data();
   tmp.resize(n);
   E* from = v.data();
   E* to = tmp.data();
   for (std::size_t width = kRun; width < n; width *= 2) {
     for (std::size_t lo = 0; lo < n; lo += 2 * width) {
       const std::size_t mid = std::min(n, lo + width), hi = std::min(n, lo + 2 * width);
-      std::size_t a = lo, b = mid, o = lo;
-      while (a < mid && b < hi) to[o++] = less(from[b], from[a]) ? from[b++] : from[a++];
-      while (a < mid) to[o++] = from[a++];
-      while (b < hi) to[o++] = from[b++];
+      const E* a = from + lo;
+      const E* b = from + mid;
+      const E* const aEnd = b;
+      const E* const bEnd = from + hi;
+      E* o = to + lo;
+      if (b == bEnd || !less(*b, b[-1])) {
+        std::copy(a, bEnd, o);
+        continue;
+      }
+      while (a != aEnd && b != bEnd) {
+        const bool takeB = less(*b, *a);
+        *o++ = *(takeB ? b : a);
+        b += takeB;
+        a += !takeB;
+      }
+      o = std::copy(a, aEnd, o);
+      std::copy(b, bEnd, o);
     }
     std::swap(from, to);
   }
-  if (from != v.data()) std::copy(from, from + n, v.data());
+  return from;
 }
 
-// Writes the offsets of `v`, stably sorted by key (from lo to hi), as
-// big-endian words at `out`; returns the position of the last area in the
-// sorted table (0 without one). Keys within a few hundred of each other
-// (draw priorities and text ranks mostly are) take one counting pass that
-// stores each offset at its place; others a least-significant-digit radix
-// sort over the bytes in which the keys differ.
-std::uint16_t WriteSortedByKey(std::vector<KeyEntry>& v, std::uint32_t lo, std::uint32_t hi,
+// Writes the offsets of `v`, stably sorted by key, as big-endian words at
+// `out`; returns the position of the last area in the sorted table (0
+// without one). Keys that `counted` holds (all of them within its window)
+// take one pass that stores each offset at its place, and the last area is
+// the entry at `marked`, which the caller knows by its key and order (past
+// the end when there is none); others a least-significant-digit radix sort
+// over the bytes in which the keys differ, which finds the last area by the
+// entries' flags.
+std::uint16_t WriteSortedByKey(std::vector<KeyEntry>& v, const KeyCount& counted, std::size_t marked,
                                std::vector<KeyEntry>& scratch, std::uint8_t* out) {
   const std::size_t n = v.size();
-  std::size_t lastArea = 0;
-  constexpr std::uint32_t kCountingRange = 512;
-  if (n > 0 && hi - lo < kCountingRange) {
-    std::uint32_t at[kCountingRange];
-    const std::uint32_t buckets = hi - lo + 1;
-    std::fill(at, at + buckets, 0u);
-    for (const KeyEntry& e : v) ++at[e.key - lo];
+  const std::uint32_t lo = counted.lo, hi = counted.hi;
+  if (n == 0) return 0;
+  if (!counted.outside) {
+    // Where each key's run begins, over the keys that occur.
+    std::uint32_t at[KeyCount::kWindow];
     std::uint32_t sum = 0;
-    for (std::uint32_t b = 0; b < buckets; ++b) {
-      const std::uint32_t c = at[b];
-      at[b] = sum;
-      sum += c;
+    for (std::uint32_t d = lo - counted.base; d <= hi - counted.base; ++d) {
+      at[d] = sum;
+      sum += counted.n[d];
     }
-    for (const KeyEntry& e : v) {
-      const std::uint32_t pos = at[e.key - lo]++;
-      platform::PutBE16(out + 2 * pos, e.offset);
-      if (e.area && pos > lastArea) lastArea = pos;
+    const std::uint32_t base = counted.base;
+    const KeyEntry* e = v.data();
+    auto place = [&](std::size_t from, std::size_t to) {
+      for (std::size_t i = from; i < to; ++i) platform::PutBE16(out + 2 * at[e[i].key - base]++, e[i].offset);
+    };
+    if (marked >= n) {
+      place(0, n);
+      return 0;
     }
-    return static_cast<std::uint16_t>(lastArea);
+    place(0, marked);
+    const std::uint32_t pos = at[e[marked].key - base];
+    place(marked, n);
+    return static_cast<std::uint16_t>(pos);
   }
+  std::size_t lastArea = 0;
   KeyEntry* from = v.data();
   if (n <= 32) {
     for (std::size_t i = 1; i < n; ++i) {
@@ -277,6 +333,14 @@ inline void PrefetchPoints(const CollectedVectorInfo2& item) {
 inline void PrefetchLines(const CollectedTextInfo2& text) {
   Prefetch(text.lines.data(), 1);
   if (!text.referrers.empty()) Prefetch(text.referrers.data(), 1);
+}
+
+// A group entry's first and last item of a list, once placed: the first
+// 0 for an empty list, the last 0 unless it holds two or more.
+template <typename T>
+void FirstAndLast(const std::vector<std::unique_ptr<T>>& list, std::uint16_t& first, std::uint16_t& last) {
+  first = list.empty() ? 0 : list.front()->offset;
+  last = list.size() < 2 ? 0 : list.back()->offset;
 }
 
 // The first pass of a piece that cannot be stored: every item placed and
@@ -510,9 +574,13 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
 
   std::size_t at = itemsAt;
   std::size_t k = 0;
-  std::uint32_t lo1 = 0xFFFFFFFFu, hi1 = 0;
+  // The last area in table 1: the area of the greatest key, the later of equals.
+  std::size_t lastArea = n1;
+  std::uint32_t lastAreaKey = 0;
+  auto noteArea = [&](std::size_t entry, std::uint32_t key) {
+    if (lastArea == n1 || key >= lastAreaKey) lastArea = entry, lastAreaKey = key;
+  };
   for (PieceGroup& g : groups) {
-    g.firstItem = g.lastItem = 0;
     const std::size_t count = g.items.size();
     for (std::size_t i = 0; i < count; ++i, ++k) {
       if (i + kFetchObject < count) Prefetch(g.items[i + kFetchObject].get(), 3);
@@ -539,6 +607,7 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
           item.offset = offset;
           detail::WriteArea(poly, base + (at - 32), later);
           area = 1;
+          noteArea(k, Biased(item.sortKey));
           break;
         }
         default:
@@ -546,22 +615,17 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
           if (!room(at + size)) return TooBig(groups, shapePoints, storeShapePoints, itemsAt, itemBytes);
           item.offset = offset;
           area = item.IsArea() ? 1 : 0;
+          if (area) noteArea(k, Biased(item.sortKey));
           s.later.push_back({static_cast<std::uint32_t>(at - 32), &item});
           break;
       }
       at += size;
-      const std::uint32_t key = Biased(item.sortKey);
-      lo1 = std::min(lo1, key);
-      hi1 = std::max(hi1, key);
-      s.table1[k] = {key, offset, area};
-      (i == 0 ? g.firstItem : g.lastItem) = offset;
+      s.table1[k] = {Biased(item.sortKey), offset, area};
     }
+    FirstAndLast(g.items, g.firstItem, g.lastItem);
   }
   k = 0;
-  std::uint32_t lo2 = 0xFFFFFFFFu, hi2 = 0;
-  std::size_t rank0 = 0, rank1 = 0, rank3 = 0;  // texts of rank up to 0, 1, 3
   for (PieceGroup& g : groups) {
-    g.firstText = g.lastText = 0;
     const std::size_t count = g.texts.size();
     for (std::size_t i = 0; i < count; ++i, ++k) {
       if (i + kFetchObject < count) Prefetch(g.texts[i + kFetchObject].get(), 3);
@@ -578,16 +642,10 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
       // size has always been) but not written: their room stays zero.
       if (end != p + size) std::memset(end, 0, static_cast<std::size_t>(p + size - end));
       at += size;
-      const std::uint32_t key = Biased(text.sortKey);
-      lo2 = std::min(lo2, key);
-      hi2 = std::max(hi2, key);
-      rank0 += text.sortKey <= 0;
-      rank1 += text.sortKey <= 1;
-      rank3 += text.sortKey <= 3;
-      s.table2[k] = {key, offset, 0};
+      s.table2[k] = {Biased(text.sortKey), offset, 0};
       FirstLineEntry(text, offset, s.table3[k]);
-      (i == 0 ? g.firstText : g.lastText) = offset;
     }
+    FirstAndLast(g.texts, g.firstText, g.lastText);
   }
   if (storeShapePoints) {
     const std::size_t from = at;
@@ -614,11 +672,19 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
 
   // The counts and tables, then the group entries, before the items.
   std::uint8_t* const tables = base + 18;
-  const std::uint16_t lastArea = WriteSortedByKey(s.table1, lo1, hi1, s.keys, tables);
-  WriteSortedByKey(s.table2, lo2, hi2, s.keys, tables + 2 * n1);
-  MergeSort(s.table3, s.texts, TextEntryLess);
+  s.count1.Take(s.table1);
+  s.count2.Take(s.table2);
+  const std::uint16_t lastAreaAt = WriteSortedByKey(s.table1, s.count1, lastArea, s.keys, tables);
+  WriteSortedByKey(s.table2, s.count2, n2, s.keys, tables + 2 * n1);
+  std::size_t rank0 = 0, rank1 = 0, rank3 = 0;  // texts of rank up to 0, 1, 3
+  for (const KeyEntry& e : s.table2) {
+    rank0 += e.key <= Biased(0);
+    rank1 += e.key <= Biased(1);
+    rank3 += e.key <= Biased(3);
+  }
+  const TextEntry* const byLine = MergeSort(s.table3, s.texts, TextEntryLess);
   std::uint8_t* p = tables + 2 * (n1 + n2);
-  for (const TextEntry& e : s.table3) platform::PutBE16(p, e.offset), p += 2;
+  for (std::size_t i = 0; i < n2; ++i) platform::PutBE16(p, byLine[i].offset), p += 2;
 
   p = base;
   auto put = [&p](std::size_t v) { platform::PutBE16(p, static_cast<std::uint16_t>(v)), p += 2; };
@@ -627,7 +693,7 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
   put(n2);
   put(groups.size());
   put(groupAt);
-  put(lastArea);
+  put(lastAreaAt);
   // The first text of rank above 0, 1 and 3 in table 2 (sorted by rank).
   put(rank0 == n2 ? 0 : rank0);
   put(rank1 == n2 ? 0 : rank1);

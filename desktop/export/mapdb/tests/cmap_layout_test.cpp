@@ -320,6 +320,52 @@ TEST(CMapLayOut, SameBytesAsThePlainLayoutOverRandomPieces) {
   }
 }
 
+// The tables are sorted by counting when every key lies near the first one
+// and by a general sort otherwise; keys at the ends of the 32-bit range and
+// just inside or outside the counted window, with areas among them (the
+// last area's position), come out as the plain layout has them.
+TEST(CMapLayOut, KeysNearTheEndsOfTheRangeAndOfTheCountedWindow) {
+  const std::vector<std::vector<std::int32_t>> cases = {
+      {INT_MAX, INT_MAX - 1, INT_MAX - 300, INT_MAX, INT_MAX - 511},
+      {INT_MAX, INT_MAX - 1, INT_MAX - 200, INT_MIN + 100, INT_MAX, INT_MAX - 255},
+      {INT_MIN, INT_MIN + 511, INT_MIN + 3, INT_MIN, INT_MIN + 200},
+      {0, 255, -256, 3, -256, 255},
+      {0, 256, -1, 0},
+      {0, -257, 1, 0},
+      {7, -300, 900, 7, 7},
+  };
+  for (const auto& keys : cases) {
+    std::vector<cmap::PieceGroup> groups(2);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      cmap::PieceGroup& g = groups[i % 2];
+      const std::uint8_t xy[] = {1, 2, 3, 4};
+      if (i % 3 == 1) {
+        auto area = std::make_unique<cmap::CollectedPolyInfo2>();
+        area->kind = cmap::kKindArea;
+        area->sortKey = keys[i];
+        area->SetPoints(xy, 2);
+        g.items.push_back(std::move(area));
+      } else {
+        auto line = std::make_unique<cmap::CollectedLineInfo2>();
+        line->kind = cmap::kKindLine;
+        line->sortKey = keys[i];
+        line->SetPoints(xy, 2);
+        g.items.push_back(std::move(line));
+      }
+      auto label = std::make_unique<cmap::CollectedTextInfo2>();
+      label->kind = cmap::kKindLabel;
+      label->sortKey = keys[keys.size() - 1 - i];
+      label->AddLine("L" + std::to_string(i % 3));
+      g.texts.push_back(std::move(label));
+    }
+    Items none;
+    cmap::GroupSummary summary;
+    Bytes body;
+    ASSERT_TRUE(cmap::LayOutPiece(groups, none, false, summary, body, nullptr));
+    EXPECT_EQ(body, PlainLayout().Body(groups, none, false)) << "keys from " << keys[0];
+  }
+}
+
 // The format leaves the order of equal keys open; the writer keeps the
 // order in which items were added, in tables of any length (a comparison
 // sort would keep it only for short ones).

@@ -54,6 +54,10 @@ void Layout(HWND control) {
     row(1, 43, 6, width / 6 - 8, 10);
     row(2, 49, 7, width / 7 - 5, 5);
   } else {
+    // Twelve cells one pixel wider than a twelfth run past the control's
+    // right edge (240 pixels in a full-screen control of 230): the last
+    // cell, the degree or minute sign of forms 0 and 1, is centred on that
+    // edge and shows only its left half. That is the dialog's layout, kept.
     const int cellW = width / 12 + 1;
     const int latTop = 0, latBottom = height / 5;
     const int lonTop = height * 3 / 5 - 17, lonBottom = height * 4 / 5 - 17;

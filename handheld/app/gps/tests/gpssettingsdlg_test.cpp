@@ -307,18 +307,26 @@ TEST_F(GpsSettingsDialog, CoordsEntersTheStartPosition) {
   EXPECT_EQ(g_gpsChosenLatitude, latitude);
 }
 
+// Cancel, by its command or by the Escape key, changes nothing.
 TEST_F(GpsSettingsDialog, CancelChangesNothing) {
-  Open();
-  app->choose(Item(IDC_GPSSET_STATE), u"WY");
-  app->choose(Item(IDC_GPSSET_DEVICE), 0);
-  app->command(dialog, IDCANCEL);
-  EXPECT_EQ(result, 2);
-  EXPECT_EQ(GpsSettingsDialogWindow(), nullptr);
-  EXPECT_EQ(StoredGps(u"State"), -1);
-  EXPECT_EQ(settings.startArea, kGpsStartAreaMapCenter);
-  EXPECT_EQ(settings.device, 3);
-  EXPECT_EQ(settings.startLatitude, 47.6);
-  EXPECT_EQ(g_gpsChosenLatitude, 0.0);
+  for (const bool byKey : {false, true}) {
+    SCOPED_TRACE(byKey ? "Escape" : "IDCANCEL");
+    Open();
+    app->choose(Item(IDC_GPSSET_STATE), u"WY");
+    app->choose(Item(IDC_GPSSET_DEVICE), 0);
+    if (byKey) {
+      app->key(VK_ESCAPE);
+    } else {
+      app->command(dialog, IDCANCEL);
+    }
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(GpsSettingsDialogWindow(), nullptr);
+    EXPECT_EQ(StoredGps(u"State"), -1);
+    EXPECT_EQ(settings.startArea, kGpsStartAreaMapCenter);
+    EXPECT_EQ(settings.device, 3);
+    EXPECT_EQ(settings.startLatitude, 47.6);
+    EXPECT_EQ(g_gpsChosenLatitude, 0.0);
+  }
 }
 
 // A damaged setting: an area past the table shows "Map Center"; a device

@@ -168,8 +168,11 @@ constexpr UINT TB_SETTOOLTIPS = WM_USER + 81;
 // started; in a presented run the page, when it exists under the handheld
 // root's \Windows folder, is opened with the desktop's viewer (xdg-open),
 // and a page that is missing or a viewer that will not start is a failed
-// start (FALSE, ERROR_FILE_NOT_FOUND or the viewer's error). Any other
-// program is not found. The process and thread handles are null: there is
+// start (FALSE, ERROR_FILE_NOT_FOUND or the viewer's error); with
+// SetTellViewerFailures on, such a failure is also told to the user (a
+// message box naming the page and the reason, over the foreground window,
+// before the call returns) and written to stderr. Any other program is not
+// found. The process and thread handles are null: there is
 // nothing to wait on or close.
 struct PROCESS_INFORMATION {
   HANDLE hProcess;
@@ -214,6 +217,11 @@ void ClearProcessRequests();
 // only then does the help viewer open pages for real.
 void SetPresented(bool presented);
 bool IsPresented();
+// Whether a presented run's failed page is told to the user (off unless
+// set; the presenter sets it for the program's run). The handheld's own
+// viewer shows why a page will not open, so the program says nothing
+// itself; this stands in for that.
+void SetTellViewerFailures(bool tell);
 // The desktop program that opens a page ("xdg-open"), found on PATH unless
 // it holds a '/'; it gets the page's file as its one argument. Tests put
 // their own in its place.

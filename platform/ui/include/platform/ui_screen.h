@@ -87,6 +87,12 @@ std::vector<ModalInfo> RunningModals();
 // may post messages but must not wait. Null removes it.
 using EventPump = void (*)();
 void SetEventPump(DWORD thread, EventPump pump);
+// Called on the window's thread once another process has brought this
+// one's window to the front (FindWindow and SetForegroundWindow across
+// processes, as a second start does): the presenter raises its desktop
+// window and gives it the keyboard. Null removes it.
+using FrontHook = void (*)();
+void SetBroughtToFrontHook(FrontHook hook);
 // True when the thread has nothing to do now: no posted or sent message,
 // no WM_QUIT, no visible window waiting to be painted and no timer due
 // within `soonMs` milliseconds of the clock.

@@ -6,8 +6,9 @@
 #include "platform/ui.h"
 
 // Starts the help viewer on the topic's page (the map page for 0 and for
-// any number not in the table). Returns the process-creation result; a
-// viewer that does not start is not reported to the user.
+// any number not in the table). Returns the process-creation result; the
+// program does not report a viewer that does not start (in a presented run
+// the platform's stand-in viewer tells the user which page and why).
 BOOL ShowHelpTopic(HWND owner, int topic);
 
 namespace qarnhh {
