@@ -10,6 +10,7 @@
 #include "proj/proj.h"
 #include "blitter.h"
 #include "raster.h"
+#include "scratch.h"
 #include "ztutil/ztutil.h"
 
 namespace {
@@ -508,30 +509,32 @@ namespace {
 // An unkeyed turned raster: the part of the source that shows stretched
 // into a 32-bit section of the destination's size (the lengths of the
 // turned sides), then PlgBlt to the three points of the turned geometry.
+// The section is the thread's kept one (scratch.h); it need not be cleared
+// when the stretch covers it, as the whole source pixels usually do.
 void DrawPlgBlt(gfxContext* c, symDataRaster* item, projRasterInfo* info, gfxRasterSource& s) {
   gfxRasterTurn turn{};
   if (!gfxRasterRotatedGeometry(c, item, info, s, &turn)) return;
-  BITMAPINFO full{};
-  full.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  full.bmiHeader.biWidth = turn.width;
-  full.bmiHeader.biHeight = turn.height;
-  full.bmiHeader.biPlanes = 1;
-  full.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(c->dc, &full, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HDC mem = dib != nullptr ? CreateCompatibleDC(c->dc) : nullptr;
+  const bool covered = turn.destX <= 0 && turn.destY <= 0 &&
+                       std::int64_t{turn.destX} + turn.destWidth >= turn.width &&
+                       std::int64_t{turn.destY} + turn.destHeight >= turn.height;
+  const gfxScratchSection section = gfxTakeScratch(c->dc, turn.width, turn.height, covered);
+  HDC mem = section.bitmap != nullptr ? CreateCompatibleDC(c->dc) : nullptr;
   if (mem != nullptr) {
-    HGDIOBJ old = SelectObject(mem, dib);
+    HGDIOBJ old = SelectObject(mem, section.bitmap);
     SetStretchBltMode(mem, COLORONCOLOR);
     const gfxRasterPiece part{turn.destX, turn.destY, turn.destWidth, turn.destHeight,
                               turn.srcX, turn.srcY, turn.srcWidth, turn.srcHeight};
-    StretchDIBits(mem, part.x, part.y, part.width, part.height, turn.srcX, gfxDibSourceY(s, part), turn.srcWidth,
-                  turn.srcHeight, s.bits, reinterpret_cast<const BITMAPINFO*>(&s.header), DIB_RGB_COLORS, SRCCOPY);
+    const int rows = StretchDIBits(mem, part.x, part.y, part.width, part.height, turn.srcX, gfxDibSourceY(s, part),
+                                   turn.srcWidth, turn.srcHeight, s.bits, reinterpret_cast<const BITMAPINFO*>(&s.header),
+                                   DIB_RGB_COLORS, SRCCOPY);
+    // a stretch that failed wrote nothing: what a fresh section shows is 0
+    if (rows == 0 && covered && section.bits != nullptr)
+      std::memset(section.bits, 0, static_cast<std::size_t>(turn.width) * static_cast<std::size_t>(turn.height) * 4);
     PlgBlt(c->dc, turn.points, mem, 0, 0, turn.width, turn.height, nullptr, 0, 0);
     SelectObject(mem, old);
     DeleteDC(mem);
   }
-  if (dib != nullptr) DeleteObject(dib);
+  gfxReturnScratch(section);
 }
 
 // The item's GDI bitmap from a memory DC: each piece by StretchBlt with the

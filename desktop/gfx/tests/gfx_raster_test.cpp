@@ -4,13 +4,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fixtures.h"
 #include "platform/gdi.h"
 #include "proj/proj.h"
 #include "raster.h"
+#include "scratch.h"
 
 namespace {
 
@@ -877,6 +880,82 @@ TEST_F(Raster, TurnedRasterClippedToTheBounds) {
     EXPECT_LT(turned.back().srcHeight, 100) << keyed;
     EXPECT_EQ(Pixel(24, 18), GridColour(1, 1) == key && keyed ? kBackground : GridColour(1, 1)) << keyed;
   }
+}
+
+// Turned rasters are stretched into a section kept between draws. At these
+// places and turns a coarse image's whole source pixels cover the section,
+// while a finer one's stretch leaves a margin of the same-size section
+// alone: drawn after the coarse one it still shows what it shows in a
+// thread of its own, which starts without a kept section.
+TEST_F(Raster, TurnedDrawsDoNotShowTheLastDrawsImage) {
+  Init();
+  c->osKind = 1;
+  struct Case {
+    int left, top, right, bottom;
+    double degrees;
+    int coarseW, coarseH, w, h;
+  } cases[] = {{-12, -9, 30, 25, 30, 8, 6, 90, 67}, {-5, -2, 30, 25, 143, 8, 6, 40, 30}};
+  for (const Case& k : cases) {
+    Place(k.left, k.top, k.right, k.bottom);
+    proj.rotation = k.degrees * 3.141592653589793 / 180.0;
+    auto draw = [&](int w, int h) {
+      Grid(w, h);
+      out.Fill(kBackground);
+      Draw();
+      std::vector<COLORREF> px;
+      for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) px.push_back(Pixel(x, y));
+      return px;
+    };
+    std::vector<COLORREF> fresh;
+    std::thread([&] { fresh = draw(k.w, k.h); }).join();
+    draw(k.coarseW, k.coarseH);
+    EXPECT_EQ(draw(k.w, k.h), fresh) << k.left << "," << k.top << " turned " << k.degrees;
+  }
+}
+
+// The kept section itself: the same one again at the same size, all zero
+// unless the caller is about to cover it, another at another size, none kept
+// above the limit, one for each thread.
+TEST(TurnScratch, HandedOutAsAFreshSectionWouldBe) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  auto zero = [](const gfxScratchSection& s, int w, int h) {
+    const auto* p = static_cast<const std::uint8_t*>(s.bits);
+    return std::all_of(p, p + static_cast<std::size_t>(w) * h * 4, [](std::uint8_t b) { return b == 0; });
+  };
+  auto scribble = [](const gfxScratchSection& s, int w, int h) {
+    std::memset(s.bits, 0xA5, static_cast<std::size_t>(w) * h * 4);
+  };
+  const gfxScratchSection a = gfxTakeScratch(dc, 8, 6, false);
+  ASSERT_NE(a.bitmap, nullptr);
+  EXPECT_TRUE(a.kept);
+  EXPECT_TRUE(zero(a, 8, 6));
+  scribble(a, 8, 6);
+  gfxReturnScratch(a);
+  const gfxScratchSection b = gfxTakeScratch(dc, 8, 6, false);
+  EXPECT_EQ(b.bitmap, a.bitmap);
+  EXPECT_TRUE(zero(b, 8, 6));
+  scribble(b, 8, 6);
+  gfxReturnScratch(b);
+  const gfxScratchSection covered = gfxTakeScratch(dc, 8, 6, true);
+  EXPECT_EQ(covered.bitmap, a.bitmap);
+  gfxReturnScratch(covered);
+  const gfxScratchSection wider = gfxTakeScratch(dc, 9, 6, true);  // a new section: fresh, so zero
+  ASSERT_NE(wider.bitmap, nullptr);
+  EXPECT_TRUE(zero(wider, 9, 6));
+  std::thread([&] {
+    const gfxScratchSection other = gfxTakeScratch(dc, 9, 6, true);
+    EXPECT_NE(other.bits, wider.bits);
+    EXPECT_TRUE(zero(other, 9, 6));
+    gfxReturnScratch(other);
+  }).join();
+  gfxReturnScratch(wider);
+  const int side = static_cast<int>(std::sqrt(static_cast<double>(kMaxKeptPixels))) + 1;
+  const gfxScratchSection large = gfxTakeScratch(dc, side, side, true);
+  ASSERT_NE(large.bitmap, nullptr);
+  EXPECT_FALSE(large.kept);
+  gfxReturnScratch(large);
+  DeleteDC(dc);
 }
 
 // A raster across the 180th meridian is cut into two pieces, the source

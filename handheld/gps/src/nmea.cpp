@@ -25,51 +25,23 @@ constexpr double kFeetToMetres = 0.30478512648582745;
 // next pass carries on where this one stopped. A receiver that streams
 // garbage without pause therefore cannot hold the polling thread.
 
-// The record's packet as numbered fields, found once when the sentence is
-// taken: the parsers read most fields of a sentence.
-class Sentence {
- public:
-  explicit Sentence(const _NAVIGATE& rec) {
-    static_assert(GPS_PACKET_SIZE <= kIndexedBytes, "every packet of the record is indexed");
-    index_.Build(rec.packet, rec.packetLength < GPS_PACKET_SIZE ? rec.packetLength : GPS_PACKET_SIZE);
-  }
-
-  struct Text {
-    char buf[kFieldSize];
-    std::size_t len;
-  };
-
-  Text field(int n) const {
-    Text t;
-    t.len = index_.Copy(n, t.buf, sizeof t.buf);
-    return t;
-  }
-  // Numbers are read in place, from as many characters as field() would
-  // give, so that they equal the numbers of its text.
-  std::int32_t integer(int n) const { return DecimalInteger(index_.Span(n, kFieldSize - 1)); }
-  double number(int n) const { return DecimalNumber(index_.Span(n, kFieldSize - 1)); }
-
-  // The field's first character, '\0' when it is empty.
-  char first(int n) const { return index_.First(n); }
-
-  // Latitude at fields n, n+1 and longitude at n+2, n+3. False when either
-  // field carries no position. Only the first character of a hemisphere
-  // counts.
-  bool position(int n, double& lat, double& lon) const {
-    const Text la = field(n), lo = field(n + 2);
-    const char laH[2] = {first(n + 1), '\0'}, loH[2] = {first(n + 3), '\0'};
-    return ParseLatitude(la.buf, laH, lat) && ParseLongitude(lo.buf, loH, lon);
-  }
-
- private:
-  FieldIndex index_;
-};
+// A position is read from four fields: latitude, its hemisphere, longitude,
+// its hemisphere. False when either coordinate field carries none. Only the
+// first character of a hemisphere counts; any other than 'N' or 'E' (an
+// empty one too) gives a negative coordinate.
+bool ReadPosition(FieldReader& r, double& lat, double& lon) {
+  const bool haveLat = r.Coordinate(2, lat);
+  if (r.First() != 'N') lat = -lat;
+  const bool haveLon = r.Coordinate(3, lon);
+  if (r.First() != 'E') lon = -lon;
+  return haveLat && haveLon;
+}
 
 // A parsed position becomes the candidate only when the position filter
 // keeps it.
-void TakeCandidate(_NAVIGATE& rec, const Sentence& s, int firstField) {
+void TakeCandidate(_NAVIGATE& rec, FieldReader& r) {
   double lat = 0, lon = 0;
-  if (!s.position(firstField, lat, lon)) return;
+  if (!ReadPosition(r, lat, lon)) return;
   if (!PassesPositionFilter(lat, lon, rec.start.refLatitude, rec.start.refLongitude)) return;
   rec.loc.candLatitude = lat;
   rec.loc.candLongitude = lon;
@@ -82,21 +54,32 @@ void AcceptCandidate(_NAVIGATE& rec) {
 }
 
 // hhmmss when the field has at least six characters; else the time stays.
-bool TakeTime(_NAVIGATE& rec, const Sentence::Text& t) {
-  if (t.len < 6) return false;
-  const Triple hms = ParsePairs(t.buf);
+bool TakeTime(_NAVIGATE& rec, FieldReader& r) {
+  const field_text::DigitPairs hms = r.Pairs();
+  if (hms.length < 6) return false;
   rec.loc.hour = hms.a;
   rec.loc.minute = hms.b;
   rec.loc.second = hms.c;
   return true;
 }
 
-void ParseGga(_NAVIGATE& rec, const Sentence& s) {
-  TakeTime(rec, s.field(1));
-  TakeCandidate(rec, s, 2);
-  rec.loc.altitude = s.number(9);
-  rec.hdop = s.number(8);
-  switch (s.integer(6)) {
+// Each parser reads its sentence's fields in order, from field 1, the first
+// after the address.
+FieldReader Fields(const _NAVIGATE& rec) {
+  FieldReader r(rec.packet, rec.packetLength, GPS_PACKET_SIZE);
+  r.Skip();
+  return r;
+}
+
+void ParseGga(_NAVIGATE& rec) {
+  FieldReader r = Fields(rec);
+  TakeTime(rec, r);       // 1
+  TakeCandidate(rec, r);  // 2-5
+  const std::int32_t quality = r.Integer();
+  r.Skip();  // satellites in use
+  rec.hdop = r.Number();
+  rec.loc.altitude = r.Number();
+  switch (quality) {
     case 0:
       rec.fixStatus = 1;
       break;
@@ -113,10 +96,11 @@ void ParseGga(_NAVIGATE& rec, const Sentence& s) {
   if (rec.fixStatus >= 2) AcceptCandidate(rec);
 }
 
-void ParseGll(_NAVIGATE& rec, const Sentence& s) {
-  TakeCandidate(rec, s, 1);
-  TakeTime(rec, s.field(5));
-  if (s.first(6) != 'A') return;
+void ParseGll(_NAVIGATE& rec) {
+  FieldReader r = Fields(rec);
+  TakeCandidate(rec, r);  // 1-4
+  TakeTime(rec, r);       // 5
+  if (r.First() != 'A') return;
   // Positions that agree to a hundredth of a degree count as the same fix.
   const bool same = std::trunc(rec.loc.latitude * 100.0) == std::trunc(rec.loc.candLatitude * 100.0) &&
                     std::trunc(rec.loc.longitude * 100.0) == std::trunc(rec.loc.candLongitude * 100.0);
@@ -126,35 +110,41 @@ void ParseGll(_NAVIGATE& rec, const Sentence& s) {
   rec.fixStatus = 3;
 }
 
-void ParseGsa(_NAVIGATE& rec, const Sentence& s) {
-  const std::int32_t mode = s.integer(2);
+void ParseGsa(_NAVIGATE& rec) {
+  FieldReader r = Fields(rec);
+  r.Skip();  // selection mode
+  const std::int32_t mode = r.Integer();
   rec.fixStatus = (mode == 2 || mode == 3) ? mode : 1;
   if (rec.fixStatus >= 2) AcceptCandidate(rec);
-  rec.pdop = s.number(15);
-  rec.hdop = s.number(16);
-  rec.vdop = s.number(17);
-  for (int i = 0; i < GPS_USED_IN_SOL; ++i) rec.usedInSol[i] = static_cast<std::uint32_t>(s.integer(3 + i));
+  for (int i = 0; i < GPS_USED_IN_SOL; ++i) rec.usedInSol[i] = static_cast<std::uint32_t>(r.Integer());
+  rec.pdop = r.Number();
+  rec.hdop = r.Number();
+  rec.vdop = r.Number();
 }
 
-void ParseGsv(_NAVIGATE& rec, const Sentence& s) {
-  const std::int32_t total = s.integer(1);
-  const std::int32_t number = s.integer(2);
+void ParseGsv(_NAVIGATE& rec) {
+  FieldReader r = Fields(rec);
+  const std::int32_t total = r.Integer();
+  const std::int32_t number = r.Integer();
+  r.Skip();  // satellites in view
   if (number == 1) rec.satCount = 0;
   for (int g = 0; g < 4; ++g) {
-    const int f = 4 + 4 * g;
     // A count at the end of the table (or one a caller left out of range)
     // starts the table again.
-    if (rec.satCount < 0 || rec.satCount >= GPS_MAX_SATS) {
-      rec.satCount = 0;
+    const bool restart = rec.satCount < 0 || rec.satCount >= GPS_MAX_SATS;
+    const std::int32_t prn = r.Integer();
+    if (restart || prn == 0) {
+      if (restart) rec.satCount = 0;
+      r.Skip();
+      r.Skip();
+      r.Skip();
       continue;
     }
-    const std::int32_t prn = s.integer(f);
-    if (prn == 0) continue;
     _SAT_VIEW& sat = rec.sats[rec.satCount++];
     sat.prn = static_cast<std::uint32_t>(prn);
-    sat.elevation = static_cast<std::uint32_t>(s.integer(f + 1));
-    sat.azimuth = static_cast<std::uint32_t>(s.integer(f + 2));
-    sat.snr = static_cast<std::uint32_t>(s.integer(f + 3));
+    sat.elevation = static_cast<std::uint32_t>(r.Integer());
+    sat.azimuth = static_cast<std::uint32_t>(r.Integer());
+    sat.snr = static_cast<std::uint32_t>(r.Integer());
   }
   rec.lastGsv = number == total ? 1 : 0;
 }
@@ -168,33 +158,40 @@ void ClearTiming(_LOCATION& loc) {
   loc.timeOfWeek = loc.clock1 = loc.clock2 = 0;
 }
 
-void ParseRmc(_NAVIGATE& rec, const Sentence& s) {
-  if (!TakeTime(rec, s.field(1))) ClearTiming(rec.loc);
-  const Sentence::Text date = s.field(9);
-  if (date.len == 6) {
-    const Triple dmy = ParsePairs(date.buf);
-    rec.loc.day = dmy.a;
-    rec.loc.month = dmy.b;
-    rec.loc.year = dmy.c;
+void ParseRmc(_NAVIGATE& rec) {
+  FieldReader r = Fields(rec);
+  if (!TakeTime(rec, r)) ClearTiming(rec.loc);  // 1
+  r.Skip();                                     // status
+  TakeCandidate(rec, r);                        // 3-6
+  const double knots = r.Number();
+  const double course = r.Number();
+  const field_text::DigitPairs date = r.Pairs();  // 9
+  if (date.length == 6) {
+    rec.loc.day = date.a;
+    rec.loc.month = date.b;
+    rec.loc.year = date.c;
   } else {
     rec.loc.day = rec.loc.month = rec.loc.year = 0;
   }
-  TakeCandidate(rec, s, 3);
   if (rec.make == 5) {
     rec.fixStatus = 3;
     AcceptCandidate(rec);
   }
-  rec.loc.speed = s.number(7) * kKnotsToKmh;
-  rec.loc.course = s.number(8);
+  rec.loc.speed = knots * kKnotsToKmh;
+  rec.loc.course = course;
 }
 
-void ParsePgrmz(_NAVIGATE& rec, const Sentence& s) { rec.loc.altitude = s.number(1) * kFeetToMetres; }
+void ParsePgrmz(_NAVIGATE& rec) {
+  FieldReader r = Fields(rec);
+  rec.loc.altitude = r.Number() * kFeetToMetres;
+}
 
-void ParsePrwizch(_NAVIGATE& rec, const Sentence& s) {
+void ParsePrwizch(_NAVIGATE& rec) {
+  FieldReader r = Fields(rec);
   rec.chanCount = 12;
   for (int k = 0; k < 12; ++k) {
-    rec.channels[k].prn = static_cast<std::uint32_t>(s.integer(2 * k + 1));
-    const char c = s.first(2 * k + 2);
+    rec.channels[k].prn = static_cast<std::uint32_t>(r.Integer());
+    const char c = r.First();
     std::uint32_t status = 0;
     if (c >= '0' && c <= '9') {
       status = static_cast<std::uint32_t>(c - '0');
@@ -256,28 +253,28 @@ int ParsePacket(_NAVIGATE& rec) {
   const std::int16_t cls = Classify(rec.packet, rec.packetLength < GPS_PACKET_SIZE ? rec.packetLength : GPS_PACKET_SIZE);
   rec.msgClass = cls;
   int result = 0;
-  // Only the sentences that are read are split into fields.
+  void (*parse)(_NAVIGATE&) = nullptr;
   switch (cls) {
     case kGGA:
-      ParseGga(rec, Sentence(rec));
+      parse = ParseGga;
       break;
     case kGLL:
-      ParseGll(rec, Sentence(rec));
+      parse = ParseGll;
       break;
     case kGSA:
-      ParseGsa(rec, Sentence(rec));
+      parse = ParseGsa;
       break;
     case kGSV:
-      ParseGsv(rec, Sentence(rec));
+      parse = ParseGsv;
       break;
     case kRMC:
-      ParseRmc(rec, Sentence(rec));
+      parse = ParseRmc;
       break;
     case kPGRMZ:
-      ParsePgrmz(rec, Sentence(rec));
+      parse = ParsePgrmz;
       break;
     case kPRWIZCH:
-      ParsePrwizch(rec, Sentence(rec));
+      parse = ParsePrwizch;
       break;
     case kAstralPrompt:
       result = AnswerWakeWord(rec);
@@ -287,6 +284,7 @@ int ParsePacket(_NAVIGATE& rec) {
     default:  // recognized, nothing to take from it
       break;
   }
+  if (parse != nullptr) parse(rec);  // only the sentences that are read are split into fields
   const int init = PendingInitialization(rec);
   return result != 0 ? result : init;
 }

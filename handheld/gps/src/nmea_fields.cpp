@@ -1,95 +1,96 @@
 #include "nmea_fields.h"
 
-#include <bit>
 #include <cstring>
 
-namespace ztgps::nmea {
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "nmea_sentence.h"
+#include "text.h"
+
+namespace ztgps::nmea::field_text {
 
 namespace {
 
-constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-constexpr std::uint64_t kCommas = 0x2C2C2C2C2C2C2C2Cull;
-
-// Eight packet bytes, the first in the lowest byte whatever the machine's
-// byte order.
-std::uint64_t LoadEight(const std::uint8_t* p) {
-  std::uint64_t w;
-  std::memcpy(&w, p, sizeof w);
-  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-  return w;
-}
-
-// Bit k set when byte k of w is a comma. The mask is exact: adding 0x7F to
-// the low seven bits of a byte sets its top bit unless they are all zero,
-// and the byte's own top bit is or-ed in, so no carry crosses into the next
-// byte. The multiplication then gathers the eight top bits into the top
-// byte, byte k's bit landing on bit 56 + k.
-unsigned CommaBits(std::uint64_t w) {
-  const std::uint64_t y = w ^ kCommas;
-  const std::uint64_t tops = ~(((y & kLow7) + kLow7) | y | kLow7);
-  return static_cast<unsigned>(((tops >> 7) * 0x0102040810204080ull) >> 56);
-}
-
-// For each set of comma bytes of an eight-byte word: the byte number of each
-// comma, in order (the places after the last are 0 and get written over),
-// and how many there are. The places are 16-bit numbers, the start index's
-// own type, so that a word's eight are added and stored together.
-struct CommaPlaces {
-  std::uint16_t at[256][8];
-  std::uint8_t count[256];
-};
-constexpr CommaPlaces kCommaPlaces = [] {
-  CommaPlaces t{};
-  for (unsigned bits = 0; bits < 256; ++bits) {
-    for (std::uint16_t k = 0; k < 8; ++k) {
-      if (bits >> k & 1u) t.at[bits][t.count[bits]++] = k;
-    }
+// Commas come every few bytes at no fixed step, which a branch per byte
+// would keep guessing wrong: the commas of 64 bytes are found together as a
+// 64-bit set, bit k for byte k.
+#if defined(__SSE2__)
+std::uint64_t CommaBits(const std::uint8_t* p) {
+  const __m128i commas = _mm_set1_epi8(',');
+  std::uint64_t bits = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    const auto found = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, commas)));
+    bits |= std::uint64_t{found} << (16 * k);
   }
-  return t;
-}();
+  return bits;
+}
+#else
+// Eight bytes at a time: adding 0x7F to the low seven bits of a byte sets
+// its top bit unless they are all zero, and the byte's own top bit is or-ed
+// in, so no carry crosses into the next byte; the multiplication gathers the
+// eight top bits into the top byte, byte k's bit landing on bit 56 + k.
+std::uint64_t CommaBits(const std::uint8_t* p) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  std::uint64_t bits = 0;
+  for (int k = 0; k < 8; ++k) {
+    std::uint64_t w = 0;
+    for (int i = 0; i < 8; ++i) w |= std::uint64_t{p[8 * k + i]} << (8 * i);
+    const std::uint64_t y = w ^ 0x2C2C2C2C2C2C2C2Cull;
+    const std::uint64_t tops = ~(((y & kLow7) + kLow7) | y | kLow7);
+    bits |= (((tops >> 7) * 0x0102040810204080ull) >> 56) << (8 * k);
+  }
+  return bits;
+}
+#endif
 
 }  // namespace
 
-bool FieldIndex::Build(const std::uint8_t* packet, std::size_t len) {
-  packet_ = nullptr;
-  fields_ = 0;
-  if (len > kIndexedBytes) return false;
-  packet_ = packet;
-  // Only commas start a field (text after a CR or LF still counts its
-  // commas); where a CR or LF ends one is left to Copy. Commas come every
-  // few bytes at no fixed step, which a branch per byte or per comma would
-  // keep guessing wrong: eight bytes are taken together and all eight
-  // places of their commas written, of which the count found is kept.
-  std::size_t f = 0;
-  start_[0] = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= len; i += 8) {
-    const unsigned bits = CommaBits(LoadEight(packet + i));
-    const auto next = static_cast<std::uint16_t>(i + 1);
-    for (std::size_t k = 0; k < 8; ++k) start_[f + 1 + k] = static_cast<std::uint16_t>(next + kCommaPlaces.at[bits][k]);
-    f += kCommaPlaces.count[bits];
+std::uint64_t Commas(const std::uint8_t* packet, std::size_t from, std::size_t len, std::size_t readable) {
+  if (from >= len) return 0;
+  const std::size_t bytes = len - from < 64 ? len - from : 64;
+  std::uint64_t bits;
+  if (from + 64 <= readable) {
+    bits = CommaBits(packet + from);
+  } else {  // the last bytes of the buffer
+    std::uint8_t block[64] = {};
+    std::memcpy(block, packet + from, bytes);
+    bits = CommaBits(block);
   }
-  for (; i < len; ++i) {
-    start_[f + 1] = static_cast<std::uint16_t>(i + 1);
-    f += packet[i] == ',';
-  }
-  start_[f + 1] = static_cast<std::uint16_t>(len + 1);
-  fields_ = f + 1;
+  return bytes == 64 ? bits : bits & ((std::uint64_t{1} << bytes) - 1);
+}
+
+std::string_view Text(const std::uint8_t* packet, std::size_t start, std::size_t end) {
+  const std::size_t limit = end - start > kFieldText ? start + kFieldText : end;
+  std::size_t i = start;
+  while (i < limit && packet[i] != '\r' && packet[i] != '\n') ++i;
+  return {reinterpret_cast<const char*>(packet + start), i - start};
+}
+
+std::int32_t Integer(const std::uint8_t* packet, std::size_t start, std::size_t end) {
+  return DecimalInteger(Text(packet, start, end));
+}
+
+double Number(const std::uint8_t* packet, std::size_t start, std::size_t end) {
+  return DecimalNumber(Text(packet, start, end));
+}
+
+bool Coordinate(const std::uint8_t* packet, std::size_t start, std::size_t end, std::size_t degreeDigits,
+                double& value) {
+  const std::string_view text = Text(packet, start, end);
+  if (text.size() < degreeDigits || text.substr(0, degreeDigits).find('\0') != std::string_view::npos) return false;
+  value = DecimalInteger(text.substr(0, degreeDigits)) + DecimalNumber(text.substr(degreeDigits)) / 60.0;
   return true;
 }
 
-std::size_t FieldIndex::Copy(int n, char* out, std::size_t outSize) const {
-  const std::size_t f = n < 0 ? 0 : static_cast<std::size_t>(n);
-  std::size_t k = 0;
-  if (f < fields_) {
-    const std::uint8_t* from = packet_ + start_[f];
-    std::size_t most = static_cast<std::size_t>(start_[f + 1] - 1 - start_[f]);
-    if (most > outSize - 1) most = outSize - 1;
-    // Fields are a few characters: a plain loop beats a call to memcpy.
-    for (; k < most && from[k] != '\r' && from[k] != '\n'; ++k) out[k] = static_cast<char>(from[k]);
-  }
-  out[k] = '\0';
-  return k;
+DigitPairs Pairs(const std::uint8_t* packet, std::size_t start, std::size_t end) {
+  const std::string_view text = Text(packet, start, end);
+  char six[7] = {};
+  for (std::size_t i = 0; i < text.size() && i < 6; ++i) six[i] = text[i];
+  const Triple values = ParsePairs(six);
+  return {values.a, values.b, values.c, text.size() < 7 ? text.size() : 7};
 }
 
-}  // namespace ztgps::nmea
+}  // namespace ztgps::nmea::field_text

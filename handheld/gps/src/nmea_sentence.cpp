@@ -22,6 +22,43 @@ constexpr ClassEntry kTalkerClasses[] = {
     {"GGA", kGGA}, {"GLL", kGLL}, {"GSA", kGSA}, {"GSV", kGSV}, {"RMB", kRMB},
     {"RMC", kRMC}, {"WPL", kWPL}, {"RTE", kRTE}, {"R00", kR00},
 };
+
+// Every sentence is classified, so the talker words are not tried one by one
+// (which branch is taken would be guessed wrong at nearly every sentence):
+// the three characters, read as one number, pick one slot of a small table
+// through a multiplicative hash whose factor is chosen, once, so that each
+// word has a slot of its own. One comparison then tells the word or no word.
+constexpr std::uint32_t ThreeCharacters(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
+  return std::uint32_t{a} | std::uint32_t{b} << 8 | std::uint32_t{c} << 16;
+}
+
+struct TalkerTable {
+  static constexpr int kSlotBits = 4;
+  std::uint32_t factor = 0;
+  std::uint32_t word[1 << kSlotBits] = {};
+  std::int16_t cls[1 << kSlotBits] = {};
+
+  constexpr std::uint32_t Slot(std::uint32_t w) const { return (w * factor) >> (32 - kSlotBits); }
+};
+
+constexpr TalkerTable kTalkerTable = [] {
+  for (std::uint32_t factor = 1;; ++factor) {
+    TalkerTable t;
+    t.factor = factor;
+    for (auto& c : t.cls) c = kUnknown;
+    bool clash = false;
+    for (const auto& e : kTalkerClasses) {
+      const std::uint32_t w = ThreeCharacters(static_cast<std::uint8_t>(e.word[0]), static_cast<std::uint8_t>(e.word[1]),
+                                              static_cast<std::uint8_t>(e.word[2]));
+      const std::uint32_t slot = t.Slot(w);
+      if (t.cls[slot] != kUnknown) clash = true;
+      t.word[slot] = w;
+      t.cls[slot] = e.cls;
+    }
+    if (!clash) return t;
+  }
+}();
+
 // Proprietary sentences, matched on their whole word after "$".
 constexpr ClassEntry kProprietaryClasses[] = {
     {"PGRMI", kPGRMI},
@@ -42,10 +79,9 @@ std::int16_t Classify(const std::uint8_t* packet, std::size_t len) {
   if (len < 2) return kUnknown;
   if (packet[1] != 'P') {
     if (len < 6) return kUnknown;
-    for (const auto& e : kTalkerClasses) {
-      if (std::memcmp(packet + 3, e.word, 3) == 0) return e.cls;
-    }
-    return kUnknown;
+    const std::uint32_t w = ThreeCharacters(packet[3], packet[4], packet[5]);
+    const std::uint32_t slot = kTalkerTable.Slot(w);
+    return kTalkerTable.word[slot] == w ? kTalkerTable.cls[slot] : std::int16_t{kUnknown};
   }
   for (const auto& e : kProprietaryClasses) {
     if (StartsWith(packet + 1, len - 1, e.word)) return e.cls;

@@ -112,6 +112,30 @@ TEST(NmeaClassify, TableOfWords) {
   }
 }
 
+// Talker words are looked up through a hash: no other word of their letters
+// (nor of NUL bytes) may pass for one of them.
+TEST(NmeaClassify, OnlyTheTableWordsAreTalkerSentences) {
+  const struct {
+    const char* word;
+    int cls;
+  } table[] = {{"GGA", kGGA}, {"GLL", kGLL}, {"GSA", kGSA}, {"GSV", kGSV}, {"RMB", kRMB},
+               {"RMC", kRMC}, {"WPL", kWPL}, {"RTE", kRTE}, {"R00", kR00}};
+  const char letters[] = "GALSVRMBCWPTE0\0";
+  for (char a : letters) {
+    for (char b : letters) {
+      for (char c : letters) {
+        const std::uint8_t packet[] = {'$', 'G', 'P', static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b),
+                                       static_cast<std::uint8_t>(c), ',', '\r', '\n'};
+        int want = kUnknown;
+        for (const auto& e : table) {
+          if (e.word[0] == a && e.word[1] == b && e.word[2] == c) want = e.cls;
+        }
+        EXPECT_EQ(Classify(packet, sizeof packet), want) << a << b << c;
+      }
+    }
+  }
+}
+
 TEST(NmeaField, NumberedFromTheAddress) {
   const std::string s = "$GPGGA,123519,,N\r\n";
   auto* p = reinterpret_cast<const std::uint8_t*>(s.data());

@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <random>
 #include <utility>
 
 #include "gfx/gfx.h"
@@ -99,6 +102,39 @@ TEST_F(GfxPolygon, RunsFollowTheMixModeAndLeaveThePositionAtTheLastRunsEnd) {
     EXPECT_GT(PaintedCount(), 0);
     EXPECT_EQ(position(), mixed) << (pattern ? "patterned" : "solid");
     EXPECT_GT(mixed.second, 8);
+  }
+}
+
+// A polygon that goes down once and up once is filled down its two chains;
+// the same polygon walked twice goes down and up twice and takes the general
+// winding walk, which must light the same pixels (winding 2 where it was 1).
+// Random triangles and convex quadrilaterals, partly off the surface, with
+// shared columns and rows among their corners.
+TEST_F(GfxPolygon, ChainFillLightsWhatTheWindingWalkLights) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<Int32> x(-6, 29), y(-6, 21);
+  for (int n = 0; n < 300; ++n) {
+    std::vector<devPoint> shape;
+    const int corners = n % 2 ? 3 : 4;
+    for (int i = 0; i < corners; ++i) shape.push_back(devPoint{x(rng), y(rng)});
+    if (corners == 4) {
+      // Convex: the corners in turn around their middle.
+      double cx = 0, cy = 0;
+      for (const devPoint& p : shape) cx += p.x / 4.0, cy += p.y / 4.0;
+      std::sort(shape.begin(), shape.end(), [&](devPoint a, devPoint b) {
+        return std::atan2(a.y - cy, a.x - cx) < std::atan2(b.y - cy, b.x - cx);
+      });
+    }
+    Fill(shape);
+    const auto once = Rows();
+    TearDown();
+    SetUp();
+    std::vector<devPoint> twice = shape;
+    twice.insert(twice.end(), shape.begin(), shape.end());
+    Fill(twice);
+    EXPECT_EQ(Rows(), once) << "polygon " << n;
+    TearDown();
+    SetUp();
   }
 }
 

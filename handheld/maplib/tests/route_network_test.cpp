@@ -2,6 +2,11 @@
 // matching and damaged records.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+#include <set>
+#include <vector>
+
 #include "map/dm.h"
 #include "map/route.h"
 #include "route/network.h"
@@ -194,6 +199,80 @@ TEST_F(Network, ACtSectionOfAnotherVersionIsNotNumbered) {
   ASSERT_NE(st, nullptr);
   EXPECT_EQ(st->NumberSource(0), mapErrBadData);
   EXPECT_EQ(st->RecordHoldingPoint(X0, Y0), 0);
+}
+
+// The per-node bookkeeping (parent and cost, open and closed flags) of nodes
+// and boundary points across several routing records, written and read in a
+// random order with resets between, against a plain model: reads of nodes
+// never written give zeros, and every write is read back wherever the
+// records were first touched from and however their flag records grew.
+TEST_F(Network, NodeBookkeepingReadsBackWhatWasWritten) {
+  mapbuilder::GridSpec layout;
+  layout.cols = 20;
+  layout.rows = 14;
+  layout.blockCols = 7;
+  layout.blockRows = 5;
+  layout.seed = 3;
+  const mapbuilder::RoadGrid grid = mapbuilder::BuildRoadGrid(layout);
+  RoutingState* st = Open({folder_.Add("Grid.pdb", grid.image)});
+  ASSERT_NE(st, nullptr);
+  ASSERT_EQ(st->NumberSource(0), errNone);
+  std::vector<UInt32> ids(grid.ids.begin(), grid.ids.end());
+  Neighbour nb[10];
+  for (const UInt32 id : grid.ids) {
+    const int n = st->Neighbours(id, nb, 10, false);
+    for (int k = 0; k < n; ++k)
+      if (nb[k].id & kBoundaryBit) ids.push_back(nb[k].id);
+  }
+  ASSERT_GT(ids.size(), grid.ids.size()) << "the grid has boundary points";
+
+  std::mt19937 rng(5);
+  std::map<UInt32, std::pair<UInt32, UInt32>> entries;
+  std::set<UInt32> open, closed;
+  for (int step = 0; step < 60000; ++step) {
+    const UInt32 id = ids[rng() % ids.size()];
+    switch (rng() % 9) {
+      case 0:
+      case 1: {
+        const UInt32 parent = rng(), cost = rng();
+        st->SetNode(id, parent, cost);
+        entries[id] = {parent, cost};
+        break;
+      }
+      case 2:
+      case 3: {
+        const bool v = rng() % 3 != 0;
+        st->SetOpen(id, v);
+        if (v) open.insert(id); else open.erase(id);
+        break;
+      }
+      case 4: {
+        const bool v = rng() % 3 != 0;
+        st->SetClosed(id, v);
+        if (v) closed.insert(id); else closed.erase(id);
+        break;
+      }
+      case 8:
+        if (rng() % 500 == 0) {
+          ASSERT_EQ(st->Reset(), errNone);
+          entries.clear();
+          open.clear();
+          closed.clear();
+          break;
+        }
+        [[fallthrough]];
+      default: {
+        UInt32 parent = 1, cost = 1;
+        st->GetNode(id, &parent, &cost);
+        const auto it = entries.find(id);
+        const std::pair<UInt32, UInt32> want = it == entries.end() ? std::pair<UInt32, UInt32>{0, 0} : it->second;
+        ASSERT_EQ(parent, want.first) << std::hex << id << " at step " << std::dec << step;
+        ASSERT_EQ(cost, want.second) << std::hex << id << " at step " << std::dec << step;
+        ASSERT_EQ(st->IsOpen(id), open.count(id) == 1) << std::hex << id << " at step " << std::dec << step;
+        ASSERT_EQ(st->IsClosed(id), closed.count(id) == 1) << std::hex << id << " at step " << std::dec << step;
+      }
+    }
+  }
 }
 
 }  // namespace

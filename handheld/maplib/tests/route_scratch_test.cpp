@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "geo/geodesy.h"
 #include "map/dm.h"
@@ -57,6 +59,49 @@ TEST_F(RouteScratch, AScratchDatabaseGoesWithoutAFile) {
   ASSERT_EQ(DmOpenDatabaseInfo(db, &id, nullptr, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(DmFindDatabase(0, "QarnTEMP-0"), id);
   TempDbDelete(&db);
+}
+
+// The name a scratch database gets, with and without the folder listing:
+// files the folder holds (from an older run, or under another letter case)
+// keep their names from it either way, and so do databases of the table.
+TEST_F(RouteScratch, TheFolderListingNamesAsTheLookUpDoes) {
+  auto nameOf = [](DmOpenRef db) {
+    LocalID id = 0;
+    Char name[dmDBNameBufferSize] = {};
+    if (DmOpenDatabaseInfo(db, &id, nullptr, nullptr, nullptr, nullptr) != errNone) return std::string();
+    DmDatabaseInfo(0, id, name, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr);
+    return std::string(name);
+  };
+  const struct {
+    std::vector<std::string> files;
+    bool tableHoldsFirst;  // QarnTEMP-0 is also a database of the table
+    const char* expected;
+  } cases[] = {
+      {{}, false, "QarnTEMP-0"},
+      {{"QarnTEMP-0"}, false, "QarnTEMP-1"},
+      {{"qarntemp-0", "QARNTEMP-1"}, false, "QarnTEMP-2"},
+      {{"QarnTEMP-0.pdb", "QarnTEMP-00", "xQarnTEMP-0"}, false, "QarnTEMP-0"},
+      {{"QarnTEMP-1"}, true, "QarnTEMP-2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    for (const std::string& f : c.files) std::ofstream(folder_.linuxFolder() + "/" + f) << "old";
+    if (c.tableHoldsFirst) {
+      // Made, opened and closed: written to its file, and kept in the table.
+      ASSERT_EQ(DmCreateDatabase(0, "QarnTEMP-0", kCreatorQarn, kTypeScratch, false), errNone);
+      DmCloseDatabase(DmOpenDatabase(0, DmFindDatabase(0, "QarnTEMP-0"), dmModeReadWrite));
+    }
+    maplib::FolderNames names = ScratchFolderNames();
+    for (maplib::FolderNames* listing : {static_cast<maplib::FolderNames*>(nullptr), &names}) {
+      DmOpenRef db = nullptr;
+      ASSERT_EQ(TempDbCreate(&db, listing), 1);
+      EXPECT_EQ(nameOf(db), c.expected) << (listing ? "listed" : "looked up");
+      TempDbDelete(&db);
+    }
+    if (c.tableHoldsFirst) DmDeleteDatabase(0, DmFindDatabase(0, "QarnTEMP-0"));
+    for (const std::string& f : c.files) std::filesystem::remove(folder_.linuxFolder() + "/" + f);
+  }
 }
 
 // Reads and writes through held records store what the record calls store,

@@ -8,6 +8,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "internal.h"
 #include "platform/module.h"
 #include "platform/msimg32.h"
@@ -502,6 +506,65 @@ BOOL TransparentBltImpl(HDC dst, int x, int y, int w, int h, HDC src, int sx, in
   return TRUE;
 }
 
+// Pixels of a turned run piece four at a time, from a source rectangle
+// inside the bitmap, while none of the four picks lies near an edge (the
+// test, the pick and the prefetch are those of the one-at-a-time loop in
+// PlgBlt); returns how many it drew and moves `a` and `b` past them.
+#if defined(__x86_64__) && defined(__GNUC__)
+constexpr bool kTurnVectors = true;
+__attribute__((target("avx2"))) int TurnedRunByFours(const std::uint32_t* origin, std::ptrdiff_t pitch,
+                                                    std::uint32_t* out, int n, std::uint64_t* a, std::uint64_t* b,
+                                                    std::uint64_t su, std::uint64_t sv, std::uint32_t edge,
+                                                    std::uint32_t safe, std::uint32_t keep, std::uintptr_t ahead) {
+  __m256i va = _mm256_set_epi64x(static_cast<long long>(*a + 3 * su), static_cast<long long>(*a + 2 * su),
+                                 static_cast<long long>(*a + su), static_cast<long long>(*a));
+  __m256i vb = _mm256_set_epi64x(static_cast<long long>(*b + 3 * sv), static_cast<long long>(*b + 2 * sv),
+                                 static_cast<long long>(*b + sv), static_cast<long long>(*b));
+  const __m256i stepA = _mm256_set1_epi64x(static_cast<long long>(4 * su));
+  const __m256i stepB = _mm256_set1_epi64x(static_cast<long long>(4 * sv));
+  const __m256i low = _mm256_set1_epi64x(0xFFFFFFFFll), vEdge = _mm256_set1_epi64x(edge);
+  // (fraction - edge) as an unsigned 64-bit number above safe, compared as
+  // signed after flipping the top bit
+  const __m256i flip = _mm256_set1_epi64x(static_cast<long long>(0x8000000000000000ull));
+  const __m256i limit = _mm256_xor_si256(_mm256_set1_epi64x(safe), flip);
+  const __m256i vPitch = _mm256_set1_epi64x(static_cast<long long>(pitch));
+  const __m128i vKeep = _mm_set1_epi32(static_cast<int>(keep));
+  int k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const __m256i fa = _mm256_xor_si256(_mm256_sub_epi64(_mm256_and_si256(va, low), vEdge), flip);
+    const __m256i fb = _mm256_xor_si256(_mm256_sub_epi64(_mm256_and_si256(vb, low), vEdge), flip);
+    const __m256i near = _mm256_or_si256(_mm256_cmpgt_epi64(fa, limit), _mm256_cmpgt_epi64(fb, limit));
+    if (!_mm256_testz_si256(near, near)) break;
+    // the whole parts lie in [0, W) and [0, H): the low halves hold them
+    const __m256i at = _mm256_add_epi64(_mm256_mul_epi32(_mm256_srli_epi64(vb, 32), vPitch), _mm256_srli_epi64(va, 32));
+    alignas(32) long long offsets[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), at);
+    for (long long o : offsets)
+      __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(origin) +
+                                                       static_cast<std::uintptr_t>(o) * 4 + ahead));
+    const __m128i px = _mm256_i64gather_epi32(reinterpret_cast<const int*>(origin), at, 4);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_and_si128(px, vKeep));
+    va = _mm256_add_epi64(va, stepA);
+    vb = _mm256_add_epi64(vb, stepB);
+  }
+  *a += static_cast<std::uint64_t>(k) * su;
+  *b += static_cast<std::uint64_t>(k) * sv;
+  return k;
+}
+bool CanTurnByFours() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+#else
+constexpr bool kTurnVectors = false;
+int TurnedRunByFours(const std::uint32_t*, std::ptrdiff_t, std::uint32_t*, int, std::uint64_t*, std::uint64_t*,
+                     std::uint64_t, std::uint64_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uintptr_t) {
+  return 0;
+}
+bool CanTurnByFours() { return false; }
+#endif
+bool gScalarTurns = false;
+
 const bool kImagingRegistered = [] {
   platform::RegisterModule("msimg32.dll", {{"AlphaBlend", platform::ToProc(&AlphaBlendImpl)},
                                            {"TransparentBlt", platform::ToProc(&TransparentBltImpl)}});
@@ -684,15 +747,6 @@ BOOL PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, int srcWi
     // those it read on the row before, still cached and with their pages
     // still in the translation buffers. Each pixel is written once, so the
     // order changes nothing.
-    std::vector<std::pair<int, int>> runs(static_cast<std::size_t>(y1 - y0), {0, -1});
-    int lo = x1, hi = x0 - 1;
-    for (int yy = y0; yy < y1; ++yy) {
-      int first = 0, last = -1;
-      if (!span(yy, &first, &last)) continue;
-      runs[static_cast<std::size_t>(yy - y0)] = {first, last};
-      lo = std::min(lo, first);
-      hi = std::max(hi, last);
-    }
     const std::uint32_t keep = identical ? ~0u : 0xFFFFFFu;
     auto put = [&](std::uint32_t* row, int xx, std::int64_t i, std::int64_t j) {
       const std::int64_t sxx = srcX + i, syy = srcY + j;
@@ -706,13 +760,19 @@ BOOL PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, int srcWi
       if (!(u >= 0.0 && u < 1.0 && v >= 0.0 && v < 1.0)) return;
       put(row, xx, static_cast<std::int64_t>(u * srcWidth), static_cast<std::int64_t>(v * srcHeight));
     };
-    // Stepped exactly instead, without dividing: with the corners and the
+    // Stepped instead, without dividing a pixel: with the corners and the
     // surface within 2^24 of the origin, px by - py bx and det are exact in
     // doubles (below 2^52), so u and v are exact quotients rounded once and
-    // the insideness tests agree with exact integer ones; u W rounded twice
-    // lies within W 2^-52 < 2^-21 of the exact u W. Where the exact value's
-    // fraction is at least 2^-20 from a whole number, its floor is therefore
-    // the doubles' pick; nearer, the doubles are asked.
+    // the insideness tests agree with exact integer ones: every pixel of a
+    // run is inside. u W rounded twice lies within W 2^-52 < 2^-21 of the
+    // exact u W, so where the exact value's fraction is at least 2^-20 from a
+    // whole number its floor is the doubles' pick; nearer, the doubles are
+    // asked.
+    // u W and v H are carried in 32.32 fixed point from the exact value at
+    // the run's first pixel rounded down, by the exact step rounded down: k
+    // pixels on they lie below the exact values by less than k + 1 units of
+    // 2^-32. A fraction kEdge above a whole number and kEdge + the run's
+    // length below the next keeps the exact one 2^-20 from both.
     constexpr std::int64_t kLimit = std::int64_t{1} << 24;
     auto small = [&](std::int64_t v) { return v > -kLimit && v < kLimit; };
     const bool exact = small(points[0].x) && small(points[0].y) && small(points[1].x) && small(points[1].y) &&
@@ -721,27 +781,57 @@ BOOL PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, int srcWi
     const std::int64_t BX = std::int64_t{points[2].x} - points[0].x, BY = std::int64_t{points[2].y} - points[0].y;
     const std::int64_t detI = AX * BY - AY * BX;
     const std::int64_t sg = detI < 0 ? -1 : 1, D = 2 * (detI < 0 ? -detI : detI);
-    const std::int64_t margin = (D >> 20) + 1;
     // u = nu / D and v = nv / D with P = 2 px and Q = 2 py, integers
     const std::int64_t du = sg * 2 * BY, dv = -sg * 2 * AY;
-    auto floorDiv = [](Wide a, std::int64_t den, std::int64_t* rem) {  // den > 0
-      Wide q = a / den, r = a % den;
-      if (r < 0) {
-        --q;
-        r += den;
-      }
-      *rem = static_cast<std::int64_t>(r);
-      return static_cast<std::int64_t>(q);
+    // floor(n 2^32 / D) modulo 2^64: the values at a run's pixels (and the
+    // steps that lead there) come out exact in 64 bits however far a step goes
+    auto fixed = [D](Wide n) {
+      const Wide scaled = n * (Wide{1} << 32);
+      Wide q = scaled / D;
+      if (scaled < 0 && q * D != scaled) --q;
+      return static_cast<std::uint64_t>(q);
     };
-    std::int64_t rsu = 0, rsv = 0;
-    const std::int64_t qsu = exact ? floorDiv(Wide{du} * srcWidth, D, &rsu) : 0;
-    const std::int64_t qsv = exact ? floorDiv(Wide{dv} * srcHeight, D, &rsv) : 0;
+    struct Run {
+      int first = 0, last = -1;
+      std::uint64_t u = 0, v = 0;  // u W and v H at the first pixel
+    };
+    std::vector<Run> runs(static_cast<std::size_t>(y1 - y0));
+    int lo = x1, hi = x0 - 1;
+    for (int yy = y0; yy < y1; ++yy) {
+      Run& run = runs[static_cast<std::size_t>(yy - y0)];
+      if (!span(yy, &run.first, &run.last)) continue;
+      lo = std::min(lo, run.first);
+      hi = std::max(hi, run.last);
+      if (!exact) continue;
+      const std::int64_t P = 2 * (std::int64_t{run.first} - points[0].x) + 1;
+      const std::int64_t Q = 2 * (std::int64_t{yy} - points[0].y) + 1;
+      run.u = fixed(Wide{sg * (P * BY - Q * BX)} * srcWidth);
+      run.v = fixed(Wide{sg * (AX * Q - AY * P)} * srcHeight);
+    }
+    const std::uint64_t su = exact ? fixed(Wide{du} * srcWidth) : 0;
+    const std::uint64_t sv = exact ? fixed(Wide{dv} * srcHeight) : 0;
+    // A source rectangle inside the bitmap holds every pick.
+    const bool within = srcX >= 0 && srcY >= 0 && std::int64_t{srcX} + srcWidth <= sb.width &&
+                        std::int64_t{srcY} + srcHeight <= sb.height;
+    const std::uint32_t* const origin = within ? sb.Row(srcY) + srcX : nullptr;
+    const std::ptrdiff_t pitch = sb.pitch;
+    // Where the same column reads kAhead rows further down, asked for early:
+    // the source pixels a row needs first are no neighbours of any read
+    // before, and no prefetcher guesses a turned walk.
+    constexpr int kAhead = 8;
+    const std::ptrdiff_t ahead =
+        exact ? static_cast<std::ptrdiff_t>(std::llround(kAhead * -2.0 * sg * BX * srcWidth / D)) +
+                    static_cast<std::ptrdiff_t>(std::llround(kAhead * 2.0 * sg * AX * srcHeight / D)) * pitch
+              : 0;
+    const auto aheadBytes = static_cast<std::uintptr_t>(ahead * 4);
+    const bool byFours = kTurnVectors && !gScalarTurns && CanTurnByFours();
+    constexpr std::uint32_t kEdge = 1u << 12;
     constexpr int kStrip = 64;
     for (int s0 = lo; s0 <= hi; s0 += kStrip) {
       const int s1 = static_cast<int>(std::min<std::int64_t>(hi, std::int64_t{s0} + kStrip - 1));
       for (int yy = y0; yy < y1; ++yy) {
-        const auto& run = runs[static_cast<std::size_t>(yy - y0)];
-        const int first = std::max(run.first, s0), last = std::min(run.second, s1);
+        const Run& run = runs[static_cast<std::size_t>(yy - y0)];
+        const int first = std::max(run.first, s0), last = std::min(run.last, s1);
         if (first > last) continue;
         std::uint32_t* row = db.Row(yy);
         const double py = yy + 0.5 - points[0].y;
@@ -749,31 +839,36 @@ BOOL PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, int srcWi
           for (int xx = first; xx <= last; ++xx) pick(row, xx, py);
           continue;
         }
-        const std::int64_t P = 2 * (std::int64_t{first} - points[0].x) + 1, Q = 2 * (std::int64_t{yy} - points[0].y) + 1;
-        std::int64_t nu = sg * (P * BY - Q * BX), nv = sg * (AX * Q - AY * P);
-        std::int64_t ru = 0, rv = 0;
-        std::int64_t iu = floorDiv(Wide{nu} * srcWidth, D, &ru);
-        std::int64_t iv = floorDiv(Wide{nv} * srcHeight, D, &rv);
-        for (int xx = first; xx <= last; ++xx) {
-          if (nu >= 0 && nu < D && nv >= 0 && nv < D) {
-            if (ru >= margin && ru <= D - margin && rv >= margin && rv <= D - margin)
-              put(row, xx, iu, iv);
-            else
+        const auto skip = static_cast<std::uint64_t>(first - run.first);
+        std::uint64_t a = run.u + skip * su, b = run.v + skip * sv;
+        const std::uint32_t safe = 0xFFFFFFFFu - 2 * kEdge - static_cast<std::uint32_t>(run.last - run.first + 2);
+        // whether a pick is to be asked of the doubles
+        auto near = [safe](std::uint64_t fu, std::uint64_t fv) {
+          return static_cast<std::uint32_t>(fu) - kEdge > safe || static_cast<std::uint32_t>(fv) - kEdge > safe;
+        };
+        if (!within) {
+          for (int xx = first; xx <= last; ++xx, a += su, b += sv) {
+            if (near(a, b))
               pick(row, xx, py);
+            else
+              put(row, xx, static_cast<std::int64_t>(a) >> 32, static_cast<std::int64_t>(b) >> 32);
           }
-          nu += du;
-          nv += dv;
-          iu += qsu;
-          ru += rsu;
-          if (ru >= D) {
-            ru -= D;
-            ++iu;
-          }
-          iv += qsv;
-          rv += rsv;
-          if (rv >= D) {
-            rv -= D;
-            ++iv;
+          continue;
+        }
+        for (int xx = first; xx <= last;) {
+          if (byFours)
+            xx += TurnedRunByFours(origin, pitch, row + xx, last - xx + 1, &a, &b, su, sv, kEdge, safe, keep,
+                                   aheadBytes);
+          // a group with a pick near an edge, or the end, one at a time
+          for (const int stop = std::min(last, xx + 3); xx <= stop; ++xx, a += su, b += sv) {
+            if (near(a, b)) {
+              pick(row, xx, py);
+              continue;
+            }
+            const std::uint32_t* at =
+                origin + (static_cast<std::int64_t>(b) >> 32) * pitch + (static_cast<std::int64_t>(a) >> 32);
+            __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(at) + aheadBytes));
+            row[xx] = *at & keep;
           }
         }
       }
@@ -820,5 +915,9 @@ namespace platform::gdi::testing {
 void UseGeneralBlitPaths(bool on) {
   GDI_LOCK();
   gGeneralOnly = on;
+}
+void UseScalarTurns(bool on) {
+  GDI_LOCK();
+  gScalarTurns = on;
 }
 }  // namespace platform::gdi::testing

@@ -8,6 +8,7 @@
 
 #include "internal.h"
 #include "outline.h"
+#include "platform/gdi_fill.h"
 
 namespace platform::gdi {
 namespace {
@@ -940,14 +941,13 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
 }
 
 
-int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
-  GDI_LOCK();
-  DC* dc = FindDC(hdc);
-  Object* o = FindObject(brush);
-  if (!dc || !rect || !o || o->kind != Kind::Brush) return 0;
-  if (!dc->surface) return 1;
-  // The brush fills whatever the ROP2 code: the context lends its state
-  // for the call (a copy of it would copy its clip and path too).
+namespace {
+
+// The brush fills whatever the ROP2 code: the context lends its state to
+// `fill` (a copy of it would copy its clip and path too), which is called
+// unless the brush is hollow.
+template <class F>
+void WithLentBrush(DC& dc, Brush* brush, F fill) {
   struct Lend {
     DC& dc;
     Brush* brush;
@@ -956,9 +956,51 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
       dc.brush = brush;
       dc.rop2 = rop2;
     }
-  } lend{*dc, dc->brush, dc->rop2};
-  dc->brush = static_cast<Brush*>(o);
-  dc->rop2 = R2_COPYPEN;
-  if (!dc->brush->hollow) FillBox(*dc, TargetOf(*dc), rect->left, rect->top, rect->right, rect->bottom, CLR_INVALID);
+  } lend{dc, dc.brush, dc.rop2};
+  dc.brush = brush;
+  dc.rop2 = R2_COPYPEN;
+  if (!brush->hollow) fill();
+}
+
+}  // namespace
+
+int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
+  GDI_LOCK();
+  DC* dc = FindDC(hdc);
+  Object* o = FindObject(brush);
+  if (!dc || !rect || !o || o->kind != Kind::Brush) return 0;
+  if (!dc->surface) return 1;
+  WithLentBrush(*dc, static_cast<Brush*>(o), [&] {
+    FillBox(*dc, TargetOf(*dc), rect->left, rect->top, rect->right, rect->bottom, CLR_INVALID);
+  });
   return 1;
+}
+
+BOOL platform::gdi::FillRects(HDC hdc, const RECT* rects, int count, HBRUSH brush) {
+  GDI_LOCK();
+  DC* dc = FindDC(hdc);
+  Object* o = FindObject(brush);
+  if (!dc || !o || o->kind != Kind::Brush || count < 0 || (count > 0 && !rects)) return FALSE;
+  if (!dc->surface || count == 0) return TRUE;
+  WithLentBrush(*dc, static_cast<Brush*>(o), [&] {
+    const Target t = TargetOf(*dc);
+    if (!BrushIsSolid(*dc)) {
+      for (int i = 0; i < count; ++i) {
+        const RECT& r = rects[i];
+        FillBox(*dc, t, r.left, r.top, r.right, r.bottom, CLR_INVALID);
+      }
+      return;
+    }
+    // FillBox for each, with the colour and the way to the pixels found once.
+    const std::uint32_t v = ToNative(*t.bmp, dc->brush->color);
+    WithPix(*dc, *t.bmp, [&](auto pix) {
+      for (int i = 0; i < count; ++i) {
+        const RECT& r = rects[i];
+        const int x0 = std::max<int>(r.left, t.left), x1 = std::min<int>(r.right, t.right);
+        const int y0 = std::max<int>(r.top, t.top), y1 = std::min<int>(r.bottom, t.bottom);
+        for (int y = y0; y < y1 && x0 < x1; ++y) pix.Fill(y, x0, x1, v);
+      }
+    });
+  });
+  return TRUE;
 }

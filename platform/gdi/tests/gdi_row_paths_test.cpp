@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gdi.h"
+#include "platform/gdi_testing.h"
 
 namespace {
 
@@ -284,6 +285,60 @@ TEST(RowPaths, SteppedTurnsPickTheGeneralPathsPixels) {
     Compare("far corners", targets[0], targets[0], [&](Surf& s, Surf& d) {
       PlgBlt(d.dc, p, s.dc, 0, 0, 13, 9, nullptr, 0, 0);
     });
+}
+
+// Stepped picks carried far along a run (the stepped values drift from the
+// exact ones with the distance from a run's first pixel), whole-number
+// ratios that put every pick exactly on a pixel edge, mirrored and
+// upside-down corners, top-down sources and source rectangles that reach out
+// of the bitmap on either side.
+TEST(RowPaths, SteppedTurnsOverLongRunsEdgesAndOffsets) {
+  struct Case {
+    const char* name;
+    int bw, bh;  // source bitmap
+    bool topDown;
+    int sx, sy, sw, sh;  // source rectangle
+    POINT p[3];
+    int dw, dh;  // destination
+  } cases[] = {
+      {"long shallow runs", 1500, 40, false, 0, 0, 1500, 40, {{3, 10}, {2403, 40}, {2, 90}}, 2410, 100},
+      {"long runs down the source", 30, 900, true, 2, 5, 27, 890, {{5, 3}, {8, 63}, {1205, 43}}, 1210, 106},
+      {"twice the size: picks on edges", 20, 16, false, 0, 0, 20, 16, {{0, 0}, {10, 0}, {0, 8}}, 12, 10},
+      {"half the size: picks on edges", 20, 16, false, 0, 0, 20, 16, {{1, 2}, {41, 2}, {1, 34}}, 44, 36},
+      {"three times: picks on edges", 9, 6, false, 0, 0, 9, 6, {{1, 1}, {28, 1}, {1, 19}}, 30, 21},
+      {"quarter turn, doubled", 12, 10, false, 0, 0, 12, 10, {{20, 1}, {20, 25}, {0, 1}}, 22, 27},
+      {"mirrored", 13, 9, false, 0, 0, 13, 9, {{30, 2}, {2, 2}, {30, 20}}, 32, 22},
+      {"upside down", 13, 9, true, 0, 0, 13, 9, {{2, 20}, {30, 20}, {2, 2}}, 32, 22},
+      {"turned, top-down source", 31, 23, true, 0, 0, 31, 23, {{10, 2}, {36, 17}, {1, 18}}, 40, 36},
+      {"rectangle above and left of the bitmap", 13, 9, false, -3, -2, 15, 10, {{10, 2}, {36, 17}, {1, 18}}, 40, 36},
+      {"rectangle past the right and bottom", 13, 9, true, 5, 4, 15, 10, {{10, 2}, {36, 17}, {1, 18}}, 40, 36},
+  };
+  const Format dib32{"dib32", 32, true, false};
+  // four pixels at a time where the processor allows, and one at a time
+  for (const bool scalar : {false, true}) {
+    platform::gdi::testing::UseScalarTurns(scalar);
+    for (const Case& k : cases)
+      Compare(std::string(k.name) + (scalar ? ", one at a time" : ""), dib32, dib32,
+              [&](Surf&, Surf& d) {
+                Surf s(k.bw, k.bh, 32, true, k.topDown, 6);
+                PlgBlt(d.dc, k.p, s.dc, k.sx, k.sy, k.sw, k.sh, nullptr, 0, 0);
+              },
+              k.dw, k.dh);
+    for (int a = 0; a < 360; a += 23)
+      Compare("turned " + std::to_string(a) + (scalar ? ", one at a time" : ""), dib32, dib32,
+              [&](Surf&, Surf& d) {
+                Surf s(97, 61, 32, true, false, 7);
+                const double r = a * 3.141592653589793 / 180, c = std::cos(r), n = std::sin(r);
+                auto at = [&](double x, double y) {
+                  return POINT{static_cast<LONG>(std::lround(100 + x * c + y * n)),
+                               static_cast<LONG>(std::lround(80 - x * n + y * c))};
+                };
+                const POINT p[3] = {at(-90, -60), at(90, -60), at(-90, 60)};
+                PlgBlt(d.dc, p, s.dc, 0, 0, 97, 61, nullptr, 0, 0);
+              },
+              200, 160);
+  }
+  platform::gdi::testing::UseScalarTurns(false);
 }
 
 // Within one surface the source is read before anything is written.

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/gdi_fill.h"
 #include "surface.h"
 
 using gdi_test::kBlack;
@@ -200,6 +201,68 @@ TEST(GdiScreen, ConfigurableScreenAndWindowSurfaces) {
   EXPECT_TRUE(DeleteObject(bmp));
   DeleteDC(mem);
   ASSERT_TRUE(platform::gdi::ConfigureScreen(240, 320, 16));
+}
+
+// FillRects fills as FillRect does for each rectangle in turn, whatever the
+// surface, the brush, the clip or the context's ROP2 code: a row-by-row
+// fast path for solid brushes must not change a pixel.
+TEST(GdiShapes, FillRectsFillsAsFillRectDoesForEach) {
+  const std::vector<RECT> rects = {
+      {1, 1, 6, 3},  {4, 2, 9, 7},  {-5, 8, 3, 9}, {9, 9, 20, 20}, {6, 5, 2, 1},
+      {3, 3, 3, 6},  {0, 0, 1, 1},  {-2000000000, 4, 2000000000, 5}};
+  HBITMAP tile = CreateBitmap(2, 2, 1, 32, nullptr);
+  {
+    HDC m = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(m, tile);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 2; ++x) SetPixel(m, x, y, (x + y) % 2 ? kBlue : kRed);
+    SelectObject(m, old);
+    DeleteDC(m);
+  }
+  const POINT diamond[] = {{5, 0}, {11, 6}, {5, 12}, {-1, 6}};
+  struct Case {
+    const char* name;
+    UINT bpp;
+    bool pattern;
+    bool clip;
+    int rop2;
+  } cases[] = {
+      {"solid", 32, false, false, R2_COPYPEN},
+      {"solid under XOR", 32, false, false, R2_XORPEN},
+      {"16 bits", 16, false, false, R2_COPYPEN},
+      {"monochrome", 1, false, false, R2_COPYPEN},
+      {"pattern", 32, true, false, R2_COPYPEN},
+      {"clip region", 32, false, true, R2_NOT},
+      {"pattern in a clip region", 32, true, true, R2_COPYPEN},
+  };
+  for (const Case& c : cases) {
+    Surface each(11, 11, c.bpp), all(11, 11, c.bpp);
+    HBRUSH brush = c.pattern ? CreatePatternBrush(tile) : CreateSolidBrush(kGrey);
+    for (Surface* s : {&each, &all}) {
+      SetROP2(s->dc(), c.rop2);
+      if (c.clip) {
+        HRGN rgn = CreatePolygonRgn(diamond, 4, WINDING);
+        SelectClipRgn(s->dc(), rgn);
+        DeleteObject(rgn);
+      }
+    }
+    for (const RECT& r : rects) FillRect(each.dc(), &r, brush);
+    EXPECT_TRUE(platform::gdi::FillRects(all.dc(), rects.data(), static_cast<int>(rects.size()), brush)) << c.name;
+    EXPECT_EQ(all.Rows(), each.Rows()) << c.name;
+    EXPECT_EQ(GetROP2(all.dc()), c.rop2) << c.name;
+    DeleteObject(brush);
+  }
+  DeleteObject(tile);
+
+  Surface s(4, 4);
+  HBRUSH grey = CreateSolidBrush(kGrey);
+  EXPECT_TRUE(platform::gdi::FillRects(s.dc(), nullptr, 0, grey));
+  EXPECT_FALSE(platform::gdi::FillRects(s.dc(), nullptr, 1, grey));
+  EXPECT_FALSE(platform::gdi::FillRects(s.dc(), rects.data(), -1, grey));
+  EXPECT_FALSE(platform::gdi::FillRects(s.dc(), rects.data(), 1, nullptr));
+  EXPECT_FALSE(platform::gdi::FillRects(nullptr, rects.data(), 1, grey));
+  DeleteObject(grey);
+  EXPECT_EQ(s.Rows(), Rows(4, "...."));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "core/dmerror.h"
 #include "core/lock.h"
+#include "db/folder_names.h"
 #include "db/lifecycle.h"
 #include "db/table.h"
 #include "mem/handles.h"
@@ -47,7 +48,7 @@ bool FileVanished(const DbSlot& s) {
   return false;
 }
 
-LocalID FindDatabase(const std::u16string& full) {
+LocalID FindDatabase(const std::u16string& full, FolderNames* listing = nullptr) {
   if (full.empty()) return 0;
   std::u16string name;
   if (!SplitName(full, &name)) {
@@ -64,6 +65,11 @@ LocalID FindDatabase(const std::u16string& full) {
     // file dialog): the slot would name a database that is not there, and
     // the name may now belong to a file elsewhere.
     FreeSlot(number);
+  }
+  if (listing && !listing->MayHold(name)) {
+    // What the failed open below would leave, without the open.
+    Fail(HighestSlot() >= kHighestSlot ? mapErrTableFull : dmErrCantFind);
+    return 0;
   }
   int number = AllocateSlot();
   if (!number) {
@@ -137,6 +143,12 @@ MAP_API LocalID DmFindDatabase(UInt16, const WChar* name) {
   MAP_LOCK();
   SetDmLastErr(errNone);
   return name ? FindDatabase(platform::Widen(platform::Narrow(name))) : 0;
+}
+
+LocalID maplib::FindDatabaseListed(const Char* name, FolderNames& listing) {
+  MAP_LOCK();
+  SetDmLastErr(errNone);
+  return name ? FindDatabase(platform::Widen(name), &listing) : 0;
 }
 
 MAP_API Err DmDeleteDatabase(UInt16, LocalID dbID) {

@@ -5,6 +5,8 @@
 
 namespace maplib {
 
+class FolderNames;
+
 // Opens a database (counting up when open). 518 when its file cannot be
 // opened.
 Err OpenSlotDatabase(DbSlot& slot);
@@ -20,5 +22,12 @@ Err WriteBack(DbSlot& slot);
 // the write-back would only make a file for the delete to remove. Takes the
 // library lock.
 Err CloseAndDeleteDatabase(DmOpenRef db);
+
+// DmFindDatabase, with the listing standing in for the open that looks for
+// a database's file: a name that no entry of the listing can be is not
+// found (dmErrCantFind, or the table-full error when the table is full, as
+// the open would leave) without a look at the folder. Takes the library
+// lock.
+LocalID FindDatabaseListed(const Char* name, FolderNames& listing);
 
 }  // namespace maplib

@@ -52,9 +52,22 @@ UInt32 FeatureClassCode(tiles::Feature feature);
 Int8 LabelDotLevel(tiles::Feature label);
 Int8 LabelSymbolLevel(tiles::Feature label);
 
+// What every tile of a pass looks up alike, looked up once a pass: nothing a
+// pass draws changes the view, its surface's clip or the fonts. The view's
+// bounds; turned, the surface's visible box (when it has one), the draw
+// rectangle and the line height of turned names (-1 when unknown), these two
+// for the labels pass only.
+struct PassView {
+  geoRect bounds{};
+  bool surfaceShown = false;
+  RECT visible{};
+  RECT drawRect{};
+  Int16 nameHeight = -1;
+};
+PassView PassViewFor(MapViewRecord* map, bool labels);
 // The two passes over one locked tile.
-void TileDrawShapes(MapViewRecord* map, tiles::TileRecord tile, UInt8* abort);
-void TileDrawLabels(MapViewRecord* map, tiles::TileRecord tile, UInt8* abort);
+void TileDrawShapes(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile, UInt8* abort);
+void TileDrawLabels(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile, UInt8* abort);
 
 // Polls the view's abort callback when more than 10 ticks have passed since
 // the last poll (of any view).

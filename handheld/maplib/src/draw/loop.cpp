@@ -169,14 +169,15 @@ void DrawPointItem(MapViewRecord* map, const Primitive& p) {
 }
 
 template <typename DrawTile>
-void TilePass(MapViewRecord* map, UInt8* abort, DrawTile drawTile) {
+void TilePass(MapViewRecord* map, UInt8* abort, bool labels, DrawTile drawTile) {
+  const PassView pass = PassViewFor(map, labels);
   const UInt16 n = view::TileCacheCount(map);
   for (Int32 i = Int32{n} - 1; i >= 0 && !*abort; --i) {
     tiles::TileRecord rec;
     DataSourceDBRef src{};
     geoRect box{};
     if (!view::CachedTile(map, static_cast<UInt16>(i), &rec, &src, &box)) continue;
-    drawTile(map, rec, abort);
+    drawTile(map, pass, rec, abort);
   }
 }
 
@@ -210,7 +211,7 @@ Err MapDrawLayers(MapViewRecord* map, UInt16 first, UInt16 count, UInt8* abort) 
   if (map->rotated) view::MapGetViewBounds(map, &bounds);
   if (!map->gc) return mapErrNothingPicked;
   BeginDrawResources();
-  TilePass(map, abort, TileDrawShapes);
+  TilePass(map, abort, false, TileDrawShapes);
   Int32 end = static_cast<Int16>(map->itemCounter);
   if (Int32{first} + count <= end) end = Int32{first} + count;
   display::ListNode* node = display::ListNodeAt(map->addedData, first);
@@ -225,7 +226,7 @@ Err MapDrawLayers(MapViewRecord* map, UInt16 first, UInt16 count, UInt8* abort) 
       default: break;
     }
   }
-  TilePass(map, abort, TileDrawLabels);
+  TilePass(map, abort, true, TileDrawLabels);
   if (*abort) map->dirty = 1;
   EndDrawResources();
   return errNone;

@@ -9,10 +9,19 @@
 namespace maplib::draw {
 namespace {
 
-// How far beyond its points a feature of the shapes pass can light a pixel,
-// with room to spare: a wide pen's dot 3, a line's ticks and squares 4, a
-// point's dot 3.
-constexpr Int32 kFeatureReach = 16;
+// How far beyond its (turned) points a feature of the shapes pass can light
+// a pixel, with a pixel to spare. A line's pen reaches 2 (the dot of a pen
+// of width 5, the widest drawn) and an area's fill none: 3. Ticks and squares
+// reach further: a segment shorter than the tick spacing carries its tick
+// up to 8 pixels beyond its end, the tick reaches 3 to each side and its pen
+// 2 more; a point's dot 3: 16.
+constexpr Int32 kFeatureReach = 3;
+constexpr Int32 kDecoratedReach = 16;
+
+bool Decorated(tiles::Feature f) {
+  const UInt32 code = FeatureClassCode(f);
+  return style::LineHasTicks(code) || style::LineHasSquares(code);
+}
 
 void PutBE16(UInt8* p, UInt16 v) {
   p[0] = static_cast<UInt8>(v >> 8);
@@ -60,32 +69,50 @@ void DrawBackground(MapViewRecord* map, const tiles::TileHeader& h, const geoRec
   view::GfxDraw(map->gc, f, req);
 }
 
+bool OutsideWindow(const UInt8* box, const TileWindow& w) {
+  return box[0] > w.xhigh || box[1] > w.yhigh || box[2] < w.xlow || box[3] < w.ylow;
+}
+
 // False when no line of a street name has a box within the reach.
 bool NameMayReach(tiles::TileRecord tile, tiles::Feature label, const TurnedReach& reach) {
   tiles::LabelHeader lh;
   if (!tiles::LabelReadHeader(label, &lh)) return true;
   if (!reach.any) return false;
   for (UInt8 i = 0; i < lh.refs; ++i) {
-    const tiles::Feature line = tiles::TilePointer(tile, tiles::LabelGetShapeRef(label, i));
+    // LabelGetShapeRef's reference, read in place: the header says the
+    // record holds all of them.
+    const UInt8* ref = label.data + 12 + 2 * std::size_t{i};
+    const tiles::Feature line = tiles::TilePointer(tile, static_cast<UInt16>((ref[0] << 8) | ref[1]));
     tiles::ShapeHeader sh;
     if (!tiles::ShapeReadHeader(line, &sh)) return true;  // left to the placing
-    const UInt8* b = sh.box;
-    if (b[0] > reach.window.xhigh || b[1] > reach.window.yhigh || b[2] < reach.window.xlow ||
-        b[3] < reach.window.ylow) {
-      continue;
-    }
-    if (TurnedBoxMayShow(reach, b)) return true;
+    if (OutsideWindow(sh.box, reach.window)) continue;
+    if (TurnedBoxMayShow(reach, sh.box)) return true;
   }
   return false;
 }
 
 }  // namespace
 
-void TileDrawShapes(MapViewRecord* map, tiles::TileRecord tile, UInt8* abort) {
+PassView PassViewFor(MapViewRecord* map, bool labels) {
+  PassView v;
+  view::MapGetViewBounds(map, &v.bounds);
+  if (!map->rotated) return v;
+  RECT visible{};
+  const int clip = GetClipBox(gfx::TargetDC(map->gc), &visible);
+  v.surfaceShown = clip == SIMPLEREGION || clip == COMPLEXREGION;
+  v.visible = visible;
+  if (!labels) return v;
+  RectangleType draw{};
+  mapGetDrawRect(&draw);
+  v.drawRect = RECT{draw.left, draw.top, draw.left + draw.width, draw.top + draw.height};
+  v.nameHeight = display::FontLineHeight(display::TextFont::Turned);
+  return v;
+}
+
+void TileDrawShapes(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile, UInt8* abort) {
   tiles::TileHeader h;
   if (!tiles::TileReadHeader(tile, &h)) return;
-  geoRect bounds{};
-  view::MapGetViewBounds(map, &bounds);
+  const geoRect& bounds = pass.bounds;
   view::TileTransform t;
   TileMakeTransform(map, &t, tile);
   TileWindow w = TileWindowFor(bounds, h.box);
@@ -93,37 +120,47 @@ void TileDrawShapes(MapViewRecord* map, tiles::TileRecord tile, UInt8* abort) {
   // are those whose box can land within reach of the surface's visible part
   // (lines and their decorations, areas and dots reach at most a few pixels
   // beyond their points).
-  TurnedReach reach;
+  TurnedReach reach, decorated;
   bool turned = false;
   if (map->rotated) {
-    RECT visible{};
-    const int clip = GetClipBox(gfx::TargetDC(map->gc), &visible);
-    if (clip == SIMPLEREGION || clip == COMPLEXREGION) {
-      reach = TurnedReachFor(t, visible, kFeatureReach);
-      w = reach.window;
+    if (pass.surfaceShown) {
+      reach = TurnedReachFor(t, pass.visible, kFeatureReach);
+      decorated = TurnedReachFor(t, pass.visible, kDecoratedReach);
+      w = decorated.window;
       turned = true;
     } else {
       w = TileWindow{};
     }
   }
-  if (h.flags & 1) DrawBackground(map, h, bounds, t);
-  if (turned && !reach.any) return;
+  // The background's corners are the tile's own: turned, it is filled only
+  // when the tile can show.
+  static constexpr UInt8 kWholeTile[4] = {0, 0, 255, 255};
+  if ((h.flags & 1) && (!turned || (reach.any && TurnedBoxMayShow(reach, kWholeTile)))) {
+    DrawBackground(map, h, bounds, t);
+  }
+  if (turned && !decorated.any) return;
   const Int8 mag = map->mag;
   for (UInt16 i = 0; i < h.shapes; ++i) {
     if (*abort) return;
     MapPollAbort(map, abort);
-    const tiles::Feature f = tiles::TileGetFeature(tile, i);
-    if (f && FeatureIsShown(map->queryFlags, tile, f, mag) && FeatureInWindow(tile, f, w) &&
-        (!turned || f.kind() >= 128 || TurnedBoxMayShow(reach, f.data + 10))) {
-      DrawFeature(map, tile, f, t);
+    const tiles::Feature f = tiles::TileFeatureAt(tile, h, i);
+    // Turned, most features of a tile lie beyond the widest reach: their
+    // stored box (FeatureInWindow's) says so before anything else is read.
+    if (turned && f && f.kind() < 128 && f.size >= 14 && OutsideWindow(f.data + 10, w)) continue;
+    if (!f || !FeatureIsShown(map->queryFlags, tile, f, mag)) continue;
+    if (!turned || f.kind() >= 128) {
+      if (FeatureInWindow(tile, f, w)) DrawFeature(map, tile, f, t);
+      continue;
     }
+    const TurnedReach& r = Decorated(f) ? decorated : reach;
+    if (r.any && FeatureInWindow(tile, f, r.window) && TurnedBoxMayShow(r, f.data + 10)) DrawFeature(map, tile, f, t);
   }
   const tiles::PointRotation rot{t.sine, t.cosine, t.center};
   for (UInt16 j = 0; j < h.labels; ++j) {
     if (*abort) return;
-    const tiles::Feature f = tiles::TileGetLabel(tile, j);
-    if (!f || f.size < 12 || FeatureClassCode(f) >= 0x40000000u) continue;
-    if (f.kind() != 128 && f.kind() != 129) continue;
+    const tiles::Feature f = tiles::TileLabelAt(tile, h, j);
+    if (!f || (f.kind() != 128 && f.kind() != 129)) continue;
+    if (f.size < 12 || FeatureClassCode(f) >= 0x40000000u) continue;
     if (LabelDotLevel(f) > mag) continue;
     const UInt8 x = f.data[10], y = f.data[11];
     if (x < w.xlow || x > w.xhigh || y < w.ylow || y > w.yhigh) continue;
@@ -140,14 +177,12 @@ void TileDrawShapes(MapViewRecord* map, tiles::TileRecord tile, UInt8* abort) {
   }
 }
 
-void TileDrawLabels(MapViewRecord* map, tiles::TileRecord tile, UInt8* abort) {
+void TileDrawLabels(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile, UInt8* abort) {
   tiles::TileHeader h;
   if (!tiles::TileReadHeader(tile, &h)) return;
-  geoRect bounds{};
-  view::MapGetViewBounds(map, &bounds);
   view::TileTransform t;
   TileMakeTransform(map, &t, tile);
-  const TileWindow w = TileWindowFor(bounds, h.box);
+  const TileWindow w = TileWindowFor(pass.bounds, h.box);
   const Int8 mag = map->mag;
   // Turned, the bounds' square holds far more than the display. A street
   // name goes along one of its lines, with the middle of the segment it is
@@ -158,22 +193,22 @@ void TileDrawLabels(MapViewRecord* map, tiles::TileRecord tile, UInt8* abort) {
   TurnedReach names;
   bool cull = false;
   if (map->rotated) {
-    RectangleType draw{};
-    mapGetDrawRect(&draw);
-    const Int16 height = display::FontLineHeight(display::TextFont::Turned);
+    const Int16 height = pass.nameHeight;
     if (height >= 0) {
-      const RECT r{draw.left, draw.top, draw.left + draw.width, draw.top + draw.height};
-      names = TurnedReachFor(t, r, height / 2 + 6);
+      names = TurnedReachFor(t, pass.drawRect, height / 2 + 6);
       cull = true;
     }
   }
   for (UInt16 j = 0; j < h.labels; ++j) {
     if (*abort) return;
     MapPollAbort(map, abort);
-    const tiles::Feature f = tiles::TileGetLabel(tile, j);
-    if (!f || !FeatureIsShown(map->queryFlags, tile, f, mag) || !FeatureInWindow(tile, f, w)) continue;
-    if ((f.kind() == 128 || f.kind() == 129) && LabelSymbolLevel(f) > mag) continue;
+    const tiles::Feature f = tiles::TileLabelAt(tile, h, j);
+    if (!f) continue;
+    // Turned, most names of the square cannot come near: that is the
+    // cheapest test they fail, so it comes first.
     if (cull && f.kind() == 130 && !NameMayReach(tile, f, names)) continue;
+    if (!FeatureIsShown(map->queryFlags, tile, f, mag) || !FeatureInWindow(tile, f, w)) continue;
+    if ((f.kind() == 128 || f.kind() == 129) && LabelSymbolLevel(f) > mag) continue;
     DrawFeature(map, tile, f, t);
   }
 }

@@ -13,6 +13,7 @@
 #include "core/lock.h"
 #include "display/display.h"
 #include "gfx/gfx.h"
+#include "platform/gdi_fill.h"
 
 namespace maplib::gfx {
 namespace {
@@ -25,6 +26,11 @@ struct Edge {
   Int32 xBottom = 0, yBottom = 0;
   bool downward = false;  // the polygon walks it from top to bottom
   Int32 x = 0;            // on the current scan line
+  // EdgeX's quotient q and remainder r (0 <= r < den) on scan line `row`,
+  // and what one line down adds to them: kept while the 64-bit form holds.
+  bool stepping = false;
+  Int32 row = 0;
+  std::int64_t q = 0, r = 0, den = 1, dq = 0, dr = 0;
 };
 
 // x of the edge on scan line y (yTop <= y <= yBottom): the nearest pixel to
@@ -51,6 +57,44 @@ Int32 EdgeX(const Edge& e, Int32 y) {
   return static_cast<Int32>(Wide{e.xTop} + q);
 }
 
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
+  std::int64_t q = a / b;
+  if (a % b != 0 && a < 0) --q;
+  return q;
+}
+
+// EdgeX on scan line y for an edge not stepped to it: the division, and the
+// stepping set up while the 64-bit form holds.
+Int32 EdgeXStart(Edge& e, Int32 y) {
+  const std::int64_t dx64 = std::int64_t{e.xBottom} - e.xTop, dy64 = std::int64_t{e.yBottom} - e.yTop;
+  const std::int64_t t64 = std::int64_t{y} - e.yTop;
+  constexpr std::int64_t kNear = std::int64_t{1} << 29;
+  e.stepping = dx64 > -kNear && dx64 < kNear && dy64 < kNear && t64 >= 0 && t64 < kNear;
+  if (!e.stepping) return EdgeX(e, y);
+  e.den = 2 * dy64;
+  e.q = FloorDiv(2 * dx64 * t64 + dy64, e.den);
+  e.r = 2 * dx64 * t64 + dy64 - e.q * e.den;
+  e.dq = FloorDiv(2 * dx64, e.den);
+  e.dr = 2 * dx64 - e.dq * e.den;
+  e.row = y;
+  return static_cast<Int32>(e.xTop + e.q);
+}
+
+// EdgeX on scan line y, which the polygon filler visits from top to bottom:
+// from the line before, the numerator grows by 2 dx, so the quotient and
+// remainder step on without a division (the same floor, exactly).
+inline Int32 EdgeXOn(Edge& e, Int32 y) {
+  if (!e.stepping || std::int64_t{y} != std::int64_t{e.row} + 1) return EdgeXStart(e, y);
+  e.row = y;
+  e.q += e.dq;
+  e.r += e.dr;
+  if (e.r >= e.den) {
+    e.r -= e.den;
+    ++e.q;
+  }
+  return static_cast<Int32>(e.xTop + e.q);
+}
+
 // A filled run of one scan line, both ends included.
 struct Span {
   Int32 xStart, xEnd, y;
@@ -63,15 +107,19 @@ class SpanPainter {
       : dc_(dc), solid_(solid), clip_(clip) {
     std::copy(pattern, pattern + 8, pattern_);
     const COLORREF c = PaletteColor(colour);
-    pen_ = CreatePen(PS_SOLID, 1, c);
-    if (pen_) oldPen_ = SelectObject(dc_, pen_);
     // A one-pixel line along a row lights the pixels a rectangle one row
     // high fills with a brush of its colour, as long as the ROP2 code copies
-    // (rectangles ignore it): a single call a run instead of two.
-    if (pen_ && GetROP2(dc_) == R2_COPYPEN) brush_ = CreateSolidBrush(c);
+    // (rectangles ignore it): the runs go to the surface as rectangles, a
+    // batch in one call, and need no pen.
+    if (GetROP2(dc_) == R2_COPYPEN) brush_ = CreateSolidBrush(c);
+    if (!brush_) {
+      pen_ = CreatePen(PS_SOLID, 1, c);
+      if (pen_) oldPen_ = SelectObject(dc_, pen_);
+    }
   }
   ~SpanPainter() {
     Flush();
+    FlushRuns();
     // Runs drawn as rectangles leave the current position where their lines
     // would have.
     if (moved_) MoveToEx(dc_, lastX_, lastY_, nullptr);
@@ -83,12 +131,16 @@ class SpanPainter {
   SpanPainter& operator=(const SpanPainter&) = delete;
 
   void Add(Int32 xStart, Int32 xEnd, Int32 y) {
+    if (solid_ && brush_) {
+      Paint(Span{xStart, xEnd, y});  // a rectangle at once, in the same order
+      return;
+    }
     spans_[count_++] = Span{xStart, xEnd, y};
     if (count_ == kSpanBatch) Flush();
   }
 
   void Flush() {
-    if (pen_) {
+    if (pen_ || brush_) {
       for (std::size_t i = 0; i < count_; ++i) Paint(spans_[i]);
     }
     count_ = 0;
@@ -126,8 +178,8 @@ class SpanPainter {
   // Pixels from .. to - 1 of row y.
   void Run(int from, int to, Int32 y) {
     if (brush_) {
-      const RECT r{from, y, to, y + 1};
-      FillRect(dc_, &r, brush_);
+      runs_[runCount_++] = RECT{from, y, to, y + 1};
+      if (runCount_ == kSpanBatch) FlushRuns();
       moved_ = true;
       lastX_ = to;
       lastY_ = y;
@@ -136,6 +188,13 @@ class SpanPainter {
     MoveToEx(dc_, from, y, nullptr);
     LineTo(dc_, to, y);
     moved_ = false;
+  }
+
+  // Every run is one brush's colour, so the order of the batch's runs
+  // does not matter.
+  void FlushRuns() {
+    if (runCount_ > 0) platform::gdi::FillRects(dc_, runs_, static_cast<int>(runCount_), brush_);
+    runCount_ = 0;
   }
 
   HDC dc_;
@@ -147,10 +206,106 @@ class SpanPainter {
   HGDIOBJ oldPen_ = nullptr;
   Span spans_[kSpanBatch];
   std::size_t count_ = 0;
+  RECT runs_[kSpanBatch];  // rectangles not yet filled
+  std::size_t runCount_ = 0;
   bool moved_ = false;  // the last run was a rectangle: the position is not where its line ends
   int lastX_ = 0;
   Int32 lastY_ = 0;
 };
+
+// A polygon that goes down once and up once (every convex one: a turned
+// tile's background, most areas) crosses each of its lines at one edge of
+// either way, one on the way down and one on the way up, and their run is
+// the line's only one: from the smaller x to the larger, whichever edge it
+// is (the winding walk's span between its two edges). The edges are walked
+// down each of the two chains. False, and nothing painted, for any other.
+bool FillMonotone(std::vector<Edge>& edges, Int32 yMax, std::int64_t first, std::int64_t last, SpanPainter* painter) {
+  const std::size_t n = edges.size();
+  std::size_t turns = 0, down = n;  // down: where the way down starts
+  for (std::size_t i = 0; i < n; ++i) {
+    const Edge& before = edges[(i + n - 1) % n];
+    if (before.downward != edges[i].downward) ++turns;
+    if (edges[i].downward && !before.downward) down = i;
+  }
+  if (turns != 2 || down == n) return false;
+  // Down the polygon's order from `down` while the edges go down; the up
+  // chain, walked in the polygon's order, climbs: taken backwards from the
+  // edge before `down`.
+  std::size_t d = down, u = (down + n - 1) % n;
+  for (std::int64_t yy = first; yy <= last; ++yy) {
+    const Int32 y = static_cast<Int32>(yy);
+    // An edge covers the lines from its upper end up to the one before its
+    // lower end; on the polygon's last line, the edges that end there.
+    const Int32 reach = y == yMax ? y - 1 : y;
+    while (edges[d].yBottom <= reach) d = (d + 1) % n;
+    while (edges[u].yBottom <= reach) u = (u + n - 1) % n;
+    const Int32 a = EdgeXOn(edges[d], y), b = EdgeXOn(edges[u], y);
+    painter->Add(std::min(a, b), std::max(a, b), y);
+  }
+  return true;
+}
+
+// Any polygon: the edges that cover each line, taken by x, and the runs
+// where the non-zero winding count leaves 0 and comes back.
+void FillAny(std::vector<Edge>& edges, Int32 yMax, std::int64_t first, std::int64_t last, SpanPainter* painter) {
+  // The edges by their upper ends, and those that cover the current line
+  // in the order the winding walk takes them: by x, and edges on the same
+  // x in their order around the polygon (as a stable sort of the edges by
+  // x), which decides where runs that touch begin and end.
+  std::vector<Edge*> byTop, active;
+  try {
+    byTop.reserve(edges.size());
+    active.reserve(edges.size());
+  } catch (const std::bad_alloc&) {
+    edges.clear();
+  }
+  for (Edge& e : edges) byTop.push_back(&e);
+  std::sort(byTop.begin(), byTop.end(),
+            [](const Edge* a, const Edge* b) { return a->yTop < b->yTop || (a->yTop == b->yTop && a < b); });
+  auto before = [](const Edge* a, const Edge* b) { return a->x < b->x || (a->x == b->x && a < b); };
+  std::size_t next = 0;
+  for (std::int64_t yy = first; yy <= last && !edges.empty(); ++yy) {
+    const Int32 y = static_cast<Int32>(yy);
+    if (y == yMax) {
+      // The last line: the edges that end on it.
+      active.clear();
+      for (Edge& e : edges) {
+        if (e.yTop < y && e.yBottom == y) active.push_back(&e);
+      }
+    } else {
+      std::size_t kept = 0;
+      for (Edge* e : active) {
+        if (y < e->yBottom) active[kept++] = e;
+      }
+      active.resize(kept);
+      for (; next < byTop.size() && byTop[next]->yTop <= y; ++next) {
+        if (y < byTop[next]->yBottom) active.push_back(byTop[next]);
+      }
+    }
+    for (Edge* e : active) e->x = EdgeXOn(*e, y);
+    // Insertion sort: the list is short and in last line's order, which
+    // is nearly this one's.
+    for (std::size_t i = 1; i < active.size(); ++i) {
+      Edge* e = active[i];
+      std::size_t j = i;
+      while (j > 0 && before(e, active[j - 1])) {
+        active[j] = active[j - 1];
+        --j;
+      }
+      active[j] = e;
+    }
+    // Non-zero winding: a span runs from where the count leaves 0 to
+    // where it comes back.
+    int winding = 0;
+    Int32 start = 0;
+    for (Edge* e : active) {
+      const int was = winding;
+      winding += e->downward ? 1 : -1;
+      if (was == 0 && winding != 0) start = e->x;
+      if (was != 0 && winding == 0) painter->Add(start, e->x, y);
+    }
+  }
+}
 
 }  // namespace
 
@@ -206,43 +361,7 @@ void PolygonFill(HDC dc, Int32 count, const devPoint* points, UInt8 foreground, 
     const std::int64_t clipTop = area.top, clipBottom = std::int64_t{area.top} + area.height;
     const std::int64_t first = std::max<std::int64_t>(yMin, clipTop);
     const std::int64_t last = std::min<std::int64_t>(yMax, clipBottom);
-    std::vector<Edge*> active;
-    try {
-      active.reserve(edges.size());
-    } catch (const std::bad_alloc&) {
-      edges.clear();
-    }
-    for (std::int64_t yy = first; yy <= last && !edges.empty(); ++yy) {
-      const Int32 y = static_cast<Int32>(yy);
-      const bool lastLine = y == yMax;
-      active.clear();
-      for (Edge& e : edges) {
-        const bool covers = lastLine ? (e.yTop < y && e.yBottom == y) : (e.yTop <= y && y < e.yBottom);
-        if (!covers) continue;
-        e.x = EdgeX(e, y);
-        active.push_back(&e);
-      }
-      // Insertion sort by x: the list is short and nearly sorted.
-      for (std::size_t i = 1; i < active.size(); ++i) {
-        Edge* e = active[i];
-        std::size_t j = i;
-        while (j > 0 && active[j - 1]->x > e->x) {
-          active[j] = active[j - 1];
-          --j;
-        }
-        active[j] = e;
-      }
-      // Non-zero winding: a span runs from where the count leaves 0 to
-      // where it comes back.
-      int winding = 0;
-      Int32 start = 0;
-      for (Edge* e : active) {
-        const int before = winding;
-        winding += e->downward ? 1 : -1;
-        if (before == 0 && winding != 0) start = e->x;
-        if (before != 0 && winding == 0) painter.Add(start, e->x, y);
-      }
-    }
+    if (!FillMonotone(edges, yMax, first, last, &painter)) FillAny(edges, yMax, first, last, &painter);
   }
   display::PatternSet(saved);
 }

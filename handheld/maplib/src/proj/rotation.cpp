@@ -52,19 +52,6 @@ bool RotationIsIdentity(std::int16_t heading, std::int16_t tilt, std::int16_t th
   return static_cast<std::uint16_t>(heading) == 0 && static_cast<std::uint16_t>(tilt) == 90 &&
          static_cast<std::uint16_t>(third) == 0;
 }
-
-bool TurnedBoxMayMeet(double x0, double y0, double x1, double y1, double sine, double cosine, double left, double top,
-                      double right, double bottom) {
-  // A point turns to u = cos x + sin y, v = cos y - sin x, truncated (by
-  // less than 1); a pixel more allows for the rounding of the doubles.
-  const double c = cosine, s = sine;
-  const double uMin = c * (c >= 0 ? x0 : x1) + s * (s >= 0 ? y0 : y1);
-  const double uMax = c * (c >= 0 ? x1 : x0) + s * (s >= 0 ? y1 : y0);
-  const double vMin = c * (c >= 0 ? y0 : y1) - s * (s >= 0 ? x1 : x0);
-  const double vMax = c * (c >= 0 ? y1 : y0) - s * (s >= 0 ? x0 : x1);
-  return uMax >= left - 2 && uMin <= right + 2 && vMax >= top - 2 && vMin <= bottom + 2;
-}
-
 }  // namespace maplib::proj
 
 MAP_API void RotatePoints(devPoint* points, UInt16 count, double sine, double cosine, const devPoint* center,
@@ -78,7 +65,7 @@ MAP_API void RotatePoints(devPoint* points, UInt16 count, double sine, double co
   const std::int64_t cx = center->x, cy = center->y;
   for (UInt16 i = 0; i < count; ++i) {
     const double dx = static_cast<double>(points[i].x - cx), dy = static_cast<double>(points[i].y - cy);
-    points[i].x = static_cast<Int32>(cx + maplib::proj::Trunc(dy * s + dx * c));
-    points[i].y = static_cast<Int32>(cy + maplib::proj::Trunc(dy * c - dx * s));
+    points[i].x = static_cast<Int32>(cx + maplib::proj::Trunc(maplib::proj::TurnedOffsetX(dx, dy, s, c)));
+    points[i].y = static_cast<Int32>(cy + maplib::proj::Trunc(maplib::proj::TurnedOffsetY(dx, dy, s, c)));
   }
 }

@@ -38,7 +38,21 @@ bool RotationIsIdentity(std::int16_t heading, std::int16_t tilt, std::int16_t th
 // cosine, then truncated), within the rectangle [left, right] x [top, bottom]
 // (also relative to the centre). The coordinates must stay well inside 32
 // bits (RotatePoints wraps beyond).
-bool TurnedBoxMayMeet(double x0, double y0, double x1, double y1, double sine, double cosine, double left, double top,
-                      double right, double bottom);
+// The turned offset of a point (dx, dy) from the centre, before RotatePoints
+// truncates it: everything that turns points turns them with these same
+// products and sums, so that they land on the same pixels.
+inline double TurnedOffsetX(double dx, double dy, double sine, double cosine) { return dy * sine + dx * cosine; }
+inline double TurnedOffsetY(double dx, double dy, double sine, double cosine) { return dy * cosine - dx * sine; }
+inline bool TurnedBoxMayMeet(double x0, double y0, double x1, double y1, double sine, double cosine, double left,
+                             double top, double right, double bottom) {
+  // A point turns to u = cos x + sin y, v = cos y - sin x, truncated (by
+  // less than 1); a pixel more allows for the rounding of the doubles.
+  const double c = cosine, s = sine;
+  const double uMin = c * (c >= 0 ? x0 : x1) + s * (s >= 0 ? y0 : y1);
+  const double uMax = c * (c >= 0 ? x1 : x0) + s * (s >= 0 ? y1 : y0);
+  const double vMin = c * (c >= 0 ? y0 : y1) - s * (s >= 0 ? x1 : x0);
+  const double vMax = c * (c >= 0 ? y1 : y0) - s * (s >= 0 ? x0 : x1);
+  return uMax >= left - 2 && uMin <= right + 2 && vMax >= top - 2 && vMin <= bottom + 2;
+}
 
 }  // namespace maplib::proj

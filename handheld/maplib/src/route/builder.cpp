@@ -701,7 +701,7 @@ MAP_API UInt16 RouteBetweenGeopoints(UInt16 sourceCount, const DataSourceDBRef* 
     TempDbDeleteStale();
     return result;
   };
-  if (!TempDbCreate(&list)) return finish(memErrInvalidParam);
+  if (!TempDbCreate(&list, state->scratchNames())) return finish(memErrInvalidParam);
   SetSearchCallbacks(progress, cancel);
   auto poll = [&]() {
     if (idle) idle();

@@ -15,6 +15,7 @@ void EstimateMemo::NoteSlow(UInt32 node, UInt32 estimate) {
   const UInt32 column = node & 0x7FFF;
   try {
     if (r >= rows_.size()) rows_.resize(r + 1);
+    rowCount_ = rows_.size();
     std::vector<UInt32>& row = rows_[r];
     if (column >= row.size()) row.resize(std::size_t(column) + 1, 0);
     row[column] = estimate + 1;

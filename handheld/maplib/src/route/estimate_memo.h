@@ -24,14 +24,14 @@ class EstimateMemo {
   bool Find(UInt32 node, UInt32* estimate) const {
     const std::size_t r = RowNumber(node);
     const UInt32 column = node & 0x7FFF;
-    if (r >= rows_.size() || column >= rows_[r].size() || rows_[r][column] == 0) return false;
+    if (r >= rowCount_ || column >= rows_[r].size() || rows_[r][column] == 0) return false;
     *estimate = rows_[r][column] - 1;
     return true;
   }
   void Note(UInt32 node, UInt32 estimate) {
     const std::size_t r = RowNumber(node);
     const UInt32 column = node & 0x7FFF;
-    if (estimate != kNone && r < rows_.size() && column < rows_[r].size()) {
+    if (estimate != kNone && r < rowCount_ && column < rows_[r].size()) {
       rows_[r][column] = estimate + 1;
       return;
     }
@@ -50,6 +50,8 @@ class EstimateMemo {
   void NoteSlow(UInt32 node, UInt32 estimate);
 
   std::vector<std::vector<UInt32>> rows_;
+  // rows_.size(), kept beside it for the hot look-ups.
+  std::size_t rowCount_ = 0;
 };
 
 }  // namespace maplib::route

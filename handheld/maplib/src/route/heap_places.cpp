@@ -6,12 +6,14 @@ namespace maplib::route {
 
 void HeapPlaces::Clear() {
   rows_.clear();
+  rowCount_ = 0;
   on_ = true;
 }
 
 void HeapPlaces::TurnOff() {
   rows_.clear();
   rows_.shrink_to_fit();
+  rowCount_ = 0;
   on_ = false;
 }
 
@@ -22,6 +24,7 @@ void HeapPlaces::NoteSlow(UInt32 value, UInt32 place) {
   const UInt32 column = value & 0x7FFF;
   try {
     if (r >= rows_.size()) rows_.resize(r + 1);
+    rowCount_ = rows_.size();
     std::vector<UInt32>& row = rows_[r];
     if (column >= row.size()) row.resize(std::size_t(column) + 1, 0);
     row[column] = place;

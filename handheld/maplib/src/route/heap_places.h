@@ -26,7 +26,7 @@ class HeapPlaces {
   void Note(UInt32 value, UInt32 place) {
     const std::size_t r = RowNumber(value);
     const UInt32 column = value & 0x7FFF;
-    if (r < rows_.size() && column < rows_[r].size()) {
+    if (r < rowCount_ && column < rows_[r].size()) {
       rows_[r][column] = place;
       return;
     }
@@ -49,10 +49,13 @@ class HeapPlaces {
   std::size_t RowNumber(UInt32 value) const { return ((value >> 16) << 1) | ((value >> 15) & 1); }
   const std::vector<UInt32>* Row(UInt32 value) const {
     const std::size_t r = RowNumber(value);
-    return r < rows_.size() ? &rows_[r] : nullptr;
+    return r < rowCount_ ? &rows_[r] : nullptr;
   }
 
   std::vector<std::vector<UInt32>> rows_;
+  // rows_.size(), kept beside it: the hot notes compare with it for every
+  // entry the heap moves.
+  std::size_t rowCount_ = 0;
   bool on_ = true;
 };
 

@@ -48,11 +48,13 @@ HeldRecords::Held* HeldRecords::Get(DmOpenRef db, UInt16 record) {
 void HeldRecords::Forget(DmOpenRef db, UInt16 record) {
   Held* r = Find(db, record);
   if (!r) return;
+  if (r->shared) ++generation_;
   MemHandleUnlock(r->handle);
   *r = Held{};
 }
 
 void HeldRecords::ReleaseAll() {
+  ++generation_;
   for (Database*& m : memo_) m = nullptr;
   for (const auto& d : databases_) {
     for (const Held& r : d->records) {

@@ -24,6 +24,9 @@ namespace maplib::route {
 // before any of the databases is closed. A record's first write goes through
 // DmWrite, which marks it (and its database) changed; those marks last until
 // the database's last close, so later writes to a held record store directly.
+// A record's address may be given out (Address); letting go of such a
+// record, and ReleaseAll, move generation() on, and an address is good only
+// while the generation is the one it was given out under.
 class HeldRecords {
  public:
   HeldRecords() = default;
@@ -60,6 +63,26 @@ class HeldRecords {
     SetBitSlow(db, record, bit, value);
   }
   void ReleaseAll();
+  // The address and size of a record that is held and has at least
+  // `minSize` bytes, for a caller that reads it directly and, when `written`
+  // comes back true, also writes it directly (DmWrite has marked it
+  // changed); null otherwise.
+  UInt8* Address(DmOpenRef db, UInt16 record, UInt32 minSize, UInt32* size, bool* written) {
+    Held* r = Find(db, record);
+    if (!r || r->size < minSize) return nullptr;
+    r->shared = true;
+    *size = r->size;
+    *written = r->written;
+    return r->data;
+  }
+  UInt32 generation() const { return generation_; }
+  // The size of a held record; 0 when it is not held.
+  UInt32 SizeIfHeld(DmOpenRef db, UInt16 record) const {
+    const Held* r = Find(db, record);
+    return r ? r->size : 0;
+  }
+  // Lets go of a record (before a plain call resizes it).
+  void Release(DmOpenRef db, UInt16 record) { Forget(db, record); }
 
  private:
   struct Held {
@@ -67,6 +90,7 @@ class HeldRecords {
     UInt8* data = nullptr;  // null: not held
     UInt32 size = 0;
     bool written = false;  // DmWrite has marked it changed
+    bool shared = false;   // its address was given out
   };
   // The held records of one database, by record number.
   struct Database {
@@ -101,6 +125,7 @@ class HeldRecords {
     return (reinterpret_cast<std::uintptr_t>(db) * 0x9E3779B97F4A7C15ull) >> 58;
   }
   mutable Database* memo_[kMemoSize] = {};
+  UInt32 generation_ = 0;
 };
 
 }  // namespace maplib::route

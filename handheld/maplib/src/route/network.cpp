@@ -135,7 +135,9 @@ void RoutingState::ReleaseSourceRecords() {
 }
 
 Err RoutingState::MakeScratch() {
-  if (!TempDbCreate(&openDb_) || !TempDbCreate(&closedDb_) || !TempDbCreate(&nodeStore_) || !queue_.Create()) {
+  scratchNames_.Forget();
+  if (!TempDbCreate(&openDb_, &scratchNames_) || !TempDbCreate(&closedDb_, &scratchNames_) ||
+      !TempDbCreate(&nodeStore_, &scratchNames_) || !queue_.Create(&scratchNames_)) {
     DropScratch();
     return memErrInvalidParam;
   }
@@ -161,6 +163,7 @@ void RoutingState::DropScratch() {
   pendingPop_ = false;
   perRecord_.clear();
   lastPlace_ = Place{};
+  slots_.Reset(held_.generation());
 }
 
 Err RoutingState::Reset() {
@@ -392,6 +395,7 @@ int RoutingState::Neighbours(UInt32 id, Neighbour* out, int capacity, bool searc
     if (e.target < kBoundaryBit) {
       if (e.target >= view.nodes()) continue;  // damaged: names no node
       target = (global << 16) | e.target;
+      view.PrefetchNodeEntry(e.target);
     } else {
       const UInt32 k = e.target & 0x7FFF;
       if (k < view.boundary()) {
@@ -499,41 +503,6 @@ bool RoutingState::PerRecord(UInt16 global, DmOpenRef* db, UInt16* nodes) {
 
 namespace {
 
-// Where the entry of a node (or boundary point) of a routing record with n
-// nodes lies in its per-record database: the entry's number (also its bit
-// in the flag records), its record and offset, and its width. Nodes have
-// 8-byte entries (parent, cost), 64 to a record; boundary points 12-byte
-// ones (parent, cost and the cached match), of which those sharing the
-// block of the last node follow the nodes' entries there. Record 0 starts
-// with the node count.
-struct EntrySpot {
-  UInt32 entry = 0;
-  UInt16 record = 0;
-  UInt32 offset = 0;
-  UInt32 width = 0;
-};
-
-EntrySpot SpotOf(UInt32 low, UInt32 n) {
-  EntrySpot e;
-  if (low & kBoundaryBit) {
-    const UInt32 j = low & 0x7FFF;
-    e.entry = n + j;
-    e.width = 12;
-    if (n > 0 && e.entry / 64 == (n - 1) / 64) {
-      e.offset = 8 * (n % 64) + 12 * j;
-    } else {
-      e.offset = 12 * (e.entry % 64);
-    }
-  } else {
-    e.entry = low;
-    e.width = 8;
-    e.offset = 8 * (e.entry % 64);
-  }
-  e.record = static_cast<UInt16>(e.entry / 64);
-  if (e.record == 0) e.offset += 2;
-  return e;
-}
-
 // The size entry record `rec` reaches once every entry in it has been
 // written (each write leaves its record a byte longer than its end); 0 for
 // a record past the entries.
@@ -573,7 +542,7 @@ bool RoutingState::PerRecordSlow(UInt16 global, DmOpenRef* db, UInt16* nodes) {
   if (!per) {
     if (!e || !e->view.ok()) return false;
     UInt16 n = e->view.nodes();
-    if (!TempDbCreate(&per)) return false;
+    if (!TempDbCreate(&per, &scratchNames_)) return false;
     if (!held_.Write(nodeStore_, 0, at, sizeof per, &per) ||
         !EnsureEntryRecords(per, 1, n, e->view.boundary()) || !held_.Write(per, 0, 0, 2, &n)) {
       TempDbDelete(&per);
@@ -628,13 +597,82 @@ bool RoutingState::EntryPlaceSlow(UInt32 id, DmOpenRef* db, UInt16* record, UInt
   return true;
 }
 
-int RoutingState::SetNode(UInt32 id, UInt32 parent, UInt32 cost) {
+void RoutingState::GetNodeSlow(UInt32 id, UInt32* parent, UInt32* cost) {
+  *parent = *cost = 0;
+  DmOpenRef db = nullptr;
+  UInt16 rec = 0;
+  UInt32 offset = 0, bit = 0;
+  if (!EntryPlace(id, &db, &rec, &offset, &bit)) return;
+  UInt32 v[2] = {};
+  held_.Read(db, rec, offset, 8, v);
+  *parent = v[0];
+  *cost = v[1];
+  NoteSlots(id);
+}
+
+int RoutingState::SetNodeSlow(UInt32 id, UInt32 parent, UInt32 cost) {
   DmOpenRef db = nullptr;
   UInt16 rec = 0;
   UInt32 offset = 0, bit = 0;
   if (!EntryPlace(id, &db, &rec, &offset, &bit)) return 0;
   const UInt32 v[2] = {parent, cost};
-  return held_.Write(db, rec, offset, 8, v);
+  const int written = held_.Write(db, rec, offset, 8, v);
+  NoteSlots(id);
+  return written;
+}
+
+bool RoutingState::TestFlagSlow(DmOpenRef flags, UInt32 id) {
+  DmOpenRef db = nullptr;
+  UInt16 rec = 0;
+  UInt32 offset = 0, bit = 0;
+  if (!flags || !EntryPlace(id, &db, &rec, &offset, &bit)) return false;
+  const bool set = held_.TestBit(flags, static_cast<UInt16>(id >> 16), bit) != 0;
+  NoteSlots(id);
+  return set;
+}
+
+void RoutingState::SetFlagSlow(DmOpenRef flags, UInt32 id, bool v) {
+  DmOpenRef db = nullptr;
+  UInt16 rec = 0;
+  UInt32 offset = 0, bit = 0;
+  if (!flags || !EntryPlace(id, &db, &rec, &offset, &bit)) return;
+  const UInt16 g = static_cast<UInt16>(id >> 16);
+  // A record that a set bit would grow is made at once at the size its bits
+  // reach when all are set (zero-filled, as bits read before they are set)
+  // instead of bit by bit, so that later bits are set in place.
+  const UInt32 bits = v ? FlagBits(g) : 0;
+  const UInt32 full = bits / 8 + (bits % 8 ? 1 : 0);
+  if (!held_.Has(flags, g) || held_.SizeIfHeld(flags, g) < full) {
+    held_.Release(flags, g);
+    if (!EnsureRecordCount(flags, UInt32(g) + 1)) return;
+    if (full && RecordSize(flags, g) < full && BitRecordResize(flags, g, bits) != errNone) return;
+  }
+  held_.SetBit(flags, g, bit, v);
+  NoteSlots(id);
+}
+
+void RoutingState::NoteSlots(UInt32 id) {
+  const UInt32 g = id >> 16, low = id & 0xFFFF;
+  if (g >= perRecord_.size() || !perRecord_[g].db) return;
+  if (slots_.generation() != held_.generation()) slots_.Reset(held_.generation());
+  const KnownRecord& k = perRecord_[g];
+  if (low & kBoundaryBit ? (low & 0x7FFF) >= k.boundary : low >= k.nodes) return;
+  const UInt16 rec = SpotOf(low, k.nodes).record;
+  NodeSlots::Bytes b;
+  if ((b.data = held_.Address(k.db, rec, 0, &b.size, &b.writable))) slots_.NoteEntries(g, k.nodes, k.boundary, rec, b);
+  const struct {
+    NodeSlots::Flag f;
+    DmOpenRef db;
+  } flags[] = {{NodeSlots::kOpen, openDb_}, {NodeSlots::kClosed, closedDb_}};
+  // A flag record still short of its full size grows when a bit past its
+  // end is set; it is left to the full path until then.
+  const UInt32 bits = FlagBits(g);
+  const UInt32 full = bits / 8 + (bits % 8 ? 1 : 0);
+  for (const auto& f : flags) {
+    NodeSlots::Bytes fb;
+    if (f.db && (fb.data = held_.Address(f.db, static_cast<UInt16>(g), full, &fb.size, &fb.writable)))
+      slots_.NoteFlags(f.f, g, k.nodes, k.boundary, fb);
+  }
 }
 
 // ------------------------------------------------------------------ queue --

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -24,13 +25,13 @@
 #include "map/types.h"
 #include "platform/bytes.h"
 #include "route/held_records.h"
+#include "route/node_slots.h"
 #include "route/record_views.h"
 #include "route/routing_record.h"
 #include "route/scratch.h"
 
 namespace maplib::route {
 
-inline constexpr UInt32 kBoundaryBit = 0x8000;
 inline constexpr UInt8 kConnectorClass = 15;
 
 // One entry of a neighbour list: the node at the other end of an edge, the
@@ -83,10 +84,24 @@ class RoutingState {
     }
     return errNone;
   }
+  // Hints that ask the processor for map bytes a search reads soon; they
+  // read nothing and change nothing, and a node whose record is not noted
+  // yet is passed over. The start of a node's edge list, ahead of the
+  // node's expansion: a node waits in the open queue between its push
+  // (which reads its node table entry for the estimate) and its
+  // expansion, and nothing else brings its edge list in.
+  void PrefetchEdges(UInt32 id) const {
+    const RecordEntry* e = views_.Find(static_cast<UInt16>(id >> 16));
+    const UInt16 low = static_cast<UInt16>(id & 0xFFFF);
+    if (e && e->view.ok() && !(low & kBoundaryBit)) e->view.PrefetchEdgeList(low);
+  }
   // Up to `capacity` neighbours of a node or boundary point; their number.
   // In search mode a boundary point gives one connector, chosen by the
   // class of the edge from its parent; otherwise one per highway flag (one
-  // when both give the same node). A damaged or unknown node gives 0.
+  // when both give the same node). A damaged or unknown node gives 0. Each
+  // neighbour's node table entry (its position, which a search reads for
+  // the neighbour's estimate right after) is prefetched as its edge is
+  // read, so that the waits for them overlap.
   int Neighbours(UInt32 id, Neighbour* out, int capacity, bool searchMode);
   // The number of entries of a node's whole edge list (entries of 0xFFFF
   // included); for a boundary point the number of its connectors.
@@ -98,21 +113,25 @@ class RoutingState {
 
   // Per-node bookkeeping (zeros for a node never written).
   void GetNode(UInt32 id, UInt32* parent, UInt32* cost) {
-    *parent = *cost = 0;
-    DmOpenRef db = nullptr;
-    UInt16 rec = 0;
-    UInt32 offset = 0, bit = 0;
-    if (!EntryPlace(id, &db, &rec, &offset, &bit)) return;
-    UInt32 v[2] = {};
-    held_.Read(db, rec, offset, 8, v);
-    *parent = v[0];
-    *cost = v[1];
+    if (const UInt8* p = Slot(id, false)) {
+      std::memcpy(parent, p, 4);
+      std::memcpy(cost, p + 4, 4);
+      return;
+    }
+    GetNodeSlow(id, parent, cost);
   }
-  int SetNode(UInt32 id, UInt32 parent, UInt32 cost);
-  bool IsOpen(UInt32 id) { return TestFlag(openDb_, id); }
-  bool IsClosed(UInt32 id) { return TestFlag(closedDb_, id); }
-  void SetOpen(UInt32 id, bool v) { SetFlag(openDb_, id, v); }
-  void SetClosed(UInt32 id, bool v) { SetFlag(closedDb_, id, v); }
+  int SetNode(UInt32 id, UInt32 parent, UInt32 cost) {
+    if (UInt8* p = Slot(id, true)) {
+      std::memcpy(p, &parent, 4);
+      std::memcpy(p + 4, &cost, 4);
+      return 1;
+    }
+    return SetNodeSlow(id, parent, cost);
+  }
+  bool IsOpen(UInt32 id) { return TestFlag(NodeSlots::kOpen, openDb_, id); }
+  bool IsClosed(UInt32 id) { return TestFlag(NodeSlots::kClosed, closedDb_, id); }
+  void SetOpen(UInt32 id, bool v) { SetFlag(NodeSlots::kOpen, openDb_, id, v); }
+  void SetClosed(UInt32 id, bool v) { SetFlag(NodeSlots::kClosed, closedDb_, id, v); }
 
   // The open queue with deferred removal of its top: TakeMin reads entry
   // 1 and marks it for removal; the next push replaces it, any other
@@ -126,6 +145,9 @@ class RoutingState {
   bool InQueue(UInt32 value, UInt32 key);
 
   UInt16 sourceCount() const { return sourceCount_; }
+  // The listing of the folder's scratch names that this state's scratch
+  // databases are named with (for other scratch databases of the same call).
+  FolderNames* scratchNames() { return &scratchNames_; }
   // The open source and the index of the map record (tile) whose line
   // features draw the streets of the node's routing record.
   Err StreetTile(UInt32 id, DataSourceDBOpenRef* source, UInt16* tile);
@@ -199,21 +221,41 @@ class RoutingState {
     return EntryPlaceSlow(id, db, record, offset, bit);
   }
   bool EntryPlaceSlow(UInt32 id, DmOpenRef* db, UInt16* record, UInt32* offset, UInt32* bit);
-  bool TestFlag(DmOpenRef flags, UInt32 id) {
-    DmOpenRef db = nullptr;
-    UInt16 rec = 0;
-    UInt32 offset = 0, bit = 0;
-    if (!flags || !EntryPlace(id, &db, &rec, &offset, &bit)) return false;
-    return held_.TestBit(flags, static_cast<UInt16>(id >> 16), bit) != 0;
+  // The node's bytes in its entry record, or the byte of its flag, from the
+  // table of addresses; null when the full path must answer.
+  UInt8* Slot(UInt32 id, bool write) {
+    if (slots_.generation() != held_.generation()) return nullptr;
+    return slots_.Entry(id >> 16, id & 0xFFFF, write);
   }
-  void SetFlag(DmOpenRef flags, UInt32 id, bool v) {
-    DmOpenRef db = nullptr;
-    UInt16 rec = 0;
-    UInt32 offset = 0, bit = 0;
-    if (!flags || !EntryPlace(id, &db, &rec, &offset, &bit)) return;
-    const UInt16 g = static_cast<UInt16>(id >> 16);
-    if (!held_.Has(flags, g) && !EnsureRecordCount(flags, UInt32(g) + 1)) return;
-    held_.SetBit(flags, g, bit, v);
+  UInt8* FlagSlot(NodeSlots::Flag f, UInt32 id, bool write, UInt32* bit) {
+    if (slots_.generation() != held_.generation()) return nullptr;
+    return slots_.FlagByte(f, id >> 16, id & 0xFFFF, write, bit);
+  }
+  // Notes the addresses of the node's entry record and flag records that
+  // are held now, for the next calls.
+  void NoteSlots(UInt32 id);
+  void GetNodeSlow(UInt32 id, UInt32* parent, UInt32* cost);
+  int SetNodeSlow(UInt32 id, UInt32 parent, UInt32 cost);
+  bool TestFlag(NodeSlots::Flag f, DmOpenRef flags, UInt32 id) {
+    UInt32 bit = 0;
+    if (const UInt8* p = FlagSlot(f, id, false, &bit)) return (*p >> (7 - bit % 8)) & 1;
+    return TestFlagSlow(flags, id);
+  }
+  void SetFlag(NodeSlots::Flag f, DmOpenRef flags, UInt32 id, bool v) {
+    UInt32 bit = 0;
+    if (UInt8* p = FlagSlot(f, id, true, &bit)) {
+      const UInt8 mask = static_cast<UInt8>(0x80 >> (bit % 8));
+      *p = static_cast<UInt8>(v ? (*p | mask) : (*p & ~mask));
+      return;
+    }
+    SetFlagSlow(flags, id, v);
+  }
+  bool TestFlagSlow(DmOpenRef flags, UInt32 id);
+  void SetFlagSlow(DmOpenRef flags, UInt32 id, bool v);
+  // The bits of global record g's flag records: one per node and boundary
+  // point of its routing record; 0 when it is not known.
+  UInt32 FlagBits(UInt32 g) const {
+    return g < perRecord_.size() && perRecord_[g].db ? UInt32(perRecord_[g].nodes) + perRecord_[g].boundary : 0;
   }
   void FlushPop();
   UInt32 MatchBoundary(UInt32 id, bool wantHighway);
@@ -235,11 +277,16 @@ class RoutingState {
   RecordViews views_;
   // What RecordSlow answers when its table could not note the record.
   RecordEntry unnoted_;
+  // Names the scratch databases: listed again by each MakeScratch, so that
+  // it lasts one routing call's leg at most.
+  FolderNames scratchNames_ = ScratchFolderNames();
   DmOpenRef openDb_ = nullptr, closedDb_ = nullptr, nodeStore_ = nullptr;
   Heap queue_;
   // The records of openDb_, closedDb_, nodeStore_ and the per-record
   // databases that the search has touched, held locked until DropScratch.
   HeldRecords held_;
+  // Addresses of the held bookkeeping records, by global record number.
+  NodeSlots slots_;
   bool pendingPop_ = false;
   // The per-record databases looked up so far, by global record number,
   // with their node counts. Their entries in the node store are the

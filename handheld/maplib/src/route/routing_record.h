@@ -19,6 +19,17 @@ struct HeldBytes {
   UInt32 size = 0;
 };
 
+// A hint to bring the line at p into the cache. The compiler's own
+// prefetch builtin is dropped as dead code in the search loop, so x86 gets
+// the instruction itself.
+inline void PrefetchLine(const void* p) {
+#if defined(__x86_64__) || defined(__i386__)
+  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#else
+  __builtin_prefetch(p);
+#endif
+}
+
 class RoutingRecordView {
  public:
   RoutingRecordView() = default;
@@ -63,6 +74,15 @@ class RoutingRecordView {
     *node = platform::GetBE16(data_ + at + 2);
     return true;
   }
+  // A hint that the node's edge list will be read soon; reads nothing.
+  void PrefetchEdgeList(UInt16 i) const {
+    if (i >= nodes_) return;
+    const UInt32 offset = platform::GetBE16(data_ + kNodeTable + kNodeEntry * i + 8);
+    if (offset < size_) PrefetchLine(data_ + offset);
+  }
+  // A hint that node i's entry of the node table will be read soon (i is
+  // below the node count).
+  void PrefetchNodeEntry(UInt16 i) const { PrefetchLine(data_ + kNodeTable + kNodeEntry * i); }
   // The node's edge list as a bounded slice (flags, count, edges); false
   // when it does not fit in the record.
   bool EdgeList(UInt16 i, platform::ByteReader* out) const {

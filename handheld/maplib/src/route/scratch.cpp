@@ -25,13 +25,13 @@ constexpr UInt32 kHeapBlockBytes = kHeapBlockEntries * 8;
 
 }  // namespace
 
-int TempDbCreate(DmOpenRef* db) {
+int TempDbCreate(DmOpenRef* db, FolderNames* names) {
   if (!db) return 0;
   *db = nullptr;
   Char name[40];
   for (UInt32 n = 0;; ++n) {
     StrPrintF(name, "QarnTEMP-%lu", static_cast<unsigned long>(n));
-    if (DmFindDatabase(0, name) == 0) break;
+    if ((names ? FindDatabaseListed(name, *names) : DmFindDatabase(0, name)) == 0) break;
     if (n == 0xFFFFFFFFu) return 0;
   }
   if (DmCreateDatabase(0, name, kCreatorQarn, kTypeScratch, false) != errNone) return 0;
@@ -140,11 +140,11 @@ UInt16 RecordSize(DmOpenRef db, UInt16 record) {
 
 // ------------------------------------------------------------------ heap --
 
-int Heap::Create() {
+int Heap::Create(FolderNames* names) {
   Destroy();
   block_ = MemHandleNew(kHeapBlockBytes);
   if (!block_) return 0;
-  if (!TempDbCreate(&db_)) {
+  if (!TempDbCreate(&db_, names)) {
     MemHandleFree(block_);
     block_ = 0;
     return 0;
@@ -328,11 +328,11 @@ void Heap::SiftDown(UInt32 index, HeapEntry e) {
         UInt32 child = index * 2;
         HeapEntry c = load(at(child));
         if (child + 1 <= count_) {
-          const HeapEntry right = load(at(child + 1));
-          if (right.key < c.key) {
-            child += 1;
-            c = right;
-          }
+          // The right child only when its key is lower. Chosen by
+          // arithmetic rather than a branch: which child is lower is a coin
+          // toss that a branch would mispredict half the time.
+          child += static_cast<UInt32>(load(at(child + 1)).key < c.key);
+          c = load(at(child));
         }
         if (c.key > e.key) break;
         store(index, c);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "map/dm.h"
+#include "db/folder_names.h"
 #include "map/types.h"
 #include "route/heap_places.h"
 
@@ -20,8 +21,13 @@ inline constexpr UInt32 kMaxRecordBytes = 65535;
 
 // Creates QarnTEMP-<n> for the first n that is not found, opens it
 // read-write and stores the open reference. 1 on success; 0 (and a null
-// handle) when it cannot be created or found again.
-int TempDbCreate(DmOpenRef* db);
+// handle) when it cannot be created or found again. With `names` (a listing
+// of the folder's QarnTEMP-* entries, see ScratchFolderNames) a name that
+// neither the database table nor the listing holds is taken without a
+// look for its file.
+int TempDbCreate(DmOpenRef* db, FolderNames* names = nullptr);
+// The listing for TempDbCreate's names.
+inline FolderNames ScratchFolderNames() { return FolderNames(u"QarnTEMP-*"); }
 // Closes and deletes a temporary database; the handle becomes null. A null
 // handle does nothing.
 void TempDbDelete(DmOpenRef* db);
@@ -60,8 +66,9 @@ class Heap {
   Heap& operator=(const Heap&) = delete;
   ~Heap() { Destroy(); }
 
-  // 1 on success; 0 when the block or the database cannot be made.
-  int Create();
+  // 1 on success; 0 when the block or the database cannot be made. `names`
+  // as for TempDbCreate.
+  int Create(FolderNames* names = nullptr);
   void Destroy();
   bool valid() const { return block_ != 0 && db_ != nullptr; }
 

@@ -412,6 +412,7 @@ SearchOutcome Search(RoutingState* state, const UInt32* seeds, UInt16 seedCount,
       state->SetNode(m, node, through);
       state->SetOpen(m, true);
       state->QueuePush(m, SatAdd(Estimate(c, m, preference), through));
+      state->PrefetchEdges(m);
     }
   }
 

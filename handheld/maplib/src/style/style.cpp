@@ -269,14 +269,14 @@ void DrawLineFeature(GraphicsContext* gc, FeatureRef feature, const DrawRequest&
   }
   const Int32 width = request.transform ? tiles::LineWidthForClass(request.transform->mag, code) : request.width;
   if (code == 0x110610D0 && width < 3) centre = false;
-  const bool squares = (code & ~0xFu) == 0x11090420;
+  const bool squares = LineHasSquares(code);
   if ((flags & 0x02) || squares) dashed = true;
   if ((code & ~0x3FFu) == 0x11020800) {
     dashed = true;
     centre = false;
   }
   if (dashed) centreDashed = true;
-  const bool ticks = (code >> 16) == 0x1108;
+  const bool ticks = LineHasTicks(code);
 
   // Kept from feature to feature, so that a draw does not allocate for
   // each: every draw holds the map lock.

@@ -55,6 +55,10 @@ bool FeatureDevicePoints(FeatureRef feature, const DrawRequest& request, std::ve
 // segment to the next. The callbacks receive a tick's two ends and a
 // square's centre. Only the stations near the visible box (the screen grown
 // by `margin`) are visited, so far-off segments cost nothing.
+// The line classes drawn with ticks across them or squares along them,
+// which reach further beyond the line's points than its pen does.
+inline bool LineHasTicks(UInt32 classCode) { return (classCode >> 16) == 0x1108; }
+inline bool LineHasSquares(UInt32 classCode) { return (classCode & ~0xFu) == 0x11090420; }
 struct DecorationSink {
   virtual ~DecorationSink() = default;
   virtual void Tick(devPoint from, devPoint to) = 0;

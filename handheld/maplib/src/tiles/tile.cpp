@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "proj/rotation.h"
+
 namespace maplib::tiles {
 namespace {
 
@@ -81,13 +83,22 @@ Feature TilePointer(TileRecord tile, UInt16 offset) {
 Feature TileGetFeature(TileRecord tile, UInt16 index) {
   TileHeader h;
   if (!TileReadHeader(tile, &h)) return {};
-  if (std::size_t{index} >= std::size_t{h.shapes} + h.labels) return {};
-  return TableEntry(tile, index);
+  return TileFeatureAt(tile, h, index);
 }
 
 Feature TileGetLabel(TileRecord tile, UInt16 index) {
   TileHeader h;
-  if (!TileReadHeader(tile, &h) || index >= h.labels) return {};
+  if (!TileReadHeader(tile, &h)) return {};
+  return TileLabelAt(tile, h, index);
+}
+
+Feature TileFeatureAt(TileRecord tile, const TileHeader& h, UInt16 index) {
+  if (std::size_t{index} >= std::size_t{h.shapes} + h.labels) return {};
+  return TableEntry(tile, index);
+}
+
+Feature TileLabelAt(TileRecord tile, const TileHeader& h, UInt16 index) {
+  if (index >= h.labels) return {};
   Feature f = TableEntry(tile, std::size_t{h.shapes} + index);
   return f && IsLabelKind(f.kind()) ? f : Feature{};
 }
@@ -139,27 +150,37 @@ bool ShapeReadHeader(Feature f, ShapeHeader* out) {
   // Kind 65 has no shape header: its link, count and full-resolution points
   // follow the kind at once (ShapeGetLink, ShapePointsGet).
   if (!out || !f || FeatureIsLabel(f) || f.kind() == kKindLink65) return false;
-  ByteReader r = Reader(f);
+  // Read in place: every draw reads the header of each feature it looks at.
+  if (f.size < 16) return false;
+  const UInt8* d = f.data;
   ShapeHeader h;
-  if (!r.GetU8(h.kind) || !r.GetU8(h.colour1) || !r.GetU8(h.colour2) || !r.GetU8(h.flags) ||
-      !r.GetBE16(h.label) || !r.GetBE32(h.classCode) || !r.GetBytes(h.box, 4) || !r.GetBE16(h.points))
-    return false;
-  if (r.remaining() < 2 * std::size_t{h.points}) return false;
+  h.kind = d[0];
+  h.colour1 = d[1];
+  h.colour2 = d[2];
+  h.flags = d[3];
+  h.label = platform::GetBE16(d + 4);
+  h.classCode = platform::GetBE32(d + 6);
+  std::memcpy(h.box, d + 10, 4);
+  h.points = platform::GetBE16(d + 14);
+  if (f.size - 16 < 2 * std::size_t{h.points}) return false;
   *out = h;
   return true;
 }
 
 bool LabelReadHeader(Feature f, LabelHeader* out) {
   if (!out || !FeatureIsLabel(f)) return false;
-  ByteReader r = Reader(f);
+  if (f.size < 12) return false;
+  const UInt8* d = f.data;
   LabelHeader h;
-  UInt8 byte8 = 0;
-  if (!r.GetU8(h.kind) || !r.Skip(2) || !r.GetU8(h.badge) || !r.GetBE32(h.classCode) || !r.GetU8(byte8) ||
-      !r.GetU8(h.parts) || !r.GetU8(h.x) || !r.GetU8(h.y))
-    return false;
-  h.levelClass = static_cast<UInt8>(byte8 >> 6);
-  h.refs = static_cast<UInt8>(byte8 & 0x1F);
-  if (r.remaining() < 2 * std::size_t{h.refs}) return false;
+  h.kind = d[0];
+  h.badge = d[3];
+  h.classCode = platform::GetBE32(d + 4);
+  h.levelClass = static_cast<UInt8>(d[8] >> 6);
+  h.refs = static_cast<UInt8>(d[8] & 0x1F);
+  h.parts = d[9];
+  h.x = d[10];
+  h.y = d[11];
+  if (f.size - 12 < 2 * std::size_t{h.refs}) return false;
   *out = h;
   return true;
 }
@@ -206,9 +227,40 @@ bool ForEachPoint(Feature f, UInt16* count, UInt16 capacity, Put put) {
 
 }  // namespace
 
+namespace {
+
+// Whether every point of a tile lies within 2^30 of the centre, without
+// wrapping in 32 bits: its turned offsets are then below 2^31, where
+// RotatePoints' truncation into 32 bits is the plain conversion.
+bool TurnsNearCentre(UInt32 xstep, UInt32 ystep, devPoint origin, devPoint centre) {
+  constexpr std::int64_t kNear = std::int64_t{1} << 30;
+  auto axis = [&](Int32 o, UInt32 step, Int32 c) {
+    const std::int64_t lo = o, hi = lo + static_cast<std::int64_t>((std::uint64_t{255} * step) >> 16);
+    return hi <= INT32_MAX && lo - c > -kNear && hi - c < kNear;
+  };
+  return axis(origin.x, xstep, centre.x) && axis(origin.y, ystep, centre.y);
+}
+
+}  // namespace
+
 bool FeatureGetPoints(Feature f, UInt16* count, devPoint* out, UInt16 capacity, UInt32 xstep, UInt32 ystep,
                       devPoint origin, const PointRotation* rotation) {
   UInt16 n = 0;
+  if (rotation && !(rotation->sine == 0 && rotation->cosine == 1) &&
+      TurnsNearCentre(xstep, ystep, origin, rotation->center)) {
+    // Placed and turned in one pass, as RotatePoints would turn them.
+    const double s = rotation->sine, c = rotation->cosine;
+    const std::int64_t cx = rotation->center.x, cy = rotation->center.y;
+    const bool ok = ForEachPoint(f, &n, out ? capacity : 0, [&](UInt16 i, UInt8 bx, UInt8 by) {
+      const std::int64_t px = origin.x + static_cast<std::int64_t>((std::uint64_t{bx} * xstep) >> 16);
+      const std::int64_t py = origin.y + static_cast<std::int64_t>((std::uint64_t{by} * ystep) >> 16);
+      const double dx = static_cast<double>(px - cx), dy = static_cast<double>(py - cy);
+      out[i].x = static_cast<Int32>(cx + static_cast<std::int64_t>(proj::TurnedOffsetX(dx, dy, s, c)));
+      out[i].y = static_cast<Int32>(cy + static_cast<std::int64_t>(proj::TurnedOffsetY(dx, dy, s, c)));
+    });
+    if (count) *count = n;
+    return ok;
+  }
   const bool ok = ForEachPoint(f, &n, out ? capacity : 0, [&](UInt16 i, UInt8 bx, UInt8 by) {
     const std::uint64_t dx = (std::uint64_t{bx} * xstep) >> 16;
     const std::uint64_t dy = (std::uint64_t{by} * ystep) >> 16;

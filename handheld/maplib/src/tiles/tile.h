@@ -127,6 +127,10 @@ Feature TilePointer(TileRecord tile, UInt16 offset);
 Feature TileGetFeature(TileRecord tile, UInt16 index);
 // The label feature at entry A + index, for index < B, of kind 128-131.
 Feature TileGetLabel(TileRecord tile, UInt16 index);
+// TileGetFeature and TileGetLabel with the tile's header already read (by
+// TileReadHeader), for loops over every feature of a tile.
+Feature TileFeatureAt(TileRecord tile, const TileHeader& h, UInt16 index);
+Feature TileLabelAt(TileRecord tile, const TileHeader& h, UInt16 index);
 // The searchable label feature at entry A + B + index, for index < C, of
 // kind 128-131.
 Feature TileGetSearchable(TileRecord tile, UInt16 index);

@@ -1,0 +1,16 @@
+// Fills beyond the Windows calls of platform/gdi.h, for callers that hand the
+// GDI many small fills at once (the map's polygon filler and its rows). Kept
+// out of gdi.h, which nearly every file includes.
+#pragma once
+
+#include "platform/gdi.h"
+
+namespace platform::gdi {
+
+// FillRect for each of `count` rectangles in turn, with the context, the
+// brush and the way to the surface's pixels looked up once. FALSE for an
+// unknown context or brush, a negative count or no rectangles; TRUE and
+// nothing drawn for a count of 0.
+BOOL FillRects(HDC hdc, const RECT* rects, int count, HBRUSH brush);
+
+}  // namespace platform::gdi
