@@ -691,10 +691,15 @@ BOOL PlgBlt(HDC dst, const POINT* points, HDC src, int srcX, int srcY, int srcWi
   const double maxX = std::max({0.0, ax, bx, ax + bx}) + points[0].x;
   const double minY = std::min({0.0, ay, by, ay + by}) + points[0].y;
   const double maxY = std::max({0.0, ay, by, ay + by}) + points[0].y;
-  const int x0 = static_cast<int>(std::max<double>(t.left, std::floor(minX)));
-  const int x1 = static_cast<int>(std::min<double>(t.right, std::ceil(maxX) + 1));
-  const int y0 = static_cast<int>(std::max<double>(t.top, std::floor(minY)));
-  const int y1 = static_cast<int>(std::min<double>(t.bottom, std::ceil(maxY) + 1));
+  // The parallelogram's box on the target; one that misses it draws nothing
+  // (and its far corners need not fit an int).
+  const double fx0 = std::max<double>(t.left, std::floor(minX));
+  const double fx1 = std::min<double>(t.right, std::ceil(maxX) + 1);
+  const double fy0 = std::max<double>(t.top, std::floor(minY));
+  const double fy1 = std::min<double>(t.bottom, std::ceil(maxY) + 1);
+  if (!(fx0 < fx1) || !(fy0 < fy1)) return TRUE;
+  const int x0 = static_cast<int>(fx0), x1 = static_cast<int>(fx1);
+  const int y0 = static_cast<int>(fy0), y1 = static_cast<int>(fy1);
   const Source source{&sb, s};
   const Converter cv(source, db, *d);
   struct Px {

@@ -320,6 +320,7 @@ std::uint16_t WriteSortedByKey(std::vector<KeyEntry>& v, const KeyCount& counted
 constexpr std::size_t kFetchObject = 8, kFetchPoints = 4;
 
 inline void Prefetch(const void* p, int lines) {
+  if (p == nullptr) return;  // an empty vector's data; no pointer arithmetic on null
   const char* c = static_cast<const char*>(p);
   for (int i = 0; i < lines; ++i) __builtin_prefetch(c + 64 * i);
 }
