@@ -15,6 +15,10 @@ void RegisterListViewClass();
 void RegisterTreeViewClass();
 void RegisterDatePickerClass();
 
+// Closes the open list of every combo box inside the dialog, as Escape or
+// Return does before it reaches the dialog; false when none was open.
+bool CloseDroppedLists(HWND dialog);
+
 // The focus rectangle: an inverted dotted frame, so that drawing it twice
 // leaves the control as it was.
 void DrawFocusFrame(HDC hdc, const RECT& r);

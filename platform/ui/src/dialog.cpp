@@ -2,6 +2,7 @@
 // the dialog calls.
 #include <algorithm>
 
+#include "controls.h"
 #include "internal.h"
 #include "platform/lasterror.h"
 #include "platform/ui_screen.h"
@@ -335,6 +336,9 @@ BOOL IsDialogMessageW(HWND dialog, MSG* msg) {
   }
   if (!ours) return FALSE;
   if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) {
+    // An open drop-down list takes the key for itself: it closes, keeping
+    // its selection, and the dialog stays.
+    if (CloseDroppedLists(dialog)) return TRUE;
     int id = msg->wParam == VK_RETURN ? IDOK : IDCANCEL;
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
     return TRUE;
