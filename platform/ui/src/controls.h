@@ -19,6 +19,11 @@ void RegisterDatePickerClass();
 // Return does before it reaches the dialog; false when none was open.
 bool CloseDroppedLists(HWND dialog);
 
+// The command Return sends a dialog: the id of its default push button
+// (the first visible one in template order), IDOK when it has none, and 0
+// (nothing) when that button is disabled.
+int ReturnCommandOf(HWND dialog);
+
 // The focus rectangle: an inverted dotted frame, so that drawing it twice
 // leaves the control as it was.
 void DrawFocusFrame(HDC hdc, const RECT& r);

@@ -339,7 +339,8 @@ BOOL IsDialogMessageW(HWND dialog, MSG* msg) {
     // An open drop-down list takes the key for itself: it closes, keeping
     // its selection, and the dialog stays.
     if (CloseDroppedLists(dialog)) return TRUE;
-    int id = msg->wParam == VK_RETURN ? IDOK : IDCANCEL;
+    const int id = msg->wParam == VK_RETURN ? ReturnCommandOf(dialog) : IDCANCEL;
+    if (id == 0) return TRUE;
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
     return TRUE;
   }

@@ -1,6 +1,7 @@
-// A combo box's open list inside a modal dialog, as the user meets it:
-// Escape closes the list and leaves the dialog open, and a window that
-// comes up over the dialog takes the list away with the dialog's focus.
+// Return and Escape in dialogs, as the user meets them: Return presses the
+// default push button, and a combo box's open list takes either key for
+// itself; a window that comes up over the dialog takes the open list away
+// with the dialog's focus.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +18,7 @@ constexpr int kPickDialog = 300;
 constexpr int kWhereDialog = 301;
 constexpr int kCombo = 20;
 constexpr int kWhere = 21;
+constexpr int kSearch = 22;
 
 std::vector<std::string> g_heard;  // what the pick dialog was told
 HWND g_pick = nullptr;
@@ -25,7 +27,7 @@ INT_PTR g_result = 0;
 // A pick dialog in the shape of the program's settings dialogs: a drop-down
 // list at the top (the dialog sits at 0, 26, so the box is 18..158 across
 // and 46..66 down, its open list 66..116), a button below the list that
-// opens a second dialog, OK and Cancel.
+// opens a second dialog, the default button Search, OK and Cancel.
 platform::ui::ResourceModule& Module() {
   static auto* module = [] {
     auto* m = new platform::ui::ResourceModule("dropdown-test");
@@ -37,7 +39,8 @@ platform::ui::ResourceModule& Module() {
     pick.items = {
         {u"COMBOBOX", u"", kCombo, 10, 10, 80, 60, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST},
         {u"BUTTON", u"Where...", kWhere, 10, 60, 60, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
-        {u"BUTTON", u"OK", IDOK, 20, 100, 40, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+        {u"BUTTON", u"Search", kSearch, 77, 60, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+        {u"BUTTON", u"OK", IDOK, 20, 100, 40, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
         {u"BUTTON", u"Cancel", IDCANCEL, 77, 100, 40, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
     };
     m->AddDialog(kPickDialog, pick);
@@ -59,6 +62,7 @@ platform::ui::ResourceModule& Module() {
 
 BOOL WhereProc(HWND h, UINT m, WPARAM w, LPARAM) {
   if (m == WM_COMMAND) {
+    g_heard.push_back("where " + std::to_string(LOWORD(w)));
     EndDialog(h, LOWORD(w));
     return TRUE;
   }
@@ -86,7 +90,7 @@ BOOL PickProc(HWND h, UINT m, WPARAM w, LPARAM) {
   return FALSE;
 }
 
-class DropDownInADialog : public ::testing::Test {
+class DialogKeys : public ::testing::Test {
  protected:
   void SetUp() override {
     g_heard.clear();
@@ -111,7 +115,7 @@ class DropDownInADialog : public ::testing::Test {
 
 // Escape and Return close an open list only; the dialog stays with its
 // old selection and hears nothing.
-TEST_F(DropDownInADialog, EscapeOrReturnClosesTheOpenListOnlyAndThenTheDialog) {
+TEST_F(DialogKeys, EscapeOrReturnClosesTheOpenListOnlyAndThenTheDialog) {
   for (int key : {VK_ESCAPE, VK_RETURN}) {
     app.tap(60, 56);
     ASSERT_TRUE(Dropped()) << key;
@@ -127,7 +131,7 @@ TEST_F(DropDownInADialog, EscapeOrReturnClosesTheOpenListOnlyAndThenTheDialog) {
   EXPECT_EQ(g_result, IDCANCEL);
 }
 
-TEST_F(DropDownInADialog, ADialogComingUpOverTheOpenListClosesIt) {
+TEST_F(DialogKeys, ADialogComingUpOverTheOpenListClosesIt) {
   app.tap(60, 56);
   ASSERT_TRUE(Dropped());
   app.tap(40, 160);  // "Where...", below the open list
@@ -139,6 +143,49 @@ TEST_F(DropDownInADialog, ADialogComingUpOverTheOpenListClosesIt) {
   EXPECT_FALSE(Dropped());
   EXPECT_EQ(app.selection(combo), 1);
   app.answer(IDCANCEL, u"Pick");
+}
+
+// Return sends the default push button's command (the dialog stays for
+// Search), nothing while that button is disabled, and IDOK in a dialog
+// without one.
+TEST_F(DialogKeys, ReturnPressesTheDefaultButton) {
+  app.key(VK_RETURN);
+  EXPECT_EQ(g_heard, std::vector<std::string>{"command 22 0"});
+  ASSERT_EQ(TopCaption(), u"Pick");
+  app.run([] { EnableWindow(GetDlgItem(g_pick, kSearch), FALSE); });
+  g_heard.clear();
+  app.key(VK_RETURN);
+  EXPECT_TRUE(g_heard.empty());
+  app.tap(40, 160);  // "Where...": its only button is a plain OK
+  g_heard.clear();
+  app.key(VK_RETURN);
+  EXPECT_EQ(g_heard, std::vector<std::string>{"where 1"});
+  EXPECT_EQ(TopCaption(), u"Pick");
+  app.answer(IDCANCEL, u"Pick");
+}
+
+// A message box's Return is its default button, the second one with
+// MB_DEFBUTTON2.
+TEST(MessageBoxKeys, ReturnAnswersTheDefaultButton) {
+  struct Case {
+    UINT type;
+    int want;
+  } cases[] = {
+      {MB_OK, IDOK},
+      {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
+      {MB_YESNO, IDYES},
+      {MB_YESNO | MB_DEFBUTTON2, IDNO},
+  };
+  for (const Case& c : cases) {
+    ui::test::App app;
+    static int result = 0;
+    result = 0;
+    const UINT type = c.type;
+    app.run([type] { result = MessageBoxW(nullptr, u"Go on?", u"Keys", type); });
+    app.key(VK_RETURN);
+    EXPECT_FALSE(app.topModal().has_value()) << c.type;
+    EXPECT_EQ(result, c.want) << c.type;
+  }
 }
 
 }  // namespace
