@@ -83,23 +83,28 @@ struct KeyCount {
   std::uint32_t lo = 0, hi = 0;
   std::uint32_t base = 0;
   bool outside = false;
-  std::uint32_t n[kWindow];
+  std::uint32_t n[kWindow + 1];  // the last counts the keys outside the window
 
   void Take(const std::vector<KeyEntry>& v) {
     outside = false;
     lo = 0xFFFFFFFFu, hi = 0;
     if (v.empty()) return;
     const std::uint32_t first = v.front().key;
-    base = first > kWindow / 2 ? first - kWindow / 2 : 0;
-    base = std::min(base, 0xFFFFFFFFu - (kWindow - 1));  // the window never wraps
-    std::fill(n, n + kWindow, 0u);
+    std::uint32_t b = first > kWindow / 2 ? first - kWindow / 2 : 0;
+    b = std::min(b, 0xFFFFFFFFu - (kWindow - 1));  // the window never wraps
+    base = b;
+    std::fill(n, n + kWindow + 1, 0u);
+    // Kept in registers (the counts are stored through a pointer that the
+    // compiler cannot tell from the members), and no branch per key.
+    std::uint32_t l = 0xFFFFFFFFu, h = 0;
+    std::uint32_t* const count = n;
     for (const KeyEntry& e : v) {
-      lo = std::min(lo, e.key);
-      hi = std::max(hi, e.key);
-      const std::uint32_t d = e.key - base;
-      if (d < kWindow) ++n[d];
-      else outside = true;
+      l = std::min(l, e.key);
+      h = std::max(h, e.key);
+      ++count[std::min(e.key - b, kWindow)];
     }
+    lo = l, hi = h;
+    outside = n[kWindow] != 0;
   }
 };
 
@@ -319,10 +324,13 @@ std::uint16_t WriteSortedByKey(std::vector<KeyEntry>& v, const KeyCount& counted
 // not wait for each in turn.
 constexpr std::size_t kFetchObject = 8, kFetchPoints = 4;
 
+// The addresses are worked out as integers: an empty vector's data is
+// null, where pointer arithmetic is undefined, and a prefetch of any
+// address is harmless. (A test for null before the prefetch is no answer:
+// GCC 12 then drops the prefetches of the layout's loops altogether.)
 inline void Prefetch(const void* p, int lines) {
-  if (p == nullptr) return;  // an empty vector's data; no pointer arithmetic on null
-  const char* c = static_cast<const char*>(p);
-  for (int i = 0; i < lines; ++i) __builtin_prefetch(c + 64 * i);
+  const auto at = reinterpret_cast<std::uintptr_t>(p);
+  for (int i = 0; i < lines; ++i) __builtin_prefetch(reinterpret_cast<const void*>(at + 64 * static_cast<unsigned>(i)));
 }
 
 inline void PrefetchPoints(const CollectedVectorInfo2& item) {
