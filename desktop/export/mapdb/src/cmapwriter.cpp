@@ -557,15 +557,24 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
   s.later.clear();
   // The body grows only when a piece needs more than the one before it.
   std::size_t limit = std::min(body.size() + 32, kMaxRecord);
+  std::uint8_t* base = body.data();
+  // Room up to `end`: the body grows at most once, to the largest record,
+  // and only then moves.
   auto room = [&](std::size_t end) {
     if (end <= limit) return true;
     if (end > kMaxRecord) return false;
     body.resize(kMaxRecord - 32);
     limit = kMaxRecord;
+    base = body.data();
     return true;
   };
   room(itemsAt);
-  std::uint8_t* base = body.data();
+  // The tables' entries through plain pointers, which the item loops keep
+  // in registers (a vector's own pointer would be read again after every
+  // byte stored).
+  KeyEntry* const table1 = s.table1.data();
+  KeyEntry* const table2 = s.table2.data();
+  TextEntry* const table3 = s.table3.data();
   auto later = [&s, &base](std::uint8_t* field, const CollectedVectorInfo2* target, std::uint16_t add,
                            bool little) -> std::uint16_t {
     if (!target) return add;
@@ -603,7 +612,6 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
           auto& line = static_cast<CollectedLineInfo2&>(item);
           size = detail::LineSize(line);
           if (!room(at + size)) return TooBig(groups, shapePoints, storeShapePoints, itemsAt, itemBytes);
-          base = body.data();
           item.offset = offset;
           detail::WriteLine(line, base + (at - 32), later);
           break;
@@ -612,7 +620,6 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
           auto& poly = static_cast<CollectedPolyInfo2&>(item);
           size = detail::AreaSize(poly);
           if (!room(at + size)) return TooBig(groups, shapePoints, storeShapePoints, itemsAt, itemBytes);
-          base = body.data();
           item.offset = offset;
           detail::WriteArea(poly, base + (at - 32), later);
           area = 1;
@@ -629,7 +636,7 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
           break;
       }
       at += size;
-      s.table1[k] = {Biased(item.sortKey), offset, area};
+      table1[k] = {Biased(item.sortKey), offset, area};
     }
     FirstAndLast(g.items, g.firstItem, g.lastItem);
   }
@@ -643,7 +650,6 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
       const auto offset = static_cast<std::uint16_t>(at);
       const std::size_t size = detail::TextSize(text);
       if (!room(at + size)) return TooBig(groups, shapePoints, storeShapePoints, itemsAt, itemBytes);
-      base = body.data();
       text.offset = offset;
       std::uint8_t* const p = base + (at - 32);
       std::uint8_t* const end = detail::WriteText(text, p, referrer);
@@ -651,8 +657,8 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
       // size has always been) but not written: their room stays zero.
       if (end != p + size) std::memset(end, 0, static_cast<std::size_t>(p + size - end));
       at += size;
-      s.table2[k] = {Biased(text.sortKey), offset, 0};
-      FirstLineEntry(text, offset, s.table3[k]);
+      table2[k] = {Biased(text.sortKey), offset, 0};
+      FirstLineEntry(text, offset, table3[k]);
     }
     FirstAndLast(g.texts, g.firstText, g.lastText);
   }
