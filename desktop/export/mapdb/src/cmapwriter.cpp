@@ -78,12 +78,22 @@ struct Later {
 // keys around the first key, for the counting sort (draw priorities and
 // text ranks mostly lie within a few hundred of each other). A key outside
 // the window leaves the table to the general sort.
+//
+// The two halves of the table are counted apart, side by side in one loop:
+// a run of equal keys (a group's names, say) counted through memory makes
+// each count wait for the store of the one before it, and two halves make
+// two such chains that run at once. The placing pass takes the halves side
+// by side the same way, the second half's entries of a key after the
+// first half's.
 struct KeyCount {
   static constexpr std::uint32_t kWindow = 512;
   std::uint32_t lo = 0, hi = 0;
   std::uint32_t base = 0;
+  std::size_t half = 0;  // the first entry of the second half
   bool outside = false;
-  std::uint32_t n[kWindow + 1];  // the last counts the keys outside the window
+  // Counts of each key in the first and the second half; the last of each
+  // counts the keys outside the window.
+  std::uint32_t n[2][kWindow + 1];
 
   void Take(const std::vector<KeyEntry>& v) {
     outside = false;
@@ -93,18 +103,32 @@ struct KeyCount {
     std::uint32_t b = first > kWindow / 2 ? first - kWindow / 2 : 0;
     b = std::min(b, 0xFFFFFFFFu - (kWindow - 1));  // the window never wraps
     base = b;
-    std::fill(n, n + kWindow + 1, 0u);
-    // Kept in registers (the counts are stored through a pointer that the
-    // compiler cannot tell from the members), and no branch per key.
+    std::fill(&n[0][0], &n[0][0] + 2 * (kWindow + 1), 0u);
+    // The range is kept in registers (the counts are stored through
+    // pointers that the compiler cannot tell from the members), and no
+    // branch per key.
     std::uint32_t l = 0xFFFFFFFFu, h = 0;
-    std::uint32_t* const count = n;
-    for (const KeyEntry& e : v) {
-      l = std::min(l, e.key);
-      h = std::max(h, e.key);
-      ++count[std::min(e.key - b, kWindow)];
+    std::uint32_t* const count0 = n[0];
+    std::uint32_t* const count1 = n[1];
+    const KeyEntry* const e = v.data();
+    const std::size_t size = v.size();
+    half = size / 2;
+    const KeyEntry* const e1 = e + half;
+    for (std::size_t i = 0; i < half; ++i) {
+      const std::uint32_t k0 = e[i].key, k1 = e1[i].key;
+      l = std::min(l, std::min(k0, k1));
+      h = std::max(h, std::max(k0, k1));
+      ++count0[std::min(k0 - b, kWindow)];
+      ++count1[std::min(k1 - b, kWindow)];
+    }
+    if (size & 1) {
+      const std::uint32_t k1 = e[size - 1].key;
+      l = std::min(l, k1);
+      h = std::max(h, k1);
+      ++count1[std::min(k1 - b, kWindow)];
     }
     lo = l, hi = h;
-    outside = n[kWindow] != 0;
+    outside = (n[0][kWindow] | n[1][kWindow]) != 0;
   }
 };
 
@@ -265,26 +289,35 @@ std::uint16_t WriteSortedByKey(std::vector<KeyEntry>& v, const KeyCount& counted
   const std::uint32_t lo = counted.lo, hi = counted.hi;
   if (n == 0) return 0;
   if (!counted.outside) {
-    // Where each key's run begins, over the keys that occur.
-    std::uint32_t at[KeyCount::kWindow];
+    // Where each key's run begins in each half, over the keys that occur.
+    std::uint32_t at0[KeyCount::kWindow], at1[KeyCount::kWindow];
     std::uint32_t sum = 0;
     for (std::uint32_t d = lo - counted.base; d <= hi - counted.base; ++d) {
-      at[d] = sum;
-      sum += counted.n[d];
+      at0[d] = sum;
+      at1[d] = sum + counted.n[0][d];
+      sum += counted.n[0][d] + counted.n[1][d];
     }
     const std::uint32_t base = counted.base;
-    const KeyEntry* e = v.data();
-    auto place = [&](std::size_t from, std::size_t to) {
-      for (std::size_t i = from; i < to; ++i) platform::PutBE16(out + 2 * at[e[i].key - base]++, e[i].offset);
-    };
-    if (marked >= n) {
-      place(0, n);
-      return 0;
+    const std::size_t half = counted.half;
+    const KeyEntry* const e = v.data();
+    const KeyEntry* const e1 = e + half;
+    // The last area's position: noted as its entry is placed, without a
+    // branch (past the end, never met, when there is none).
+    std::uint32_t markAt = 0;
+    for (std::size_t i = 0; i < half; ++i) {
+      const std::uint32_t p0 = at0[e[i].key - base]++;
+      const std::uint32_t p1 = at1[e1[i].key - base]++;
+      platform::PutBE16(out + 2 * p0, e[i].offset);
+      platform::PutBE16(out + 2 * p1, e1[i].offset);
+      markAt = i == marked ? p0 : markAt;
+      markAt = half + i == marked ? p1 : markAt;
     }
-    place(0, marked);
-    const std::uint32_t pos = at[e[marked].key - base];
-    place(marked, n);
-    return static_cast<std::uint16_t>(pos);
+    if (n & 1) {
+      const std::uint32_t p = at1[e[n - 1].key - base]++;
+      platform::PutBE16(out + 2 * p, e[n - 1].offset);
+      markAt = n - 1 == marked ? p : markAt;
+    }
+    return static_cast<std::uint16_t>(marked < n ? markAt : 0);
   }
   std::size_t lastArea = 0;
   KeyEntry* from = v.data();
