@@ -632,11 +632,14 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
     if (lastArea == n1 || key >= lastAreaKey) lastArea = entry, lastAreaKey = key;
   };
   for (PieceGroup& g : groups) {
+    // The list through a local pointer: the vector's own would be read
+    // again after every byte stored, one more load before each item.
+    const std::unique_ptr<CollectedVectorInfo2>* const items = g.items.data();
     const std::size_t count = g.items.size();
     for (std::size_t i = 0; i < count; ++i, ++k) {
-      if (i + kFetchObject < count) Prefetch(g.items[i + kFetchObject].get(), 3);
-      if (i + kFetchPoints < count) PrefetchPoints(*g.items[i + kFetchPoints]);
-      CollectedVectorInfo2& item = *g.items[i];
+      if (i + kFetchObject < count) Prefetch(items[i + kFetchObject].get(), 3);
+      if (i + kFetchPoints < count) PrefetchPoints(*items[i + kFetchPoints]);
+      CollectedVectorInfo2& item = *items[i];
       const auto offset = static_cast<std::uint16_t>(at);
       std::size_t size;
       std::uint16_t area = 0;
@@ -675,11 +678,12 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
   }
   k = 0;
   for (PieceGroup& g : groups) {
+    const std::unique_ptr<CollectedTextInfo2>* const texts = g.texts.data();
     const std::size_t count = g.texts.size();
     for (std::size_t i = 0; i < count; ++i, ++k) {
-      if (i + kFetchObject < count) Prefetch(g.texts[i + kFetchObject].get(), 3);
-      if (i + kFetchPoints < count) PrefetchLines(*g.texts[i + kFetchPoints]);
-      CollectedTextInfo2& text = *g.texts[i];
+      if (i + kFetchObject < count) Prefetch(texts[i + kFetchObject].get(), 3);
+      if (i + kFetchPoints < count) PrefetchLines(*texts[i + kFetchPoints]);
+      CollectedTextInfo2& text = *texts[i];
       const auto offset = static_cast<std::uint16_t>(at);
       const std::size_t size = detail::TextSize(text);
       if (!room(at + size)) return TooBig(groups, shapePoints, storeShapePoints, itemsAt, itemBytes);
