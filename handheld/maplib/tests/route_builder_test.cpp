@@ -357,6 +357,44 @@ TEST_F(RouteBuilder, AnImageThatWouldNotFitOneRecordIsRefused) {
   EXPECT_GT(img.items, 590u);
 }
 
+// The node list holds 256 nodes a record and each leg appends to it: legs
+// of some 300 nodes cross from record to record in the middle of a leg and
+// start in the middle of a record. Every node of the way must come out in
+// order, whichever record it was kept in.
+TEST_F(RouteBuilder, ALongRouteOfSeveralLegsKeepsEveryNodeInOrder) {
+  GridSpec spec;
+  spec.cols = 700;
+  spec.rows = 2;
+  spec.blockCols = 350;
+  spec.blockRows = 2;
+  spec.spacing = 64;
+  spec.jitter = 0;
+  Load(spec);
+  // Without street tiles every inner node is an item of its own.
+  for (std::uint16_t r : grid_.image.routingRecords) grid_.image.PatchBE16(r, 2, 0xFFF0);
+  ref_ = folder_.Add("Long.pdb", grid_.image);
+  // Each stop lies on row 0, a little east of a node.
+  ASSERT_EQ(Route({Between(0, 0, 10, 0), Between(300, 0, 10, 0), Between(650, 0, 10, 0)}, "Legs.rte"), 0);
+  UInt32 type = 0;
+  Image img;
+  ASSERT_TRUE(ReadImage("Legs.rte", &type, &img));
+  // Along row 0 eastwards: each item one column on from the one before, or
+  // on the same node where one leg hands over to the next.
+  ASSERT_GT(img.items, 600u);
+  std::vector<int> columns;
+  for (const auto& it : img.itemList) {
+    const int index = grid_.IndexAt(geoPoint{it.x, it.y});
+    ASSERT_GE(index, 0) << it.name;
+    ASSERT_LT(index, spec.cols) << it.name << " is off row 0";
+    columns.push_back(index);
+  }
+  for (std::size_t i = 1; i < columns.size(); ++i) {
+    EXPECT_TRUE(columns[i] == columns[i - 1] + 1 || columns[i] == columns[i - 1]) << "item " << i;
+  }
+  EXPECT_LE(columns.front(), 2);
+  EXPECT_GE(columns.back(), 649);
+}
+
 // The running feet and seconds of a route's items and its totals never wrap:
 // a route too long to count reads as the longest, not as a short one.
 TEST(RouteTotals, SumsSaturateInsteadOfWrapping) {
