@@ -213,12 +213,19 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         UI_LOCK();
         Combos()[hwnd].focused = msg == WM_SETFOCUS;
       }
+      // The list goes with the focus: to another control, or to a window
+      // that comes up over the dialog and would otherwise show it poking
+      // out over its own controls.
+      if (msg == WM_KILLFOCUS) CloseList(hwnd);
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
     }
     case WM_ENABLE:
       if (!wParam) CloseList(hwnd);
       InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    case WM_SHOWWINDOW:
+      if (!wParam) CloseList(hwnd);
       return 0;
     case WM_SETREDRAW: {
       UI_LOCK();
@@ -419,6 +426,29 @@ LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+bool CloseDroppedLists(HWND dialog) {
+  std::vector<HWND> open;
+  {
+    UI_LOCK();
+    for (const auto& [list, combo] : Owners()) {
+      for (HWND h = combo; h;) {
+        WindowPtr w = Get(h);
+        if (!w || !IsChild(*w)) break;
+        h = w->parent;
+        if (h == dialog) {
+          open.push_back(combo);
+          break;
+        }
+      }
+    }
+  }
+  for (HWND combo : open) {
+    CloseList(combo);
+    InvalidateRect(combo, nullptr, FALSE);
+  }
+  return !open.empty();
+}
 
 void RegisterComboBoxClass() {
   RegisterSystemClass(u"COMBOBOX", &ComboProc, nullptr);
