@@ -311,6 +311,50 @@ TEST_F(RouteBuilder, FailuresGiveTheirCodesAndWriteNothing) {
   EXPECT_TRUE(sawNoPath);
 }
 
+// A call sweeps the 'TEMP' files left in the folder as it starts, and its
+// own scratch databases (the state's, one per routing record, the node
+// list) go on every way out, so that no later sweep is needed for them.
+int g_polls = 0;
+UInt8 CancelWhileSearching() { return ++g_polls > 40 ? 1 : 0; }
+
+TEST_F(RouteBuilder, ACallSweepsStaleScratchFilesAndLeavesNoneOfItsOwn) {
+  GridSpec spec = Streets();
+  spec.blockCols = 4;  // several routing records, so several per-record databases
+  Load(spec);
+  struct Case {
+    const char* what;
+    geoPoint to;
+    RouteCancelProc cancel;
+    UInt16 code;
+  };
+  const Case cases[] = {
+      {"a route", Between(6, 6, 100, 0), nullptr, 0},
+      {"cancelled half way", Between(6, 6, 100, 0), CancelWhileSearching, mapErrCancelled},
+      {"a stop outside every record", geoPoint{0x10000000, 0x10000000}, nullptr, mapErrStopOutside},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Left behind by something else: a 'TEMP' database with a file.
+    ASSERT_EQ(DmCreateDatabase(0, "Stale.pdb", kCreatorQarn, kTypeScratch, false), errNone);
+    DmCloseDatabase(DmOpenDatabase(0, DmFindDatabase(0, "Stale.pdb"), dmModeReadWrite));
+    g_polls = 0;
+    EXPECT_EQ(Route({Between(0, 0, 100, 0), c.to}, "Trip.rte", 0, "a", "b", c.cancel), c.code);
+    if (c.cancel) {
+      EXPECT_GT(g_polls, 40) << "cancelled before the search began";
+    }
+    EXPECT_EQ(DmFindDatabase(0, "Stale.pdb"), 0u);
+    for (int n = 0; n < 64; ++n) {
+      const std::string name = "QarnTEMP-" + std::to_string(n);
+      EXPECT_EQ(DmFindDatabase(0, name.c_str()), 0u) << name;
+    }
+    DmSearchStateType search{};
+    UInt16 card = 0;
+    LocalID id = 0;
+    EXPECT_NE(DmGetNextDatabaseByTypeCreator(true, &search, kTypeScratch, kCreatorQarn, false, &card, &id), errNone);
+    if (LocalID route = DmFindDatabase(0, "Trip.rte")) DmDeleteDatabase(0, route);
+  }
+}
+
 TEST_F(RouteBuilder, AnExistingDatabaseOfTheNameIsNotOverwritten) {
   Load(Streets());
   const geoPoint a = Between(1, 1, 100, 0), b = Between(3, 3, 0, 100);

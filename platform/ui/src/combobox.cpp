@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "control_state.h"
 #include "controls.h"
 #include "items.h"
 #include "internal.h"
@@ -21,10 +22,7 @@ constexpr int kRowHeight = 16;
 constexpr int kArrowWidth = 14;
 constexpr int kStripWidth = 12;
 
-struct Entry {
-  std::u16string text;
-  LPARAM data = 0;
-};
+using Entry = ListItem;
 
 struct Combo {
   std::vector<Entry> entries;
@@ -36,10 +34,7 @@ struct Combo {
   int top = 0;  // first row shown in the open list
 };
 
-std::map<HWND, Combo>& Combos() {
-  static auto* combos = new std::map<HWND, Combo>;
-  return *combos;
-}
+std::map<HWND, Combo>& Combos() { return ControlStates<Combo>(); }
 
 // The list window's combo box.
 std::map<HWND, HWND>& Owners() {
@@ -319,13 +314,8 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       CloseList(hwnd);
       return 0;
-    case WM_NCDESTROY: {
-      {
-        UI_LOCK();
-        Combos().erase(hwnd);
-      }
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
+    case WM_NCDESTROY:
+      return DropControlState<Combo>(hwnd, msg, wParam, lParam);
     default:
       return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
