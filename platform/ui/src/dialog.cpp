@@ -2,6 +2,7 @@
 // the dialog calls.
 #include <algorithm>
 
+#include "controls.h"
 #include "internal.h"
 #include "platform/lasterror.h"
 #include "platform/ui_screen.h"
@@ -335,7 +336,11 @@ BOOL IsDialogMessageW(HWND dialog, MSG* msg) {
   }
   if (!ours) return FALSE;
   if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) {
-    int id = msg->wParam == VK_RETURN ? IDOK : IDCANCEL;
+    // An open drop-down list takes the key for itself: it closes, keeping
+    // its selection, and the dialog stays.
+    if (CloseDroppedLists(dialog)) return TRUE;
+    const int id = msg->wParam == VK_RETURN ? ReturnCommandOf(dialog) : IDCANCEL;
+    if (id == 0) return TRUE;
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
     return TRUE;
   }
