@@ -1044,3 +1044,29 @@ BOOL platform::gdi::FillRects(HDC hdc, const RECT* rects, int count, HBRUSH brus
   });
   return TRUE;
 }
+
+BOOL platform::gdi::FillRows(HDC hdc, int top, const int* from, const int* to, int count, HBRUSH brush) {
+  GDI_LOCK();
+  DC* dc = FindDC(hdc);
+  Object* o = FindObject(brush);
+  if (!dc || !o || o->kind != Kind::Brush || count < 0 || (count > 0 && (!from || !to))) return FALSE;
+  if (!dc->surface || count == 0) return TRUE;
+  WithLentBrush(*dc, static_cast<Brush*>(o), [&] {
+    const Target t = TargetOf(*dc);
+    // The rows on the surface, as indices into the runs.
+    const int i0 = static_cast<int>(std::max<std::int64_t>(0, std::int64_t{t.top} - top));
+    const int i1 = static_cast<int>(std::min<std::int64_t>(count, std::int64_t{t.bottom} - top));
+    if (!BrushIsSolid(*dc)) {
+      for (int i = i0; i < i1; ++i) FillBox(*dc, t, from[i], top + i, to[i], top + i + 1, CLR_INVALID);
+      return;
+    }
+    const std::uint32_t v = ToNative(*t.bmp, dc->brush->color);
+    WithPix(*dc, *t.bmp, [&](auto pix) {
+      for (int i = i0; i < i1; ++i) {
+        const int x0 = std::max<int>(from[i], t.left), x1 = std::min<int>(to[i], t.right);
+        if (x0 < x1) pix.Fill(top + i, x0, x1, v);
+      }
+    });
+  });
+  return TRUE;
+}

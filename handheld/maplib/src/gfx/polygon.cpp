@@ -121,6 +121,7 @@ class SpanPainter {
   ~SpanPainter() {
     Flush();
     FlushRuns();
+    FlushRows();
     // Runs drawn as rectangles leave the current position where their lines
     // would have.
     if (moved_) MoveToEx(dc_, lastX_, lastY_, nullptr);
@@ -138,6 +139,23 @@ class SpanPainter {
     }
     spans_[count_++] = Span{xStart, xEnd, y};
     if (count_ == kSpanBatch) Flush();
+  }
+
+  // Runs come down the rows one at a time: AddRow takes them.
+  bool TakesRows() const { return solid_ && brush_; }
+
+  // The run xStart .. xEnd of row y, which is inside the clip's rows and
+  // the row after the last one added (what Add does with it, but the runs
+  // are clipped without a branch and handed on a batch of rows at a time).
+  void AddRow(Int32 xStart, Int32 xEnd, Int32 y) {
+    if (rowCount_ == kSpanBatch || std::int64_t{y} != std::int64_t{rowTop_} + static_cast<std::int64_t>(rowCount_)) {
+      FlushRows();
+      rowTop_ = y;
+    }
+    // A run clipped away keeps to <= from, which fills nothing.
+    rowFrom_[rowCount_] = static_cast<int>(std::max<std::int64_t>(xStart, clip_.left));
+    rowTo_[rowCount_] = static_cast<int>(std::min<std::int64_t>(std::int64_t{xEnd} + 1, right_));
+    ++rowCount_;
   }
 
   void Flush() {
@@ -198,6 +216,21 @@ class SpanPainter {
     runCount_ = 0;
   }
 
+  void FlushRows() {
+    if (rowCount_ == 0) return;
+    platform::gdi::FillRows(dc_, rowTop_, rowFrom_, rowTo_, static_cast<int>(rowCount_), brush_);
+    // The position where the last run that lit anything would have left it.
+    for (std::size_t i = rowCount_; i-- > 0;) {
+      if (rowFrom_[i] < rowTo_[i]) {
+        moved_ = true;
+        lastX_ = rowTo_[i];
+        lastY_ = static_cast<Int32>(std::int64_t{rowTop_} + static_cast<std::int64_t>(i));
+        break;
+      }
+    }
+    rowCount_ = 0;
+  }
+
   HDC dc_;
   bool solid_;
   RectangleType clip_;
@@ -209,6 +242,10 @@ class SpanPainter {
   std::size_t count_ = 0;
   RECT runs_[kSpanBatch];  // rectangles not yet filled
   std::size_t runCount_ = 0;
+  const std::int64_t right_ = std::int64_t{clip_.left} + clip_.width;
+  int rowFrom_[kSpanBatch], rowTo_[kSpanBatch];  // runs of rows rowTop_ on, not yet filled
+  Int32 rowTop_ = 0;
+  std::size_t rowCount_ = 0;
   bool moved_ = false;  // the last run was a rectangle: the position is not where its line ends
   int lastX_ = 0;
   Int32 lastY_ = 0;
@@ -233,6 +270,7 @@ bool FillMonotone(std::vector<Edge>& edges, Int32 yMax, std::int64_t first, std:
   // chain, walked in the polygon's order, climbs: taken backwards from the
   // edge before `down`.
   std::size_t d = down, u = (down + n - 1) % n;
+  const bool rows = painter->TakesRows();  // the lines are consecutive and inside the clip's rows
   for (std::int64_t yy = first; yy <= last; ++yy) {
     const Int32 y = static_cast<Int32>(yy);
     // An edge covers the lines from its upper end up to the one before its
@@ -241,7 +279,11 @@ bool FillMonotone(std::vector<Edge>& edges, Int32 yMax, std::int64_t first, std:
     while (edges[d].yBottom <= reach) d = (d + 1) % n;
     while (edges[u].yBottom <= reach) u = (u + n - 1) % n;
     const Int32 a = EdgeXOn(edges[d], y), b = EdgeXOn(edges[u], y);
-    painter->Add(std::min(a, b), std::max(a, b), y);
+    if (rows) {
+      painter->AddRow(std::min(a, b), std::max(a, b), y);
+    } else {
+      painter->Add(std::min(a, b), std::max(a, b), y);
+    }
   }
   return true;
 }
