@@ -203,13 +203,19 @@ TEST(GdiScreen, ConfigurableScreenAndWindowSurfaces) {
   ASSERT_TRUE(platform::gdi::ConfigureScreen(240, 320, 16));
 }
 
-// FillRects fills as FillRect does for each rectangle in turn, whatever the
-// surface, the brush, the clip or the context's ROP2 code: a row-by-row
-// fast path for solid brushes must not change a pixel.
-TEST(GdiShapes, FillRectsFillsAsFillRectDoesForEach) {
+// FillRects fills as FillRect does for each rectangle in turn, and FillRows
+// as it does for each row's one-row rectangle, whatever the surface, the
+// brush, the clip or the context's ROP2 code: a row-by-row fast path for
+// solid brushes must not change a pixel.
+TEST(GdiShapes, FillRectsAndRowsFillAsFillRectDoesForEach) {
   const std::vector<RECT> rects = {
       {1, 1, 6, 3},  {4, 2, 9, 7},  {-5, 8, 3, 9}, {9, 9, 20, 20}, {6, 5, 2, 1},
       {3, 3, 3, 6},  {0, 0, 1, 1},  {-2000000000, 4, 2000000000, 5}};
+  // Runs of rows -2 .. 13 of an 11-row surface: above and below it, off
+  // either side, empty, reversed, and the widest.
+  const int rowsTop = -2;
+  const std::vector<int> from = {0, 1, 2, -3, 4, 7, 9, -2000000000, 3, 10, 11, 5, 0, 2, 1, 0};
+  const std::vector<int> to = {5, 6, 2, 2, 9, 6, 15, 2000000000, 4, 11, 14, 8, 11, 3, 1, 4};
   HBITMAP tile = CreateBitmap(2, 2, 1, 32, nullptr);
   {
     HDC m = CreateCompatibleDC(nullptr);
@@ -236,9 +242,9 @@ TEST(GdiShapes, FillRectsFillsAsFillRectDoesForEach) {
       {"pattern in a clip region", 32, true, true, R2_COPYPEN},
   };
   for (const Case& c : cases) {
-    Surface each(11, 11, c.bpp), all(11, 11, c.bpp);
+    Surface each(11, 11, c.bpp), all(11, 11, c.bpp), eachRow(11, 11, c.bpp), rows(11, 11, c.bpp);
     HBRUSH brush = c.pattern ? CreatePatternBrush(tile) : CreateSolidBrush(kGrey);
-    for (Surface* s : {&each, &all}) {
+    for (Surface* s : {&each, &all, &eachRow, &rows}) {
       SetROP2(s->dc(), c.rop2);
       if (c.clip) {
         HRGN rgn = CreatePolygonRgn(diamond, 4, WINDING);
@@ -250,6 +256,14 @@ TEST(GdiShapes, FillRectsFillsAsFillRectDoesForEach) {
     EXPECT_TRUE(platform::gdi::FillRects(all.dc(), rects.data(), static_cast<int>(rects.size()), brush)) << c.name;
     EXPECT_EQ(all.Rows(), each.Rows()) << c.name;
     EXPECT_EQ(GetROP2(all.dc()), c.rop2) << c.name;
+    for (std::size_t i = 0; i < from.size(); ++i) {
+      const int y = rowsTop + static_cast<int>(i);
+      const RECT r{from[i], y, to[i], y + 1};
+      FillRect(eachRow.dc(), &r, brush);
+    }
+    EXPECT_TRUE(platform::gdi::FillRows(rows.dc(), rowsTop, from.data(), to.data(), static_cast<int>(from.size()), brush))
+        << c.name;
+    EXPECT_EQ(rows.Rows(), eachRow.Rows()) << c.name;
     DeleteObject(brush);
   }
   DeleteObject(tile);
@@ -261,6 +275,11 @@ TEST(GdiShapes, FillRectsFillsAsFillRectDoesForEach) {
   EXPECT_FALSE(platform::gdi::FillRects(s.dc(), rects.data(), -1, grey));
   EXPECT_FALSE(platform::gdi::FillRects(s.dc(), rects.data(), 1, nullptr));
   EXPECT_FALSE(platform::gdi::FillRects(nullptr, rects.data(), 1, grey));
+  EXPECT_TRUE(platform::gdi::FillRows(s.dc(), 0, nullptr, nullptr, 0, grey));
+  EXPECT_FALSE(platform::gdi::FillRows(s.dc(), 0, nullptr, to.data(), 1, grey));
+  EXPECT_FALSE(platform::gdi::FillRows(s.dc(), 0, from.data(), to.data(), -1, grey));
+  EXPECT_FALSE(platform::gdi::FillRows(s.dc(), 0, from.data(), to.data(), 1, nullptr));
+  EXPECT_FALSE(platform::gdi::FillRows(nullptr, 0, from.data(), to.data(), 1, grey));
   DeleteObject(grey);
   EXPECT_EQ(s.Rows(), Rows(4, "...."));
 }
