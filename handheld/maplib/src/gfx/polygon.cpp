@@ -279,11 +279,44 @@ bool FillMonotone(std::vector<Edge>& edges, Int32 yMax, std::int64_t first, std:
     while (edges[d].yBottom <= reach) d = (d + 1) % n;
     while (edges[u].yBottom <= reach) u = (u + n - 1) % n;
     const Int32 a = EdgeXOn(edges[d], y), b = EdgeXOn(edges[u], y);
-    if (rows) {
-      painter->AddRow(std::min(a, b), std::max(a, b), y);
-    } else {
+    if (!rows) {
       painter->Add(std::min(a, b), std::max(a, b), y);
+      continue;
     }
+    painter->AddRow(std::min(a, b), std::max(a, b), y);
+    // The lines below on which neither edge ends and that are not the
+    // polygon's last: both edges step on in locals, which the runs' stores
+    // cannot touch (EdgeXOn's steps, exactly), and go back to the edges.
+    Edge& ed = edges[d];
+    Edge& eu = edges[u];
+    if (d == u || !ed.stepping || !eu.stepping) continue;
+    const std::int64_t stop = std::min({last, std::int64_t{yMax} - 1, std::int64_t{ed.yBottom} - 1,
+                                        std::int64_t{eu.yBottom} - 1});
+    if (stop <= yy) continue;
+    std::int64_t qd = ed.q, rd = ed.r, qu = eu.q, ru = eu.r;
+    const std::int64_t dqd = ed.dq, drd = ed.dr, dend = ed.den, dqu = eu.dq, dru = eu.dr, denu = eu.den;
+    const Int32 xd = ed.xTop, xu = eu.xTop;
+    while (yy < stop) {
+      ++yy;
+      qd += dqd;
+      rd += drd;
+      const std::int64_t cd = -static_cast<std::int64_t>(rd >= dend);
+      rd -= dend & cd;
+      qd -= cd;
+      qu += dqu;
+      ru += dru;
+      const std::int64_t cu = -static_cast<std::int64_t>(ru >= denu);
+      ru -= denu & cu;
+      qu -= cu;
+      const Int32 ad = static_cast<Int32>(xd + qd), au = static_cast<Int32>(xu + qu);
+      painter->AddRow(std::min(ad, au), std::max(ad, au), static_cast<Int32>(yy));
+    }
+    ed.q = qd;
+    ed.r = rd;
+    ed.row = static_cast<Int32>(stop);
+    eu.q = qu;
+    eu.r = ru;
+    eu.row = static_cast<Int32>(stop);
   }
   return true;
 }
