@@ -8,27 +8,6 @@ include(GoogleTest)
 # scripts/test builds only this target there.
 add_custom_target(qarn_tsan_tests)
 
-# Every test source starts by parsing GoogleTest's headers, a good part of its
-# compile time in the sanitizer builds. With QARN_TEST_PCH (scripts/test turns
-# it on) they are precompiled once, in qarn_test_pch, and every test program
-# reuses that. The precompiled header is only valid where it is compiled with
-# the flags of the programs, so it is made like an executable's object
-# (-fPIE, not a library's -fPIC); g++ refuses a mismatched one, and
-# -Winvalid-pch with -Werror makes that a build error. Off by default, so the
-# plain builds still catch a test that forgets its own includes.
-option(QARN_TEST_PCH "Precompile the GoogleTest headers for the test programs" OFF)
-if(QARN_TEST_PCH AND NOT QARN_FUZZ)
-  set(_pch_source ${CMAKE_BINARY_DIR}/qarn_test_pch.cpp)
-  if(NOT EXISTS ${_pch_source})
-    file(WRITE ${_pch_source} "// Holds the test programs' precompiled GoogleTest headers.\n")
-  endif()
-  add_library(qarn_test_pch OBJECT ${_pch_source})
-  set_target_properties(qarn_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-  target_compile_options(qarn_test_pch PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
-  target_link_libraries(qarn_test_pch PRIVATE GTest::gtest GTest::gmock)
-  target_precompile_headers(qarn_test_pch PRIVATE <gtest/gtest.h>)
-endif()
-
 # qarn_add_tests(<target> [TSAN] LABEL <module> SOURCES <files...> LIBS <libs...>)
 # One GoogleTest executable, its cases registered with CTest and labelled by
 # module so that `ctest -L <module>` runs one module's tests. TSAN adds the
@@ -40,9 +19,6 @@ function(qarn_add_tests target)
   endif()
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  if(QARN_TEST_PCH)
-    target_precompile_headers(${target} REUSE_FROM qarn_test_pch)
-  endif()
   set(_labels ${T_LABEL})
   if(T_TSAN)
     # gtest_discover_tests passes its properties on as separate words, so a
