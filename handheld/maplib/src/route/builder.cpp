@@ -716,12 +716,13 @@ MAP_API UInt16 RouteBetweenGeopoints(UInt16 sourceCount, const DataSourceDBRef* 
   UInt32 count = 0;
   // Every scratch database the call made goes here, on every way out. They
   // never get files, so a call that dies half way leaves none on disk
-  // either: the one sweep, at the start of each call, is left only 'TEMP'
-  // files that something else put in the folder.
+  // either; the sweep on the way out still clears 'TEMP' databases that
+  // something else left in the folder while the call ran.
   auto finish = [&](UInt16 result) {
     SetSearchCallbacks(nullptr, nullptr);
     delete state;
     TempDbDelete(&list);
+    TempDbDeleteStale();
     return result;
   };
   if (!TempDbCreate(&list, state->scratchNames())) return finish(memErrInvalidParam);
