@@ -2,7 +2,13 @@
 // captures, each line ended in CR LF as on the wire, repeated into one long
 // stream and fed byte by byte into one receiver record, as the polling pass
 // does once the port has delivered the bytes; and the framing alone over the
-// same stream.
+// same stream; and the framing with an empty call per sentence, which
+// parts what handing a sentence on costs from what reading its fields does.
+//
+// The machine the figures come from is shared: run the three with
+// --benchmark_enable_random_interleaving=true and compare their rates within
+// one run, so that a change of load between them does not show as a change
+// of speed.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -77,6 +83,36 @@ void BM_NmeaReadOnly(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(stream.size()) * state.iterations());
 }
 BENCHMARK(BM_NmeaReadOnly)->Unit(benchmark::kMillisecond);
+
+// Framing and, for each finished sentence, a call to a parser that does
+// nothing: what a loop that hands its sentences on pays beyond the framing
+// alone before a single field is read. The framing-only loop above counts
+// sentences without a branch; a loop that parses branches at every byte on
+// whether a sentence ended, and calls out when one did. Parsing can bring
+// the first rate no closer to the framing-only rate than this one.
+[[gnu::noinline]] void NoParse(_NAVIGATE& rec) { benchmark::DoNotOptimize(rec.packetLength); }
+
+void BM_NmeaReadAndCallOnly(benchmark::State& state) {
+  const std::vector<std::uint8_t> stream = NmeaStream();
+  if (stream.empty()) {
+    state.SkipWithError("no captures found (set QARN_GPS_CAPTURES)");
+    return;
+  }
+  auto rec = std::make_unique<_NAVIGATE>();
+  std::memset(rec.get(), 0, sizeof(_NAVIGATE));
+  std::int64_t sentences = 0;
+  for (auto _ : state) {
+    for (std::uint8_t b : stream) {
+      if (ztgps::nmea::FrameInto(*rec, b) > 0) {
+        NoParse(*rec);
+        ++sentences;
+      }
+    }
+  }
+  state.counters["sentences/s"] = benchmark::Counter(static_cast<double>(sentences), benchmark::Counter::kIsRate);
+  state.SetBytesProcessed(static_cast<std::int64_t>(stream.size()) * state.iterations());
+}
+BENCHMARK(BM_NmeaReadAndCallOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -119,6 +119,11 @@ void gfxRotatePoints(const devPoint* points, std::int32_t count, double angle, s
                      std::int32_t offsetY, devPoint* out);
 void gfxSetCurrentPrimitive(gfxContext* context, symData* item);
 
+// --- Sections (section.cpp) ----------------------------------------------------------
+// A bottom-up 32-bit DIB section of width x height compatible with dc, its
+// pixels all zero; *bits points at them (null, as the result, on failure).
+HBITMAP gfxMakeSection32(HDC dc, std::int32_t width, std::int32_t height, void** bits);
+
 // --- Bitmap records (bitmap.cpp) -----------------------------------------------------
 constexpr std::uint32_t gfxKindPlain = 1, gfxKindBlackKeyed = 2, gfxKindWhiteKeyed = 4, gfxKindMask = 8;
 

@@ -97,14 +97,8 @@ HBITMAP gfxTakeSectionLayer(gfxContext* c, HDC like, int width, int height, bool
     *kept = true;
     return b;
   }
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
-  return CreateDIBSection(like, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  return gfxMakeSection32(like, width, height, &bits);
 }
 
 void gfxKeepLayer(gfxContext* c, HBITMAP bitmap) {

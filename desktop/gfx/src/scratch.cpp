@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "internal.h"
+
 namespace {
 
 struct Kept {
@@ -23,31 +25,20 @@ struct Kept {
 
 thread_local Kept tKept;
 
-HBITMAP MakeSection(HDC dc, std::int32_t width, std::int32_t height, void** bits) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  *bits = nullptr;
-  return CreateDIBSection(dc, &info, DIB_RGB_COLORS, bits, nullptr, 0);
-}
-
 }  // namespace
 
 gfxScratchSection gfxTakeScratch(HDC dc, std::int32_t width, std::int32_t height, bool covered) {
   gfxScratchSection s;
   if (width <= 0 || height <= 0) return s;
   if (std::int64_t{width} * height > kMaxKeptPixels) {
-    s.bitmap = MakeSection(dc, width, height, &s.bits);
+    s.bitmap = gfxMakeSection32(dc, width, height, &s.bits);
     return s;
   }
   if (tKept.bitmap != nullptr && tKept.width == width && tKept.height == height) {
     if (!covered && tKept.bits != nullptr) std::memset(tKept.bits, 0, static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
   } else {
     tKept.Drop();
-    tKept.bitmap = MakeSection(dc, width, height, &tKept.bits);
+    tKept.bitmap = gfxMakeSection32(dc, width, height, &tKept.bits);
     if (tKept.bitmap == nullptr) return s;
     tKept.width = width;
     tKept.height = height;

@@ -311,6 +311,50 @@ TEST_F(RouteBuilder, FailuresGiveTheirCodesAndWriteNothing) {
   EXPECT_TRUE(sawNoPath);
 }
 
+// A call sweeps the 'TEMP' files left in the folder as it starts, and its
+// own scratch databases (the state's, one per routing record, the node
+// list) go on every way out, so that no later sweep is needed for them.
+int g_polls = 0;
+UInt8 CancelWhileSearching() { return ++g_polls > 40 ? 1 : 0; }
+
+TEST_F(RouteBuilder, ACallSweepsStaleScratchFilesAndLeavesNoneOfItsOwn) {
+  GridSpec spec = Streets();
+  spec.blockCols = 4;  // several routing records, so several per-record databases
+  Load(spec);
+  struct Case {
+    const char* what;
+    geoPoint to;
+    RouteCancelProc cancel;
+    UInt16 code;
+  };
+  const Case cases[] = {
+      {"a route", Between(6, 6, 100, 0), nullptr, 0},
+      {"cancelled half way", Between(6, 6, 100, 0), CancelWhileSearching, mapErrCancelled},
+      {"a stop outside every record", geoPoint{0x10000000, 0x10000000}, nullptr, mapErrStopOutside},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Left behind by something else: a 'TEMP' database with a file.
+    ASSERT_EQ(DmCreateDatabase(0, "Stale.pdb", kCreatorQarn, kTypeScratch, false), errNone);
+    DmCloseDatabase(DmOpenDatabase(0, DmFindDatabase(0, "Stale.pdb"), dmModeReadWrite));
+    g_polls = 0;
+    EXPECT_EQ(Route({Between(0, 0, 100, 0), c.to}, "Trip.rte", 0, "a", "b", c.cancel), c.code);
+    if (c.cancel) {
+      EXPECT_GT(g_polls, 40) << "cancelled before the search began";
+    }
+    EXPECT_EQ(DmFindDatabase(0, "Stale.pdb"), 0u);
+    for (int n = 0; n < 64; ++n) {
+      const std::string name = "QarnTEMP-" + std::to_string(n);
+      EXPECT_EQ(DmFindDatabase(0, name.c_str()), 0u) << name;
+    }
+    DmSearchStateType search{};
+    UInt16 card = 0;
+    LocalID id = 0;
+    EXPECT_NE(DmGetNextDatabaseByTypeCreator(true, &search, kTypeScratch, kCreatorQarn, false, &card, &id), errNone);
+    if (LocalID route = DmFindDatabase(0, "Trip.rte")) DmDeleteDatabase(0, route);
+  }
+}
+
 TEST_F(RouteBuilder, AnExistingDatabaseOfTheNameIsNotOverwritten) {
   Load(Streets());
   const geoPoint a = Between(1, 1, 100, 0), b = Between(3, 3, 0, 100);
@@ -355,6 +399,44 @@ TEST_F(RouteBuilder, AnImageThatWouldNotFitOneRecordIsRefused) {
   ASSERT_TRUE(ReadImage("Trip.rte", &type, &img));
   EXPECT_LE(img.size, 65535u);
   EXPECT_GT(img.items, 590u);
+}
+
+// The node list holds 256 nodes a record and each leg appends to it: legs
+// of some 300 nodes cross from record to record in the middle of a leg and
+// start in the middle of a record. Every node of the way must come out in
+// order, whichever record it was kept in.
+TEST_F(RouteBuilder, ALongRouteOfSeveralLegsKeepsEveryNodeInOrder) {
+  GridSpec spec;
+  spec.cols = 700;
+  spec.rows = 2;
+  spec.blockCols = 350;
+  spec.blockRows = 2;
+  spec.spacing = 64;
+  spec.jitter = 0;
+  Load(spec);
+  // Without street tiles every inner node is an item of its own.
+  for (std::uint16_t r : grid_.image.routingRecords) grid_.image.PatchBE16(r, 2, 0xFFF0);
+  ref_ = folder_.Add("Long.pdb", grid_.image);
+  // Each stop lies on row 0, a little east of a node.
+  ASSERT_EQ(Route({Between(0, 0, 10, 0), Between(300, 0, 10, 0), Between(650, 0, 10, 0)}, "Legs.rte"), 0);
+  UInt32 type = 0;
+  Image img;
+  ASSERT_TRUE(ReadImage("Legs.rte", &type, &img));
+  // Along row 0 eastwards: each item one column on from the one before, or
+  // on the same node where one leg hands over to the next.
+  ASSERT_GT(img.items, 600u);
+  std::vector<int> columns;
+  for (const auto& it : img.itemList) {
+    const int index = grid_.IndexAt(geoPoint{it.x, it.y});
+    ASSERT_GE(index, 0) << it.name;
+    ASSERT_LT(index, spec.cols) << it.name << " is off row 0";
+    columns.push_back(index);
+  }
+  for (std::size_t i = 1; i < columns.size(); ++i) {
+    EXPECT_TRUE(columns[i] == columns[i - 1] + 1 || columns[i] == columns[i - 1]) << "item " << i;
+  }
+  EXPECT_LE(columns.front(), 2);
+  EXPECT_GE(columns.back(), 649);
 }
 
 // The running feet and seconds of a route's items and its totals never wrap:

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "map/view.h"
 #include "testing/mapbuilder.h"
 #include "tiles/tile.h"
 
@@ -182,6 +184,34 @@ TEST(TileDecode, PointsOnTheSearchPathUseStepAndShiftIn64Bits) {
   // Too small an array writes nothing.
   EXPECT_FALSE(FeatureGetTilePoints(TileGetFeature(r, 0), &n, pts, 2, h));
   EXPECT_EQ(n, 0);
+}
+
+// Placing and turning in one pass gives RotatePoints' points exactly, at
+// any angle, centre, origin and step (the one pass turns both coordinates
+// side by side).
+TEST(TileDecode, TurnedPointsAreRotatePointsOwn) {
+  StreetTile s;
+  std::mt19937 rng(36);
+  std::uniform_int_distribution<int> angle(0, 3599), near(-4000, 4000);
+  std::uniform_int_distribution<UInt32> step(0x100, 0x400000);
+  for (int n = 0; n < 2000; ++n) {
+    const double a = angle(rng) * 3.14159265358979 / 1800;
+    const PointRotation turn{std::sin(a), std::cos(a), {near(rng), near(rng)}};
+    const UInt32 xstep = step(rng), ystep = step(rng);
+    const devPoint origin{near(rng) * 64, near(rng) * 64};
+    for (int id : {s.main, s.runs, s.area}) {
+      devPoint got[4], want[4];
+      UInt16 n1 = 0, n2 = 0;
+      ASSERT_TRUE(FeatureGetPoints(s.at(id), &n1, got, 4, xstep, ystep, origin, &turn));
+      ASSERT_TRUE(FeatureGetPoints(s.at(id), &n2, want, 4, xstep, ystep, origin, nullptr));
+      ASSERT_EQ(n1, n2);
+      RotatePoints(want, n2, turn.sine, turn.cosine, &turn.center, 0);
+      for (UInt16 i = 0; i < n1; ++i) {
+        ASSERT_EQ(got[i].x, want[i].x) << "case " << n << " point " << i;
+        ASSERT_EQ(got[i].y, want[i].y) << "case " << n << " point " << i;
+      }
+    }
+  }
 }
 
 TEST(TileDecode, PointsOnTheDrawPathUseOriginAndFixedSteps) {

@@ -253,23 +253,43 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, void*, DWORD disposi
   return static_cast<HANDLE>(static_cast<platform::Object*>(f));
 }
 
-BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* done, void* overlapped) {
+namespace {
+
+// What a read and a write do before their own transfer: the argument
+// checks, the whole transfer of a device (made by `device`), and the
+// handle's kind and access. The file object when the transfer is the
+// caller's to make; null when the call is over, with its value in *result.
+template <typename DeviceTransfer>
+FileObject* BeginTransfer(HANDLE file, const void* buffer, DWORD count, DWORD* done, void* overlapped,
+                          DWORD access, DeviceTransfer device, BOOL* result) {
+  *result = FALSE;
   if (done) *done = 0;
   if (overlapped || (!buffer && count)) {
     SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
+    return nullptr;
   }
   if (auto* d = platform::DeviceFromHandle(file)) {
     DWORD n = 0;
-    BOOL ok = d->Read(buffer, count, &n);
+    *result = device(d, &n);
     if (done) *done = n;
-    return ok;
+    return nullptr;
   }
   auto* f = platform::Lookup<FileObject>(file);
-  if (!f || !(f->access & GENERIC_READ)) {
+  if (!f || !(f->access & access)) {
     SetLastError(f ? ERROR_ACCESS_DENIED : ERROR_INVALID_HANDLE);
-    return FALSE;
+    return nullptr;
   }
+  return f;
+}
+
+}  // namespace
+
+BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* done, void* overlapped) {
+  BOOL result = FALSE;
+  auto* f = BeginTransfer(
+      file, buffer, count, done, overlapped, GENERIC_READ,
+      [&](platform::DeviceObject* d, DWORD* n) { return d->Read(buffer, count, n); }, &result);
+  if (!f) return result;
   auto* p = static_cast<char*>(buffer);
   DWORD total = 0;
   while (total < count) {
@@ -288,22 +308,11 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* done, void* overlap
 }
 
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* done, void* overlapped) {
-  if (done) *done = 0;
-  if (overlapped || (!buffer && count)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (auto* d = platform::DeviceFromHandle(file)) {
-    DWORD n = 0;
-    BOOL ok = d->Write(buffer, count, &n);
-    if (done) *done = n;
-    return ok;
-  }
-  auto* f = platform::Lookup<FileObject>(file);
-  if (!f || !(f->access & GENERIC_WRITE)) {
-    SetLastError(f ? ERROR_ACCESS_DENIED : ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  BOOL result = FALSE;
+  auto* f = BeginTransfer(
+      file, buffer, count, done, overlapped, GENERIC_WRITE,
+      [&](platform::DeviceObject* d, DWORD* n) { return d->Write(buffer, count, n); }, &result);
+  if (!f) return result;
   DWORD allowed = count;
   std::int64_t budget = platform::g_disk_full_after.load();
   if (budget >= 0 && budget < static_cast<std::int64_t>(count)) allowed = static_cast<DWORD>(budget);
@@ -548,7 +557,8 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  platform::MappedPath m = platform::Map(pattern);
+  // The pattern's folder alone: the listing below is the only one.
+  platform::MappedPath m = platform::MapFolder(pattern);
   DIR* dir = ::opendir(m.folder.c_str());
   if (!dir) {
     SetLastError(ERROR_PATH_NOT_FOUND);

@@ -85,7 +85,12 @@ std::string MatchIgnoringCase(const std::string& folder, const std::u16string& p
   return matches == 1 ? folder + "/" + found : exact;
 }
 
-MappedPath Map(std::u16string_view path) {
+namespace {
+
+// Map, or with `leafToo` false only the folder and the leaf as written:
+// what a search needs of a pattern, whose last part names no one entry, so
+// that looking for that entry would only list the folder for nothing.
+MappedPath MapParts(std::u16string_view path, bool leafToo) {
   MappedPath m;
   std::u16string drive;
   std::vector<std::u16string> parts = SplitPath(path, &drive);
@@ -108,6 +113,16 @@ MappedPath Map(std::u16string_view path) {
   std::string written = m.folder;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) written += "/" + ToUtf8(parts[i]);
   m.leaf = parts.back();
+  if (!leafToo) {
+    // A folder that exists as written is what resolving its parts one by
+    // one gives; only a missing one needs that.
+    if (Exists(written)) {
+      m.folder = std::move(written);
+    } else {
+      for (std::size_t i = 0; i + 1 < parts.size(); ++i) m.folder = ResolvePart(m.folder, parts[i]);
+    }
+    return m;
+  }
   const std::string full = written + "/" + ToUtf8(m.leaf);
   if (Exists(full)) {
     m.folder = std::move(written);
@@ -120,6 +135,11 @@ MappedPath Map(std::u16string_view path) {
   m.full = m.folder == written ? MatchIgnoringCase(m.folder, m.leaf, full) : ResolvePart(m.folder, m.leaf);
   return m;
 }
+
+}  // namespace
+
+MappedPath Map(std::u16string_view path) { return MapParts(path, true); }
+MappedPath MapFolder(std::u16string_view path) { return MapParts(path, false); }
 
 std::string MapPath(std::u16string_view path) { return Map(path).full; }
 

@@ -24,6 +24,9 @@ std::string ResolvePart(const std::string& folder, const std::u16string& part);
 // there is none or more than one.
 std::string MatchIgnoringCase(const std::string& folder, const std::u16string& part, const std::string& exact);
 MappedPath Map(std::u16string_view path);
+// The folder and leaf of Map(path) without looking the leaf up (`full` is
+// left empty then): for a search pattern, which names no one entry.
+MappedPath MapFolder(std::u16string_view path);
 
 // The program's module file (module_file.cpp): whether the parts of a
 // handheld path name it, and the Linux file of the running program.

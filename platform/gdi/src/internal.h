@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -267,13 +268,28 @@ Target TargetOf(const DC& dc);
 
 // Pixels of pen and brush output: a direct surface under R2_COPYPEN is
 // written straight; any other surface or ROP2 code goes pixel by pixel.
+// Values [0, n) of a row take v. Most runs of a map's strokes are a few
+// pixels long, of lengths that vary from row to row: they are stored four at
+// a time, the last four overlapping the ones before (two for runs of two or
+// three), so that no loop over the last few pixels has to guess its length.
+inline void FillValues(std::uint32_t* r, int n, std::uint32_t v) {
+  if (n >= 4) {
+    const std::uint32_t four[4] = {v, v, v, v};
+    int i = 0;
+    for (; i + 4 <= n; i += 4) std::memcpy(r + i, four, sizeof four);
+    if (i < n) std::memcpy(r + n - 4, four, sizeof four);
+  } else if (n >= 2) {
+    const std::uint32_t two[2] = {v, v};
+    std::memcpy(r, two, sizeof two);
+    std::memcpy(r + n - 2, two, sizeof two);
+  } else if (n == 1) {
+    r[0] = v;
+  }
+}
 struct DirectPix {
   const Bitmap& b;
   void Put(int x, int y, std::uint32_t v) const { b.Row(y)[x] = v; }
-  void Fill(int y, int x0, int x1, std::uint32_t v) const {
-    std::uint32_t* r = b.Row(y);
-    std::fill(r + x0, r + x1, v);
-  }
+  void Fill(int y, int x0, int x1, std::uint32_t v) const { FillValues(b.Row(y) + x0, x1 - x0, v); }
 };
 struct RopPix {
   const Bitmap& b;

@@ -341,6 +341,11 @@ bool Outside(const Target& t, int margin, std::int64_t x0, std::int64_t y0, std:
 // street is gathered into one span per row and each row filled once. A gap
 // (a segment off the view or cut by it) or a turn back in rows fills what
 // was gathered and starts anew.
+//
+// The walk visits each row of a chain once, as one run of pixels. Only that
+// run is kept while the walk goes on (two stores when it changes rows); the
+// dot's rows are laid over the runs when the chain is filled: target row R
+// is reached by dot row r of the stamps on walk row R - first - r.
 class WideChain {
  public:
   WideChain(const DirectPix& pix, const Target& t, const DotRows& dot, std::uint32_t v)
@@ -353,13 +358,14 @@ class WideChain {
         right_(std::int64_t{t.right} + 2),
         top_(std::int64_t{t.top} - 3),
         bottom_(std::int64_t{t.bottom} + 2) {
-    static RowSpans spans;  // every drawing call holds the library lock
-    if (static_cast<int>(spans.lo.size()) < rows_) {
-      spans.lo.resize(static_cast<std::size_t>(rows_));
-      spans.hi.resize(static_cast<std::size_t>(rows_));
+    static RowSpans runs;  // the walk rows' runs; every drawing call holds the library lock
+    const std::size_t need = static_cast<std::size_t>(rows_) + 2 * kPad;
+    if (runs.lo.size() < need) {
+      runs.lo.resize(need);
+      runs.hi.resize(need);
     }
-    lo_ = spans.lo.data();
-    hi_ = spans.hi.data();
+    runLo_ = runs.lo.data() + kPad;
+    runHi_ = runs.hi.data() + kPad;
   }
   WideChain(const WideChain&) = delete;
   WideChain& operator=(const WideChain&) = delete;
@@ -392,18 +398,29 @@ class WideChain {
 
   // Fills the gathered spans and starts an empty chain.
   __attribute__((noinline)) void Flush() {
-    if (open_) AddRun();
+    if (open_) Commit();
     open_ = false;
     dir_ = 0;
-    for (int row = first_; row <= last_; ++row) {
-      const int a = std::max(lo_[row], t_.left), b = std::min(hi_[row], t_.right - 1);
-      if (a <= b) pix_.Fill(row + t_.top, a, b + 1, v_);
+    if (low_ <= high_) {
+      switch (dot_.count) {
+        case 1: FillRows<1>(); break;
+        case 2: FillRows<2>(); break;
+        case 3: FillRows<3>(); break;
+        case 4: FillRows<4>(); break;
+        default: FillRows<5>(); break;
+      }
     }
-    first_ = 0;
-    last_ = -1;
+    low_ = kNone;
+    high_ = -kNone;
   }
 
  private:
+  // Walk rows lie within the grown view, 3 rows beyond the target's, and a
+  // chain's neighbours up to 4 rows further are marked empty when it is
+  // filled: the runs are kept for rows -8 to rows + 7.
+  static constexpr int kPad = 8;
+  static constexpr int kNone = 1 << 30;
+
   // Which sides of the grown view the point lies beyond, one bit a side.
   unsigned Side(POINT p) const {
     return (p.x < left_ ? 1u : 0u) | (p.x > right_ ? 2u : 0u) | (p.y < top_ ? 4u : 0u) | (p.y > bottom_ ? 8u : 0u);
@@ -462,14 +479,14 @@ class WideChain {
   }
 
   // The walk moves to row y at column x: the run of the row it leaves is
-  // added, unless the walk turns back in rows, which ends the chain.
+  // kept, unless the walk turns back in rows, which ends the chain.
   void NextRow(int x, int y) {
     if (open_) {
       const int step = y - runY_;  // one row up or down
       if (dir_ != 0 && step != dir_) {
         Flush();
       } else {
-        AddRun();
+        Commit();
         dir_ = step;
       }
     }
@@ -478,22 +495,45 @@ class WideChain {
     runA_ = runB_ = x;
   }
 
-  // Stamps on walk pixels [runA_, runB_] of row runY_ reach [runA_ + lo,
-  // runB_ + hi] in each dot row. (Worked in locals: the spans' stores could
-  // otherwise be taken for stores to the members.)
-  void AddRun() {
-    int* const lo = lo_;
-    int* const hi = hi_;
-    int first = first_, last = last_;
-    const int base = runY_ + dot_.first - t_.top, runA = runA_, runB = runB_, rows = rows_;
-    for (int r = 0; r < dot_.count; ++r) {
-      const int row = base + r;
-      if (row < 0 || row >= rows) continue;
-      const int a = runA + dot_.lo[r], b = runB + dot_.hi[r];
-      WidenRowSpan(lo, hi, first, last, row, a, b);
+  // Keeps the finished run of row runY_.
+  void Commit() {
+    const int i = runY_ - t_.top;
+    runLo_[i] = runA_;
+    runHi_[i] = runB_;
+    low_ = std::min(low_, i);
+    high_ = std::max(high_, i);
+  }
+
+  // Stamps on walk pixels [a, b] of walk row y reach [a + lo[r], b + hi[r]]
+  // in row y + first + r, for each of the W dot rows r; each target row is
+  // the union of what reaches it, clipped to the target.
+  template <int W>
+  void FillRows() {
+    int* const runLo = runLo_;
+    int* const runHi = runHi_;
+    for (int k = 1; k < W; ++k) {  // rows beyond the chain reach nothing
+      runLo[low_ - k] = runLo[high_ + k] = kNone;
+      runHi[low_ - k] = runHi[high_ + k] = -kNone;
     }
-    first_ = first;
-    last_ = last;
+    int dlo[W], dhi[W];
+    for (int r = 0; r < W; ++r) {
+      dlo[r] = dot_.lo[r];
+      dhi[r] = dot_.hi[r];
+    }
+    const int f = dot_.first, left = t_.left, right = t_.right - 1, top = t_.top;
+    const int first = std::max(low_ + f, 0), last = std::min(high_ + f + W - 1, rows_ - 1);
+    for (int row = first; row <= last; ++row) {
+      const int* lo = runLo + (row - f);  // lo[-r]: walk row row - f - r
+      const int* hi = runHi + (row - f);
+      int a = lo[0] + dlo[0], b = hi[0] + dhi[0];
+      for (int r = 1; r < W; ++r) {
+        a = std::min(a, lo[-r] + dlo[r]);
+        b = std::max(b, hi[-r] + dhi[r]);
+      }
+      a = std::max(a, left);
+      b = std::min(b, right);
+      if (a <= b) pix_.Fill(row + top, a, b + 1, v_);
+    }
   }
 
   const DirectPix& pix_;
@@ -504,12 +544,12 @@ class WideChain {
   // The view grown by the widest dot's reach, 3 pixels (as Walk's margin):
   // pixels beyond it stamp nothing visible.
   const std::int64_t left_, right_, top_, bottom_;
-  int* lo_ = nullptr;
-  int* hi_ = nullptr;
-  int first_ = 0, last_ = -1;  // rows (relative to the target's top) holding a span
-  int dir_ = 0;                // the way the chain's rows go: 1 down, -1 up, 0 not yet known
-  bool open_ = false;          // a run of walk pixels in row runY_ is being gathered
-  bool start_ = false;         // the next pixel is a segment's first
+  int* runLo_ = nullptr;  // the runs of walk rows, by row relative to the target's top
+  int* runHi_ = nullptr;
+  int low_ = kNone, high_ = -kNone;  // the chain's kept walk rows (none while low_ > high_)
+  int dir_ = 0;                      // the way the chain's rows go: 1 down, -1 up, 0 not yet known
+  bool open_ = false;                // a run of walk pixels in row runY_ is being gathered
+  bool start_ = false;               // the next pixel is a segment's first
   int runY_ = 0, runA_ = 0, runB_ = 0, lastX_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "control_state.h"
 #include "controls.h"
 #include "items.h"
 #include "internal.h"
@@ -21,10 +22,7 @@ constexpr int kRowHeight = 16;
 constexpr int kArrowWidth = 14;
 constexpr int kStripWidth = 12;
 
-struct Entry {
-  std::u16string text;
-  LPARAM data = 0;
-};
+using Entry = ListItem;
 
 struct Combo {
   std::vector<Entry> entries;
@@ -36,10 +34,7 @@ struct Combo {
   int top = 0;  // first row shown in the open list
 };
 
-std::map<HWND, Combo>& Combos() {
-  static auto* combos = new std::map<HWND, Combo>;
-  return *combos;
-}
+std::map<HWND, Combo>& Combos() { return ControlStates<Combo>(); }
 
 // The list window's combo box.
 std::map<HWND, HWND>& Owners() {
@@ -213,12 +208,19 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         UI_LOCK();
         Combos()[hwnd].focused = msg == WM_SETFOCUS;
       }
+      // The list goes with the focus: to another control, or to a window
+      // that comes up over the dialog and would otherwise show it poking
+      // out over its own controls.
+      if (msg == WM_KILLFOCUS) CloseList(hwnd);
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
     }
     case WM_ENABLE:
       if (!wParam) CloseList(hwnd);
       InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    case WM_SHOWWINDOW:
+      if (!wParam) CloseList(hwnd);
       return 0;
     case WM_SETREDRAW: {
       UI_LOCK();
@@ -312,13 +314,8 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       CloseList(hwnd);
       return 0;
-    case WM_NCDESTROY: {
-      {
-        UI_LOCK();
-        Combos().erase(hwnd);
-      }
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
+    case WM_NCDESTROY:
+      return DropControlState<Combo>(hwnd, msg, wParam, lParam);
     default:
       return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
@@ -419,6 +416,29 @@ LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+bool CloseDroppedLists(HWND dialog) {
+  std::vector<HWND> open;
+  {
+    UI_LOCK();
+    for (const auto& [list, combo] : Owners()) {
+      for (HWND h = combo; h;) {
+        WindowPtr w = Get(h);
+        if (!w || !IsChild(*w)) break;
+        h = w->parent;
+        if (h == dialog) {
+          open.push_back(combo);
+          break;
+        }
+      }
+    }
+  }
+  for (HWND combo : open) {
+    CloseList(combo);
+    InvalidateRect(combo, nullptr, FALSE);
+  }
+  return !open.empty();
+}
 
 void RegisterComboBoxClass() {
   RegisterSystemClass(u"COMBOBOX", &ComboProc, nullptr);

@@ -347,6 +347,22 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
+int ReturnCommandOf(HWND dialog) {
+  WindowPtr d = Get(dialog);
+  if (!d) return 0;
+  std::vector<HWND> children;
+  {
+    UI_LOCK();
+    children.assign(d->children.rbegin(), d->children.rend());  // template order
+  }
+  for (HWND c : children) {
+    WindowPtr w = Get(c);
+    if (!w || !w->visible || !w->cls || w->cls->name != u"BUTTON" || Kind(*w) != BS_DEFPUSHBUTTON) continue;
+    return w->enabled ? w->id : 0;
+  }
+  return IDOK;
+}
+
 void DrawFocusFrame(HDC hdc, const RECT& r) {
   const int w = r.right - r.left, h = r.bottom - r.top;
   if (w <= 0 || h <= 0) return;

@@ -15,6 +15,15 @@ void RegisterListViewClass();
 void RegisterTreeViewClass();
 void RegisterDatePickerClass();
 
+// Closes the open list of every combo box inside the dialog, as Escape or
+// Return does before it reaches the dialog; false when none was open.
+bool CloseDroppedLists(HWND dialog);
+
+// The command Return sends a dialog: the id of its default push button
+// (the first visible one in template order), IDOK when it has none, and 0
+// (nothing) when that button is disabled.
+int ReturnCommandOf(HWND dialog);
+
 // The focus rectangle: an inverted dotted frame, so that drawing it twice
 // leaves the control as it was.
 void DrawFocusFrame(HDC hdc, const RECT& r);

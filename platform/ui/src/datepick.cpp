@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 
+#include "control_state.h"
 #include "controls.h"
 #include "internal.h"
 #include "platform/datepick.h"
@@ -25,10 +26,7 @@ struct Picker {
   bool focused = false;
 };
 
-std::map<HWND, Picker>& Pickers() {
-  static auto* pickers = new std::map<HWND, Picker>;
-  return *pickers;
-}
+std::map<HWND, Picker>& Pickers() { return ControlStates<Picker>(); }
 
 int DaysInMonth(int year, int month) {
   static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -268,13 +266,8 @@ LRESULT PickerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (msg == kDatePick) Notify(hwnd, *w, date);
       return TRUE;
     }
-    case WM_NCDESTROY: {
-      {
-        UI_LOCK();
-        Pickers().erase(hwnd);
-      }
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
+    case WM_NCDESTROY:
+      return DropControlState<Picker>(hwnd, msg, wParam, lParam);
     default:
       return DefWindowProcW(hwnd, msg, wParam, lParam);
   }

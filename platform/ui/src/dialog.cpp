@@ -2,6 +2,7 @@
 // the dialog calls.
 #include <algorithm>
 
+#include "controls.h"
 #include "internal.h"
 #include "platform/lasterror.h"
 #include "platform/ui_screen.h"
@@ -61,6 +62,20 @@ HWND FirstTabStop(HWND dialog) {
     if (cw && (cw->style & WS_TABSTOP) && cw->visible && cw->enabled) return c;
   }
   return nullptr;
+}
+
+// The control of the dialog that had the focus when another top-level
+// window took it, if it is still there, shown and enabled.
+HWND FocusToGiveBack(HWND dialog) {
+  WindowPtr d = Get(dialog);
+  if (!d || IsChild(*d)) return nullptr;
+  HWND last = nullptr;
+  {
+    UI_LOCK();
+    last = d->lastFocus;
+  }
+  if (!last || !IsWindow(last) || TopLevelOf(last) != dialog) return nullptr;
+  return IsWindowVisible(last) && IsWindowEnabled(last) ? last : nullptr;
 }
 
 }  // namespace
@@ -269,7 +284,10 @@ LRESULT DefDlgProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(wParam) != WA_INACTIVE) {
         HWND focus = GetFocus();
         if (!focus || TopLevelOf(focus) != TopLevelOf(hwnd)) {
-          HWND first = FirstTabStop(hwnd);
+          // Back from a window above it, the dialog gives the focus back
+          // to the control that had it, while that can still take it.
+          HWND back = FocusToGiveBack(hwnd);
+          HWND first = back ? back : FirstTabStop(hwnd);
           SetFocus(first ? first : hwnd);
         }
       }
@@ -335,7 +353,11 @@ BOOL IsDialogMessageW(HWND dialog, MSG* msg) {
   }
   if (!ours) return FALSE;
   if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) {
-    int id = msg->wParam == VK_RETURN ? IDOK : IDCANCEL;
+    // An open drop-down list takes the key for itself: it closes, keeping
+    // its selection, and the dialog stays.
+    if (CloseDroppedLists(dialog)) return TRUE;
+    const int id = msg->wParam == VK_RETURN ? ReturnCommandOf(dialog) : IDCANCEL;
+    if (id == 0) return TRUE;
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
     return TRUE;
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "control_state.h"
 #include "controls.h"
 #include "internal.h"
 #include "text.h"
@@ -19,10 +20,7 @@ struct EditState {
   bool focused = false;
 };
 
-std::map<HWND, EditState>& Edits() {
-  static auto* edits = new std::map<HWND, EditState>;
-  return *edits;
-}
+std::map<HWND, EditState>& Edits() { return ControlStates<EditState>(); }
 
 LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   WindowPtr w = Get(hwnd);
@@ -121,13 +119,8 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       SetWindowLongW(hwnd, GWL_STYLE, wParam ? (w->style | ES_READONLY) : (w->style & ~ES_READONLY));
       InvalidateRect(hwnd, nullptr, FALSE);
       return 1;
-    case WM_NCDESTROY: {
-      {
-        UI_LOCK();
-        Edits().erase(hwnd);
-      }
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
+    case WM_NCDESTROY:
+      return DropControlState<EditState>(hwnd, msg, wParam, lParam);
     default:
       return DefWindowProcW(hwnd, msg, wParam, lParam);
   }

@@ -11,23 +11,26 @@
 
 namespace platform::ui {
 
+struct ListItem {
+  std::u16string text;
+  LPARAM data = 0;
+};
+
 // Inserts at `at` (a negative index appends); the entry's position, or -1
 // when `at` lies past the end or there is no text.
-template <typename Item>
-LRESULT InsertItem(std::vector<Item>& items, int& sel, int at, LPARAM text) {
+inline LRESULT InsertItem(std::vector<ListItem>& items, int& sel, int at, LPARAM text) {
   if (!text) return -1;
   const int n = static_cast<int>(items.size());
   if (at < 0) at = n;
   if (at > n) return -1;
-  items.insert(items.begin() + at, Item{reinterpret_cast<const char16_t*>(text), 0});
+  items.insert(items.begin() + at, ListItem{reinterpret_cast<const char16_t*>(text), 0});
   if (sel >= at) ++sel;
   return at;
 }
 
 // Removes entry `at`; the count left, or -1 for no such entry. The selected
 // entry removed leaves no selection.
-template <typename Item>
-LRESULT EraseItem(std::vector<Item>& items, int& sel, int at) {
+inline LRESULT EraseItem(std::vector<ListItem>& items, int& sel, int at) {
   if (at < 0 || at >= static_cast<int>(items.size())) return -1;
   items.erase(items.begin() + at);
   if (sel == at) sel = -1;
@@ -37,8 +40,7 @@ LRESULT EraseItem(std::vector<Item>& items, int& sel, int at) {
 
 // The length of entry `at`'s text, copied with its terminator into `out`
 // when `copy`; -1 for no such entry (or no buffer to copy into).
-template <typename Item>
-LRESULT ItemText(const std::vector<Item>& items, int at, LPARAM out, bool copy) {
+inline LRESULT ItemText(const std::vector<ListItem>& items, int at, LPARAM out, bool copy) {
   if (at < 0 || at >= static_cast<int>(items.size())) return -1;
   const std::u16string& t = items[static_cast<std::size_t>(at)].text;
   if (copy) {
@@ -51,8 +53,7 @@ LRESULT ItemText(const std::vector<Item>& items, int at, LPARAM out, bool copy) 
 }
 
 // Entry `at`'s data word, or sets it (answering 0); -1 for no such entry.
-template <typename Item>
-LRESULT ItemData(std::vector<Item>& items, int at, LPARAM value, bool set) {
+inline LRESULT ItemData(std::vector<ListItem>& items, int at, LPARAM value, bool set) {
   if (at < 0 || at >= static_cast<int>(items.size())) return -1;
   if (!set) return items[static_cast<std::size_t>(at)].data;
   items[static_cast<std::size_t>(at)].data = value;

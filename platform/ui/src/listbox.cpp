@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "control_state.h"
 #include "controls.h"
 #include "items.h"
 #include "internal.h"
@@ -20,10 +21,7 @@ namespace {
 constexpr int kRowHeight = 16;
 constexpr DWORD kDoubleTapMs = 500;
 
-struct Row {
-  std::u16string text;
-  LPARAM data = 0;
-};
+using Row = ListItem;
 
 struct List {
   std::vector<Row> rows;
@@ -35,10 +33,7 @@ struct List {
   bool redraw = true;
 };
 
-std::map<HWND, List>& Lists() {
-  static auto* lists = new std::map<HWND, List>;
-  return *lists;
-}
+std::map<HWND, List>& Lists() { return ControlStates<List>(); }
 
 int At(WPARAM w) { return static_cast<int>(static_cast<INT_PTR>(w)); }
 
@@ -231,13 +226,8 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       UI_LOCK();
       return Lists()[hwnd].top;
     }
-    case WM_NCDESTROY: {
-      {
-        UI_LOCK();
-        Lists().erase(hwnd);
-      }
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
+    case WM_NCDESTROY:
+      return DropControlState<List>(hwnd, msg, wParam, lParam);
     default:
       return DefWindowProcW(hwnd, msg, wParam, lParam);
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "control_state.h"
 #include "controls.h"
 #include "internal.h"
 #include "platform/views.h"
@@ -45,10 +46,7 @@ struct View {
   bool focused = false;
 };
 
-std::map<HWND, View>& Views() {
-  static auto* views = new std::map<HWND, View>;
-  return *views;
-}
+std::map<HWND, View>& Views() { return ControlStates<View>(); }
 
 int Index(WPARAM w) { return static_cast<int>(static_cast<INT_PTR>(w)); }
 
@@ -431,7 +429,7 @@ LRESULT ItemMessage(HWND hwnd, const Window& w, UINT msg, WPARAM wParam, LPARAM 
 }
 
 LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  static const ViewProcParts<View> parts{&Views, LVM_FIRST, &Paint, &Tap, &ItemMessage};
+  static const ViewProcParts<View> parts{LVM_FIRST, &Paint, &Tap, &ItemMessage};
   return ViewWindowProc(parts, hwnd, msg, wParam, lParam);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 
+#include "control_state.h"
 #include "controls.h"
 #include "internal.h"
 
@@ -17,10 +18,7 @@ struct Progress {
   int step = 10;
 };
 
-std::map<HWND, Progress>& Bars() {
-  static auto* bars = new std::map<HWND, Progress>;
-  return *bars;
-}
+std::map<HWND, Progress>& Bars() { return ControlStates<Progress>(); }
 
 LRESULT ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   WindowPtr w = Get(hwnd);
@@ -101,13 +99,8 @@ LRESULT ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       UI_LOCK();
       return Bars()[hwnd].pos;
     }
-    case WM_NCDESTROY: {
-      {
-        UI_LOCK();
-        Bars().erase(hwnd);
-      }
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
+    case WM_NCDESTROY:
+      return DropControlState<Progress>(hwnd, msg, wParam, lParam);
     default:
       return DefWindowProcW(hwnd, msg, wParam, lParam);
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "control_state.h"
 #include "controls.h"
 #include "internal.h"
 
@@ -17,10 +18,7 @@ struct Bar {
   int pos = 0;
 };
 
-std::map<HWND, Bar>& Bars() {
-  static auto* bars = new std::map<HWND, Bar>;
-  return *bars;
-}
+std::map<HWND, Bar>& Bars() { return ControlStates<Bar>(); }
 
 Bar BarOf(HWND hwnd) {
   UI_LOCK();
@@ -136,11 +134,8 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case SBM_GETPOS:
       return BarOf(hwnd).pos;
-    case WM_NCDESTROY: {
-      UI_LOCK();
-      Bars().erase(hwnd);
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
+    case WM_NCDESTROY:
+      return DropControlState<Bar>(hwnd, msg, wParam, lParam);
     default:
       return DefWindowProcW(hwnd, msg, wParam, lParam);
   }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "control_state.h"
 #include "controls.h"
 #include "internal.h"
 #include "platform/views.h"
@@ -62,10 +63,7 @@ struct Tree {
   bool focused = false;
 };
 
-std::map<HWND, Tree>& Trees() {
-  static auto* trees = new std::map<HWND, Tree>;
-  return *trees;
-}
+std::map<HWND, Tree>& Trees() { return ControlStates<Tree>(); }
 
 HTREEITEM HandleOf(const Tree& t, int slot) {
   if (slot < 0) return nullptr;
@@ -693,7 +691,7 @@ LRESULT ItemMessage(HWND hwnd, const Window& w, UINT msg, WPARAM wParam, LPARAM 
 }
 
 LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  static const ViewProcParts<Tree> parts{&Trees, TV_FIRST, &Paint, &Tap, &ItemMessage};
+  static const ViewProcParts<Tree> parts{TV_FIRST, &Paint, &Tap, &ItemMessage};
   return ViewWindowProc(parts, hwnd, msg, wParam, lParam);
 }
 

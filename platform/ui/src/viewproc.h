@@ -1,19 +1,19 @@
 // The window procedure the list view and the tree view share: painting held
 // back by WM_SETREDRAW, focus and enable repaints, taps, the state dropped at
 // WM_NCDESTROY, and the control's own message range handed to its handler.
-// Each control keeps its own state table (with `redraw` and `focused`) and its
-// own paint, tap and item-message functions.
+// Each control keeps its own state (with `redraw` and `focused`, in its
+// ControlStates table) and its own paint, tap and item-message functions.
 #pragma once
 
 #include <map>
 
+#include "control_state.h"
 #include "internal.h"
 
 namespace platform::ui {
 
 template <class State>
 struct ViewProcParts {
-  std::map<HWND, State>& (*table)();
   UINT firstMessage;  // the control's 0x100 messages start here
   void (*paint)(HWND, const Window&);
   void (*tap)(HWND, const Window&, int x, int y);
@@ -31,7 +31,7 @@ LRESULT ViewWindowProc(const ViewProcParts<State>& parts, HWND hwnd, UINT msg, W
       bool draw = true;
       {
         UI_LOCK();
-        draw = parts.table()[hwnd].redraw;
+        draw = ControlStates<State>()[hwnd].redraw;
       }
       if (!draw) {
         ValidateRect(hwnd, nullptr);
@@ -48,7 +48,7 @@ LRESULT ViewWindowProc(const ViewProcParts<State>& parts, HWND hwnd, UINT msg, W
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
       UI_LOCK();
-      parts.table()[hwnd].focused = msg == WM_SETFOCUS;
+      ControlStates<State>()[hwnd].focused = msg == WM_SETFOCUS;
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
     }
@@ -57,17 +57,12 @@ LRESULT ViewWindowProc(const ViewProcParts<State>& parts, HWND hwnd, UINT msg, W
       return 0;
     case WM_SETREDRAW: {
       UI_LOCK();
-      parts.table()[hwnd].redraw = wParam != 0;
+      ControlStates<State>()[hwnd].redraw = wParam != 0;
       if (wParam) InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
     }
-    case WM_NCDESTROY: {
-      {
-        UI_LOCK();
-        parts.table().erase(hwnd);
-      }
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
+    case WM_NCDESTROY:
+      return DropControlState<State>(hwnd, msg, wParam, lParam);
     default:
       if (msg >= parts.firstMessage && msg < parts.firstMessage + 0x100)
         return parts.items(hwnd, *w, msg, wParam, lParam);

@@ -220,8 +220,25 @@ CMAP_ITEM_INLINE std::size_t LineSize(const CollectedLineInfo2& l) {
   return n;
 }
 
-// Four range values at t, 16 or 32 bits each; returns the end.
+// Four range values at t, 16 or 32 bits each; returns the end. With SSE2
+// the four values go through one register: cut to 16 bits (sign-extended,
+// so that the saturating pack keeps them as they are) and packed, or kept
+// at 32, then each value's bytes turned to big-endian.
 inline std::uint8_t* PutRangeValues(std::uint8_t* t, const std::int32_t v[4], bool wide) {
+#if defined(__SSE2__)
+  __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
+  if (wide) {
+    x = _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8));
+    x = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xB1), 0xB1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(t), x);
+    return t + 16;
+  }
+  x = _mm_srai_epi32(_mm_slli_epi32(x, 16), 16);
+  x = _mm_packs_epi32(x, x);
+  x = _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(t), x);
+  return t + 8;
+#else
   if (wide) {
     PutBytes64(t, BE32Bytes(static_cast<std::uint32_t>(v[0])) | BE32Bytes(static_cast<std::uint32_t>(v[1])) << 32);
     PutBytes64(t + 8, BE32Bytes(static_cast<std::uint32_t>(v[2])) | BE32Bytes(static_cast<std::uint32_t>(v[3])) << 32);
@@ -230,28 +247,26 @@ inline std::uint8_t* PutRangeValues(std::uint8_t* t, const std::int32_t v[4], bo
   PutBytes64(t, BE16Bytes(static_cast<std::uint16_t>(v[0])) | BE16Bytes(static_cast<std::uint16_t>(v[1])) << 16 |
                     BE16Bytes(static_cast<std::uint16_t>(v[2])) << 32 | BE16Bytes(static_cast<std::uint16_t>(v[3])) << 48);
   return t + 8;
+#endif
 }
 
+// The fields after the box and points are read once those are written: a
+// byte store may alias any field, so a field read before would be kept in
+// a register (or the stack) across the copy, and one read after is one load.
 template <typename Ref>
 CMAP_ITEM_INLINE std::uint8_t* WriteLine(CollectedLineInfo2& l, std::uint8_t* p, Ref&& ref) {
-  const std::uint8_t flags = l.flags;
-  const std::uint8_t kind = l.kind;
-  const std::uint16_t rangeCount = l.rangeCount;
-  const CollectedTextInfo2* const shield = l.shield;
-  const CollectedVectorInfo2* const next = l.next;
-  const auto endMark = static_cast<std::uint16_t>(l.endMark ? 1 : 0);
-  std::int32_t first[4];
-  std::memcpy(first, l.firstRange.values, sizeof first);
   std::uint8_t* t = WriteShapeFront(l, l.name, l.points, p, ref);
+  const std::uint8_t flags = l.flags;
   if (flags & kLineShield) {  // the one little-endian field
-    const std::uint16_t v = ref(t, shield, 0, true);
+    const std::uint16_t v = ref(t, l.shield, 0, true);
     t[0] = static_cast<std::uint8_t>(v);
     t[1] = static_cast<std::uint8_t>(v >> 8);
     t += 2;
   }
   if (flags & kLineRanges) {
     const bool wide = flags & kLineRanges32;
-    if (kind == kKindJoined) {
+    if (l.kind == kKindJoined) {
+      const std::uint16_t rangeCount = l.rangeCount;
       platform::PutBE16(t, rangeCount), t += 2;
       for (std::size_t i = 0; i < rangeCount; ++i) {
         const CollectedLineInfo2::AddressRange r = l.Range(i);
@@ -259,11 +274,12 @@ CMAP_ITEM_INLINE std::uint8_t* WriteLine(CollectedLineInfo2& l, std::uint8_t* p,
         platform::PutBE16(t, r.start), t += 2;
       }
     } else {
-      t = PutRangeValues(t, first, wide);
+      t = PutRangeValues(t, l.firstRange.values, wide);
     }
   }
   if (flags & kLineLink) {
-    platform::PutBE16(t, ref(t, next, endMark, false));
+    const auto endMark = static_cast<std::uint16_t>(l.endMark ? 1 : 0);
+    platform::PutBE16(t, ref(t, l.next, endMark, false));
     t += 2;
   }
   return t;

@@ -78,28 +78,57 @@ struct Later {
 // keys around the first key, for the counting sort (draw priorities and
 // text ranks mostly lie within a few hundred of each other). A key outside
 // the window leaves the table to the general sort.
+//
+// The two halves of the table are counted apart, side by side in one loop:
+// a run of equal keys (a group's names, say) counted through memory makes
+// each count wait for the store of the one before it, and two halves make
+// two such chains that run at once. The placing pass takes the halves side
+// by side the same way, the second half's entries of a key after the
+// first half's.
 struct KeyCount {
   static constexpr std::uint32_t kWindow = 512;
   std::uint32_t lo = 0, hi = 0;
   std::uint32_t base = 0;
+  std::size_t half = 0;  // the first entry of the second half
   bool outside = false;
-  std::uint32_t n[kWindow];
+  // Counts of each key in the first and the second half; the last of each
+  // counts the keys outside the window.
+  std::uint32_t n[2][kWindow + 1];
 
   void Take(const std::vector<KeyEntry>& v) {
     outside = false;
     lo = 0xFFFFFFFFu, hi = 0;
     if (v.empty()) return;
     const std::uint32_t first = v.front().key;
-    base = first > kWindow / 2 ? first - kWindow / 2 : 0;
-    base = std::min(base, 0xFFFFFFFFu - (kWindow - 1));  // the window never wraps
-    std::fill(n, n + kWindow, 0u);
-    for (const KeyEntry& e : v) {
-      lo = std::min(lo, e.key);
-      hi = std::max(hi, e.key);
-      const std::uint32_t d = e.key - base;
-      if (d < kWindow) ++n[d];
-      else outside = true;
+    std::uint32_t b = first > kWindow / 2 ? first - kWindow / 2 : 0;
+    b = std::min(b, 0xFFFFFFFFu - (kWindow - 1));  // the window never wraps
+    base = b;
+    std::fill(&n[0][0], &n[0][0] + 2 * (kWindow + 1), 0u);
+    // The range is kept in registers (the counts are stored through
+    // pointers that the compiler cannot tell from the members), and no
+    // branch per key.
+    std::uint32_t l = 0xFFFFFFFFu, h = 0;
+    std::uint32_t* const count0 = n[0];
+    std::uint32_t* const count1 = n[1];
+    const KeyEntry* const e = v.data();
+    const std::size_t size = v.size();
+    half = size / 2;
+    const KeyEntry* const e1 = e + half;
+    for (std::size_t i = 0; i < half; ++i) {
+      const std::uint32_t k0 = e[i].key, k1 = e1[i].key;
+      l = std::min(l, std::min(k0, k1));
+      h = std::max(h, std::max(k0, k1));
+      ++count0[std::min(k0 - b, kWindow)];
+      ++count1[std::min(k1 - b, kWindow)];
     }
+    if (size & 1) {
+      const std::uint32_t k1 = e[size - 1].key;
+      l = std::min(l, k1);
+      h = std::max(h, k1);
+      ++count1[std::min(k1 - b, kWindow)];
+    }
+    lo = l, hi = h;
+    outside = (n[0][kWindow] | n[1][kWindow]) != 0;
   }
 };
 
@@ -260,26 +289,35 @@ std::uint16_t WriteSortedByKey(std::vector<KeyEntry>& v, const KeyCount& counted
   const std::uint32_t lo = counted.lo, hi = counted.hi;
   if (n == 0) return 0;
   if (!counted.outside) {
-    // Where each key's run begins, over the keys that occur.
-    std::uint32_t at[KeyCount::kWindow];
+    // Where each key's run begins in each half, over the keys that occur.
+    std::uint32_t at0[KeyCount::kWindow], at1[KeyCount::kWindow];
     std::uint32_t sum = 0;
     for (std::uint32_t d = lo - counted.base; d <= hi - counted.base; ++d) {
-      at[d] = sum;
-      sum += counted.n[d];
+      at0[d] = sum;
+      at1[d] = sum + counted.n[0][d];
+      sum += counted.n[0][d] + counted.n[1][d];
     }
     const std::uint32_t base = counted.base;
-    const KeyEntry* e = v.data();
-    auto place = [&](std::size_t from, std::size_t to) {
-      for (std::size_t i = from; i < to; ++i) platform::PutBE16(out + 2 * at[e[i].key - base]++, e[i].offset);
-    };
-    if (marked >= n) {
-      place(0, n);
-      return 0;
+    const std::size_t half = counted.half;
+    const KeyEntry* const e = v.data();
+    const KeyEntry* const e1 = e + half;
+    // The last area's position: noted as its entry is placed, without a
+    // branch (past the end, never met, when there is none).
+    std::uint32_t markAt = 0;
+    for (std::size_t i = 0; i < half; ++i) {
+      const std::uint32_t p0 = at0[e[i].key - base]++;
+      const std::uint32_t p1 = at1[e1[i].key - base]++;
+      platform::PutBE16(out + 2 * p0, e[i].offset);
+      platform::PutBE16(out + 2 * p1, e1[i].offset);
+      markAt = i == marked ? p0 : markAt;
+      markAt = half + i == marked ? p1 : markAt;
     }
-    place(0, marked);
-    const std::uint32_t pos = at[e[marked].key - base];
-    place(marked, n);
-    return static_cast<std::uint16_t>(pos);
+    if (n & 1) {
+      const std::uint32_t p = at1[e[n - 1].key - base]++;
+      platform::PutBE16(out + 2 * p, e[n - 1].offset);
+      markAt = n - 1 == marked ? p : markAt;
+    }
+    return static_cast<std::uint16_t>(marked < n ? markAt : 0);
   }
   std::size_t lastArea = 0;
   KeyEntry* from = v.data();
@@ -319,10 +357,13 @@ std::uint16_t WriteSortedByKey(std::vector<KeyEntry>& v, const KeyCount& counted
 // not wait for each in turn.
 constexpr std::size_t kFetchObject = 8, kFetchPoints = 4;
 
+// The addresses are worked out as integers: an empty vector's data is
+// null, where pointer arithmetic is undefined, and a prefetch of any
+// address is harmless. (A test for null before the prefetch is no answer:
+// GCC 12 then drops the prefetches of the layout's loops altogether.)
 inline void Prefetch(const void* p, int lines) {
-  if (p == nullptr) return;  // an empty vector's data; no pointer arithmetic on null
-  const char* c = static_cast<const char*>(p);
-  for (int i = 0; i < lines; ++i) __builtin_prefetch(c + 64 * i);
+  const auto at = reinterpret_cast<std::uintptr_t>(p);
+  for (int i = 0; i < lines; ++i) __builtin_prefetch(reinterpret_cast<const void*>(at + 64 * static_cast<unsigned>(i)));
 }
 
 inline void PrefetchPoints(const CollectedVectorInfo2& item) {
@@ -549,15 +590,24 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
   s.later.clear();
   // The body grows only when a piece needs more than the one before it.
   std::size_t limit = std::min(body.size() + 32, kMaxRecord);
+  std::uint8_t* base = body.data();
+  // Room up to `end`: the body grows at most once, to the largest record,
+  // and only then moves.
   auto room = [&](std::size_t end) {
     if (end <= limit) return true;
     if (end > kMaxRecord) return false;
     body.resize(kMaxRecord - 32);
     limit = kMaxRecord;
+    base = body.data();
     return true;
   };
   room(itemsAt);
-  std::uint8_t* base = body.data();
+  // The tables' entries through plain pointers, which the item loops keep
+  // in registers (a vector's own pointer would be read again after every
+  // byte stored).
+  KeyEntry* const table1 = s.table1.data();
+  KeyEntry* const table2 = s.table2.data();
+  TextEntry* const table3 = s.table3.data();
   auto later = [&s, &base](std::uint8_t* field, const CollectedVectorInfo2* target, std::uint16_t add,
                            bool little) -> std::uint16_t {
     if (!target) return add;
@@ -582,11 +632,14 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
     if (lastArea == n1 || key >= lastAreaKey) lastArea = entry, lastAreaKey = key;
   };
   for (PieceGroup& g : groups) {
+    // The list through a local pointer: the vector's own would be read
+    // again after every byte stored, one more load before each item.
+    const std::unique_ptr<CollectedVectorInfo2>* const items = g.items.data();
     const std::size_t count = g.items.size();
     for (std::size_t i = 0; i < count; ++i, ++k) {
-      if (i + kFetchObject < count) Prefetch(g.items[i + kFetchObject].get(), 3);
-      if (i + kFetchPoints < count) PrefetchPoints(*g.items[i + kFetchPoints]);
-      CollectedVectorInfo2& item = *g.items[i];
+      if (i + kFetchObject < count) Prefetch(items[i + kFetchObject].get(), 3);
+      if (i + kFetchPoints < count) PrefetchPoints(*items[i + kFetchPoints]);
+      CollectedVectorInfo2& item = *items[i];
       const auto offset = static_cast<std::uint16_t>(at);
       std::size_t size;
       std::uint16_t area = 0;
@@ -595,7 +648,6 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
           auto& line = static_cast<CollectedLineInfo2&>(item);
           size = detail::LineSize(line);
           if (!room(at + size)) return TooBig(groups, shapePoints, storeShapePoints, itemsAt, itemBytes);
-          base = body.data();
           item.offset = offset;
           detail::WriteLine(line, base + (at - 32), later);
           break;
@@ -604,7 +656,6 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
           auto& poly = static_cast<CollectedPolyInfo2&>(item);
           size = detail::AreaSize(poly);
           if (!room(at + size)) return TooBig(groups, shapePoints, storeShapePoints, itemsAt, itemBytes);
-          base = body.data();
           item.offset = offset;
           detail::WriteArea(poly, base + (at - 32), later);
           area = 1;
@@ -621,21 +672,21 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
           break;
       }
       at += size;
-      s.table1[k] = {Biased(item.sortKey), offset, area};
+      table1[k] = {Biased(item.sortKey), offset, area};
     }
     FirstAndLast(g.items, g.firstItem, g.lastItem);
   }
   k = 0;
   for (PieceGroup& g : groups) {
+    const std::unique_ptr<CollectedTextInfo2>* const texts = g.texts.data();
     const std::size_t count = g.texts.size();
     for (std::size_t i = 0; i < count; ++i, ++k) {
-      if (i + kFetchObject < count) Prefetch(g.texts[i + kFetchObject].get(), 3);
-      if (i + kFetchPoints < count) PrefetchLines(*g.texts[i + kFetchPoints]);
-      CollectedTextInfo2& text = *g.texts[i];
+      if (i + kFetchObject < count) Prefetch(texts[i + kFetchObject].get(), 3);
+      if (i + kFetchPoints < count) PrefetchLines(*texts[i + kFetchPoints]);
+      CollectedTextInfo2& text = *texts[i];
       const auto offset = static_cast<std::uint16_t>(at);
       const std::size_t size = detail::TextSize(text);
       if (!room(at + size)) return TooBig(groups, shapePoints, storeShapePoints, itemsAt, itemBytes);
-      base = body.data();
       text.offset = offset;
       std::uint8_t* const p = base + (at - 32);
       std::uint8_t* const end = detail::WriteText(text, p, referrer);
@@ -643,8 +694,8 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
       // size has always been) but not written: their room stays zero.
       if (end != p + size) std::memset(end, 0, static_cast<std::size_t>(p + size - end));
       at += size;
-      s.table2[k] = {Biased(text.sortKey), offset, 0};
-      FirstLineEntry(text, offset, s.table3[k]);
+      table2[k] = {Biased(text.sortKey), offset, 0};
+      FirstLineEntry(text, offset, table3[k]);
     }
     FirstAndLast(g.texts, g.firstText, g.lastText);
   }

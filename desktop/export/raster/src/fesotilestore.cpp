@@ -49,6 +49,21 @@ class Out {
 
 std::uint32_t LevelBit(std::int32_t level) { return 1u << (static_cast<std::uint32_t>(level) % 32); }
 
+// The file's header, the same in every kind: its length, the version and
+// kind, the sections' count and places (0 for each unused one) and the
+// header data.
+void PutHeader(Out& o, std::uint32_t version, std::uint32_t kind, const std::vector<std::uint64_t>& sectionAt,
+               const std::vector<std::uint8_t>& headerData) {
+  o.U32(static_cast<std::uint32_t>(FesoTileStore::kHeaderSize + headerData.size()));
+  o.U32(version);
+  o.U32(kind);
+  o.U32(static_cast<std::uint32_t>(sectionAt.size()));
+  for (std::size_t i = 0; i < FesoTileStore::kMaxSections; ++i)
+    o.U32(i < sectionAt.size() ? static_cast<std::uint32_t>(sectionAt[i]) : 0);
+  o.U32(static_cast<std::uint32_t>(headerData.size()));
+  o.Bytes(headerData.data(), headerData.size());
+}
+
 }  // namespace
 
 std::uint8_t FesoCellSize(int cellType) {
@@ -582,13 +597,7 @@ std::int64_t FesoTileStore::WriteOlderKind() {
   }
   if (pos > std::numeric_limits<std::uint32_t>::max()) return -6;
   Out o(false);
-  o.U32(static_cast<std::uint32_t>(kHeaderSize + headerData_.size()));
-  o.U32(version_);
-  o.U32(kind_);
-  o.U32(static_cast<std::uint32_t>(sections_.size()));
-  for (std::size_t i = 0; i < kMaxSections; ++i) o.U32(i < sectionAt.size() ? static_cast<std::uint32_t>(sectionAt[i]) : 0);
-  o.U32(static_cast<std::uint32_t>(headerData_.size()));
-  o.Bytes(headerData_.data(), headerData_.size());
+  PutHeader(o, version_, kind_, sectionAt, headerData_);
   for (std::size_t si = 0; si < sections_.size(); ++si) {
     const FesoSection& s = sections_[si];
     o.U32(s.key);
@@ -666,13 +675,7 @@ std::int64_t FesoTileStore::Write() {
   if (pos > std::numeric_limits<std::uint32_t>::max()) return -6;
 
   Out o(bigEndian_);
-  o.U32(static_cast<std::uint32_t>(headerLength));
-  o.U32(version_);
-  o.U32(kind_);
-  o.U32(static_cast<std::uint32_t>(sections_.size()));
-  for (std::size_t i = 0; i < kMaxSections; ++i) o.U32(i < sectionAt.size() ? static_cast<std::uint32_t>(sectionAt[i]) : 0);
-  o.U32(static_cast<std::uint32_t>(headerData_.size()));
-  o.Bytes(headerData_.data(), headerData_.size());
+  PutHeader(o, version_, kind_, sectionAt, headerData_);
 
   for (std::size_t si = 0; si < sections_.size(); ++si) {
     const FesoSection& s = sections_[si];

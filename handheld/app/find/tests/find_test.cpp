@@ -317,6 +317,19 @@ TEST_F(FindTest, ResultsByMatchWithWaypointsAndHouseNumber) {
   Shot("results-match.png");
 }
 
+// Return in the text presses the default button, Search, and leaves the
+// Find dialog under its results rather than closing it as OK.
+TEST_F(FindTest, ReturnSearches) {
+  OpenFind();
+  HWND f = Find();
+  app->type(Item(f, IDC_FIND_TEXT), u"Main St");
+  app->key(VK_RETURN);
+  ASSERT_TRUE(WaitFor(u"Find Results")) << "Return did not search";
+  WaitWorkers();
+  EXPECT_TRUE(app->read<BOOL>([f] { return IsWindow(f); }));
+  EXPECT_FALSE(Rows().empty());
+}
+
 TEST_F(FindTest, ResultsByProximityAndContacts) {
   OpenFind();
   HWND f = Find();

@@ -32,7 +32,7 @@ void QarnHHResources_sunmoon(platform::ui::ResourceModule& module) {
       {u"EDIT", u"", IDC_SUNMOON_MOONSET, 86, 85, 44, 13, kField},
       {u"STATIC", u"Phase:", -1, 5, 104, 30, 8, kChild | SS_LEFT},
       {u"EDIT", u"", IDC_SUNMOON_PHASE, 36, 101, 66, 13, kField},
-      {u"STATIC", u"", IDC_SUNMOON_PICTURE, 110, 99, 20, 20, kChild | SS_BITMAP},
+      {u"STATIC", u"", IDC_SUNMOON_PICTURE, 110, 99, 20, 16, kChild | SS_BITMAP},  // 32 pixels: the bitmap
       {u"STATIC", u"Ilumination:", -1, 5, 121, 46, 8, kChild | SS_LEFT},
       {u"EDIT", u"", IDC_SUNMOON_PERCENT, 52, 118, 26, 13, kField},
       {u"EDIT", u"", IDC_SUNMOON_TREND, 80, 118, 52, 13, kField},

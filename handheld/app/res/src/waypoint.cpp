@@ -21,7 +21,7 @@ void QarnHHResources_waypoint(platform::ui::ResourceModule& module) {
       {u"EDIT", u"", IDC_WPT_CLOSETO, 40, 22, 94, 12, kEdit},
       {u"STATIC", u"Comment:", -1, 3, 41, 36, 8, kLabel},
       {u"EDIT", u"", IDC_WPT_COMMENT, 3, 51, 131, 30, kChild | WS_TABSTOP | WS_BORDER | ES_MULTILINE},
-      {u"STATIC", u"Coords:", -1, 3, 90, 36, 8, kLabel},
+      {u"STATIC", u"Coords:", -1, 3, 90, 26, 8, kLabel},  // ends before the button
       {u"BUTTON", u"", IDC_WPT_COORDS, 30, 87, 104, 14, kButton},
       {u"BUTTON", u"Ok", IDOK, 20, 110, 44, 14, kButton | BS_DEFPUSHBUTTON},
       {u"BUTTON", u"Cancel", IDCANCEL, 73, 110, 44, 14, kButton},

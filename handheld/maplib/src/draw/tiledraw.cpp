@@ -1,5 +1,7 @@
 // The two passes over one cached tile: background, shapes and point dots;
 // then labels and symbols.
+#include <cstddef>
+
 #include "display/display.h"
 #include "map/view.h"
 #include "draw/cache_access.h"
@@ -73,20 +75,31 @@ bool OutsideWindow(const UInt8* box, const TileWindow& w) {
   return box[0] > w.xhigh || box[1] > w.yhigh || box[2] < w.xlow || box[3] < w.ylow;
 }
 
-// False when no line of a street name has a box within the reach.
+// ShapeReadHeader's answer for a line, without reading the header out: the
+// labels pass asks it of every line of every name in the bounds' square.
+bool HasShapeHeader(tiles::Feature f) {
+  if (!f || f.kind() >= tiles::kKindLabelPoint || f.kind() == tiles::kKindLink65 || f.size < 16) return false;
+  const std::size_t points = std::size_t{f.data[14]} << 8 | f.data[15];
+  return f.size - 16 >= 2 * points;
+}
+
+// False when no line of a street name has a box within the reach. A name
+// whose header (LabelReadHeader's test, made in place) or a line's does not
+// hold is left to the placing, as it always was.
 bool NameMayReach(tiles::TileRecord tile, tiles::Feature label, const TurnedReach& reach) {
-  tiles::LabelHeader lh;
-  if (!tiles::LabelReadHeader(label, &lh)) return true;
+  if (label.size < 12) return true;
+  const UInt8 refs = static_cast<UInt8>(label.data[8] & 0x1F);
+  if (label.size - 12 < 2 * std::size_t{refs}) return true;
   if (!reach.any) return false;
-  for (UInt8 i = 0; i < lh.refs; ++i) {
+  for (UInt8 i = 0; i < refs; ++i) {
     // LabelGetShapeRef's reference, read in place: the header says the
     // record holds all of them.
     const UInt8* ref = label.data + 12 + 2 * std::size_t{i};
     const tiles::Feature line = tiles::TilePointer(tile, static_cast<UInt16>((ref[0] << 8) | ref[1]));
-    tiles::ShapeHeader sh;
-    if (!tiles::ShapeReadHeader(line, &sh)) return true;  // left to the placing
-    if (OutsideWindow(sh.box, reach.window)) continue;
-    if (TurnedBoxMayShow(reach, sh.box)) return true;
+    if (!HasShapeHeader(line)) return true;
+    const UInt8* box = line.data + 10;
+    if (OutsideWindow(box, reach.window)) continue;
+    if (TurnedBoxMayShow(reach, box)) return true;
   }
   return false;
 }

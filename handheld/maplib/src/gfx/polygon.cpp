@@ -88,10 +88,11 @@ inline Int32 EdgeXOn(Edge& e, Int32 y) {
   e.row = y;
   e.q += e.dq;
   e.r += e.dr;
-  if (e.r >= e.den) {
-    e.r -= e.den;
-    ++e.q;
-  }
+  // The carry as a mask, not a branch: a slanted edge carries on rows in
+  // no pattern a processor can foresee.
+  const std::int64_t carry = -static_cast<std::int64_t>(e.r >= e.den);
+  e.r -= e.den & carry;
+  e.q -= carry;
   return static_cast<Int32>(e.xTop + e.q);
 }
 

@@ -1,5 +1,7 @@
 // The route builder: stops to a route database.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -663,18 +665,36 @@ Err BuildRouteDatabase(RoutingState* state, DmOpenRef nodeList, UInt32 n, geoPoi
 
 // Appends the path from `origin` along the parent links to the node list.
 // A cycle anywhere in the links leaves the list as it was.
+//
+// The nodes go into each record of the list in one write: a write grows
+// its record to one byte past its end, so a node at a time would resize the
+// record for every node of the route. The record ends at the same size with
+// the same bytes either way.
 void AppendPath(RoutingState* state, DmOpenRef list, UInt32* count, UInt32 origin) {
+  constexpr UInt32 kPerRecord = 256;
   UInt32 root = 0, steps = 0;
   if (!WalkToRoot(state, origin, &root, &steps)) return;
   UInt32 node = origin;
-  for (UInt32 i = 0; i <= steps; ++i) {
+  UInt32 chunk[kPerRecord];
+  for (std::uint64_t left = std::uint64_t{steps} + 1; left > 0;) {
     const UInt32 k = *count;
-    if (k / 256 > 0xFFFF || !EnsureRecordCount(list, k / 256 + 1)) return;
-    RecordWrite(list, static_cast<UInt16>(k / 256), 4 * (k % 256), 4, &node);
-    ++*count;
-    UInt32 parent = 0, cost = 0;
-    state->GetNode(node, &parent, &cost);
-    node = parent;
+    if (k / kPerRecord > 0xFFFF || !EnsureRecordCount(list, k / kPerRecord + 1)) return;
+    const UInt32 n = static_cast<UInt32>(std::min<std::uint64_t>(left, kPerRecord - k % kPerRecord));
+    for (UInt32 i = 0; i < n; ++i) {
+      chunk[i] = node;
+      UInt32 parent = 0, cost = 0;
+      state->GetNode(node, &parent, &cost);
+      node = parent;
+    }
+    const auto record = static_cast<UInt16>(k / kPerRecord);
+    const UInt32 offset = 4 * (k % kPerRecord);
+    if (!RecordWrite(list, record, offset, 4 * n, chunk)) {
+      // What could not be written at once goes a node at a time, as far as
+      // it will.
+      for (UInt32 i = 0; i < n; ++i) RecordWrite(list, record, offset + 4 * i, 4, &chunk[i]);
+    }
+    *count += n;
+    left -= n;
   }
 }
 
@@ -694,6 +714,10 @@ MAP_API UInt16 RouteBetweenGeopoints(UInt16 sourceCount, const DataSourceDBRef* 
   if (!state) return memErrInvalidParam;
   DmOpenRef list = nullptr;
   UInt32 count = 0;
+  // Every scratch database the call made goes here, on every way out. They
+  // never get files, so a call that dies half way leaves none on disk
+  // either; the sweep on the way out still clears 'TEMP' databases that
+  // something else left in the folder while the call ran.
   auto finish = [&](UInt16 result) {
     SetSearchCallbacks(nullptr, nullptr);
     delete state;
@@ -720,7 +744,9 @@ MAP_API UInt16 RouteBetweenGeopoints(UInt16 sourceCount, const DataSourceDBRef* 
     if (!a[0] || !a[1] || !b[0] || !b[1]) return finish(mapErrBadData);
     const UInt16 origins = fa == 1 ? 1 : 2;
     const UInt16 dests = fb == 1 ? 1 : 2;
-    if (state->Reset() != errNone) return finish(memErrInvalidParam);
+    // The state came with fresh scratch databases: only a later leg needs
+    // new ones.
+    if (i > 0 && state->Reset() != errNone) return finish(memErrInvalidParam);
     if (leg) leg(i);
     const SearchOutcome r = Search(state, b, dests, a, origins, preference);
     if (r.cancelled) return finish(mapErrCancelled);

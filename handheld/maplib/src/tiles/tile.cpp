@@ -248,15 +248,25 @@ bool FeatureGetPoints(Feature f, UInt16* count, devPoint* out, UInt16 capacity, 
   UInt16 n = 0;
   if (rotation && !(rotation->sine == 0 && rotation->cosine == 1) &&
       TurnsNearCentre(xstep, ystep, origin, rotation->center)) {
-    // Placed and turned in one pass, as RotatePoints would turn them.
+    // Placed and turned in one pass, as RotatePoints would turn them: the
+    // offsets from the centre (below 2^30) and their turns (below 2^31)
+    // fit in 32 bits, where a point's two coordinates are converted and
+    // turned side by side, {dy s + dx c, dy c + dx (-s)}: the same products
+    // and sums as TurnedOffsetX and TurnedOffsetY, so the same doubles.
+    using Pair = double __attribute__((vector_size(16)));
+    using IntPair = Int32 __attribute__((vector_size(8)));
     const double s = rotation->sine, c = rotation->cosine;
+    const Pair byY = {s, c}, byX = {c, -s};
     const std::int64_t cx = rotation->center.x, cy = rotation->center.y;
     const bool ok = ForEachPoint(f, &n, out ? capacity : 0, [&](UInt16 i, UInt8 bx, UInt8 by) {
       const std::int64_t px = origin.x + static_cast<std::int64_t>((std::uint64_t{bx} * xstep) >> 16);
       const std::int64_t py = origin.y + static_cast<std::int64_t>((std::uint64_t{by} * ystep) >> 16);
-      const double dx = static_cast<double>(px - cx), dy = static_cast<double>(py - cy);
-      out[i].x = static_cast<Int32>(cx + static_cast<std::int64_t>(proj::TurnedOffsetX(dx, dy, s, c)));
-      out[i].y = static_cast<Int32>(cy + static_cast<std::int64_t>(proj::TurnedOffsetY(dx, dy, s, c)));
+      const IntPair offset = {static_cast<Int32>(px - cx), static_cast<Int32>(py - cy)};
+      const Pair d = __builtin_convertvector(offset, Pair);
+      const Pair dx = {d[0], d[0]}, dy = {d[1], d[1]};
+      const IntPair turned = __builtin_convertvector(dy * byY + dx * byX, IntPair);
+      out[i].x = static_cast<Int32>(static_cast<UInt32>(cx) + static_cast<UInt32>(turned[0]));
+      out[i].y = static_cast<Int32>(static_cast<UInt32>(cy) + static_cast<UInt32>(turned[1]));
     });
     if (count) *count = n;
     return ok;
