@@ -42,3 +42,12 @@ if(QARN_FUZZ)
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# The linker, as the compiler driver's -fuse-ld= names it (lld, gold); empty
+# keeps the driver's default. The sanitizer test programs are large and many,
+# and scripts/test links them with lld, which takes about half the default
+# linker's time for each.
+set(QARN_LINKER "" CACHE STRING "Linker for -fuse-ld= (lld, gold); empty: the compiler's default")
+if(QARN_LINKER)
+  add_link_options(-fuse-ld=${QARN_LINKER})
+endif()

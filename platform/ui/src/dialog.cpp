@@ -64,6 +64,20 @@ HWND FirstTabStop(HWND dialog) {
   return nullptr;
 }
 
+// The control of the dialog that had the focus when another top-level
+// window took it, if it is still there, shown and enabled.
+HWND FocusToGiveBack(HWND dialog) {
+  WindowPtr d = Get(dialog);
+  if (!d || IsChild(*d)) return nullptr;
+  HWND last = nullptr;
+  {
+    UI_LOCK();
+    last = d->lastFocus;
+  }
+  if (!last || !IsWindow(last) || TopLevelOf(last) != dialog) return nullptr;
+  return IsWindowVisible(last) && IsWindowEnabled(last) ? last : nullptr;
+}
+
 }  // namespace
 
 std::vector<HWND>& ModalStack() {
@@ -270,7 +284,10 @@ LRESULT DefDlgProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(wParam) != WA_INACTIVE) {
         HWND focus = GetFocus();
         if (!focus || TopLevelOf(focus) != TopLevelOf(hwnd)) {
-          HWND first = FirstTabStop(hwnd);
+          // Back from a window above it, the dialog gives the focus back
+          // to the control that had it, while that can still take it.
+          HWND back = FocusToGiveBack(hwnd);
+          HWND first = back ? back : FirstTabStop(hwnd);
           SetFocus(first ? first : hwnd);
         }
       }

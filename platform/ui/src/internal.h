@@ -57,6 +57,10 @@ struct Window {
   INT_PTR result = 0;
   HFONT ownFont = nullptr;  // the template's font, deleted with the dialog
   bool doneButton = false;  // the navigation bar shows "ok" for it
+  // The control inside this top-level window that had the focus when the
+  // focus left for another top-level window: a dialog gives it back when
+  // it is active again.
+  HWND lastFocus = nullptr;
   // Message boxes: what the test driver reads.
   bool messageBox = false;
   std::u16string boxText;

@@ -812,6 +812,15 @@ HWND SetFocus(HWND hwnd) {
     if (old == hwnd) return old;
     q.focus = hwnd;
   }
+  if (old && Get(old)) {
+    const HWND from = TopLevelOf(old);
+    if (from != old && from != (hwnd ? TopLevelOf(hwnd) : nullptr)) {
+      if (WindowPtr top = Get(from)) {
+        UI_LOCK();
+        top->lastFocus = old;
+      }
+    }
+  }
   if (old && Get(old)) Deliver(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
   if (hwnd && Get(hwnd)) Deliver(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
   return old;

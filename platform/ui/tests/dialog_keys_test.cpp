@@ -145,6 +145,29 @@ TEST_F(DialogKeys, ADialogComingUpOverTheOpenListClosesIt) {
   app.answer(IDCANCEL, u"Pick");
 }
 
+// A dialog coming back from a window above it gives the focus back to the
+// control that had it (not to its first tab stop, the combo box), so keys
+// go on where the user was.
+TEST_F(DialogKeys, TheFocusComesBackToTheControlThatHadIt) {
+  const auto focusOn = [this](int id) {
+    return app.read<bool>([id] { return GetFocus() == GetDlgItem(g_pick, id); });
+  };
+  app.run([] { SetFocus(GetDlgItem(g_pick, IDOK)); });
+  app.tap(40, 160);  // "Where..."
+  ASSERT_EQ(TopCaption(), u"Where");
+  app.answer(IDOK, u"Where");
+  EXPECT_TRUE(focusOn(IDOK));
+  app.run([] { MessageBoxW(g_pick, u"Sure?", u"Pick", MB_OKCANCEL); });
+  app.answer(IDOK, u"Sure?");
+  EXPECT_TRUE(focusOn(IDOK));
+  // A control that can no longer take it leaves the focus to the first.
+  app.tap(40, 160);
+  app.run([] { EnableWindow(GetDlgItem(g_pick, IDOK), FALSE); });
+  app.answer(IDOK, u"Where");
+  EXPECT_TRUE(focusOn(kCombo));
+  app.answer(IDCANCEL, u"Pick");
+}
+
 // Return sends the default push button's command (the dialog stays for
 // Search), nothing while that button is disabled, and IDOK in a dialog
 // without one.
