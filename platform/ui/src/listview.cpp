@@ -47,10 +47,10 @@ struct View {
   HIMAGELIST small = nullptr;
   HIMAGELIST normal = nullptr;
   int top = 0;
-  int left = 0;  // pixels scrolled sideways
-  int dragged = -1;     // the column whose divider the pen holds
-  int draggedFrom = 0;  // where the pen took it
-  int draggedWidth = 0; // the column's width then
+  int left = 0;          // pixels scrolled sideways
+  int dragged = -1;      // the column whose divider the pen holds
+  int draggedFrom = 0;   // where the pen took it
+  int draggedWidth = 0;  // the column's width then
   bool redraw = true;
   bool focused = false;
 };
@@ -93,8 +93,9 @@ Frame FrameOf(const Window& w, const View& v) {
 
 int PerPage(const Window& w, const View& v) { return FrameOf(w, v).perPage; }
 
-// The sideways scroll held within what the columns need.
-int ClampLeft(const Frame& f, int left) { return ClampTop(left, f.width, f.right); }
+// The sideways scroll held within what the columns need; none without the
+// strip.
+int ClampLeft(const Frame& f, int left) { return f.sideways ? ClampTop(left, f.width, f.right) : 0; }
 
 void Repaint(HWND hwnd, const View& v) {
   if (v.redraw) InvalidateRect(hwnd, nullptr, FALSE);
