@@ -140,8 +140,22 @@ int PortApplySettingsText(_NAVIGATE& rec) {
   return 0;
 }
 
+namespace {
+
+// The polling thread has been asked to stop. A caller that polls by itself
+// (no thread running) reads on whatever an earlier stop left behind.
+bool StopAsked(CGPSapi& api) {
+  return ObjectAccess::StopRequested(api).load() != 0 && ObjectAccess::ThreadRunning(api).load() != 0;
+}
+
+}  // namespace
+
 int PortReadPacket(CGPSapi& api, _NAVIGATE& rec, int (*frame)(_NAVIGATE& rec, std::uint8_t byte)) {
-  for (int i = 0; i < kMaxBytesPerRead; ++i) {
+  // A stop ends the read between two bytes: bytes that keep coming without
+  // making a packet (a receiver read as the wrong type, line noise) would
+  // otherwise hold EndGPSThread, and the program's Disconnect with it, for
+  // up to kMaxBytesPerRead bytes, two seconds of a 4800-baud line.
+  for (int i = 0; i < kMaxBytesPerRead && !StopAsked(api); ++i) {
     const int b = PortRead(rec.port);
     if (b == kPortNoData) return -1;
     if (b < 0) return -2;

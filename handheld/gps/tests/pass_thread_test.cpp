@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "gps/gpsapi.h"
 #include "pass.h"
@@ -112,6 +113,33 @@ TEST(PassThreadStress, ReceiversComeAndGoWhileThePassRuns) {
     if (i % 2) api.Stop(id);
   }
   api.EndGPSThread();
+}
+
+// A stop request ends a pass between two bytes. Bytes that keep coming
+// without making a packet (an NMEA receiver read as a binary one, or line
+// noise) would otherwise hold the stop, and the program's Disconnect, until
+// the read's 1024 bytes are in: two seconds of a 4800-baud line.
+TEST(PassThreadStress, AStopEndsAPassThatReadsBytesWithoutAPacket) {
+  testing_support::NoRealPorts noPorts;
+  testing_support::SimReceiver sim;
+  sim.AttachAs(1);
+  ztgps::SetPassClock(nullptr);
+  CGPSapi api;
+  ASSERT_EQ(api.InitializeGPS(1, "Binary", 2, 1), 1);
+  ASSERT_EQ(api.Start(1, Init(45.0, 10.0, 2, 1, "9600,8,N,1")), 1);
+  std::string text;
+  while (text.size() < 4000) text += Sentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+  // A byte a millisecond, with no gap the read's 10 ms time-out would end
+  // the pass at.
+  sim.StartReplay(std::vector<std::uint8_t>(text.begin(), text.end()), testing_support::Pace::BytesPerSecond(1000, 1));
+  api.RunGPSThread();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const auto asked = std::chrono::steady_clock::now();
+  api.EndGPSThread();
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+  EXPECT_LT(waited.count(), 200) << "the pass read on after the stop";
+  EXPECT_GT(sim.ReplaySent(), 100u) << "the bytes came as the test meant";
+  sim.Unplug();
 }
 
 }  // namespace
