@@ -117,12 +117,14 @@ CMAP_ITEM_INLINE std::uint32_t BoxOf(const std::uint8_t* p, std::size_t size, st
     if (copy) CopyBytes(copy, p, size);
   }
   // Fold 16 lanes to 2: halves of 8, 4, 2 bytes keep x lanes on x lanes.
-  lo = _mm_min_epu8(lo, _mm_srli_si128(lo, 8));
-  hi = _mm_max_epu8(hi, _mm_srli_si128(hi, 8));
-  lo = _mm_min_epu8(lo, _mm_srli_si128(lo, 4));
-  hi = _mm_max_epu8(hi, _mm_srli_si128(hi, 4));
-  lo = _mm_min_epu8(lo, _mm_srli_si128(lo, 2));
-  hi = _mm_max_epu8(hi, _mm_srli_si128(hi, 2));
+  // The halves are swapped by shuffles, which write a register of their
+  // own (a byte shift would first copy the one it shifts).
+  lo = _mm_min_epu8(lo, _mm_shuffle_epi32(lo, 0x4E));
+  hi = _mm_max_epu8(hi, _mm_shuffle_epi32(hi, 0x4E));
+  lo = _mm_min_epu8(lo, _mm_shuffle_epi32(lo, 0xB1));
+  hi = _mm_max_epu8(hi, _mm_shuffle_epi32(hi, 0xB1));
+  lo = _mm_min_epu8(lo, _mm_shufflelo_epi16(lo, 0xB1));
+  hi = _mm_max_epu8(hi, _mm_shufflelo_epi16(hi, 0xB1));
   // x min, y min from lo's first two lanes, x max, y max from hi's.
   const __m128i box = _mm_unpacklo_epi16(lo, hi);
   return static_cast<std::uint32_t>(_mm_cvtsi128_si32(box));
