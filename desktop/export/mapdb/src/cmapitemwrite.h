@@ -36,7 +36,7 @@ namespace cmap::detail {
 // go as fixed-size copies that may overlap (plain moves), where the
 // compiler would otherwise emit a string move or a library call whose
 // start-up costs more than the copy.
-inline void CopyBytes(std::uint8_t* to, const void* from, std::size_t n) {
+CMAP_ITEM_INLINE void CopyBytes(std::uint8_t* to, const void* from, std::size_t n) {
   const auto* s = static_cast<const std::uint8_t*>(from);
   if (n > 16) {
     std::uint8_t chunk[16];

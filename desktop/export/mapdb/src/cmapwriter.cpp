@@ -1,6 +1,7 @@
 // The vector map database writer over CPalmDatabase.
 #include "export/cmapwriter.h"
 
+#include <bit>
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -42,6 +43,18 @@ struct KeyEntry {
   std::uint16_t offset;
   std::uint16_t area;  // 1 for an area (table 1)
 };
+
+// Fills an entry with one store (three stores of its fields cost two more
+// instructions for every item of a piece).
+inline void PutEntry(KeyEntry* e, std::uint32_t key, std::uint16_t offset, bool area) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint64_t v = key | std::uint64_t{offset} << 32 | std::uint64_t{area} << 48;
+    static_assert(sizeof(KeyEntry) == sizeof v);
+    std::memcpy(static_cast<void*>(e), &v, sizeof v);
+  } else {
+    *e = {key, offset, static_cast<std::uint16_t>(area)};
+  }
+}
 
 // An entry of table 3: the first sixteen bytes of the folded first line,
 // big-endian and zero-padded (so that their order agrees with the order of
@@ -197,9 +210,12 @@ constexpr std::uint64_t FoldWord(std::uint64_t x) {
 // within the line (bytes assembled in memory and loaded as one vector
 // stall on the store).
 void FirstLineEntry(const CollectedTextInfo2& t, std::uint16_t offset, TextEntry& e) {
-  const std::string& s = FirstLineOf(t);
-  const std::size_t n = s.size();
-  const char* p = s.data();
+  // A text without lines as the empty line (not through FirstLineOf,
+  // whose empty string costs a test of its guard on every call).
+  const std::string* const first = t.lines.data();
+  const bool none = t.lines.empty();
+  const std::size_t n = none ? 0 : first->size();
+  const char* p = none ? nullptr : first->data();
   std::uint64_t head, tail = 0;
   if (n >= 8) {
     std::memcpy(&head, p, 8);
@@ -349,6 +365,13 @@ std::uint16_t WriteSortedByKey(std::vector<KeyEntry>& v, const KeyCount& counted
     if (from[i].area) lastArea = i;
   }
   return static_cast<std::uint16_t>(lastArea);
+}
+
+// The most bytes a text of `lines` lines (up to kFewLines) can take, from
+// its class byte (whose referrer count is fixed): every line at 255 bytes.
+constexpr std::size_t kFewLines = 8;
+constexpr std::size_t TextBound(std::uint8_t classByte, std::size_t lines) {
+  return 12 + 2 * std::size_t{static_cast<std::uint8_t>(classByte & 0x1F)} + lines * (1 + kMaxLineLength) + 1;
 }
 
 // The items of a piece are separate heap blocks, each with its points or
@@ -624,25 +647,26 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
   };
 
   std::size_t at = itemsAt;
-  std::size_t k = 0;
   // The last area in table 1: the area of the greatest key, the later of equals.
   std::size_t lastArea = n1;
   std::uint32_t lastAreaKey = 0;
   auto noteArea = [&](std::size_t entry, std::uint32_t key) {
     if (lastArea == n1 || key >= lastAreaKey) lastArea = entry, lastAreaKey = key;
   };
+  KeyEntry* entry = table1;
   for (PieceGroup& g : groups) {
-    // The list through a local pointer: the vector's own would be read
+    // The list through local pointers: the vector's own would be read
     // again after every byte stored, one more load before each item.
-    const std::unique_ptr<CollectedVectorInfo2>* const items = g.items.data();
-    const std::size_t count = g.items.size();
-    for (std::size_t i = 0; i < count; ++i, ++k) {
-      if (i + kFetchObject < count) Prefetch(items[i + kFetchObject].get(), 3);
-      if (i + kFetchPoints < count) PrefetchPoints(*items[i + kFetchPoints]);
-      CollectedVectorInfo2& item = *items[i];
+    using Item = std::unique_ptr<CollectedVectorInfo2>;
+    const Item* it = g.items.data();
+    const Item* const end = it + g.items.size();
+    for (; it != end; ++it, ++entry) {
+      if (end - it > static_cast<std::ptrdiff_t>(kFetchObject)) Prefetch(it[kFetchObject].get(), 3);
+      if (end - it > static_cast<std::ptrdiff_t>(kFetchPoints)) PrefetchPoints(*it[kFetchPoints]);
+      CollectedVectorInfo2& item = **it;
       const auto offset = static_cast<std::uint16_t>(at);
       std::size_t size;
-      std::uint16_t area = 0;
+      bool area = false;
       switch (item.ItemClass()) {
         case Class::kLine: {
           auto& line = static_cast<CollectedLineInfo2&>(item);
@@ -658,25 +682,25 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
           if (!room(at + size)) return TooBig(groups, shapePoints, storeShapePoints, itemsAt, itemBytes);
           item.offset = offset;
           detail::WriteArea(poly, base + (at - 32), later);
-          area = 1;
-          noteArea(k, Biased(item.sortKey));
+          area = true;
+          noteArea(static_cast<std::size_t>(entry - table1), Biased(item.sortKey));
           break;
         }
         default:
           size = item.Size();
           if (!room(at + size)) return TooBig(groups, shapePoints, storeShapePoints, itemsAt, itemBytes);
           item.offset = offset;
-          area = item.IsArea() ? 1 : 0;
-          if (area) noteArea(k, Biased(item.sortKey));
+          area = item.IsArea();
+          if (area) noteArea(static_cast<std::size_t>(entry - table1), Biased(item.sortKey));
           s.later.push_back({static_cast<std::uint32_t>(at - 32), &item});
           break;
       }
       at += size;
-      table1[k] = {Biased(item.sortKey), offset, area};
+      PutEntry(entry, Biased(item.sortKey), offset, area);
     }
     FirstAndLast(g.items, g.firstItem, g.lastItem);
   }
-  k = 0;
+  std::size_t k = 0;
   for (PieceGroup& g : groups) {
     const std::unique_ptr<CollectedTextInfo2>* const texts = g.texts.data();
     const std::size_t count = g.texts.size();
@@ -685,16 +709,28 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
       if (i + kFetchPoints < count) PrefetchLines(*texts[i + kFetchPoints]);
       CollectedTextInfo2& text = *texts[i];
       const auto offset = static_cast<std::uint16_t>(at);
-      const std::size_t size = detail::TextSize(text);
-      if (!room(at + size)) return TooBig(groups, shapePoints, storeShapePoints, itemsAt, itemBytes);
-      text.offset = offset;
+      detail::FixReferrerCount(text);
       std::uint8_t* const p = base + (at - 32);
-      std::uint8_t* const end = detail::WriteText(text, p, referrer);
-      // Lines past the 255 a text stores are counted in its size (as the
-      // size has always been) but not written: their room stays zero.
-      if (end != p + size) std::memset(end, 0, static_cast<std::size_t>(p + size - end));
+      std::size_t size;
+      // A text of a few lines is written at once where even lines of 255
+      // bytes would fit, and measured by its end: one walk over its lines
+      // in place of two. Others are measured first.
+      const std::size_t lineCount = text.lines.size();
+      if (lineCount <= kFewLines && at + TextBound(text.classByte, lineCount) <= limit) {
+        text.offset = offset;
+        size = static_cast<std::size_t>(detail::WriteText(text, p, referrer) - p);
+      } else {
+        size = detail::TextSize(text);
+        if (!room(at + size)) return TooBig(groups, shapePoints, storeShapePoints, itemsAt, itemBytes);
+        text.offset = offset;
+        std::uint8_t* const q = base + (at - 32);
+        std::uint8_t* const end = detail::WriteText(text, q, referrer);
+        // Lines past the 255 a text stores are counted in its size (as the
+        // size has always been) but not written: their room stays zero.
+        if (end != q + size) std::memset(end, 0, static_cast<std::size_t>(q + size - end));
+      }
       at += size;
-      table2[k] = {Biased(text.sortKey), offset, 0};
+      PutEntry(&table2[k], Biased(text.sortKey), offset, false);
       FirstLineEntry(text, offset, table3[k]);
     }
     FirstAndLast(g.texts, g.firstText, g.lastText);
