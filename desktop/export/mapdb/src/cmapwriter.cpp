@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "cmapitemwrite.h"
 #include "handheld/palmdatabase.h"
@@ -105,10 +108,18 @@ struct KeyCount {
   std::size_t half = 0;  // the first entry of the second half
   bool outside = false;
   // Counts of each key in the first and the second half; the last of each
-  // counts the keys outside the window.
-  std::uint32_t n[2][kWindow + 1];
+  // counts the keys outside the window. All zero between calls: Take
+  // clears what the call before it counted (the keys' span, or everything
+  // when some lay outside), which is far less than the whole window.
+  std::uint32_t n[2][kWindow + 1] = {};
 
   void Take(const std::vector<KeyEntry>& v) {
+    if (outside) {
+      std::fill(&n[0][0], &n[0][0] + 2 * (kWindow + 1), 0u);
+    } else if (lo <= hi) {
+      std::fill(n[0] + (lo - base), n[0] + (hi - base) + 1, 0u);
+      std::fill(n[1] + (lo - base), n[1] + (hi - base) + 1, 0u);
+    }
     outside = false;
     lo = 0xFFFFFFFFu, hi = 0;
     if (v.empty()) return;
@@ -116,11 +127,9 @@ struct KeyCount {
     std::uint32_t b = first > kWindow / 2 ? first - kWindow / 2 : 0;
     b = std::min(b, 0xFFFFFFFFu - (kWindow - 1));  // the window never wraps
     base = b;
-    std::fill(&n[0][0], &n[0][0] + 2 * (kWindow + 1), 0u);
-    // The range is kept in registers (the counts are stored through
-    // pointers that the compiler cannot tell from the members), and no
-    // branch per key.
-    std::uint32_t l = 0xFFFFFFFFu, h = 0;
+    // Only the counts per entry, no branch: the range of the keys is read
+    // from the counts afterwards (a scan of the window, a few hundred
+    // words, costs less than a minimum and a maximum for every entry).
     std::uint32_t* const count0 = n[0];
     std::uint32_t* const count1 = n[1];
     const KeyEntry* const e = v.data();
@@ -128,21 +137,57 @@ struct KeyCount {
     half = size / 2;
     const KeyEntry* const e1 = e + half;
     for (std::size_t i = 0; i < half; ++i) {
-      const std::uint32_t k0 = e[i].key, k1 = e1[i].key;
-      l = std::min(l, std::min(k0, k1));
-      h = std::max(h, std::max(k0, k1));
-      ++count0[std::min(k0 - b, kWindow)];
-      ++count1[std::min(k1 - b, kWindow)];
+      ++count0[std::min(e[i].key - b, kWindow)];
+      ++count1[std::min(e1[i].key - b, kWindow)];
     }
-    if (size & 1) {
-      const std::uint32_t k1 = e[size - 1].key;
-      l = std::min(l, k1);
-      h = std::max(h, k1);
-      ++count1[std::min(k1 - b, kWindow)];
-    }
-    lo = l, hi = h;
+    if (size & 1) ++count1[std::min(e[size - 1].key - b, kWindow)];
     outside = (n[0][kWindow] | n[1][kWindow]) != 0;
+    if (outside) {
+      // The general sort needs the true range.
+      std::uint32_t l = 0xFFFFFFFFu, h = 0;
+      for (std::size_t i = 0; i < size; ++i) l = std::min(l, e[i].key), h = std::max(h, e[i].key);
+      lo = l, hi = h;
+      return;
+    }
+    lo = b + FirstUsed();
+    hi = b + LastUsed();
   }
+
+ private:
+  // The first and the last key of the window that occurs (some does).
+#if defined(__SSE2__)
+  // Four counts of each half at a time; a lane is used where either half's
+  // count is not zero.
+  int UnusedLanes(std::uint32_t d) const {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(n[0] + d));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(n[1] + d));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(a, c), _mm_setzero_si128()));
+  }
+  std::uint32_t FirstUsed() const {
+    std::uint32_t d = 0;
+    int m;
+    while ((m = UnusedLanes(d)) == 0xFFFF) d += 4;
+    return d + static_cast<std::uint32_t>(std::countr_one(static_cast<unsigned>(m))) / 4;
+  }
+  std::uint32_t LastUsed() const {
+    std::uint32_t d = kWindow - 4;
+    int m;
+    while ((m = UnusedLanes(d)) == 0xFFFF) d -= 4;
+    const unsigned used = ~static_cast<unsigned>(m) & 0xFFFFu;
+    return d + static_cast<std::uint32_t>(std::bit_width(used) - 1) / 4;
+  }
+#else
+  std::uint32_t FirstUsed() const {
+    std::uint32_t d = 0;
+    while (!(n[0][d] | n[1][d])) ++d;
+    return d;
+  }
+  std::uint32_t LastUsed() const {
+    std::uint32_t d = kWindow - 1;
+    while (!(n[0][d] | n[1][d])) --d;
+    return d;
+  }
+#endif
 };
 
 // The layout's working lists, kept from piece to piece on each thread (a
