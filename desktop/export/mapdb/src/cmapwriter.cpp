@@ -153,6 +153,21 @@ struct KeyCount {
     hi = b + LastUsed();
   }
 
+  // How many of the entries Take counted (`v`) have a key up to `key`: from
+  // the counts of the few keys that occur, or where some key lay outside
+  // the window from the entries.
+  std::size_t UpTo(const std::vector<KeyEntry>& v, std::uint32_t key) const {
+    std::size_t c = 0;
+    if (outside) {
+      for (const KeyEntry& e : v) c += e.key <= key;
+      return c;
+    }
+    if (v.empty() || key < lo) return 0;
+    const std::uint32_t last = std::min(key, hi) - base;
+    for (std::uint32_t d = lo - base; d <= last; ++d) c += n[0][d] + n[1][d];
+    return c;
+  }
+
  private:
   // The first and the last key of the window that occurs (some does).
 #if defined(__SSE2__)
@@ -362,21 +377,31 @@ std::uint16_t WriteSortedByKey(std::vector<KeyEntry>& v, const KeyCount& counted
     const std::size_t half = counted.half;
     const KeyEntry* const e = v.data();
     const KeyEntry* const e1 = e + half;
-    // The last area's position: noted as its entry is placed, without a
-    // branch (past the end, never met, when there is none).
+    auto placePairs = [&](std::size_t from, std::size_t to) {
+      for (std::size_t i = from; i < to; ++i) {
+        const std::uint32_t p0 = at0[e[i].key - base]++;
+        const std::uint32_t p1 = at1[e1[i].key - base]++;
+        platform::PutBE16(out + 2 * p0, e[i].offset);
+        platform::PutBE16(out + 2 * p1, e1[i].offset);
+      }
+    };
+    // The last area's position: the pairs before its own placed in one
+    // loop, its pair apart, the rest in another (no test per entry).
     std::uint32_t markAt = 0;
-    for (std::size_t i = 0; i < half; ++i) {
-      const std::uint32_t p0 = at0[e[i].key - base]++;
-      const std::uint32_t p1 = at1[e1[i].key - base]++;
-      platform::PutBE16(out + 2 * p0, e[i].offset);
-      platform::PutBE16(out + 2 * p1, e1[i].offset);
-      markAt = i == marked ? p0 : markAt;
-      markAt = half + i == marked ? p1 : markAt;
+    const std::size_t split = marked < half ? marked : marked < 2 * half ? marked - half : half;
+    placePairs(0, split);
+    if (split < half) {
+      const std::uint32_t p0 = at0[e[split].key - base]++;
+      const std::uint32_t p1 = at1[e1[split].key - base]++;
+      platform::PutBE16(out + 2 * p0, e[split].offset);
+      platform::PutBE16(out + 2 * p1, e1[split].offset);
+      markAt = marked < half ? p0 : p1;
+      placePairs(split + 1, half);
     }
     if (n & 1) {
       const std::uint32_t p = at1[e[n - 1].key - base]++;
       platform::PutBE16(out + 2 * p, e[n - 1].offset);
-      markAt = n - 1 == marked ? p : markAt;
+      if (marked == n - 1) markAt = p;
     }
     return static_cast<std::uint16_t>(marked < n ? markAt : 0);
   }
@@ -809,12 +834,10 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
   s.count2.Take(s.table2);
   const std::uint16_t lastAreaAt = WriteSortedByKey(s.table1, s.count1, lastArea, s.keys, tables);
   WriteSortedByKey(s.table2, s.count2, n2, s.keys, tables + 2 * n1);
-  std::size_t rank0 = 0, rank1 = 0, rank3 = 0;  // texts of rank up to 0, 1, 3
-  for (const KeyEntry& e : s.table2) {
-    rank0 += e.key <= Biased(0);
-    rank1 += e.key <= Biased(1);
-    rank3 += e.key <= Biased(3);
-  }
+  // Texts of rank up to 0, 1, 3.
+  const std::size_t rank0 = s.count2.UpTo(s.table2, Biased(0));
+  const std::size_t rank1 = s.count2.UpTo(s.table2, Biased(1));
+  const std::size_t rank3 = s.count2.UpTo(s.table2, Biased(3));
   const TextEntry* const byLine = MergeSort(s.table3, s.texts, TextEntryLess);
   std::uint8_t* p = tables + 2 * (n1 + n2);
   for (std::size_t i = 0; i < n2; ++i) platform::PutBE16(p, byLine[i].offset), p += 2;
