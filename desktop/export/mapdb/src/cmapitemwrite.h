@@ -90,18 +90,26 @@ CMAP_ITEM_INLINE std::uint32_t BoxOf(const std::uint8_t* p, std::size_t size, st
   __m128i lo, hi;
   if (n >= 16) {
     const bool copyHere = copy && n == size;
-    lo = hi = load16(p);
-    if (copyHere) store16(copy, lo);
-    for (std::size_t i = 16; i + 16 <= n; i += 16) {
-      const __m128i v = load16(p + i);
-      if (copyHere) store16(copy + i, v);
+    if (n <= 32) {
+      // Most lines: the first and the last sixteen bytes cover them.
+      const __m128i a = load16(p), b = load16(p + n - 16);
+      if (copyHere) store16(copy, a), store16(copy + n - 16, b);
+      lo = _mm_min_epu8(a, b);
+      hi = _mm_max_epu8(a, b);
+    } else {
+      lo = hi = load16(p);
+      if (copyHere) store16(copy, lo);
+      for (std::size_t i = 16; i + 16 <= n; i += 16) {
+        const __m128i v = load16(p + i);
+        if (copyHere) store16(copy + i, v);
+        lo = _mm_min_epu8(lo, v);
+        hi = _mm_max_epu8(hi, v);
+      }
+      const __m128i v = load16(p + n - 16);
+      if (copyHere) store16(copy + n - 16, v);
       lo = _mm_min_epu8(lo, v);
       hi = _mm_max_epu8(hi, v);
     }
-    const __m128i v = load16(p + n - 16);
-    if (copyHere) store16(copy + n - 16, v);
-    lo = _mm_min_epu8(lo, v);
-    hi = _mm_max_epu8(hi, v);
     if (copy && !copyHere) CopyBytes(copy, p, size);
   } else {
     if (n >= 8) {
