@@ -267,6 +267,9 @@ template <typename Ref>
 CMAP_ITEM_INLINE std::uint8_t* WriteLine(CollectedLineInfo2& l, std::uint8_t* p, Ref&& ref) {
   std::uint8_t* t = WriteShapeFront(l, l.name, l.points, p, ref);
   const std::uint8_t flags = l.flags;
+  // Most lines: no shield, no link, not joined, ranges of 16 bits if any.
+  if (!(flags & (kLineShield | kLineLink | kLineRanges32)) && l.kind != kKindJoined)
+    return (flags & kLineRanges) ? PutRangeValues(t, l.firstRange.values, false) : t;
   if (flags & kLineShield) {  // the one little-endian field
     const std::uint16_t v = ref(t, l.shield, 0, true);
     t[0] = static_cast<std::uint8_t>(v);
