@@ -318,9 +318,9 @@ CMAP_ITEM_INLINE std::size_t TextSize(CollectedTextInfo2& t) {
   return n + (n & 1);
 }
 
+// A text whose referrer count FixReferrerCount has settled.
 template <typename Ref>
-CMAP_ITEM_INLINE std::uint8_t* WriteText(CollectedTextInfo2& t, std::uint8_t* p, Ref&& ref) {
-  FixReferrerCount(t);
+CMAP_ITEM_INLINE std::uint8_t* WriteFixedText(const CollectedTextInfo2& t, std::uint8_t* p, Ref&& ref) {
   const std::uint8_t classByte = t.classByte;
   const std::string* const lines = t.lines.data();
   const std::size_t lineCount = std::min(t.lines.size(), kMaxTextLines);
@@ -342,6 +342,12 @@ CMAP_ITEM_INLINE std::uint8_t* WriteText(CollectedTextInfo2& t, std::uint8_t* p,
   }
   if ((q - p) & 1) *q++ = 0;
   return q;
+}
+
+template <typename Ref>
+CMAP_ITEM_INLINE std::uint8_t* WriteText(CollectedTextInfo2& t, std::uint8_t* p, Ref&& ref) {
+  FixReferrerCount(t);
+  return WriteFixedText(t, p, ref);
 }
 
 // The value of an offset field now: the target's offset (0 without one)

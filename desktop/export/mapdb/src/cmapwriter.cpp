@@ -788,7 +788,7 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
       const std::size_t lineCount = text.lines.size();
       if (lineCount <= kFewLines && at + TextBound(text.classByte, lineCount) <= limit) {
         text.offset = offset;
-        size = static_cast<std::size_t>(detail::WriteText(text, p, referrer) - p);
+        size = static_cast<std::size_t>(detail::WriteFixedText(text, p, referrer) - p);
       } else {
         size = detail::TextSize(text);
         if (!room(at + size)) return TooBig(groups, shapePoints, storeShapePoints, itemsAt, itemBytes);
