@@ -1,8 +1,8 @@
 // The vector map database writer over CPalmDatabase.
 #include "export/cmapwriter.h"
 
-#include <bit>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 #if defined(__SSE2__)
