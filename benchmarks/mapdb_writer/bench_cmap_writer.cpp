@@ -21,34 +21,16 @@ struct Piece {
   std::vector<std::unique_ptr<cmap::CollectedShapePointInfo2>> shapePoints;
 };
 
-// Blocks of other sizes allocated between the items' own (a serializer's
-// heap holds much else), so that the items no longer lie one after another.
-struct Clutter {
-  std::vector<std::unique_ptr<std::uint8_t[]>> blocks;
-  std::uint32_t seed = 7;
-  void Add() {
-    for (int i = 0; i < 3; ++i) {
-      seed = seed * 1103515245u + 12345u;
-      blocks.push_back(std::make_unique<std::uint8_t[]>(16 + (seed >> 16) % 400));
-    }
-  }
-};
-
 // 4 groups, 760 lines of 12 points with ranges and a shared name per 8
-// lines, 60 areas of 40 points and 120 labels: 50,180 bytes of items. With
-// `clutter`, other blocks are allocated before each item and its points.
-Piece MakePiece(Clutter* clutter = nullptr) {
+// lines, 60 areas of 40 points and 120 labels: 50,180 bytes of items.
+Piece MakePiece() {
   Piece p;
-  auto between = [clutter] {
-    if (clutter) clutter->Add();
-  };
   std::uint32_t seed = 1;
   auto next = [&] { return seed = seed * 1103515245u + 12345u, static_cast<std::uint8_t>(seed >> 16); };
   for (int g = 0; g < 4; ++g) {
     cmap::PieceGroup& group = p.groups.emplace_back();
     group.names[0] = "Region " + std::to_string(g);
     for (int i = 0; i < 190; ++i) {
-      between();
       auto line = std::make_unique<cmap::CollectedLineInfo2>();
       line->kind = cmap::kKindLine;
       line->classCode = 0x11070430;
@@ -57,7 +39,6 @@ Piece MakePiece(Clutter* clutter = nullptr) {
       for (int k = 0; k < 4; ++k) line->firstRange.values[k] = 100 + i + k;
       std::vector<std::uint8_t> xy;
       for (int k = 0; k < 24; ++k) xy.push_back(next());
-      between();
       line->SetPoints(xy.data(), 12);
       if (i % 8 == 0) {
         auto name = std::make_unique<cmap::CollectedTextInfo2>();
@@ -72,7 +53,6 @@ Piece MakePiece(Clutter* clutter = nullptr) {
       group.items.push_back(std::move(line));
     }
     for (int i = 0; i < 15; ++i) {
-      between();
       auto area = std::make_unique<cmap::CollectedPolyInfo2>();
       area->kind = cmap::kKindArea;
       area->sortKey = 1;
@@ -82,7 +62,6 @@ Piece MakePiece(Clutter* clutter = nullptr) {
       group.items.push_back(std::move(area));
     }
     for (int i = 0; i < 30; ++i) {
-      between();
       auto label = std::make_unique<cmap::CollectedTextInfo2>();
       label->kind = cmap::kKindLabel;
       label->classByte = 0x80;
@@ -136,19 +115,6 @@ void BM_ScratchWriteOfTheSameBytes(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(items));
 }
 BENCHMARK(BM_ScratchWriteOfTheSameBytes);
-
-// The same piece with its items scattered among other blocks (no figure is
-// asked of it: it shows what the layout's fetching ahead is for).
-void BM_LayOutScatteredPiece(benchmark::State& state) {
-  Clutter clutter;
-  Piece piece = MakePiece(&clutter);
-  cmap::GroupSummary summary;
-  std::size_t items = 0;
-  cmap::Bytes body;
-  for (auto _ : state) cmap::LayOutPiece(piece.groups, piece.shapePoints, false, summary, body, &items);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(items));
-}
-BENCHMARK(BM_LayOutScatteredPiece);
 
 }  // namespace
 
