@@ -2,45 +2,63 @@
 # benchmarks the same way.
 
 find_package(GTest REQUIRED)
-include(GoogleTest)
 
 # Test programs marked TSAN are also run in a ThreadSanitizer build;
 # scripts/test builds only this target there.
 add_custom_target(qarn_tsan_tests)
 
-# qarn_add_tests(<target> [TSAN] LABEL <module> SOURCES <files...> LIBS <libs...>)
-# One GoogleTest executable, its cases registered with CTest and labelled by
-# module so that `ctest -L <module>` runs one module's tests. TSAN adds the
-# label "tsan" and puts the program in the ThreadSanitizer run.
+# qarn_add_tests(<target> [TSAN | TSAN_SOURCES <files...>] LABEL <module> [SHARDS <n>]
+#                SOURCES <files...> LIBS <libs...>)
+# One GoogleTest executable, labelled by module so that `ctest -L <module>`
+# runs one module's tests. CTest runs the program as a whole, or split into
+# SHARDS processes (GoogleTest's own sharding: every n-th case) for the long
+# ones, so that the cores stay busy: starting a sanitized process costs more
+# than most cases, so one process per case would spend most of the run on
+# starts. The cases therefore share a process and must leave no state behind.
+# TSAN adds the label "tsan" and puts the program in the ThreadSanitizer run;
+# TSAN_SOURCES does the same for a program whose threads live in a few of its
+# sources: the ThreadSanitizer build makes it of those sources alone (each
+# still in SOURCES for every other build).
 function(qarn_add_tests target)
-  cmake_parse_arguments(T "TSAN" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "TSAN" "LABEL;SHARDS" "SOURCES;LIBS;TSAN_SOURCES" ${ARGN})
   if(QARN_FUZZ)
     return()
   endif()
-  add_executable(${target} ${T_SOURCES})
+  set(_sources ${T_SOURCES})
+  if(T_TSAN_SOURCES)
+    set(T_TSAN TRUE)
+    if(QARN_SANITIZE STREQUAL "thread")
+      set(_sources ${T_TSAN_SOURCES})
+    endif()
+  endif()
+  add_executable(${target} ${_sources})
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(_labels ${T_LABEL})
   if(T_TSAN)
-    # gtest_discover_tests passes its properties on as separate words, so a
-    # list of two labels would lose the second. One label names both:
-    # `ctest -L <module>` and `ctest -L tsan` match it as regular expressions.
-    set(_labels "${T_LABEL}-tsan")
+    list(APPEND _labels tsan)
     add_dependencies(qarn_tsan_tests ${target})
   endif()
-  gtest_discover_tests(${target}
-    PROPERTIES LABELS "${_labels}"
-    DISCOVERY_TIMEOUT 60)
-  # A list of labels does not survive gtest_discover_tests' argument passing
-  # (only the first arrives), so the discovered tests get their labels again
-  # from a script that CTest reads after the discovered list.
-  if(T_TSAN)
-    set(_label_script ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
-    file(WRITE ${_label_script}
-      "foreach(_t IN LISTS ${target}_TESTS)\n"
-      "  set_tests_properties(\"\${_t}\" PROPERTIES LABELS \"${_labels}\")\n"
-      "endforeach()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_label_script})
+  qarn_add_test_program(${target} ${target} "${_labels}" "${T_SHARDS}")
+endfunction()
+
+# qarn_add_test_program(<name> <target> <labels> <shards>)
+# Registers the GoogleTest program <target> with CTest as the test <name>, or
+# as <name>.shard0 ... <name>.shard<n-1> when <shards> is more than one.
+# Programs split into shards are the long ones: their COST starts them first.
+function(qarn_add_test_program name target labels shards)
+  if(NOT shards OR shards LESS 2)
+    add_test(NAME ${name} COMMAND ${target})
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}")
+    return()
   endif()
+  math(EXPR _last "${shards} - 1")
+  foreach(i RANGE ${_last})
+    add_test(NAME ${name}.shard${i} COMMAND ${target})
+    set_tests_properties(${name}.shard${i} PROPERTIES
+      LABELS "${labels}"
+      COST ${shards}
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+  endforeach()
 endfunction()
 
 # qarn_add_fuzzer(<target> SOURCES <files...> LIBS <libs...>)
