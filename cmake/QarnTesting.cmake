@@ -8,7 +8,7 @@ find_package(GTest REQUIRED)
 add_custom_target(qarn_tsan_tests)
 
 # qarn_add_tests(<target> [TSAN | TSAN_SOURCES <files...>] LABEL <module> [SHARDS <n>]
-#                SOURCES <files...> LIBS <libs...>)
+#                SOURCES <files...> [HEAVY <files...>] LIBS <libs...>)
 # One GoogleTest executable, labelled by module so that `ctest -L <module>`
 # runs one module's tests. CTest runs the program as a whole, or split into
 # SHARDS processes (GoogleTest's own sharding: every n-th case) for the long
@@ -18,9 +18,10 @@ add_custom_target(qarn_tsan_tests)
 # TSAN adds the label "tsan" and puts the program in the ThreadSanitizer run;
 # TSAN_SOURCES does the same for a program whose threads live in a few of its
 # sources: the ThreadSanitizer build makes it of those sources alone (each
-# still in SOURCES for every other build).
+# still in SOURCES for every other build). HEAVY names the sources (among
+# SOURCES) whose tests do much work of their own, see qarn_test_compile_options.
 function(qarn_add_tests target)
-  cmake_parse_arguments(T "TSAN" "LABEL;SHARDS" "SOURCES;LIBS;TSAN_SOURCES" ${ARGN})
+  cmake_parse_arguments(T "TSAN" "LABEL;SHARDS" "SOURCES;LIBS;TSAN_SOURCES;HEAVY" ${ARGN})
   if(QARN_FUZZ)
     return()
   endif()
@@ -33,12 +34,28 @@ function(qarn_add_tests target)
   endif()
   add_executable(${target} ${_sources})
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  qarn_test_compile_options(${target} ${T_HEAVY})
   set(_labels ${T_LABEL})
   if(T_TSAN)
     list(APPEND _labels tsan)
     add_dependencies(qarn_tsan_tests ${target})
   endif()
   qarn_add_test_program(${target} ${target} "${_labels}" "${T_SHARDS}")
+endfunction()
+
+# qarn_test_compile_options(<target> [<heavy sources...>])
+# In the sanitizer builds the test sources are compiled without optimisation:
+# a third less compile time, and the code under test (in the libraries) keeps
+# the build's -O1, so most tests run as fast. The heavy sources, whose tests
+# walk reference models or brute-force checks of their own, keep -O1: at -O0
+# they would run two to five times longer.
+function(qarn_test_compile_options target)
+  if(QARN_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+    if(ARGN)
+      set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -O1)
+    endif()
+  endif()
 endfunction()
 
 # qarn_add_test_program(<name> <target> <labels> <shards>)
