@@ -35,6 +35,18 @@ void gfxDrawNothing(gfxContext* context, symData* item);
 // True for a translucent draw mode of a shown primitive: a set-up then
 // installs gfxDrawTranslucent and keeps the real draw function.
 bool gfxIsTranslucent(const symPrimitive* primitive);
+// Installs the draw function a set-up chose: `draw` itself, or for a
+// translucent primitive gfxDrawTranslucent, with `draw` kept in `saved` and
+// the mode the set-up put aside (`kept`) back in place for the blend.
+inline void gfxInstallDraw(symPrimitive* p, symDrawFn draw, bool translucent, std::uint16_t kept, symDrawFn& saved) {
+  if (translucent) {
+    p->mode = kept;
+    saved = draw;
+    p->draw = &gfxDrawTranslucent;
+  } else {
+    p->draw = draw;
+  }
+}
 
 // --- Raster operations and pixels (rop.cpp, pixel.cpp, span.cpp, rotate.cpp) ------
 constexpr std::uint16_t gfxModeShade = 0x9000;

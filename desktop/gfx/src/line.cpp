@@ -89,13 +89,7 @@ int gfxInitLinePriv(gfxContext* c, symPrimitive* p, symFeatTable* table) {
   if (p->mode == 5 || hidden) draw = &gfxDrawNothing;
   gfxLineFreePriv(p);
   p->priv = priv;
-  if (translucent && !hidden) {
-    p->mode = mode;
-    priv->savedDraw = draw;
-    p->draw = &gfxDrawTranslucent;
-  } else {
-    p->draw = draw;
-  }
+  gfxInstallDraw(p, draw, translucent && !hidden, mode, priv->savedDraw);
   return 0;
 }
 

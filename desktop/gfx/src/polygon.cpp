@@ -63,13 +63,7 @@ int gfxInitPolygonPriv(gfxContext* c, symPrimitive* p, symFeatTable* table) {
       gfxHeaderCopy header;
       if (gfxLocateBitmap(table, f.bitmap, &image, &header)) draw = PatternChoice(c, p, props);
     }
-    if (translucent) {
-      p->mode = mode;
-      priv->savedDraw = draw;
-      p->draw = &gfxDrawTranslucent;
-    } else {
-      p->draw = draw;
-    }
+    gfxInstallDraw(p, draw, translucent, mode, priv->savedDraw);
     return 0;
   }
   if (p->mode & 0x8000) {

@@ -322,12 +322,8 @@ int gfxInitSymbolPriv(gfxContext* c, symPrimitive* p, symFeatTable* table) {
     draw = &gfxSymbolDrawNothing;
     p->mode = keptMode;
     p->draw = draw;
-  } else if (translucent) {
-    p->mode = keptMode;
-    priv->savedDraw = draw;
-    p->draw = &gfxDrawTranslucent;
   } else {
-    p->draw = draw;
+    gfxInstallDraw(p, draw, translucent, keptMode, priv->savedDraw);
   }
   MemIfFree(&p->priv);
   p->priv = priv;

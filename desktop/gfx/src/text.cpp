@@ -161,12 +161,8 @@ int gfxInitTextPriv(symPrimitive* p, symFeatTable* table) {
   if (kept == 5 || (p->flags & symFlagHidden)) {
     p->mode = kept;
     p->draw = &gfxTextDrawNothing;
-  } else if (translucent) {
-    p->mode = kept;
-    priv->savedDraw = draw;
-    p->draw = &gfxDrawTranslucent;
   } else {
-    p->draw = draw;
+    gfxInstallDraw(p, draw, translucent, kept, priv->savedDraw);
   }
   return 0;
 }

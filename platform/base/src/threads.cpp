@@ -105,7 +105,13 @@ void WakeAll() {
   for (auto& [id, w] : Waiters()) Wake(*w);
 }
 
+// A handle turns signalled and its waiters are woken under
+// the objects' lock, which this takes too. Otherwise a test driver could see
+// a handle signalled (a worker ended) while the thread waiting for it still
+// looks blocked with nothing to do, and take it for idle before it has run
+// what follows its wait. Lock order: objects, waiters, then one waiter's.
 bool IsThreadBlocked(DWORD threadId) {
+  std::lock_guard<std::mutex> objects(g_objectsMutex);
   std::lock_guard<std::mutex> lock(g_waitersMutex);
   auto it = Waiters().find(threadId);
   if (it == Waiters().end()) return false;
@@ -190,8 +196,9 @@ HANDLE CreateThread(void*, DWORD, LPTHREAD_START_ROUTINE start, void* parameter,
     w->worker = std::thread([start, parameter, weak, started] {
       started->set_value(GetCurrentThreadId());  // the creator returns only after this
       DWORD code = start(parameter);
+      // Signalled and its waiters woken in one step (see IsThreadBlocked).
+      std::lock_guard<std::mutex> lk(g_objectsMutex);
       if (auto self = weak.lock()) {
-        std::lock_guard<std::mutex> lk(g_objectsMutex);
         self->exitCode = code;
         self->signaled = true;
       }
@@ -231,10 +238,9 @@ BOOL SetEvent(HANDLE event) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  {
-    std::lock_guard<std::mutex> lock(g_objectsMutex);
-    w->signaled = true;
-  }
+  // Signalled and its waiters woken in one step (see IsThreadBlocked).
+  std::lock_guard<std::mutex> lock(g_objectsMutex);
+  w->signaled = true;
   WakeAll();
   return TRUE;
 }

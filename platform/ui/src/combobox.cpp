@@ -440,6 +440,17 @@ bool CloseDroppedLists(HWND dialog) {
   return !open.empty();
 }
 
+void CloseListsMissedBy(HWND target) {
+  std::vector<HWND> missed;
+  {
+    UI_LOCK();
+    for (const auto& [list, combo] : Owners()) {
+      if (target != list && target != combo) missed.push_back(combo);
+    }
+  }
+  for (HWND combo : missed) PostMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+}
+
 void RegisterComboBoxClass() {
   RegisterSystemClass(u"COMBOBOX", &ComboProc, nullptr);
   RegisterSystemClass(u"ComboLBox", &ListProc, nullptr);

@@ -19,6 +19,12 @@ void RegisterDatePickerClass();
 // Return does before it reaches the dialog; false when none was open.
 bool CloseDroppedLists(HWND dialog);
 
+// Closes every open combo list that the tap going down on `target` misses
+// (neither the list nor its box), as a tap anywhere else on the screen
+// should. The close is posted to the box, so it is done before the tap
+// itself reaches its target on the same thread.
+void CloseListsMissedBy(HWND target);
+
 // The command Return sends a dialog: the id of its default push button
 // (the first visible one in template order), IDOK when it has none, and 0
 // (nothing) when that button is disabled.

@@ -3,8 +3,11 @@
 // row shown inverted. Rows stay in the order they were inserted. A tap
 // selects the row under it and tells the parent NM_CLICK with that row
 // (-1 below the last row, where it clears the selection); a tap on the
-// strip at the right scrolls.
+// strip at the right scrolls. Columns wider together than the view scroll
+// sideways with a strip along the bottom, header and rows as one. A column
+// is made wider or narrower by dragging its divider in the header.
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +26,8 @@ namespace {
 constexpr int kRowHeight = 16;
 constexpr int kHeaderHeight = 18;
 constexpr int kIconWidth = 16;
+// How near a divider a tap in the header takes it, either side.
+constexpr int kDividerReach = 4;
 
 struct Column {
   std::u16string text;
@@ -42,6 +47,10 @@ struct View {
   HIMAGELIST small = nullptr;
   HIMAGELIST normal = nullptr;
   int top = 0;
+  int left = 0;          // pixels scrolled sideways
+  int dragged = -1;      // the column whose divider the pen holds
+  int draggedFrom = 0;   // where the pen took it
+  int draggedWidth = 0;  // the column's width then
   bool redraw = true;
   bool focused = false;
 };
@@ -54,11 +63,39 @@ bool HasHeader(const Window& w) { return (w.style & LVS_NOCOLUMNHEADER) == 0; }
 
 int RowsTop(const Window& w) { return HasHeader(w) ? kHeaderHeight : 1; }
 
-int PerPage(const Window& w) {
-  RECT r{};
-  GetClientRect(w.handle, &r);
-  return std::max(1, (static_cast<int>(r.bottom) - RowsTop(w) - 1) / kRowHeight);
+// Where the parts go: the rows between the header and `rowsBottom`, the
+// upright strip right of `right` when the rows do not fit, the sideways
+// strip below `rowsBottom` when the columns pass the view's whole width.
+// Columns laid out to that width (the Data dialog's) keep all their rows
+// and no strip; the few pixels the upright strip covers stay covered. The
+// sideways strip, once there, scrolls to the last column's end.
+struct Frame {
+  RECT client;
+  int right, rowsBottom, perPage, width;
+  bool upright, sideways;
+};
+
+Frame FrameOf(const Window& w, const View& v) {
+  Frame f{};
+  GetClientRect(w.handle, &f.client);
+  const int total = static_cast<int>(v.rows.size());
+  for (const Column& c : v.columns) f.width += c.width;
+  const auto perPage = [&](int bottom) { return std::max(1, (bottom - RowsTop(w)) / kRowHeight); };
+  const int fullRight = static_cast<int>(f.client.right), fullBottom = static_cast<int>(f.client.bottom) - 1;
+  f.upright = total > perPage(fullBottom);
+  f.sideways = f.width > fullRight;
+  if (f.sideways && !f.upright) f.upright = total > perPage(fullBottom - kStripWidth + 1);
+  f.right = f.upright ? fullRight - kStripWidth : fullRight;
+  f.rowsBottom = f.sideways ? fullBottom - kStripWidth + 1 : fullBottom;
+  f.perPage = perPage(f.rowsBottom);
+  return f;
 }
+
+int PerPage(const Window& w, const View& v) { return FrameOf(w, v).perPage; }
+
+// The sideways scroll held within what the columns need; none without the
+// strip.
+int ClampLeft(const Frame& f, int left) { return f.sideways ? ClampTop(left, f.width, f.right) : 0; }
 
 void Repaint(HWND hwnd, const View& v) {
   if (v.redraw) InvalidateRect(hwnd, nullptr, FALSE);
@@ -118,30 +155,31 @@ struct PaintRow {
 void Paint(HWND hwnd, const Window& w) {
   PAINTSTRUCT ps;
   HDC hdc = BeginPaint(hwnd, &ps);
-  RECT r;
-  GetClientRect(hwnd, &r);
   std::vector<Column> columns;
   std::vector<PaintRow> rows;
   HIMAGELIST small = nullptr;
-  int total = 0, top = 0;
-  const int perPage = PerPage(w);
+  int total = 0, top = 0, left = 0;
   bool showSel = false;
+  Frame f{};
   {
     UI_LOCK();
-    const View& v = Views()[hwnd];
+    View& v = Views()[hwnd];
+    f = FrameOf(w, v);
+    v.left = ClampLeft(f, v.left);
+    left = v.left;
     columns = v.columns;
     small = v.small;
     total = static_cast<int>(v.rows.size());
     top = v.top;
     showSel = v.focused || (w.style & LVS_SHOWSELALWAYS);
     // Only the rows on show are copied: a long list paints as fast as a short one.
-    for (int i = top; i < total && i <= top + perPage; ++i) {
+    for (int i = top; i < total && i <= top + f.perPage; ++i) {
       const Row& row = v.rows[static_cast<std::size_t>(i)];
       rows.push_back({row, (row.state & LVIS_SELECTED) != 0});
     }
   }
-  const bool overflow = total > perPage;
-  const int right = overflow ? r.right - kStripWidth : r.right;
+  const RECT r = f.client;
+  const int right = f.right;
   FillBoxColor(hdc, r, GetSysColor(COLOR_WINDOW));
   HGDIOBJ oldFont = w.font ? SelectObject(hdc, w.font) : nullptr;
   SetBkMode(hdc, TRANSPARENT);
@@ -151,12 +189,12 @@ void Paint(HWND hwnd, const Window& w) {
     MoveToEx(hdc, 0, kHeaderHeight - 1, nullptr);
     LineTo(hdc, right, kHeaderHeight - 1);
     SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
-    int x = 0;
+    int x = -left;
     for (const Column& c : columns) {
-      RECT cell{x + 4, 1, std::min(x + c.width - 2, right - 1), kHeaderHeight - 1};
+      RECT cell{std::max(x + 4, 1), 1, std::min(x + c.width - 2, right - 1), kHeaderHeight - 1};
       if (cell.right > cell.left)
-        ExtTextOutW(hdc, cell.left, cell.top + 2, ETO_CLIPPED, &cell, c.text.c_str(),
-                    static_cast<UINT>(c.text.size()), nullptr);
+        ExtTextOutW(hdc, x + 4, cell.top + 2, ETO_CLIPPED, &cell, c.text.c_str(), static_cast<UINT>(c.text.size()),
+                    nullptr);
       x += c.width;
       if (x < right) {
         MoveToEx(hdc, x - 1, 2, nullptr);
@@ -167,27 +205,30 @@ void Paint(HWND hwnd, const Window& w) {
   const int rowsTop = RowsTop(w);
   for (std::size_t k = 0; k < rows.size(); ++k) {
     const int y = rowsTop + static_cast<int>(k) * kRowHeight;
-    if (y >= r.bottom - 1) break;
+    if (y >= f.rowsBottom) break;
+    const int bottom = std::min(y + kRowHeight, f.rowsBottom);
     const PaintRow& pr = rows[k];
     const bool inverted = pr.selected && showSel;
-    const int textLeft = 2 + (small ? kIconWidth + 2 : 0);
-    if (inverted) FillBoxColor(hdc, RECT{textLeft, y, right - 1, std::min<int>(y + kRowHeight, r.bottom - 1)},
-                               GetSysColor(COLOR_HIGHLIGHT));
-    if (small) ImageList_Draw(small, pr.row.image, hdc, 2, y, ILD_NORMAL);
+    const int textLeft = 2 + (small ? kIconWidth + 2 : 0) - left;
+    if (inverted) FillBoxColor(hdc, RECT{std::max(textLeft, 1), y, right - 1, bottom}, GetSysColor(COLOR_HIGHLIGHT));
+    if (small) ImageList_Draw(small, pr.row.image, hdc, 2 - left, y, ILD_NORMAL);
     SetTextColor(hdc, inverted ? GetSysColor(COLOR_HIGHLIGHTTEXT)
                                : (w.enabled ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_BTNSHADOW)));
-    int x = 0;
+    int x = -left;
     for (std::size_t c = 0; c < columns.size(); ++c) {
-      const int left = c == 0 ? textLeft + 2 : x + 4;
-      RECT cell{left, y, std::min(x + columns[c].width - 2, right - 1), std::min<int>(y + kRowHeight, r.bottom - 1)};
+      const int textX = c == 0 ? textLeft + 2 : x + 4;
+      RECT cell{std::max(textX, 1), y, std::min(x + columns[c].width - 2, right - 1), bottom};
       const std::u16string& text = Cell(pr.row, static_cast<int>(c));
       if (cell.right > cell.left && !text.empty())
-        ExtTextOutW(hdc, cell.left, y + 1, ETO_CLIPPED, &cell, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+        ExtTextOutW(hdc, textX, y + 1, ETO_CLIPPED, &cell, text.c_str(), static_cast<UINT>(text.size()), nullptr);
       x += columns[c].width;
     }
   }
   if (oldFont) SelectObject(hdc, oldFont);
-  if (overflow) DrawStrip(hdc, RECT{right, rowsTop, r.right - 1, r.bottom - 1}, total, perPage, top);
+  if (f.upright) DrawStrip(hdc, RECT{right, rowsTop, r.right - 1, f.rowsBottom}, total, f.perPage, top);
+  if (f.sideways) DrawSideStrip(hdc, RECT{1, f.rowsBottom, right, r.bottom - 1}, f.width, right, left);
+  if (f.upright && f.sideways)
+    FillBoxColor(hdc, RECT{right, f.rowsBottom, r.right - 1, r.bottom - 1}, GetSysColor(COLOR_BTNFACE));
   HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(NULL_BRUSH));
   Rectangle(hdc, r.left, r.top, r.right, r.bottom);
   SelectObject(hdc, oldBrush);
@@ -197,31 +238,50 @@ void Paint(HWND hwnd, const Window& w) {
 
 // The row under a client point, or -1; `onIcon` tells whether it is the icon.
 int HitRow(const Window& w, const View& v, int x, int y, bool* onIcon) {
-  RECT r{};
-  GetClientRect(w.handle, &r);
+  const Frame f = FrameOf(w, v);
   if (onIcon) *onIcon = false;
-  if (x < 0 || x >= r.right || y < RowsTop(w) || y >= r.bottom) return -1;
+  if (x < 0 || x >= f.client.right || y < RowsTop(w) || y >= f.rowsBottom) return -1;
   const int row = v.top + (y - RowsTop(w)) / kRowHeight;
   if (row >= static_cast<int>(v.rows.size())) return -1;
-  if (onIcon) *onIcon = v.small && x < 2 + kIconWidth;
+  if (onIcon) *onIcon = v.small && x + v.left < 2 + kIconWidth;
   return row;
 }
 
 void Tap(HWND hwnd, const Window& w, int x, int y) {
-  RECT r{};
-  GetClientRect(hwnd, &r);
-  const int perPage = PerPage(w);
   int hit = -1;
   {
     UI_LOCK();
     View& v = Views()[hwnd];
+    const Frame f = FrameOf(w, v);
+    const RECT& r = f.client;
     const int total = static_cast<int>(v.rows.size());
-    if (total > perPage && x >= r.right - kStripWidth && y >= RowsTop(w)) {
-      v.top = StripTap(RECT{r.right - kStripWidth, RowsTop(w), r.right - 1, r.bottom - 1}, y, total, perPage, v.top);
+    if (f.sideways && y >= f.rowsBottom) {
+      if (x < f.right) v.left = SideStripTap(RECT{1, f.rowsBottom, f.right, r.bottom - 1}, x, f.width, f.right, v.left);
       InvalidateRect(hwnd, nullptr, FALSE);
       return;
     }
-    if (y < RowsTop(w)) return;  // the header
+    if (f.upright && x >= f.right && y >= RowsTop(w)) {
+      v.top = StripTap(RECT{f.right, RowsTop(w), r.right - 1, f.rowsBottom}, y, total, f.perPage, v.top);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return;
+    }
+    if (y < RowsTop(w)) {
+      // The header: a tap within a few pixels of a divider takes it, the
+      // rightmost when dividers meet (a column dragged down to nothing can
+      // be widened again).
+      int edge = 0;
+      v.dragged = -1;
+      for (std::size_t c = 0; c < v.columns.size(); ++c) {
+        edge += v.columns[c].width;
+        if (std::abs(x + v.left - edge) <= kDividerReach) {
+          v.dragged = static_cast<int>(c);
+          v.draggedFrom = x;
+          v.draggedWidth = v.columns[c].width;
+        }
+      }
+      if (v.dragged >= 0) SetCapture(hwnd);
+      return;
+    }
     hit = HitRow(w, v, x, y, nullptr);
     if (hit >= 0) {
       SetState(v, hit, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED, (w.style & LVS_SINGLESEL) != 0);
@@ -241,6 +301,22 @@ void Tap(HWND hwnd, const Window& w, int x, int y) {
   nm.iItem = hit;
   nm.ptAction = POINT{x, y};
   SendMessageW(w.parent, WM_NOTIFY, static_cast<WPARAM>(w.id), reinterpret_cast<LPARAM>(&nm));
+}
+
+void Drag(HWND hwnd, const Window&, UINT msg, int x, int) {
+  {
+    UI_LOCK();
+    View& v = Views()[hwnd];
+    if (v.dragged < 0 || v.dragged >= static_cast<int>(v.columns.size())) {
+      v.dragged = -1;
+    } else {
+      // The divider keeps the distance from the pen it had when taken.
+      v.columns[static_cast<std::size_t>(v.dragged)].width = std::max(0, v.draggedWidth + x - v.draggedFrom);
+      if (msg == WM_LBUTTONUP) v.dragged = -1;
+      InvalidateRect(hwnd, nullptr, FALSE);
+    }
+  }
+  if (msg == WM_LBUTTONUP) ReleaseCapture();
 }
 
 LRESULT ItemMessage(HWND hwnd, const Window& w, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -315,7 +391,7 @@ LRESULT ItemMessage(HWND hwnd, const Window& w, UINT msg, WPARAM wParam, LPARAM 
     case LVM_DELETEITEM: {
       if (!valid(Index(wParam))) return FALSE;
       v.rows.erase(v.rows.begin() + Index(wParam));
-      v.top = ClampTop(v.top, static_cast<int>(v.rows.size()), PerPage(w));
+      v.top = ClampTop(v.top, static_cast<int>(v.rows.size()), PerPage(w, v));
       Repaint(hwnd, v);
       return TRUE;
     }
@@ -368,17 +444,20 @@ LRESULT ItemMessage(HWND hwnd, const Window& w, UINT msg, WPARAM wParam, LPARAM 
     }
     case LVM_ENSUREVISIBLE:
       if (!valid(Index(wParam))) return FALSE;
-      EnsureVisible(v, Index(wParam), PerPage(w));
+      EnsureVisible(v, Index(wParam), PerPage(w, v));
       Repaint(hwnd, v);
       return TRUE;
-    case LVM_SCROLL:
-      v.top = ClampTop(v.top + static_cast<int>(lParam) / kRowHeight, count, PerPage(w));
+    case LVM_SCROLL: {
+      const Frame f = FrameOf(w, v);
+      v.left = ClampLeft(f, v.left + static_cast<int>(static_cast<INT_PTR>(wParam)));
+      v.top = ClampTop(v.top + static_cast<int>(lParam) / kRowHeight, count, f.perPage);
       Repaint(hwnd, v);
       return TRUE;
+    }
     case LVM_GETTOPINDEX:
       return v.top;
     case LVM_GETCOUNTPERPAGE:
-      return PerPage(w);
+      return PerPage(w, v);
     case LVM_INSERTCOLUMN: {
       const auto* column = reinterpret_cast<const LVCOLUMNW*>(lParam);
       if (!column) return -1;
@@ -429,7 +508,7 @@ LRESULT ItemMessage(HWND hwnd, const Window& w, UINT msg, WPARAM wParam, LPARAM 
 }
 
 LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  static const ViewProcParts<View> parts{LVM_FIRST, &Paint, &Tap, &ItemMessage};
+  static const ViewProcParts<View> parts{LVM_FIRST, &Paint, &Tap, &ItemMessage, &Drag};
   return ViewWindowProc(parts, hwnd, msg, wParam, lParam);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "controls.h"
 #include "internal.h"
 #include "menu.h"
 #include "text.h"
@@ -155,6 +156,7 @@ void PostMouse(UINT msg, int x, int y) {
     // windows beneath.
     if (!target && Screen::InputPanelUp() && Contains(kPanel, x, y)) return;
     if (!target) target = Screen::WindowAt(x, y);
+    CloseListsMissedBy(target);
     UI_LOCK();
     g_tapTarget = target;
   } else {

@@ -10,7 +10,8 @@
 // record). A handle carries its slot's generation, so a handle of a deleted
 // item stays invalid when the slot is used again. Scrolling an item into
 // view is resolved when the tree next paints or is hit, once for however
-// many items asked for it in between.
+// many items asked for it in between. Rows on show that reach past the
+// view's width scroll sideways with a strip along the bottom.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -55,6 +56,7 @@ struct Tree {
   int lastRoot = kNone;
   int selected = kNone;
   int top = kNone;  // first row shown; none: the first root
+  int left = 0;     // pixels scrolled sideways
   int pendingVisible = kNone;
   int count = 0;
   HIMAGELIST normal = nullptr;
@@ -114,12 +116,6 @@ bool IsDescendant(const Tree& t, int slot, int ancestor) {
   for (int p = slot; p != kNone; p = At(t, p).parent)
     if (p == ancestor) return true;
   return false;
-}
-
-int PerPage(HWND hwnd) {
-  RECT r{};
-  GetClientRect(hwnd, &r);
-  return std::max(1, (static_cast<int>(r.bottom) - 2) / kRowHeight);
 }
 
 // The top row's index among the visible rows, and their number.
@@ -356,7 +352,7 @@ struct RowLayout {
 
 RowLayout Layout(const Window& w, const Tree& t, int slot, int depth) {
   const bool atRoot = (w.style & TVS_LINESATROOT) != 0;
-  const int left = 2 + (depth + (atRoot ? 1 : 0)) * kIndent;
+  const int left = 2 + (depth + (atRoot ? 1 : 0)) * kIndent - t.left;
   RowLayout l{left - kIndent / 2, -1, -1, left};
   int x = left;
   if (t.stateImages && (At(t, slot).state & TVIS_STATEIMAGEMASK)) {
@@ -371,14 +367,76 @@ RowLayout Layout(const Window& w, const Tree& t, int slot, int depth) {
   return l;
 }
 
+HFONT BoldOf(HFONT font) {
+  LOGFONTW lf{};
+  if (!font || !GetObjectW(font, sizeof(lf), &lf)) lf.lfHeight = -11;
+  lf.lfWeight = FW_BOLD;
+  return CreateFontIndirectW(&lf);
+}
+
+// How far right the labels of `rows` rows from the top reach, unscrolled,
+// with the view's border.
+int Reach(const Window& w, const Tree& t, int rows) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HFONT bold = BoldOf(w.font);
+  HGDIOBJ oldFont = w.font ? SelectObject(dc, w.font) : nullptr;
+  int reach = 0;
+  int s = t.top == kNone ? t.firstRoot : t.top;
+  for (int k = 0; k < rows && s != kNone; ++k, s = NextVisible(t, s)) {
+    const Node& n = At(t, s);
+    SelectObject(dc, (n.state & TVIS_BOLD) ? bold : w.font);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, n.text.c_str(), static_cast<int>(n.text.size()), &extent);
+    reach = std::max(reach, Layout(w, t, s, Depth(t, s)).text + t.left + static_cast<int>(extent.cx) + 4 + 1);
+  }
+  if (oldFont) SelectObject(dc, oldFont);
+  DeleteObject(bold);
+  DeleteDC(dc);
+  return reach;
+}
+
+// Where the parts go: the rows from the top down to `rowsBottom`, the
+// upright strip right of `right` when the rows do not fit, the sideways
+// strip below `rowsBottom` when a row on show reaches past the view's whole
+// width. Only the rows on show are measured, so a long tree (a GPS log's)
+// costs no more than a short one; the sideways reach follows them as the
+// tree scrolls. Keeps the sideways scroll within the reach.
+struct Frame {
+  RECT client;
+  int right, rowsBottom, perPage, width;
+  bool upright, sideways;
+};
+
+Frame FrameOf(const Window& w, Tree& t) {
+  Frame f{};
+  GetClientRect(w.handle, &f.client);
+  const auto perPage = [](int bottom) { return std::max(1, (bottom - 1) / kRowHeight); };
+  const int fullRight = static_cast<int>(f.client.right), fullBottom = static_cast<int>(f.client.bottom) - 1;
+  int topIndex = 0, total = 0;
+  VisibleIndex(t, &topIndex, &total);
+  f.upright = total > perPage(fullBottom);
+  // The rows measured are those the next resolve shows; the item waiting to
+  // be shown stays waiting for the resolve with the final page.
+  const int pending = t.pendingVisible;
+  ResolveTop(t, perPage(fullBottom));
+  t.pendingVisible = pending;
+  f.width = Reach(w, t, perPage(fullBottom) + 1);
+  f.sideways = f.width > fullRight;
+  if (f.sideways && !f.upright) f.upright = total > perPage(fullBottom - kStripWidth + 1);
+  f.right = f.upright ? fullRight - kStripWidth : fullRight;
+  f.rowsBottom = f.sideways ? fullBottom - kStripWidth + 1 : fullBottom;
+  f.perPage = perPage(f.rowsBottom);
+  t.left = f.sideways ? ClampTop(t.left, f.width, f.right) : 0;
+  return f;
+}
+
 void HitTest(const Window& w, Tree& t, TVHITTESTINFO* info) {
-  RECT r{};
-  GetClientRect(w.handle, &r);
+  const Frame f = FrameOf(w, t);
   info->hItem = nullptr;
   info->flags = TVHT_NOWHERE;
   const int x = info->pt.x, y = info->pt.y;
-  if (x < 0 || y < 1 || x >= r.right || y >= r.bottom) return;
-  ResolveTop(t, PerPage(w.handle));
+  if (x < 0 || y < 1 || x >= f.client.right || y >= (f.sideways ? f.rowsBottom : f.client.bottom)) return;
+  ResolveTop(t, f.perPage);
   int s = t.top == kNone ? t.firstRoot : t.top;
   for (int k = (y - 1) / kRowHeight; k > 0 && s != kNone; --k) s = NextVisible(t, s);
   if (s == kNone) return;
@@ -410,27 +468,21 @@ struct PaintRow {
   RowLayout layout;
 };
 
-HFONT BoldOf(HFONT font) {
-  LOGFONTW lf{};
-  if (!font || !GetObjectW(font, sizeof(lf), &lf)) lf.lfHeight = -11;
-  lf.lfWeight = FW_BOLD;
-  return CreateFontIndirectW(&lf);
-}
-
 void Paint(HWND hwnd, const Window& w) {
   PAINTSTRUCT ps;
   HDC hdc = BeginPaint(hwnd, &ps);
-  RECT r;
-  GetClientRect(hwnd, &r);
-  const int perPage = PerPage(hwnd);
   std::vector<PaintRow> rows;
   HIMAGELIST normal = nullptr, states = nullptr;
-  int total = 0, topIndex = 0;
+  int total = 0, topIndex = 0, left = 0;
   bool showSel = false;
+  Frame f{};
   {
     UI_LOCK();
     Tree& t = Trees()[hwnd];
+    f = FrameOf(w, t);
+    const int perPage = f.perPage;
     ResolveTop(t, perPage);
+    left = t.left;
     VisibleIndex(t, &topIndex, &total);
     normal = t.normal;
     states = t.stateImages;
@@ -444,8 +496,8 @@ void Paint(HWND hwnd, const Window& w) {
       rows.push_back(std::move(row));
     }
   }
-  const bool overflow = total > perPage;
-  const int right = overflow ? r.right - kStripWidth : r.right;
+  const RECT r = f.client;
+  const int right = f.right;
   FillBoxColor(hdc, r, GetSysColor(COLOR_WINDOW));
   HFONT bold = BoldOf(w.font);
   HGDIOBJ oldFont = w.font ? SelectObject(hdc, w.font) : nullptr;
@@ -455,14 +507,14 @@ void Paint(HWND hwnd, const Window& w) {
   for (std::size_t k = 0; k < rows.size(); ++k) {
     const PaintRow& row = rows[k];
     const int y = 1 + static_cast<int>(k) * kRowHeight;
-    if (y >= r.bottom - 1) break;
+    if (y >= f.rowsBottom) break;
     const int mid = y + kRowHeight / 2;
     const bool rooted = row.depth > 0 || atRoot;
     if (lines && rooted) {
       // The lines of the levels above that go on below this row.
       for (int level = atRoot ? 0 : 1; level < row.depth; ++level) {
         if (row.ancestorsGoOn[static_cast<std::size_t>(level)]) {
-          const int x = 2 + (level + (atRoot ? 0 : -1) + 1) * kIndent - kIndent / 2;
+          const int x = 2 + (level + (atRoot ? 0 : -1) + 1) * kIndent - kIndent / 2 - left;
           DottedLine(hdc, x, y, x, y + kRowHeight);
         }
       }
@@ -494,19 +546,23 @@ void Paint(HWND hwnd, const Window& w) {
     SelectObject(hdc, (row.node.state & TVIS_BOLD) ? bold : w.font);
     SIZE extent{};
     GetTextExtentPoint32W(hdc, row.node.text.c_str(), static_cast<int>(row.node.text.size()), &extent);
-    RECT label{row.layout.text, y, std::min<int>(row.layout.text + extent.cx + 4, right - 1), y + kRowHeight};
+    RECT label{std::max(row.layout.text, 1), y, std::min<int>(row.layout.text + extent.cx + 4, right - 1),
+               std::min(y + kRowHeight, f.sideways ? f.rowsBottom : static_cast<int>(r.bottom))};
     const bool inverted = selected && showSel;
     if (inverted && label.right > label.left) FillBoxColor(hdc, label, GetSysColor(COLOR_HIGHLIGHT));
     SetTextColor(hdc, inverted ? GetSysColor(COLOR_HIGHLIGHTTEXT)
                                : (w.enabled ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_BTNSHADOW)));
     if (label.right > label.left)
-      ExtTextOutW(hdc, label.left + 2, y + 1, ETO_CLIPPED, &label, row.node.text.c_str(),
+      ExtTextOutW(hdc, row.layout.text + 2, y + 1, ETO_CLIPPED, &label, row.node.text.c_str(),
                   static_cast<UINT>(row.node.text.size()), nullptr);
   }
   if (oldFont) SelectObject(hdc, oldFont);
   DeleteObject(bold);
   HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(BLACK_PEN));
-  if (overflow) DrawStrip(hdc, RECT{right, 1, r.right - 1, r.bottom - 1}, total, perPage, topIndex);
+  if (f.upright) DrawStrip(hdc, RECT{right, 1, r.right - 1, f.rowsBottom}, total, f.perPage, topIndex);
+  if (f.sideways) DrawSideStrip(hdc, RECT{1, f.rowsBottom, right, r.bottom - 1}, f.width, right, left);
+  if (f.upright && f.sideways)
+    FillBoxColor(hdc, RECT{right, f.rowsBottom, r.right - 1, r.bottom - 1}, GetSysColor(COLOR_BTNFACE));
   HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(NULL_BRUSH));
   Rectangle(hdc, r.left, r.top, r.right, r.bottom);
   SelectObject(hdc, oldBrush);
@@ -515,18 +571,23 @@ void Paint(HWND hwnd, const Window& w) {
 }
 
 void Tap(HWND hwnd, const Window& w, int x, int y) {
-  RECT r{};
-  GetClientRect(hwnd, &r);
-  const int perPage = PerPage(hwnd);
   TVHITTESTINFO hit{{x, y}, 0, nullptr};
   {
     UI_LOCK();
     Tree& t = Trees()[hwnd];
+    const Frame f = FrameOf(w, t);
+    const RECT& r = f.client;
+    const int perPage = f.perPage;
     ResolveTop(t, perPage);
     int topIndex = 0, total = 0;
     VisibleIndex(t, &topIndex, &total);
-    if (total > perPage && x >= r.right - kStripWidth) {
-      const int next = StripTap(RECT{r.right - kStripWidth, 1, r.right - 1, r.bottom - 1}, y, total, perPage, topIndex);
+    if (f.sideways && y >= f.rowsBottom) {
+      if (x < f.right) t.left = SideStripTap(RECT{1, f.rowsBottom, f.right, r.bottom - 1}, x, f.width, f.right, t.left);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return;
+    }
+    if (f.upright && x >= f.right) {
+      const int next = StripTap(RECT{f.right, 1, r.right - 1, f.rowsBottom}, y, total, perPage, topIndex);
       t.top = RowAtIndex(t, next);
       InvalidateRect(hwnd, nullptr, FALSE);
       return;
@@ -624,7 +685,7 @@ LRESULT ItemMessage(HWND hwnd, const Window& w, UINT msg, WPARAM wParam, LPARAM 
       if (flag == TVGN_ROOT) return reinterpret_cast<LRESULT>(HandleOf(t, t.firstRoot));
       if (flag == TVGN_CARET) return reinterpret_cast<LRESULT>(HandleOf(t, t.selected));
       if (flag == TVGN_FIRSTVISIBLE) {
-        ResolveTop(t, PerPage(hwnd));
+        ResolveTop(t, FrameOf(w, t).perPage);
         return reinterpret_cast<LRESULT>(HandleOf(t, t.top == kNone ? t.firstRoot : t.top));
       }
       if (flag == TVGN_CHILD && (!item || item == TVI_ROOT)) return reinterpret_cast<LRESULT>(HandleOf(t, t.firstRoot));
@@ -658,10 +719,11 @@ LRESULT ItemMessage(HWND hwnd, const Window& w, UINT msg, WPARAM wParam, LPARAM 
       std::memcpy(&item, rect, sizeof(item));
       const int slot = SlotOf(t, item);
       if (slot == kNone) return FALSE;
-      ResolveTop(t, PerPage(hwnd));
+      const int perPage = FrameOf(w, t).perPage;
+      ResolveTop(t, perPage);
       int k = 0;
       int s = t.top == kNone ? t.firstRoot : t.top;
-      for (; s != kNone && s != slot && k <= PerPage(hwnd); s = NextVisible(t, s)) ++k;
+      for (; s != kNone && s != slot && k <= perPage; s = NextVisible(t, s)) ++k;
       if (s != slot) return FALSE;
       RECT client{};
       GetClientRect(hwnd, &client);
@@ -673,7 +735,7 @@ LRESULT ItemMessage(HWND hwnd, const Window& w, UINT msg, WPARAM wParam, LPARAM 
     case TVM_GETCOUNT:
       return t.count;
     case TVM_GETVISIBLECOUNT:
-      return PerPage(hwnd);
+      return FrameOf(w, t).perPage;
     case TVM_GETINDENT:
       return kIndent;
     case TVM_SETIMAGELIST: {

@@ -18,6 +18,9 @@ struct ViewProcParts {
   void (*paint)(HWND, const Window&);
   void (*tap)(HWND, const Window&, int x, int y);
   LRESULT (*items)(HWND, const Window&, UINT, WPARAM, LPARAM);
+  // The pen's moves and release after a tap that took the capture (the list
+  // view's column dividers); null where nothing is dragged.
+  void (*drag)(HWND, const Window&, UINT msg, int x, int y) = nullptr;
 };
 
 template <class State>
@@ -44,6 +47,10 @@ LRESULT ViewWindowProc(const ViewProcParts<State>& parts, HWND hwnd, UINT msg, W
       if (!w->enabled) return 0;
       SetFocus(hwnd);
       parts.tap(hwnd, *w, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      return 0;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+      if (parts.drag && GetCapture() == hwnd) parts.drag(hwnd, *w, msg, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {

@@ -145,6 +145,35 @@ TEST_F(DialogKeys, ADialogComingUpOverTheOpenListClosesIt) {
   app.answer(IDCANCEL, u"Pick");
 }
 
+// A tap outside the open list and its box closes the list and goes on to
+// what it landed on; a tap on a row still chooses it, and one on the box
+// closes the list as before.
+TEST_F(DialogKeys, ATapOutsideTheOpenListClosesIt) {
+  struct Case {
+    const char* where;
+    int x, y;
+    int selection;
+    std::vector<std::string> heard;
+  } cases[] = {
+      {"an empty part of the dialog", 60, 210, 1, {}},
+      {"the Search button", 170, 160, 1, {"command 22 0"}},
+      {"the box", 60, 56, 1, {}},
+      {"the list's last row", 60, 107, 2, {"command 20 1"}},
+  };
+  for (const Case& c : cases) {
+    app.run([] { SendDlgItemMessageW(g_pick, kCombo, CB_SETCURSEL, 1, 0); });
+    g_heard.clear();
+    app.tap(60, 56);
+    ASSERT_TRUE(Dropped()) << c.where;
+    app.tap(c.x, c.y);
+    EXPECT_FALSE(Dropped()) << c.where;
+    EXPECT_EQ(app.selection(combo), c.selection) << c.where;
+    EXPECT_EQ(g_heard, c.heard) << c.where;
+    ASSERT_EQ(TopCaption(), u"Pick") << c.where;
+  }
+  app.answer(IDCANCEL, u"Pick");
+}
+
 // A dialog coming back from a window above it gives the focus back to the
 // control that had it (not to its first tab stop, the combo box), so keys
 // go on where the user was.

@@ -80,6 +80,9 @@ TEST_P(CrossThread, AWorkerSendingToTheUiThreadIsServedInEveryWait) {
   for (int i = 0; i < 2000 && WaitForSingleObject(worker, 0) == WAIT_TIMEOUT; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(WaitForSingleObject(worker, 0), WAIT_OBJECT_0);
+  // The worker's end wakes the joining thread, which then runs what follows
+  // its wait: look once it has gone idle again.
+  app.waitIdle();
   EXPECT_EQ(job.answer, 42);
   EXPECT_EQ(g_served.load(), 1);
   if (how == Wait::Join) {

@@ -2,6 +2,7 @@
 // tells the parent, and that no read writes past the caller's buffer.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,92 @@ TEST_F(Views, ListViewScrollsARowIntoViewAndByItsStrip) {
   EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), 6);
 }
 
+// Dark pixels of a window inside `box` (client coordinates), as it paints.
+int Ink(HWND hwnd, const RECT& box) {
+  UpdateWindow(hwnd);
+  HDC dc = GetDC(hwnd);
+  int ink = 0;
+  for (int y = box.top; y < box.bottom; ++y)
+    for (int x = box.left; x < box.right; ++x) {
+      const COLORREF c = GetPixel(dc, x, y);
+      ink += GetRValue(c) < 64 && GetGValue(c) < 64 && GetBValue(c) < 64;
+    }
+  ReleaseDC(hwnd, dc);
+  return ink;
+}
+
+// Columns wider together than the view scroll sideways by the strip along
+// its bottom, header and rows as one: an arrow box a step, a page area the
+// view's width. Rows are still hit by the row under the tap.
+TEST_F(Views, ListViewScrollsSidewaysByItsBottomStrip) {
+  constexpr int kHeight = 18 + 16 * 2 + 1 + 12;  // header, two rows, the strip
+  HWND list = Child(WC_LISTVIEW, LVS_REPORT | LVS_SINGLESEL, 0, 0, 120, kHeight, 1026);
+  LVCOLUMNW column{LVCF_TEXT | LVCF_WIDTH, LVCFMT_LEFT, 100, const_cast<LPWSTR>(u""), 0, 0};
+  SendMessageW(list, LVM_INSERTCOLUMN, 0, reinterpret_cast<LPARAM>(&column));
+  column.pszText = const_cast<LPWSTR>(u"Far");
+  SendMessageW(list, LVM_INSERTCOLUMN, 1, reinterpret_cast<LPARAM>(&column));
+  for (int i = 0; i < 2; ++i) InsertRow(list, i, u"", 0, i);
+  EXPECT_EQ(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0), 2);
+  Pump();
+  const RECT headerLeft{1, 2, 60, 16};  // where "Far" shows once scrolled to the end
+  EXPECT_EQ(Ink(list, headerLeft), 0);
+  const int strip = kHeight - 6;
+  Tap(114, strip);  // the right arrow: 16 pixels, "Far" still right of the box
+  EXPECT_EQ(Ink(list, headerLeft), 0);
+  Tap(100, strip);  // the page area right of the thumb: to the end
+  EXPECT_GT(Ink(list, headerLeft), 0);
+  EXPECT_TRUE(g_sent.empty());
+  Tap(60, 18 + 16 + 8);
+  EXPECT_EQ(g_sent, std::vector<std::string>{"click row 1"});
+  Tap(6, strip);  // the left arrow
+  EXPECT_EQ(Ink(list, RECT{1, 2, 35, 16}), 0) << "back 16 pixels: the divider at 35, \"Far\" from 40";
+  EXPECT_GT(Ink(list, RECT{40, 2, 60, 16}), 0);
+}
+
+// A column divider dragged in the header moves with the pen, the column's
+// width with it, down to nothing; where dividers meet the rightmost is
+// taken, so a column dragged away can be drawn out again. Taps away from a
+// divider drag nothing.
+TEST_F(Views, ListViewColumnsTakeTheWidthTheirDividerIsDraggedTo) {
+  HWND list = Child(WC_LISTVIEW, LVS_REPORT, 0, 0, 229, 100, 1026);
+  LVCOLUMNW column{LVCF_TEXT | LVCF_WIDTH, LVCFMT_LEFT, 40, const_cast<LPWSTR>(u"Time"), 0, 0};
+  SendMessageW(list, LVM_INSERTCOLUMN, 0, reinterpret_cast<LPARAM>(&column));
+  column.pszText = const_cast<LPWSTR>(u"Distance");
+  SendMessageW(list, LVM_INSERTCOLUMN, 1, reinterpret_cast<LPARAM>(&column));
+  InsertRow(list, 0, u"0:00:25", 0, 0);
+  Pump();
+  const auto drag = [&](int from, int to) {
+    platform::ui::Screen::TapDown(from, 26 + 8);
+    Pump();
+    platform::ui::Screen::TapMove((from + to) / 2, 26 + 8);
+    Pump();
+    platform::ui::Screen::TapMove(to, 26 + 8);
+    Pump();
+    platform::ui::Screen::TapUp(to, 26 + 8);
+    Pump();
+  };
+  const auto widths = [&] {
+    return std::vector<LRESULT>{SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0)};
+  };
+  struct Case {
+    int from, to;
+    std::vector<LRESULT> want;
+  } cases[] = {
+      {42, 60, {58, 40}},   // the first divider, taken two pixels off
+      {98, 140, {58, 82}},  // the second
+      {58, -20, {0, 82}},   // the first, past its column's left edge
+      {82, 0, {0, 0}},      // the second, onto the first
+      {1, 30, {0, 29}},     // where both meet: the second comes out
+      {15, 90, {0, 29}},    // inside a column: nothing moves
+  };
+  for (const Case& c : cases) {
+    drag(c.from, c.to);
+    EXPECT_EQ(widths(), c.want) << c.from << " to " << c.to;
+  }
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_TRUE(g_sent.empty());
+}
+
 HTREEITEM Add(HWND tree, HTREEITEM parent, const char16_t* text, LPARAM param, int children = 0) {
   TVINSERTSTRUCTW ins{};
   ins.hParent = parent;
@@ -363,6 +450,43 @@ TEST_F(Views, TreeViewEnsureVisibleOpensTheParentsAndScrolls) {
   item.hItem = first;
   SendMessageW(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item));
   EXPECT_EQ(item.lParam, 10 + 16);
+}
+
+// A row on show wider than the view scrolls the tree sideways by the strip
+// along its bottom; rows and hit-tests move with it, and the scroll stops
+// where the widest row's label ends.
+TEST_F(Views, TreeViewScrollsSidewaysByItsBottomStrip) {
+  constexpr int kHeight = 1 + 16 * 3 + 12 + 1;  // three rows, the strip
+  HWND tree = Child(WC_TREEVIEW, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 0, 0, 120, kHeight, 1115);
+  HTREEITEM root = Add(tree, TVI_ROOT, u"\\", 1, 1);
+  SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
+  HTREEITEM deep = Add(tree, root, u"A folder with a rather long name", 2);
+  EXPECT_EQ(SendMessageW(tree, TVM_GETVISIBLECOUNT, 0, 0), 3);
+  const auto labelLeft = [&] {
+    RECT r{};
+    std::memcpy(&r, &deep, sizeof deep);
+    EXPECT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r)));
+    return static_cast<int>(r.left);
+  };
+  Pump();
+  const int start = labelLeft();
+  const int strip = kHeight - 6;
+  Tap(114, strip);  // the right arrow
+  EXPECT_EQ(labelLeft(), start - 16);
+  for (int i = 0; i < 5; ++i) Tap(100, strip);  // page areas, past the end
+  const int end = labelLeft();
+  EXPECT_LT(end, start - 16);
+  // The label's end in view, just inside the border.
+  HDC dc = GetDC(tree);
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, u"A folder with a rather long name", 32, &extent);
+  ReleaseDC(tree, dc);
+  EXPECT_EQ(end + extent.cx + 4, 119);
+  g_sent.clear();
+  g_tree = tree;
+  Tap(100, 16 + 8);  // the label's end, moved into view
+  const std::vector<std::string> heard{"selchanged 2", "click flags " + std::to_string(TVHT_ONITEMLABEL)};
+  EXPECT_EQ(g_sent, heard);
 }
 
 TEST_F(Views, GalleryOfAListAndATree) {

@@ -86,7 +86,14 @@ void PaintCompass(HWND pane, HDC hdc) {
   for (const Letter& l : letters) {
     devPoint at{};
     GeoPointAtBearing(g.radius + 3, l.bearing, g.cx, g.cy, &at);
-    ExtTextOutW(hdc, at.x + l.dx, at.y + l.dy, 0, nullptr, l.text, 1, nullptr);
+    // The offsets place a letter beside the circle for a narrow font; a
+    // wider one would push the W out past the pane's left edge, so each
+    // letter is kept whole inside the pane.
+    SIZE extent{};
+    GetTextExtentPoint32W(hdc, l.text, 1, &extent);
+    const auto inside = [](LONG v, LONG low, LONG size, LONG high) { return std::max(low, std::min(v, high - size)); };
+    ExtTextOutW(hdc, inside(at.x + l.dx, r.left, extent.cx, r.right), inside(at.y + l.dy, r.top, extent.cy, r.bottom), 0,
+                nullptr, l.text, 1, nullptr);
   }
   const double heading = g_gpsState ? HeadingDegrees(g_gpsState->heading) : 0;
   devPoint p1{}, p2{}, p3{};

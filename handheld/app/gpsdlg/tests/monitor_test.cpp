@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "fixed_fix.h"
 #include "gpsdlg/monitor.h"
@@ -132,6 +133,44 @@ TEST_F(MonitorDialog, WithoutAFixShowsNotAvailable) {
   EXPECT_EQ(Text(IDC_MONITOR_PACKET), u"");
   app.command(dialog, IDOK);
   EXPECT_EQ(MonitorDialogWindow(), nullptr);
+}
+
+// The W left of the circle is drawn whole: as many dark pixels in the pane
+// left of the circle as the letter has when drawn on its own.
+TEST_F(MonitorDialog, TheCompassWShowsWhole) {
+  Open();
+  const auto [inPane, alone] = app.read<std::pair<int, int>>([&] {
+    HWND pane = GetDlgItem(dialog, IDC_MONITOR_COMPASS);
+    UpdateWindow(pane);
+    RECT r;
+    GetClientRect(pane, &r);
+    const CompassGeometry g = CompassLayout(r.right - r.left, r.bottom - r.top);
+    HDC hdc = GetDC(pane);
+    const auto dark = [](COLORREF c) { return GetRValue(c) < 64 && GetGValue(c) < 64 && GetBValue(c) < 64; };
+    int pane_ink = 0;
+    for (int y = g.cy - g.radius; y <= g.cy + g.radius; ++y)
+      for (int x = 0; x < g.cx - g.radius; ++x) pane_ink += dark(GetPixel(hdc, x, y));
+    HDC mem = CreateCompatibleDC(hdc);
+    HBITMAP bmp = CreateCompatibleBitmap(hdc, 40, 40);
+    HGDIOBJ oldBmp = SelectObject(mem, bmp);
+    HGDIOBJ oldFont = SelectObject(mem, GetCurrentObject(hdc, OBJ_FONT));
+    RECT all{0, 0, 40, 40};
+    FillRect(mem, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(mem, RGB(0, 0, 0));
+    SetBkMode(mem, TRANSPARENT);
+    ExtTextOutW(mem, 10, 10, 0, nullptr, u"W", 1, nullptr);
+    int letter_ink = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) letter_ink += dark(GetPixel(mem, x, y));
+    SelectObject(mem, oldFont);
+    SelectObject(mem, oldBmp);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(pane, hdc);
+    return std::make_pair(pane_ink, letter_ink);
+  });
+  EXPECT_GT(alone, 0);
+  EXPECT_EQ(inPane, alone);
 }
 
 TEST_F(MonitorDialog, FixedFixThroughTheSimulatedReceiver) {
