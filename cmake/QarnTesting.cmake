@@ -2,45 +2,80 @@
 # benchmarks the same way.
 
 find_package(GTest REQUIRED)
-include(GoogleTest)
 
 # Test programs marked TSAN are also run in a ThreadSanitizer build;
 # scripts/test builds only this target there.
 add_custom_target(qarn_tsan_tests)
 
-# qarn_add_tests(<target> [TSAN] LABEL <module> SOURCES <files...> LIBS <libs...>)
-# One GoogleTest executable, its cases registered with CTest and labelled by
-# module so that `ctest -L <module>` runs one module's tests. TSAN adds the
-# label "tsan" and puts the program in the ThreadSanitizer run.
+# qarn_add_tests(<target> [TSAN | TSAN_SOURCES <files...>] LABEL <module> [SHARDS <n>]
+#                SOURCES <files...> [HEAVY <files...>] LIBS <libs...>)
+# One GoogleTest executable, labelled by module so that `ctest -L <module>`
+# runs one module's tests. CTest runs the program as a whole, or split into
+# SHARDS processes (GoogleTest's own sharding: every n-th case) for the long
+# ones, so that the cores stay busy: starting a sanitized process costs more
+# than most cases, so one process per case would spend most of the run on
+# starts. The cases therefore share a process and must leave no state behind.
+# TSAN adds the label "tsan" and puts the program in the ThreadSanitizer run;
+# TSAN_SOURCES does the same for a program whose threads live in a few of its
+# sources: the ThreadSanitizer build makes it of those sources alone (each
+# still in SOURCES for every other build). HEAVY names the sources (among
+# SOURCES) whose tests do much work of their own, see qarn_test_compile_options.
 function(qarn_add_tests target)
-  cmake_parse_arguments(T "TSAN" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "TSAN" "LABEL;SHARDS" "SOURCES;LIBS;TSAN_SOURCES;HEAVY" ${ARGN})
   if(QARN_FUZZ)
     return()
   endif()
-  add_executable(${target} ${T_SOURCES})
+  set(_sources ${T_SOURCES})
+  if(T_TSAN_SOURCES)
+    set(T_TSAN TRUE)
+    if(QARN_SANITIZE STREQUAL "thread")
+      set(_sources ${T_TSAN_SOURCES})
+    endif()
+  endif()
+  add_executable(${target} ${_sources})
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  qarn_test_compile_options(${target} ${T_HEAVY})
   set(_labels ${T_LABEL})
   if(T_TSAN)
-    # gtest_discover_tests passes its properties on as separate words, so a
-    # list of two labels would lose the second. One label names both:
-    # `ctest -L <module>` and `ctest -L tsan` match it as regular expressions.
-    set(_labels "${T_LABEL}-tsan")
+    list(APPEND _labels tsan)
     add_dependencies(qarn_tsan_tests ${target})
   endif()
-  gtest_discover_tests(${target}
-    PROPERTIES LABELS "${_labels}"
-    DISCOVERY_TIMEOUT 60)
-  # A list of labels does not survive gtest_discover_tests' argument passing
-  # (only the first arrives), so the discovered tests get their labels again
-  # from a script that CTest reads after the discovered list.
-  if(T_TSAN)
-    set(_label_script ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
-    file(WRITE ${_label_script}
-      "foreach(_t IN LISTS ${target}_TESTS)\n"
-      "  set_tests_properties(\"\${_t}\" PROPERTIES LABELS \"${_labels}\")\n"
-      "endforeach()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_label_script})
+  qarn_add_test_program(${target} ${target} "${_labels}" "${T_SHARDS}")
+endfunction()
+
+# qarn_test_compile_options(<target> [<heavy sources...>])
+# In the sanitizer builds the test sources are compiled without optimisation:
+# a third less compile time, and the code under test (in the libraries) keeps
+# the build's -O1, so most tests run as fast. The heavy sources, whose tests
+# walk reference models or brute-force checks of their own, keep -O1: at -O0
+# they would run two to five times longer.
+function(qarn_test_compile_options target)
+  if(QARN_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+    if(ARGN)
+      set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -O1)
+    endif()
   endif()
+endfunction()
+
+# qarn_add_test_program(<name> <target> <labels> <shards>)
+# Registers the GoogleTest program <target> with CTest as the test <name>, or
+# as <name>.shard0 ... <name>.shard<n-1> when <shards> is more than one.
+# Programs split into shards are the long ones: their COST starts them first.
+function(qarn_add_test_program name target labels shards)
+  if(NOT shards OR shards LESS 2)
+    add_test(NAME ${name} COMMAND ${target})
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}")
+    return()
+  endif()
+  math(EXPR _last "${shards} - 1")
+  foreach(i RANGE ${_last})
+    add_test(NAME ${name}.shard${i} COMMAND ${target})
+    set_tests_properties(${name}.shard${i} PROPERTIES
+      LABELS "${labels}"
+      COST ${shards}
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+  endforeach()
 endfunction()
 
 # qarn_add_fuzzer(<target> SOURCES <files...> LIBS <libs...>)

@@ -25,7 +25,9 @@ void Make() {
   wc.lpfnWndProc = &UnderProc;
   wc.lpszClassName = u"UnderPanel";
   wc.hbrBackground = CreateSolidBrush(RGB(0, 0, 255));
-  RegisterClassW(&wc);
+  // Registered already by an earlier test of this program: that class keeps
+  // its own brush, and this one would be lost.
+  if (!RegisterClassW(&wc)) DeleteObject(wc.hbrBackground);
   g.hwnd = CreateWindowExW(0, u"UnderPanel", u"Under", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr, nullptr, nullptr);
 }
 

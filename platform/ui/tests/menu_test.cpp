@@ -141,7 +141,9 @@ void MakeOwner() {
   wc.lpfnWndProc = &OwnerProc;
   wc.lpszClassName = u"MenuOwner";
   wc.hbrBackground = CreateSolidBrush(RGB(200, 220, 200));
-  RegisterClassW(&wc);
+  // Registered already by an earlier test of this program: that class keeps
+  // its own brush, and this one would be lost.
+  if (!RegisterClassW(&wc)) DeleteObject(wc.hbrBackground);
   g.hwnd = CreateWindowExW(0, u"MenuOwner", u"Menus", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr, nullptr, nullptr);
   g.menu = Load();
 }

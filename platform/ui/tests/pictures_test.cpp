@@ -19,7 +19,9 @@ void MakeMain() {
   wc.lpfnWndProc = &DefWindowProcW;
   wc.lpszClassName = u"PictureMain";
   wc.hbrBackground = CreateSolidBrush(RGB(200, 220, 200));
-  RegisterClassW(&wc);
+  // Registered already by an earlier test of this program: that class keeps
+  // its own brush, and this one would be lost.
+  if (!RegisterClassW(&wc)) DeleteObject(wc.hbrBackground);
   g_main = CreateWindowExW(0, u"PictureMain", u"Pictures", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr, nullptr,
                            nullptr);
 }

@@ -36,7 +36,7 @@ namespace cmap::detail {
 // go as fixed-size copies that may overlap (plain moves), where the
 // compiler would otherwise emit a string move or a library call whose
 // start-up costs more than the copy.
-inline void CopyBytes(std::uint8_t* to, const void* from, std::size_t n) {
+CMAP_ITEM_INLINE void CopyBytes(std::uint8_t* to, const void* from, std::size_t n) {
   const auto* s = static_cast<const std::uint8_t*>(from);
   if (n > 16) {
     std::uint8_t chunk[16];
@@ -90,18 +90,26 @@ CMAP_ITEM_INLINE std::uint32_t BoxOf(const std::uint8_t* p, std::size_t size, st
   __m128i lo, hi;
   if (n >= 16) {
     const bool copyHere = copy && n == size;
-    lo = hi = load16(p);
-    if (copyHere) store16(copy, lo);
-    for (std::size_t i = 16; i + 16 <= n; i += 16) {
-      const __m128i v = load16(p + i);
-      if (copyHere) store16(copy + i, v);
+    if (n <= 32) {
+      // Most lines: the first and the last sixteen bytes cover them.
+      const __m128i a = load16(p), b = load16(p + n - 16);
+      if (copyHere) store16(copy, a), store16(copy + n - 16, b);
+      lo = _mm_min_epu8(a, b);
+      hi = _mm_max_epu8(a, b);
+    } else {
+      lo = hi = load16(p);
+      if (copyHere) store16(copy, lo);
+      for (std::size_t i = 16; i + 16 <= n; i += 16) {
+        const __m128i v = load16(p + i);
+        if (copyHere) store16(copy + i, v);
+        lo = _mm_min_epu8(lo, v);
+        hi = _mm_max_epu8(hi, v);
+      }
+      const __m128i v = load16(p + n - 16);
+      if (copyHere) store16(copy + n - 16, v);
       lo = _mm_min_epu8(lo, v);
       hi = _mm_max_epu8(hi, v);
     }
-    const __m128i v = load16(p + n - 16);
-    if (copyHere) store16(copy + n - 16, v);
-    lo = _mm_min_epu8(lo, v);
-    hi = _mm_max_epu8(hi, v);
     if (copy && !copyHere) CopyBytes(copy, p, size);
   } else {
     if (n >= 8) {
@@ -117,12 +125,14 @@ CMAP_ITEM_INLINE std::uint32_t BoxOf(const std::uint8_t* p, std::size_t size, st
     if (copy) CopyBytes(copy, p, size);
   }
   // Fold 16 lanes to 2: halves of 8, 4, 2 bytes keep x lanes on x lanes.
-  lo = _mm_min_epu8(lo, _mm_srli_si128(lo, 8));
-  hi = _mm_max_epu8(hi, _mm_srli_si128(hi, 8));
-  lo = _mm_min_epu8(lo, _mm_srli_si128(lo, 4));
-  hi = _mm_max_epu8(hi, _mm_srli_si128(hi, 4));
-  lo = _mm_min_epu8(lo, _mm_srli_si128(lo, 2));
-  hi = _mm_max_epu8(hi, _mm_srli_si128(hi, 2));
+  // The halves are swapped by shuffles, which write a register of their
+  // own (a byte shift would first copy the one it shifts).
+  lo = _mm_min_epu8(lo, _mm_shuffle_epi32(lo, 0x4E));
+  hi = _mm_max_epu8(hi, _mm_shuffle_epi32(hi, 0x4E));
+  lo = _mm_min_epu8(lo, _mm_shuffle_epi32(lo, 0xB1));
+  hi = _mm_max_epu8(hi, _mm_shuffle_epi32(hi, 0xB1));
+  lo = _mm_min_epu8(lo, _mm_shufflelo_epi16(lo, 0xB1));
+  hi = _mm_max_epu8(hi, _mm_shufflelo_epi16(hi, 0xB1));
   // x min, y min from lo's first two lanes, x max, y max from hi's.
   const __m128i box = _mm_unpacklo_epi16(lo, hi);
   return static_cast<std::uint32_t>(_mm_cvtsi128_si32(box));
@@ -257,6 +267,9 @@ template <typename Ref>
 CMAP_ITEM_INLINE std::uint8_t* WriteLine(CollectedLineInfo2& l, std::uint8_t* p, Ref&& ref) {
   std::uint8_t* t = WriteShapeFront(l, l.name, l.points, p, ref);
   const std::uint8_t flags = l.flags;
+  // Most lines: no shield, no link, not joined, ranges of 16 bits if any.
+  if (!(flags & (kLineShield | kLineLink | kLineRanges32)) && l.kind != kKindJoined)
+    return (flags & kLineRanges) ? PutRangeValues(t, l.firstRange.values, false) : t;
   if (flags & kLineShield) {  // the one little-endian field
     const std::uint16_t v = ref(t, l.shield, 0, true);
     t[0] = static_cast<std::uint8_t>(v);
@@ -305,9 +318,9 @@ CMAP_ITEM_INLINE std::size_t TextSize(CollectedTextInfo2& t) {
   return n + (n & 1);
 }
 
+// A text whose referrer count FixReferrerCount has settled.
 template <typename Ref>
-CMAP_ITEM_INLINE std::uint8_t* WriteText(CollectedTextInfo2& t, std::uint8_t* p, Ref&& ref) {
-  FixReferrerCount(t);
+CMAP_ITEM_INLINE std::uint8_t* WriteFixedText(const CollectedTextInfo2& t, std::uint8_t* p, Ref&& ref) {
   const std::uint8_t classByte = t.classByte;
   const std::string* const lines = t.lines.data();
   const std::size_t lineCount = std::min(t.lines.size(), kMaxTextLines);
@@ -329,6 +342,12 @@ CMAP_ITEM_INLINE std::uint8_t* WriteText(CollectedTextInfo2& t, std::uint8_t* p,
   }
   if ((q - p) & 1) *q++ = 0;
   return q;
+}
+
+template <typename Ref>
+CMAP_ITEM_INLINE std::uint8_t* WriteText(CollectedTextInfo2& t, std::uint8_t* p, Ref&& ref) {
+  FixReferrerCount(t);
+  return WriteFixedText(t, p, ref);
 }
 
 // The value of an offset field now: the target's offset (0 without one)

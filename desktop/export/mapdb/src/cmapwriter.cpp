@@ -2,8 +2,12 @@
 #include "export/cmapwriter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "cmapitemwrite.h"
 #include "handheld/palmdatabase.h"
@@ -42,6 +46,18 @@ struct KeyEntry {
   std::uint16_t offset;
   std::uint16_t area;  // 1 for an area (table 1)
 };
+
+// Fills an entry with one store (three stores of its fields cost two more
+// instructions for every item of a piece).
+inline void PutEntry(KeyEntry* e, std::uint32_t key, std::uint16_t offset, bool area) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint64_t v = key | std::uint64_t{offset} << 32 | std::uint64_t{area} << 48;
+    static_assert(sizeof(KeyEntry) == sizeof v);
+    std::memcpy(static_cast<void*>(e), &v, sizeof v);
+  } else {
+    *e = {key, offset, static_cast<std::uint16_t>(area)};
+  }
+}
 
 // An entry of table 3: the first sixteen bytes of the folded first line,
 // big-endian and zero-padded (so that their order agrees with the order of
@@ -92,10 +108,18 @@ struct KeyCount {
   std::size_t half = 0;  // the first entry of the second half
   bool outside = false;
   // Counts of each key in the first and the second half; the last of each
-  // counts the keys outside the window.
-  std::uint32_t n[2][kWindow + 1];
+  // counts the keys outside the window. All zero between calls: Take
+  // clears what the call before it counted (the keys' span, or everything
+  // when some lay outside), which is far less than the whole window.
+  std::uint32_t n[2][kWindow + 1] = {};
 
   void Take(const std::vector<KeyEntry>& v) {
+    if (outside) {
+      std::fill(&n[0][0], &n[0][0] + 2 * (kWindow + 1), 0u);
+    } else if (lo <= hi) {
+      std::fill(n[0] + (lo - base), n[0] + (hi - base) + 1, 0u);
+      std::fill(n[1] + (lo - base), n[1] + (hi - base) + 1, 0u);
+    }
     outside = false;
     lo = 0xFFFFFFFFu, hi = 0;
     if (v.empty()) return;
@@ -103,11 +127,9 @@ struct KeyCount {
     std::uint32_t b = first > kWindow / 2 ? first - kWindow / 2 : 0;
     b = std::min(b, 0xFFFFFFFFu - (kWindow - 1));  // the window never wraps
     base = b;
-    std::fill(&n[0][0], &n[0][0] + 2 * (kWindow + 1), 0u);
-    // The range is kept in registers (the counts are stored through
-    // pointers that the compiler cannot tell from the members), and no
-    // branch per key.
-    std::uint32_t l = 0xFFFFFFFFu, h = 0;
+    // Only the counts per entry, no branch: the range of the keys is read
+    // from the counts afterwards (a scan of the window, a few hundred
+    // words, costs less than a minimum and a maximum for every entry).
     std::uint32_t* const count0 = n[0];
     std::uint32_t* const count1 = n[1];
     const KeyEntry* const e = v.data();
@@ -115,21 +137,72 @@ struct KeyCount {
     half = size / 2;
     const KeyEntry* const e1 = e + half;
     for (std::size_t i = 0; i < half; ++i) {
-      const std::uint32_t k0 = e[i].key, k1 = e1[i].key;
-      l = std::min(l, std::min(k0, k1));
-      h = std::max(h, std::max(k0, k1));
-      ++count0[std::min(k0 - b, kWindow)];
-      ++count1[std::min(k1 - b, kWindow)];
+      ++count0[std::min(e[i].key - b, kWindow)];
+      ++count1[std::min(e1[i].key - b, kWindow)];
     }
-    if (size & 1) {
-      const std::uint32_t k1 = e[size - 1].key;
-      l = std::min(l, k1);
-      h = std::max(h, k1);
-      ++count1[std::min(k1 - b, kWindow)];
-    }
-    lo = l, hi = h;
+    if (size & 1) ++count1[std::min(e[size - 1].key - b, kWindow)];
     outside = (n[0][kWindow] | n[1][kWindow]) != 0;
+    if (outside) {
+      // The general sort needs the true range.
+      std::uint32_t l = 0xFFFFFFFFu, h = 0;
+      for (std::size_t i = 0; i < size; ++i) l = std::min(l, e[i].key), h = std::max(h, e[i].key);
+      lo = l, hi = h;
+      return;
+    }
+    lo = b + FirstUsed();
+    hi = b + LastUsed();
   }
+
+  // How many of the entries Take counted (`v`) have a key up to `key`: from
+  // the counts of the few keys that occur, or where some key lay outside
+  // the window from the entries.
+  std::size_t UpTo(const std::vector<KeyEntry>& v, std::uint32_t key) const {
+    std::size_t c = 0;
+    if (outside) {
+      for (const KeyEntry& e : v) c += e.key <= key;
+      return c;
+    }
+    if (v.empty() || key < lo) return 0;
+    const std::uint32_t last = std::min(key, hi) - base;
+    for (std::uint32_t d = lo - base; d <= last; ++d) c += n[0][d] + n[1][d];
+    return c;
+  }
+
+ private:
+  // The first and the last key of the window that occurs (some does).
+#if defined(__SSE2__)
+  // Four counts of each half at a time; a lane is used where either half's
+  // count is not zero.
+  int UnusedLanes(std::uint32_t d) const {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(n[0] + d));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(n[1] + d));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(a, c), _mm_setzero_si128()));
+  }
+  std::uint32_t FirstUsed() const {
+    std::uint32_t d = 0;
+    int m;
+    while ((m = UnusedLanes(d)) == 0xFFFF) d += 4;
+    return d + static_cast<std::uint32_t>(std::countr_one(static_cast<unsigned>(m))) / 4;
+  }
+  std::uint32_t LastUsed() const {
+    std::uint32_t d = kWindow - 4;
+    int m;
+    while ((m = UnusedLanes(d)) == 0xFFFF) d -= 4;
+    const unsigned used = ~static_cast<unsigned>(m) & 0xFFFFu;
+    return d + static_cast<std::uint32_t>(std::bit_width(used) - 1) / 4;
+  }
+#else
+  std::uint32_t FirstUsed() const {
+    std::uint32_t d = 0;
+    while (!(n[0][d] | n[1][d])) ++d;
+    return d;
+  }
+  std::uint32_t LastUsed() const {
+    std::uint32_t d = kWindow - 1;
+    while (!(n[0][d] | n[1][d])) --d;
+    return d;
+  }
+#endif
 };
 
 // The layout's working lists, kept from piece to piece on each thread (a
@@ -197,9 +270,12 @@ constexpr std::uint64_t FoldWord(std::uint64_t x) {
 // within the line (bytes assembled in memory and loaded as one vector
 // stall on the store).
 void FirstLineEntry(const CollectedTextInfo2& t, std::uint16_t offset, TextEntry& e) {
-  const std::string& s = FirstLineOf(t);
-  const std::size_t n = s.size();
-  const char* p = s.data();
+  // A text without lines as the empty line (not through FirstLineOf,
+  // whose empty string costs a test of its guard on every call).
+  const std::string* const first = t.lines.data();
+  const bool none = t.lines.empty();
+  const std::size_t n = none ? 0 : first->size();
+  const char* p = none ? nullptr : first->data();
   std::uint64_t head, tail = 0;
   if (n >= 8) {
     std::memcpy(&head, p, 8);
@@ -301,21 +377,31 @@ std::uint16_t WriteSortedByKey(std::vector<KeyEntry>& v, const KeyCount& counted
     const std::size_t half = counted.half;
     const KeyEntry* const e = v.data();
     const KeyEntry* const e1 = e + half;
-    // The last area's position: noted as its entry is placed, without a
-    // branch (past the end, never met, when there is none).
+    auto placePairs = [&](std::size_t from, std::size_t to) {
+      for (std::size_t i = from; i < to; ++i) {
+        const std::uint32_t p0 = at0[e[i].key - base]++;
+        const std::uint32_t p1 = at1[e1[i].key - base]++;
+        platform::PutBE16(out + 2 * p0, e[i].offset);
+        platform::PutBE16(out + 2 * p1, e1[i].offset);
+      }
+    };
+    // The last area's position: the pairs before its own placed in one
+    // loop, its pair apart, the rest in another (no test per entry).
     std::uint32_t markAt = 0;
-    for (std::size_t i = 0; i < half; ++i) {
-      const std::uint32_t p0 = at0[e[i].key - base]++;
-      const std::uint32_t p1 = at1[e1[i].key - base]++;
-      platform::PutBE16(out + 2 * p0, e[i].offset);
-      platform::PutBE16(out + 2 * p1, e1[i].offset);
-      markAt = i == marked ? p0 : markAt;
-      markAt = half + i == marked ? p1 : markAt;
+    const std::size_t split = marked < half ? marked : marked < 2 * half ? marked - half : half;
+    placePairs(0, split);
+    if (split < half) {
+      const std::uint32_t p0 = at0[e[split].key - base]++;
+      const std::uint32_t p1 = at1[e1[split].key - base]++;
+      platform::PutBE16(out + 2 * p0, e[split].offset);
+      platform::PutBE16(out + 2 * p1, e1[split].offset);
+      markAt = marked < half ? p0 : p1;
+      placePairs(split + 1, half);
     }
     if (n & 1) {
       const std::uint32_t p = at1[e[n - 1].key - base]++;
       platform::PutBE16(out + 2 * p, e[n - 1].offset);
-      markAt = n - 1 == marked ? p : markAt;
+      if (marked == n - 1) markAt = p;
     }
     return static_cast<std::uint16_t>(marked < n ? markAt : 0);
   }
@@ -349,6 +435,13 @@ std::uint16_t WriteSortedByKey(std::vector<KeyEntry>& v, const KeyCount& counted
     if (from[i].area) lastArea = i;
   }
   return static_cast<std::uint16_t>(lastArea);
+}
+
+// The most bytes a text of `lines` lines (up to kFewLines) can take, from
+// its class byte (whose referrer count is fixed): every line at 255 bytes.
+constexpr std::size_t kFewLines = 8;
+constexpr std::size_t TextBound(std::uint8_t classByte, std::size_t lines) {
+  return 12 + 2 * std::size_t{static_cast<std::uint8_t>(classByte & 0x1F)} + lines * (1 + kMaxLineLength) + 1;
 }
 
 // The items of a piece are separate heap blocks, each with its points or
@@ -624,25 +717,26 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
   };
 
   std::size_t at = itemsAt;
-  std::size_t k = 0;
   // The last area in table 1: the area of the greatest key, the later of equals.
   std::size_t lastArea = n1;
   std::uint32_t lastAreaKey = 0;
   auto noteArea = [&](std::size_t entry, std::uint32_t key) {
     if (lastArea == n1 || key >= lastAreaKey) lastArea = entry, lastAreaKey = key;
   };
+  KeyEntry* entry = table1;
   for (PieceGroup& g : groups) {
-    // The list through a local pointer: the vector's own would be read
+    // The list through local pointers: the vector's own would be read
     // again after every byte stored, one more load before each item.
-    const std::unique_ptr<CollectedVectorInfo2>* const items = g.items.data();
-    const std::size_t count = g.items.size();
-    for (std::size_t i = 0; i < count; ++i, ++k) {
-      if (i + kFetchObject < count) Prefetch(items[i + kFetchObject].get(), 3);
-      if (i + kFetchPoints < count) PrefetchPoints(*items[i + kFetchPoints]);
-      CollectedVectorInfo2& item = *items[i];
+    using Item = std::unique_ptr<CollectedVectorInfo2>;
+    const Item* it = g.items.data();
+    const Item* const end = it + g.items.size();
+    for (; it != end; ++it, ++entry) {
+      if (end - it > static_cast<std::ptrdiff_t>(kFetchObject)) Prefetch(it[kFetchObject].get(), 3);
+      if (end - it > static_cast<std::ptrdiff_t>(kFetchPoints)) PrefetchPoints(*it[kFetchPoints]);
+      CollectedVectorInfo2& item = **it;
       const auto offset = static_cast<std::uint16_t>(at);
       std::size_t size;
-      std::uint16_t area = 0;
+      bool area = false;
       switch (item.ItemClass()) {
         case Class::kLine: {
           auto& line = static_cast<CollectedLineInfo2&>(item);
@@ -658,25 +752,25 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
           if (!room(at + size)) return TooBig(groups, shapePoints, storeShapePoints, itemsAt, itemBytes);
           item.offset = offset;
           detail::WriteArea(poly, base + (at - 32), later);
-          area = 1;
-          noteArea(k, Biased(item.sortKey));
+          area = true;
+          noteArea(static_cast<std::size_t>(entry - table1), Biased(item.sortKey));
           break;
         }
         default:
           size = item.Size();
           if (!room(at + size)) return TooBig(groups, shapePoints, storeShapePoints, itemsAt, itemBytes);
           item.offset = offset;
-          area = item.IsArea() ? 1 : 0;
-          if (area) noteArea(k, Biased(item.sortKey));
+          area = item.IsArea();
+          if (area) noteArea(static_cast<std::size_t>(entry - table1), Biased(item.sortKey));
           s.later.push_back({static_cast<std::uint32_t>(at - 32), &item});
           break;
       }
       at += size;
-      table1[k] = {Biased(item.sortKey), offset, area};
+      PutEntry(entry, Biased(item.sortKey), offset, area);
     }
     FirstAndLast(g.items, g.firstItem, g.lastItem);
   }
-  k = 0;
+  std::size_t k = 0;
   for (PieceGroup& g : groups) {
     const std::unique_ptr<CollectedTextInfo2>* const texts = g.texts.data();
     const std::size_t count = g.texts.size();
@@ -685,16 +779,28 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
       if (i + kFetchPoints < count) PrefetchLines(*texts[i + kFetchPoints]);
       CollectedTextInfo2& text = *texts[i];
       const auto offset = static_cast<std::uint16_t>(at);
-      const std::size_t size = detail::TextSize(text);
-      if (!room(at + size)) return TooBig(groups, shapePoints, storeShapePoints, itemsAt, itemBytes);
-      text.offset = offset;
+      detail::FixReferrerCount(text);
       std::uint8_t* const p = base + (at - 32);
-      std::uint8_t* const end = detail::WriteText(text, p, referrer);
-      // Lines past the 255 a text stores are counted in its size (as the
-      // size has always been) but not written: their room stays zero.
-      if (end != p + size) std::memset(end, 0, static_cast<std::size_t>(p + size - end));
+      std::size_t size;
+      // A text of a few lines is written at once where even lines of 255
+      // bytes would fit, and measured by its end: one walk over its lines
+      // in place of two. Others are measured first.
+      const std::size_t lineCount = text.lines.size();
+      if (lineCount <= kFewLines && at + TextBound(text.classByte, lineCount) <= limit) {
+        text.offset = offset;
+        size = static_cast<std::size_t>(detail::WriteFixedText(text, p, referrer) - p);
+      } else {
+        size = detail::TextSize(text);
+        if (!room(at + size)) return TooBig(groups, shapePoints, storeShapePoints, itemsAt, itemBytes);
+        text.offset = offset;
+        std::uint8_t* const q = base + (at - 32);
+        std::uint8_t* const end = detail::WriteText(text, q, referrer);
+        // Lines past the 255 a text stores are counted in its size (as the
+        // size has always been) but not written: their room stays zero.
+        if (end != q + size) std::memset(end, 0, static_cast<std::size_t>(q + size - end));
+      }
       at += size;
-      table2[k] = {Biased(text.sortKey), offset, 0};
+      PutEntry(&table2[k], Biased(text.sortKey), offset, false);
       FirstLineEntry(text, offset, table3[k]);
     }
     FirstAndLast(g.texts, g.firstText, g.lastText);
@@ -728,12 +834,10 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
   s.count2.Take(s.table2);
   const std::uint16_t lastAreaAt = WriteSortedByKey(s.table1, s.count1, lastArea, s.keys, tables);
   WriteSortedByKey(s.table2, s.count2, n2, s.keys, tables + 2 * n1);
-  std::size_t rank0 = 0, rank1 = 0, rank3 = 0;  // texts of rank up to 0, 1, 3
-  for (const KeyEntry& e : s.table2) {
-    rank0 += e.key <= Biased(0);
-    rank1 += e.key <= Biased(1);
-    rank3 += e.key <= Biased(3);
-  }
+  // Texts of rank up to 0, 1, 3.
+  const std::size_t rank0 = s.count2.UpTo(s.table2, Biased(0));
+  const std::size_t rank1 = s.count2.UpTo(s.table2, Biased(1));
+  const std::size_t rank3 = s.count2.UpTo(s.table2, Biased(3));
   const TextEntry* const byLine = MergeSort(s.table3, s.texts, TextEntryLess);
   std::uint8_t* p = tables + 2 * (n1 + n2);
   for (std::size_t i = 0; i < n2; ++i) platform::PutBE16(p, byLine[i].offset), p += 2;

@@ -26,7 +26,9 @@ void Register() {
   wc.lpfnWndProc = &MainProc;
   wc.lpszClassName = u"PanelMain";
   wc.hbrBackground = CreateSolidBrush(RGB(230, 230, 200));
-  RegisterClassW(&wc);
+  // Registered already by an earlier test of this program: that class keeps
+  // its own brush, and this one would be lost.
+  if (!RegisterClassW(&wc)) DeleteObject(wc.hbrBackground);
 }
 
 // The main window over the work area less the menu bar, the panel at its

@@ -74,6 +74,8 @@ class GuidanceTest : public ::testing::Test {
     g_gpsState = nullptr;
     RouteStateReleaseRoute();
     qarnhh::pending::ResetDoubles();
+    // The databases outlive the folder: the next test writes its own.
+    if (const LocalID id = DmFindDatabase(0, "Road.rte")) DmDeleteDatabase(0, id);
   }
   static void Voice(int v) {
     qarnhh::SettingsSetVoice(v);

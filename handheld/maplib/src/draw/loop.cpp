@@ -189,7 +189,10 @@ void MapPollAbort(MapViewRecord* map, UInt8* abort) {
   // Called for every feature: without a callback there is no clock to read.
   if (!map->abortCallback) return;
   const UInt32 now = TimGetTicks();
-  if (now > g_lastPoll + 10u) {
+  // Ticks below the last poll mean the count wrapped round (or a test
+  // started a new clock): poll then too, or no draw would poll again until
+  // the ticks caught up.
+  if (now > g_lastPoll + 10u || now < g_lastPoll) {
     *abort = map->abortCallback();
     g_lastPoll = now;
   }
