@@ -65,17 +65,12 @@ CMAP_ITEM_INLINE void CopyBytes(std::uint8_t* to, const void* from, std::size_t 
 
 // Grid bounding box of the x, y pairs at p (n bytes, the pairs of its even
 // part), from (255, 255, 0, 0), as x min, y min, x max, y max in the bytes
-// of a word from the lowest; with `copy`, the n bytes are also copied there
-// from the same loads. With SSE2 (every x86-64) the pairs go 16 bytes at a
-// time through byte minima and maxima (even lanes x, odd lanes y). Boxes
-// are computed for every line and area of a piece, most of them a few
-// dozen bytes of points, where the scalar loop is the slow part.
+// of a word from the lowest; the n bytes are also copied to `copy` from the
+// same loads. With SSE2 (every x86-64) the pairs go 16 bytes at a time
+// through byte minima and maxima (even lanes x, odd lanes y). Boxes are
+// computed for every line and area of a piece, most of them a few dozen
+// bytes of points, where the scalar loop is the slow part.
 CMAP_ITEM_INLINE std::uint32_t BoxOf(const std::uint8_t* p, std::size_t size, std::uint8_t* copy) {
-  const std::size_t n = size & ~std::size_t{1};
-  if (n == 0) {
-    if (copy) CopyBytes(copy, p, size);
-    return 0x000000FFu | 0x0000FF00u;
-  }
 #if defined(__SSE2__)
   // Fixed-size loads that may overlap: a pair counted twice changes
   // nothing, and every load starts at an even byte, so x stays on even lanes.
@@ -88,15 +83,21 @@ CMAP_ITEM_INLINE std::uint32_t BoxOf(const std::uint8_t* p, std::size_t size, st
     return _mm_cvtsi32_si128(v);
   };
   __m128i lo, hi;
-  if (n >= 16) {
-    const bool copyHere = copy && n == size;
-    if (n <= 32) {
-      // Most lines: the first and the last sixteen bytes cover them.
-      const __m128i a = load16(p), b = load16(p + n - 16);
-      if (copyHere) store16(copy, a), store16(copy + n - 16, b);
-      lo = _mm_min_epu8(a, b);
-      hi = _mm_max_epu8(a, b);
-    } else {
+  // Most lines: an even 16 to 32 bytes, which the first and the last
+  // sixteen cover. One test for both: rotated, an odd difference is huge.
+  if (std::rotr(size - 16, 1) <= 8) {
+    const __m128i a = load16(p), b = load16(p + size - 16);
+    store16(copy, a), store16(copy + size - 16, b);
+    lo = _mm_min_epu8(a, b);
+    hi = _mm_max_epu8(a, b);
+  } else {
+    const std::size_t n = size & ~std::size_t{1};
+    if (n == 0) {
+      CopyBytes(copy, p, size);
+      return 0x000000FFu | 0x0000FF00u;
+    }
+    if (n >= 16) {
+      const bool copyHere = n == size;
       lo = hi = load16(p);
       if (copyHere) store16(copy, lo);
       for (std::size_t i = 16; i + 16 <= n; i += 16) {
@@ -109,20 +110,20 @@ CMAP_ITEM_INLINE std::uint32_t BoxOf(const std::uint8_t* p, std::size_t size, st
       if (copyHere) store16(copy + n - 16, v);
       lo = _mm_min_epu8(lo, v);
       hi = _mm_max_epu8(hi, v);
-    }
-    if (copy && !copyHere) CopyBytes(copy, p, size);
-  } else {
-    if (n >= 8) {
-      lo = hi = _mm_unpacklo_epi64(load8(p), load8(p + n - 8));
-    } else if (n >= 4) {
-      const __m128i v = _mm_unpacklo_epi32(load4(p), load4(p + n - 4));
-      lo = hi = _mm_unpacklo_epi64(v, v);
+      if (!copyHere) CopyBytes(copy, p, size);
     } else {
-      std::uint16_t pair;
-      std::memcpy(&pair, p, 2);
-      lo = hi = _mm_set1_epi16(static_cast<std::int16_t>(pair));
+      if (n >= 8) {
+        lo = hi = _mm_unpacklo_epi64(load8(p), load8(p + n - 8));
+      } else if (n >= 4) {
+        const __m128i v = _mm_unpacklo_epi32(load4(p), load4(p + n - 4));
+        lo = hi = _mm_unpacklo_epi64(v, v);
+      } else {
+        std::uint16_t pair;
+        std::memcpy(&pair, p, 2);
+        lo = hi = _mm_set1_epi16(static_cast<std::int16_t>(pair));
+      }
+      CopyBytes(copy, p, size);
     }
-    if (copy) CopyBytes(copy, p, size);
   }
   // Fold 16 lanes to 2: halves of 8, 4, 2 bytes keep x lanes on x lanes.
   // The halves are swapped by shuffles, which write a register of their
@@ -137,6 +138,7 @@ CMAP_ITEM_INLINE std::uint32_t BoxOf(const std::uint8_t* p, std::size_t size, st
   const __m128i box = _mm_unpacklo_epi16(lo, hi);
   return static_cast<std::uint32_t>(_mm_cvtsi128_si32(box));
 #else
+  const std::size_t n = size & ~std::size_t{1};
   std::uint8_t x0 = 255, y0 = 255, x1 = 0, y1 = 0;
   for (std::size_t i = 0; i < n; i += 2) {
     x0 = std::min(x0, p[i]);
@@ -144,16 +146,9 @@ CMAP_ITEM_INLINE std::uint32_t BoxOf(const std::uint8_t* p, std::size_t size, st
     x1 = std::max(x1, p[i]);
     y1 = std::max(y1, p[i + 1]);
   }
-  if (copy) CopyBytes(copy, p, size);
+  CopyBytes(copy, p, size);
   return std::uint32_t{x0} | std::uint32_t{y0} << 8 | std::uint32_t{x1} << 16 | std::uint32_t{y1} << 24;
 #endif
-}
-
-inline void BoxBytes(std::uint32_t box, std::uint8_t* out) {
-  out[0] = static_cast<std::uint8_t>(box);
-  out[1] = static_cast<std::uint8_t>(box >> 8);
-  out[2] = static_cast<std::uint8_t>(box >> 16);
-  out[3] = static_cast<std::uint8_t>(box >> 24);
 }
 
 // The four leading bytes of every item (kind, colour, second colour, flags
@@ -185,22 +180,39 @@ constexpr std::uint64_t BE32Bytes(std::uint32_t v) {
   return std::uint64_t{(v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24)};
 }
 
+// A value stored as its big-endian bytes, one store each.
+inline void StoreBE16(std::uint8_t* p, std::uint16_t v) {
+  if constexpr (std::endian::native == std::endian::little) v = static_cast<std::uint16_t>(v >> 8 | v << 8);
+  std::memcpy(p, &v, 2);
+}
+inline void StoreBE32(std::uint8_t* p, std::uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+  std::memcpy(p, &v, 4);
+}
+
 // The leading bytes, the name offset, the class, the box and the points of
 // a line or area, at p; returns the end. The box is kept in the item. Every
 // field is read before the first byte is stored (a byte store may alias
-// any field, which would be read again after it).
+// any field, which would be read again after it). The 16 bytes go as their
+// fields' own stores: gathering them in two words first took more shifts
+// and masks than the stores they spared.
 template <typename Ref>
 CMAP_ITEM_INLINE std::uint8_t* WriteShapeFront(CollectedVectorInfo2& item, const CollectedTextInfo2* name,
                                                const std::vector<std::uint8_t>& xy, std::uint8_t* p, Ref&& ref) {
+  // The name first: where it notes a field for later, its stores may
+  // alias the fields, and fields read before it would wait on the stack.
+  const std::uint16_t nameAt = ref(p + 4, name, 0, false);
   const std::uint8_t* const src = xy.data();
   const std::size_t n = xy.size();
-  const std::uint64_t lead = LeadOf(item);
-  const std::uint64_t cls = BE32Bytes(item.classCode);
-  const std::uint64_t nameAt = BE16Bytes(ref(p + 4, name, 0, false));
+  const std::uint32_t lead = LeadOf(item);
+  const std::uint32_t cls = item.classCode;
   const std::uint32_t box = BoxOf(src, n, p + 16);
-  PutBytes64(p, lead | nameAt << 32 | (cls & 0xFFFF) << 48);
-  PutBytes64(p + 8, cls >> 16 | std::uint64_t{box} << 16 | BE16Bytes(static_cast<std::uint16_t>(n / 2)) << 48);
-  BoxBytes(box, item.box);
+  PutBytes32(p, lead);
+  StoreBE16(p + 4, nameAt);
+  StoreBE32(p + 6, cls);
+  PutBytes32(p + 10, box);
+  StoreBE16(p + 14, static_cast<std::uint16_t>(n / 2));
+  PutBytes32(item.box, box);
   return p + 16 + n;
 }
 
@@ -260,16 +272,29 @@ inline std::uint8_t* PutRangeValues(std::uint8_t* t, const std::int32_t v[4], bo
 #endif
 }
 
+// Most lines: no shield, no link, not joined, ranges of 16 bits if any.
+// Such a line is its front, its points and perhaps four values.
+inline bool PlainLine(std::uint8_t flags, std::uint8_t kind) {
+  return !(flags & (kLineShield | kLineLink | kLineRanges32)) && kind != kKindJoined;
+}
+inline std::size_t PlainLineSize(const CollectedLineInfo2& l, std::uint8_t flags) {
+  return 16 + l.points.size() + ((flags & kLineRanges) ? 8 : 0);
+}
+
 // The fields after the box and points are read once those are written: a
 // byte store may alias any field, so a field read before would be kept in
 // a register (or the stack) across the copy, and one read after is one load.
 template <typename Ref>
+CMAP_ITEM_INLINE std::uint8_t* WritePlainLine(CollectedLineInfo2& l, std::uint8_t* p, Ref&& ref) {
+  std::uint8_t* t = WriteShapeFront(l, l.name, l.points, p, ref);
+  return (l.flags & kLineRanges) ? PutRangeValues(t, l.firstRange.values, false) : t;
+}
+
+template <typename Ref>
 CMAP_ITEM_INLINE std::uint8_t* WriteLine(CollectedLineInfo2& l, std::uint8_t* p, Ref&& ref) {
+  if (PlainLine(l.flags, l.kind)) return WritePlainLine(l, p, ref);
   std::uint8_t* t = WriteShapeFront(l, l.name, l.points, p, ref);
   const std::uint8_t flags = l.flags;
-  // Most lines: no shield, no link, not joined, ranges of 16 bits if any.
-  if (!(flags & (kLineShield | kLineLink | kLineRanges32)) && l.kind != kKindJoined)
-    return (flags & kLineRanges) ? PutRangeValues(t, l.firstRange.values, false) : t;
   if (flags & kLineShield) {  // the one little-endian field
     const std::uint16_t v = ref(t, l.shield, 0, true);
     t[0] = static_cast<std::uint8_t>(v);

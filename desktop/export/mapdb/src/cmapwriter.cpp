@@ -449,23 +449,32 @@ constexpr std::size_t TextBound(std::uint8_t classByte, std::size_t lines) {
 // ahead, and for their points once the objects have come, so that it does
 // not wait for each in turn.
 constexpr std::size_t kFetchObject = 8, kFetchPoints = 4;
+static_assert(kFetchPoints < kFetchObject);
+
+// The item loops' bodies, written once for the items that fetch ahead and
+// once for the last few, are inlined into both.
+#define CMAP_LOOP_INLINE __attribute__((always_inline))
 
 // The addresses are worked out as integers: an empty vector's data is
 // null, where pointer arithmetic is undefined, and a prefetch of any
-// address is harmless. (A test for null before the prefetch is no answer:
-// GCC 12 then drops the prefetches of the layout's loops altogether.)
-inline void Prefetch(const void* p, int lines) {
+// address is harmless. The helpers are inlined by force: GCC counts a
+// prefetch as no effect at all, so a helper it has not inlined early is
+// judged to do nothing and every call of it is dropped, without a word
+// (GCC 12 did so to all the loops' prefetches once the layout grew, and
+// before that when a test for null was added here).
+#define CMAP_PREFETCH_INLINE [[gnu::always_inline]] inline
+CMAP_PREFETCH_INLINE void Prefetch(const void* p, int lines) {
   const auto at = reinterpret_cast<std::uintptr_t>(p);
   for (int i = 0; i < lines; ++i) __builtin_prefetch(reinterpret_cast<const void*>(at + 64 * static_cast<unsigned>(i)));
 }
 
-inline void PrefetchPoints(const CollectedVectorInfo2& item) {
+CMAP_PREFETCH_INLINE void PrefetchPoints(const CollectedVectorInfo2& item) {
   using Class = CollectedVectorInfo2::Class;
   if (item.ItemClass() == Class::kLine) Prefetch(static_cast<const CollectedLineInfo2&>(item).points.data(), 1);
   else if (item.ItemClass() == Class::kArea) Prefetch(static_cast<const CollectedPolyInfo2&>(item).points.data(), 2);
 }
 
-inline void PrefetchLines(const CollectedTextInfo2& text) {
+CMAP_PREFETCH_INLINE void PrefetchLines(const CollectedTextInfo2& text) {
   Prefetch(text.lines.data(), 1);
   if (!text.referrers.empty()) Prefetch(text.referrers.data(), 1);
 }
@@ -717,56 +726,82 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
   };
 
   std::size_t at = itemsAt;
-  // The last area in table 1: the area of the greatest key, the later of equals.
-  std::size_t lastArea = n1;
+  // The last area in table 1: the area of the greatest key, the later of
+  // equals (none while null).
+  const KeyEntry* lastArea = nullptr;
   std::uint32_t lastAreaKey = 0;
-  auto noteArea = [&](std::size_t entry, std::uint32_t key) {
-    if (lastArea == n1 || key >= lastAreaKey) lastArea = entry, lastAreaKey = key;
+  auto noteArea = [&](const KeyEntry* e, std::uint32_t key) {
+    if (!lastArea || key >= lastAreaKey) lastArea = e, lastAreaKey = key;
+  };
+  // Places one line or area at `at`, writes it and its table entry; false
+  // when the record cannot hold it. Each class stores its own entry, with
+  // its flag for an area known where it is written.
+  auto placeItem = [&](CollectedVectorInfo2& item, KeyEntry* e) CMAP_LOOP_INLINE -> bool {
+    const auto offset = static_cast<std::uint16_t>(at);
+    std::size_t size;
+    switch (item.ItemClass()) {
+      case Class::kLine: {
+        auto& line = static_cast<CollectedLineInfo2&>(item);
+        // The plain line (most of them) apart, with no second test of its flags.
+        const std::uint8_t flags = line.flags;
+        if (detail::PlainLine(flags, line.kind)) {
+          size = detail::PlainLineSize(line, flags);
+          if (!room(at + size)) return false;
+          item.offset = offset;
+          detail::WritePlainLine(line, base + (at - 32), later);
+        } else {
+          size = detail::LineSize(line);
+          if (!room(at + size)) return false;
+          item.offset = offset;
+          detail::WriteLine(line, base + (at - 32), later);
+        }
+        PutEntry(e, Biased(item.sortKey), offset, false);
+        break;
+      }
+      case Class::kArea: {
+        auto& poly = static_cast<CollectedPolyInfo2&>(item);
+        size = detail::AreaSize(poly);
+        if (!room(at + size)) return false;
+        item.offset = offset;
+        detail::WriteArea(poly, base + (at - 32), later);
+        const std::uint32_t key = Biased(item.sortKey);
+        PutEntry(e, key, offset, true);
+        noteArea(e, key);
+        break;
+      }
+      default: {
+        size = item.Size();
+        if (!room(at + size)) return false;
+        item.offset = offset;
+        const bool area = item.IsArea();
+        const std::uint32_t key = Biased(item.sortKey);
+        if (area) noteArea(e, key);
+        s.later.push_back({static_cast<std::uint32_t>(at - 32), &item});
+        PutEntry(e, key, offset, area);
+        break;
+      }
+    }
+    at += size;
+    return true;
   };
   KeyEntry* entry = table1;
   for (PieceGroup& g : groups) {
     // The list through local pointers: the vector's own would be read
-    // again after every byte stored, one more load before each item.
+    // again after every byte stored, one more load before each item. The
+    // items far enough from the end fetch ahead with no test of the
+    // distance; the last few test it.
     using Item = std::unique_ptr<CollectedVectorInfo2>;
     const Item* it = g.items.data();
     const Item* const end = it + g.items.size();
+    const Item* const near = end - std::min<std::size_t>(g.items.size(), kFetchObject);
+    for (; it != near; ++it, ++entry) {
+      Prefetch(it[kFetchObject].get(), 3);
+      PrefetchPoints(*it[kFetchPoints]);
+      if (!placeItem(**it, entry)) return TooBig(groups, shapePoints, storeShapePoints, itemsAt, itemBytes);
+    }
     for (; it != end; ++it, ++entry) {
-      if (end - it > static_cast<std::ptrdiff_t>(kFetchObject)) Prefetch(it[kFetchObject].get(), 3);
       if (end - it > static_cast<std::ptrdiff_t>(kFetchPoints)) PrefetchPoints(*it[kFetchPoints]);
-      CollectedVectorInfo2& item = **it;
-      const auto offset = static_cast<std::uint16_t>(at);
-      std::size_t size;
-      bool area = false;
-      switch (item.ItemClass()) {
-        case Class::kLine: {
-          auto& line = static_cast<CollectedLineInfo2&>(item);
-          size = detail::LineSize(line);
-          if (!room(at + size)) return TooBig(groups, shapePoints, storeShapePoints, itemsAt, itemBytes);
-          item.offset = offset;
-          detail::WriteLine(line, base + (at - 32), later);
-          break;
-        }
-        case Class::kArea: {
-          auto& poly = static_cast<CollectedPolyInfo2&>(item);
-          size = detail::AreaSize(poly);
-          if (!room(at + size)) return TooBig(groups, shapePoints, storeShapePoints, itemsAt, itemBytes);
-          item.offset = offset;
-          detail::WriteArea(poly, base + (at - 32), later);
-          area = true;
-          noteArea(static_cast<std::size_t>(entry - table1), Biased(item.sortKey));
-          break;
-        }
-        default:
-          size = item.Size();
-          if (!room(at + size)) return TooBig(groups, shapePoints, storeShapePoints, itemsAt, itemBytes);
-          item.offset = offset;
-          area = item.IsArea();
-          if (area) noteArea(static_cast<std::size_t>(entry - table1), Biased(item.sortKey));
-          s.later.push_back({static_cast<std::uint32_t>(at - 32), &item});
-          break;
-      }
-      at += size;
-      PutEntry(entry, Biased(item.sortKey), offset, area);
+      if (!placeItem(**it, entry)) return TooBig(groups, shapePoints, storeShapePoints, itemsAt, itemBytes);
     }
     FirstAndLast(g.items, g.firstItem, g.lastItem);
   }
@@ -832,7 +867,8 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
   std::uint8_t* const tables = base + 18;
   s.count1.Take(s.table1);
   s.count2.Take(s.table2);
-  const std::uint16_t lastAreaAt = WriteSortedByKey(s.table1, s.count1, lastArea, s.keys, tables);
+  const std::size_t lastAreaEntry = lastArea ? static_cast<std::size_t>(lastArea - table1) : n1;
+  const std::uint16_t lastAreaAt = WriteSortedByKey(s.table1, s.count1, lastAreaEntry, s.keys, tables);
   WriteSortedByKey(s.table2, s.count2, n2, s.keys, tables + 2 * n1);
   // Texts of rank up to 0, 1, 3.
   const std::size_t rank0 = s.count2.UpTo(s.table2, Biased(0));
