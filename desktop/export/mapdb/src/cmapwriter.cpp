@@ -95,30 +95,32 @@ struct Later {
 // text ranks mostly lie within a few hundred of each other). A key outside
 // the window leaves the table to the general sort.
 //
-// The two halves of the table are counted apart, side by side in one loop:
-// a run of equal keys (a group's names, say) counted through memory makes
-// each count wait for the store of the one before it, and two halves make
-// two such chains that run at once. The placing pass takes the halves side
-// by side the same way, the second half's entries of a key after the
-// first half's.
+// The table is counted in kBlocks blocks side by side in one loop: a run
+// of equal keys (a group's names, a group's areas) counted through memory
+// makes each count wait for the store of the one before it, and each block
+// is a chain of its own that runs at once with the others (two blocks
+// left the counts waiting on each other most of the pass). The placing
+// pass takes the blocks side by side the same way, a later block's
+// entries of a key after an earlier block's.
 struct KeyCount {
   static constexpr std::uint32_t kWindow = 512;
+  static constexpr std::size_t kBlocks = 4;
   std::uint32_t lo = 0, hi = 0;
   std::uint32_t base = 0;
-  std::size_t half = 0;  // the first entry of the second half
+  // Entries per block; the last block also holds the entries left over.
+  std::size_t block = 0;
   bool outside = false;
-  // Counts of each key in the first and the second half; the last of each
-  // counts the keys outside the window. All zero between calls: Take
-  // clears what the call before it counted (the keys' span, or everything
-  // when some lay outside), which is far less than the whole window.
-  std::uint32_t n[2][kWindow + 1] = {};
+  // Counts of each key in each block; the last of each counts the keys
+  // outside the window. All zero between calls: Take clears what the call
+  // before it counted (the keys' span, or everything when some lay
+  // outside), which is far less than the whole window.
+  std::uint32_t n[kBlocks][kWindow + 1] = {};
 
   void Take(const std::vector<KeyEntry>& v) {
     if (outside) {
-      std::fill(&n[0][0], &n[0][0] + 2 * (kWindow + 1), 0u);
+      std::fill(&n[0][0], &n[0][0] + kBlocks * (kWindow + 1), 0u);
     } else if (lo <= hi) {
-      std::fill(n[0] + (lo - base), n[0] + (hi - base) + 1, 0u);
-      std::fill(n[1] + (lo - base), n[1] + (hi - base) + 1, 0u);
+      for (auto& c : n) std::fill(c + (lo - base), c + (hi - base) + 1, 0u);
     }
     outside = false;
     lo = 0xFFFFFFFFu, hi = 0;
@@ -130,18 +132,16 @@ struct KeyCount {
     // Only the counts per entry, no branch: the range of the keys is read
     // from the counts afterwards (a scan of the window, a few hundred
     // words, costs less than a minimum and a maximum for every entry).
-    std::uint32_t* const count0 = n[0];
-    std::uint32_t* const count1 = n[1];
     const KeyEntry* const e = v.data();
     const std::size_t size = v.size();
-    half = size / 2;
-    const KeyEntry* const e1 = e + half;
-    for (std::size_t i = 0; i < half; ++i) {
-      ++count0[std::min(e[i].key - b, kWindow)];
-      ++count1[std::min(e1[i].key - b, kWindow)];
-    }
-    if (size & 1) ++count1[std::min(e[size - 1].key - b, kWindow)];
-    outside = (n[0][kWindow] | n[1][kWindow]) != 0;
+    const std::size_t m = size / kBlocks;
+    block = m;
+    for (std::size_t i = 0; i < m; ++i)
+      for (std::size_t k = 0; k < kBlocks; ++k) ++n[k][std::min(e[k * m + i].key - b, kWindow)];
+    for (std::size_t i = kBlocks * m; i < size; ++i) ++n[kBlocks - 1][std::min(e[i].key - b, kWindow)];
+    std::uint32_t spill = 0;
+    for (const auto& c : n) spill |= c[kWindow];
+    outside = spill != 0;
     if (outside) {
       // The general sort needs the true range.
       std::uint32_t l = 0xFFFFFFFFu, h = 0;
@@ -151,6 +151,13 @@ struct KeyCount {
     }
     lo = b + FirstUsed();
     hi = b + LastUsed();
+  }
+
+  // The count of key `d` (from the window's base) over the blocks.
+  std::uint32_t Total(std::uint32_t d) const {
+    std::uint32_t c = 0;
+    for (const auto& k : n) c += k[d];
+    return c;
   }
 
   // How many of the entries Take counted (`v`) have a key up to `key`: from
@@ -164,19 +171,19 @@ struct KeyCount {
     }
     if (v.empty() || key < lo) return 0;
     const std::uint32_t last = std::min(key, hi) - base;
-    for (std::uint32_t d = lo - base; d <= last; ++d) c += n[0][d] + n[1][d];
+    for (std::uint32_t d = lo - base; d <= last; ++d) c += Total(d);
     return c;
   }
 
  private:
   // The first and the last key of the window that occurs (some does).
 #if defined(__SSE2__)
-  // Four counts of each half at a time; a lane is used where either half's
+  // Four counts of each block at a time; a lane is used where any block's
   // count is not zero.
   int UnusedLanes(std::uint32_t d) const {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(n[0] + d));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(n[1] + d));
-    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(a, c), _mm_setzero_si128()));
+    __m128i any = _mm_setzero_si128();
+    for (const auto& c : n) any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + d)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128()));
   }
   std::uint32_t FirstUsed() const {
     std::uint32_t d = 0;
@@ -194,12 +201,12 @@ struct KeyCount {
 #else
   std::uint32_t FirstUsed() const {
     std::uint32_t d = 0;
-    while (!(n[0][d] | n[1][d])) ++d;
+    while (!Total(d)) ++d;
     return d;
   }
   std::uint32_t LastUsed() const {
     std::uint32_t d = kWindow - 1;
-    while (!(n[0][d] | n[1][d])) --d;
+    while (!Total(d)) --d;
     return d;
   }
 #endif
@@ -268,8 +275,9 @@ constexpr std::uint64_t FoldWord(std::uint64_t x) {
 
 // The folded first sixteen bytes as two big-endian words, from word loads
 // within the line (bytes assembled in memory and loaded as one vector
-// stall on the store).
-void FirstLineEntry(const CollectedTextInfo2& t, std::uint16_t offset, TextEntry& e) {
+// stall on the store). Inlined into the text loop: GCC left it a call once
+// the loop grew, and the call cost a dozen instructions a text.
+[[gnu::always_inline]] inline void FirstLineEntry(const CollectedTextInfo2& t, std::uint16_t offset, TextEntry& e) {
   // A text without lines as the empty line (not through FirstLineOf,
   // whose empty string costs a test of its guard on every call).
   const std::string* const first = t.lines.data();
@@ -365,43 +373,45 @@ std::uint16_t WriteSortedByKey(std::vector<KeyEntry>& v, const KeyCount& counted
   const std::uint32_t lo = counted.lo, hi = counted.hi;
   if (n == 0) return 0;
   if (!counted.outside) {
-    // Where each key's run begins in each half, over the keys that occur.
-    std::uint32_t at0[KeyCount::kWindow], at1[KeyCount::kWindow];
+    constexpr std::size_t kBlocks = KeyCount::kBlocks;
+    // Where each key's run begins in each block, over the keys that occur.
+    std::uint32_t at[kBlocks][KeyCount::kWindow];
     std::uint32_t sum = 0;
     for (std::uint32_t d = lo - counted.base; d <= hi - counted.base; ++d) {
-      at0[d] = sum;
-      at1[d] = sum + counted.n[0][d];
-      sum += counted.n[0][d] + counted.n[1][d];
+      for (std::size_t k = 0; k < kBlocks; ++k) {
+        at[k][d] = sum;
+        sum += counted.n[k][d];
+      }
     }
     const std::uint32_t base = counted.base;
-    const std::size_t half = counted.half;
+    const std::size_t m = counted.block;
     const KeyEntry* const e = v.data();
-    const KeyEntry* const e1 = e + half;
-    auto placePairs = [&](std::size_t from, std::size_t to) {
-      for (std::size_t i = from; i < to; ++i) {
-        const std::uint32_t p0 = at0[e[i].key - base]++;
-        const std::uint32_t p1 = at1[e1[i].key - base]++;
-        platform::PutBE16(out + 2 * p0, e[i].offset);
-        platform::PutBE16(out + 2 * p1, e1[i].offset);
-      }
+    auto place = [&](std::size_t k, std::size_t i) {
+      const std::uint32_t p = at[k][e[i].key - base]++;
+      platform::PutBE16(out + 2 * p, e[i].offset);
+      return p;
     };
-    // The last area's position: the pairs before its own placed in one
-    // loop, its pair apart, the rest in another (no test per entry).
+    // Row i: the i-th entry of every block.
+    auto placeRows = [&](std::size_t from, std::size_t to) {
+      for (std::size_t i = from; i < to; ++i)
+        for (std::size_t k = 0; k < kBlocks; ++k) place(k, k * m + i);
+    };
+    // The last area's position: the rows before its own placed in one
+    // loop, its row apart, the rest in another (no test per entry).
     std::uint32_t markAt = 0;
-    const std::size_t split = marked < half ? marked : marked < 2 * half ? marked - half : half;
-    placePairs(0, split);
-    if (split < half) {
-      const std::uint32_t p0 = at0[e[split].key - base]++;
-      const std::uint32_t p1 = at1[e1[split].key - base]++;
-      platform::PutBE16(out + 2 * p0, e[split].offset);
-      platform::PutBE16(out + 2 * p1, e1[split].offset);
-      markAt = marked < half ? p0 : p1;
-      placePairs(split + 1, half);
+    const std::size_t row = marked < kBlocks * m ? marked % m : m;
+    placeRows(0, row);
+    if (row < m) {
+      for (std::size_t k = 0; k < kBlocks; ++k) {
+        const std::uint32_t p = place(k, k * m + row);
+        if (k * m + row == marked) markAt = p;
+      }
+      placeRows(row + 1, m);
     }
-    if (n & 1) {
-      const std::uint32_t p = at1[e[n - 1].key - base]++;
-      platform::PutBE16(out + 2 * p, e[n - 1].offset);
-      if (marked == n - 1) markAt = p;
+    // The entries left over, at the end of the last block.
+    for (std::size_t i = kBlocks * m; i < n; ++i) {
+      const std::uint32_t p = place(kBlocks - 1, i);
+      if (i == marked) markAt = p;
     }
     return static_cast<std::uint16_t>(marked < n ? markAt : 0);
   }
@@ -805,38 +815,50 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
     }
     FirstAndLast(g.items, g.firstItem, g.lastItem);
   }
-  std::size_t k = 0;
+  // Places one text at `at`, writes it and its entries of tables 2 and 3;
+  // false when the record cannot hold it.
+  auto placeText = [&](CollectedTextInfo2& text, KeyEntry* e2, TextEntry* e3) CMAP_LOOP_INLINE -> bool {
+    const auto offset = static_cast<std::uint16_t>(at);
+    detail::FixReferrerCount(text);
+    std::uint8_t* const p = base + (at - 32);
+    std::size_t size;
+    // A text of a few lines is written at once where even lines of 255
+    // bytes would fit, and measured by its end: one walk over its lines
+    // in place of two. Others are measured first.
+    const std::size_t lineCount = text.lines.size();
+    if (lineCount <= kFewLines && at + TextBound(text.classByte, lineCount) <= limit) {
+      text.offset = offset;
+      size = static_cast<std::size_t>(detail::WriteFixedText(text, p, referrer) - p);
+    } else {
+      size = detail::TextSize(text);
+      if (!room(at + size)) return false;
+      text.offset = offset;
+      std::uint8_t* const q = base + (at - 32);
+      std::uint8_t* const end = detail::WriteText(text, q, referrer);
+      // Lines past the 255 a text stores are counted in its size (as the
+      // size has always been) but not written: their room stays zero.
+      if (end != q + size) std::memset(end, 0, static_cast<std::size_t>(q + size - end));
+    }
+    at += size;
+    PutEntry(e2, Biased(text.sortKey), offset, false);
+    FirstLineEntry(text, offset, *e3);
+    return true;
+  };
+  KeyEntry* entry2 = table2;
+  TextEntry* entry3 = table3;
   for (PieceGroup& g : groups) {
-    const std::unique_ptr<CollectedTextInfo2>* const texts = g.texts.data();
-    const std::size_t count = g.texts.size();
-    for (std::size_t i = 0; i < count; ++i, ++k) {
-      if (i + kFetchObject < count) Prefetch(texts[i + kFetchObject].get(), 3);
-      if (i + kFetchPoints < count) PrefetchLines(*texts[i + kFetchPoints]);
-      CollectedTextInfo2& text = *texts[i];
-      const auto offset = static_cast<std::uint16_t>(at);
-      detail::FixReferrerCount(text);
-      std::uint8_t* const p = base + (at - 32);
-      std::size_t size;
-      // A text of a few lines is written at once where even lines of 255
-      // bytes would fit, and measured by its end: one walk over its lines
-      // in place of two. Others are measured first.
-      const std::size_t lineCount = text.lines.size();
-      if (lineCount <= kFewLines && at + TextBound(text.classByte, lineCount) <= limit) {
-        text.offset = offset;
-        size = static_cast<std::size_t>(detail::WriteFixedText(text, p, referrer) - p);
-      } else {
-        size = detail::TextSize(text);
-        if (!room(at + size)) return TooBig(groups, shapePoints, storeShapePoints, itemsAt, itemBytes);
-        text.offset = offset;
-        std::uint8_t* const q = base + (at - 32);
-        std::uint8_t* const end = detail::WriteText(text, q, referrer);
-        // Lines past the 255 a text stores are counted in its size (as the
-        // size has always been) but not written: their room stays zero.
-        if (end != q + size) std::memset(end, 0, static_cast<std::size_t>(q + size - end));
-      }
-      at += size;
-      PutEntry(&table2[k], Biased(text.sortKey), offset, false);
-      FirstLineEntry(text, offset, table3[k]);
+    using Text = std::unique_ptr<CollectedTextInfo2>;
+    const Text* it = g.texts.data();
+    const Text* const end = it + g.texts.size();
+    const Text* const near = end - std::min<std::size_t>(g.texts.size(), kFetchObject);
+    for (; it != near; ++it, ++entry2, ++entry3) {
+      Prefetch(it[kFetchObject].get(), 3);
+      PrefetchLines(*it[kFetchPoints]);
+      if (!placeText(**it, entry2, entry3)) return TooBig(groups, shapePoints, storeShapePoints, itemsAt, itemBytes);
+    }
+    for (; it != end; ++it, ++entry2, ++entry3) {
+      if (end - it > static_cast<std::ptrdiff_t>(kFetchPoints)) PrefetchLines(*it[kFetchPoints]);
+      if (!placeText(**it, entry2, entry3)) return TooBig(groups, shapePoints, storeShapePoints, itemsAt, itemBytes);
     }
     FirstAndLast(g.texts, g.firstText, g.lastText);
   }
