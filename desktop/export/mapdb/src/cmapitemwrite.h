@@ -352,9 +352,15 @@ CMAP_ITEM_INLINE std::uint8_t* WriteFixedText(const CollectedTextInfo2& t, std::
   CollectedVectorInfo2* const* const referrers = t.referrers.data();
   const std::size_t refs = classByte & 0x1Fu;
   const std::size_t known = std::min(refs, t.referrers.size());
-  PutBytes64(p, LeadOf(t) | BE32Bytes(t.classCode) << 32);
-  PutBytes32(p + 8, std::uint32_t{classByte} | static_cast<std::uint32_t>(lineCount) << 8 |
-                        std::uint32_t{t.box[0]} << 16 | std::uint32_t{t.box[1]} << 24);
+  const std::uint32_t lead = LeadOf(t);
+  const std::uint32_t cls = t.classCode;
+  std::uint8_t anchor[2];
+  std::memcpy(anchor, t.box, 2);
+  PutBytes32(p, lead);
+  StoreBE32(p + 4, cls);
+  p[8] = classByte;
+  p[9] = static_cast<std::uint8_t>(lineCount);
+  std::memcpy(p + 10, anchor, 2);
   std::uint8_t* q = p + 12;
   for (std::size_t i = 0; i < known; ++i, q += 2) platform::PutBE16(q, ref(q, referrers[i], 0, false));
   for (std::size_t i = known; i < refs; ++i, q += 2) platform::PutBE16(q, 0);

@@ -47,13 +47,15 @@ struct KeyEntry {
   std::uint16_t area;  // 1 for an area (table 1)
 };
 
-// Fills an entry with one store (three stores of its fields cost two more
-// instructions for every item of a piece).
+// Fills an entry with two stores: the key, and the offset with the area
+// flag (three stores of the fields cost two more instructions for every
+// item of a piece, and one store as much in shifts and masks to join them).
 inline void PutEntry(KeyEntry* e, std::uint32_t key, std::uint16_t offset, bool area) {
   if constexpr (std::endian::native == std::endian::little) {
-    const std::uint64_t v = key | std::uint64_t{offset} << 32 | std::uint64_t{area} << 48;
-    static_assert(sizeof(KeyEntry) == sizeof v);
-    std::memcpy(static_cast<void*>(e), &v, sizeof v);
+    const std::uint32_t rest = std::uint32_t{offset} | std::uint32_t{area} << 16;
+    static_assert(sizeof(KeyEntry) == 2 * sizeof rest);
+    std::memcpy(static_cast<void*>(e), &key, sizeof key);
+    std::memcpy(reinterpret_cast<std::uint8_t*>(e) + sizeof key, &rest, sizeof rest);
   } else {
     *e = {key, offset, static_cast<std::uint16_t>(area)};
   }
@@ -116,7 +118,7 @@ struct KeyCount {
   // outside), which is far less than the whole window.
   std::uint32_t n[kBlocks][kWindow + 1] = {};
 
-  void Take(const std::vector<KeyEntry>& v) {
+  [[gnu::noinline]] void Take(const std::vector<KeyEntry>& v) {
     if (outside) {
       std::fill(&n[0][0], &n[0][0] + kBlocks * (kWindow + 1), 0u);
     } else if (lo <= hi) {
@@ -163,7 +165,7 @@ struct KeyCount {
   // How many of the entries Take counted (`v`) have a key up to `key`: from
   // the counts of the few keys that occur, or where some key lay outside
   // the window from the entries.
-  std::size_t UpTo(const std::vector<KeyEntry>& v, std::uint32_t key) const {
+  [[gnu::noinline]] std::size_t UpTo(const std::vector<KeyEntry>& v, std::uint32_t key) const {
     std::size_t c = 0;
     if (outside) {
       for (const KeyEntry& e : v) c += e.key <= key;
@@ -316,7 +318,7 @@ bool TextEntryLess(const TextEntry& a, const TextEntry& b) {
 // often come in their order) are copied whole, and a merge step picks its
 // entry without a branch, which the order of names would seldom predict.
 template <typename E, typename Less>
-const E* MergeSort(std::vector<E>& v, std::vector<E>& tmp, Less less) {
+[[gnu::noinline]] const E* MergeSort(std::vector<E>& v, std::vector<E>& tmp, Less less) {
   const std::size_t n = v.size();
   constexpr std::size_t kRun = 8;
   for (std::size_t r = 0; r < n; r += kRun) {
@@ -704,15 +706,17 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
   std::size_t limit = std::min(body.size() + 32, kMaxRecord);
   std::uint8_t* base = body.data();
   // Room up to `end`: the body grows at most once, to the largest record,
-  // and only then moves.
-  auto room = [&](std::size_t end) {
-    if (end <= limit) return true;
+  // and only then moves. The test is inlined into every loop and the
+  // growth kept out of them (GCC made the whole of it a call for every
+  // line once the loop grew).
+  auto grow = [&](std::size_t end) __attribute__((noinline, cold)) {
     if (end > kMaxRecord) return false;
     body.resize(kMaxRecord - 32);
     limit = kMaxRecord;
     base = body.data();
     return true;
   };
+  auto room = [&](std::size_t end) CMAP_LOOP_INLINE { return end <= limit || grow(end); };
   room(itemsAt);
   // The tables' entries through plain pointers, which the item loops keep
   // in registers (a vector's own pointer would be read again after every
@@ -897,10 +901,10 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
   const std::size_t rank1 = s.count2.UpTo(s.table2, Biased(1));
   const std::size_t rank3 = s.count2.UpTo(s.table2, Biased(3));
   const TextEntry* const byLine = MergeSort(s.table3, s.texts, TextEntryLess);
-  std::uint8_t* p = tables + 2 * (n1 + n2);
-  for (std::size_t i = 0; i < n2; ++i) platform::PutBE16(p, byLine[i].offset), p += 2;
+  std::uint8_t* const byLineAt = tables + 2 * (n1 + n2);
+  for (std::size_t i = 0; i < n2; ++i) platform::PutBE16(byLineAt + 2 * i, byLine[i].offset);
 
-  p = base;
+  std::uint8_t* p = base;
   auto put = [&p](std::size_t v) { platform::PutBE16(p, static_cast<std::uint16_t>(v)), p += 2; };
   put(n1);
   put(n2);
