@@ -199,14 +199,16 @@ inline void StoreBE32(std::uint8_t* p, std::uint32_t v) {
 template <typename Ref>
 CMAP_ITEM_INLINE std::uint8_t* WriteShapeFront(CollectedVectorInfo2& item, const CollectedTextInfo2* name,
                                                const std::vector<std::uint8_t>& xy, std::uint8_t* p, Ref&& ref) {
-  // The name first: where it notes a field for later, its stores may
-  // alias the fields, and fields read before it would wait on the stack.
-  const std::uint16_t nameAt = ref(p + 4, name, 0, false);
+  // The points first, then the name: where the name notes a field for
+  // later, its stores may alias the fields, and fields read before it
+  // would wait on the stack (the points' size, which the caller has just
+  // read, is not read again).
   const std::uint8_t* const src = xy.data();
   const std::size_t n = xy.size();
+  const std::uint32_t box = BoxOf(src, n, p + 16);
+  const std::uint16_t nameAt = ref(p + 4, name, 0, false);
   const std::uint32_t lead = LeadOf(item);
   const std::uint32_t cls = item.classCode;
-  const std::uint32_t box = BoxOf(src, n, p + 16);
   PutBytes32(p, lead);
   StoreBE16(p + 4, nameAt);
   StoreBE32(p + 6, cls);
