@@ -730,12 +730,17 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
     s.patches.push_back({target, static_cast<std::uint32_t>(field - base), add, little});
     return 0;
   };
-  auto referrer = [&later](std::uint8_t* field, const CollectedVectorInfo2* target, std::uint16_t add,
-                           bool little) -> std::uint16_t {
+  // A text's referrer is seldom placed after it: noting one is kept out of
+  // the text loop, whose registers its call would otherwise put on the
+  // stack around every referrer loop.
+  auto referrerLater = [&later](std::uint8_t* field, const CollectedVectorInfo2* target, std::uint16_t add,
+                                bool little) __attribute__((noinline, cold)) { return later(field, target, add, little); };
+  auto referrer = [&referrerLater](std::uint8_t* field, const CollectedVectorInfo2* target, std::uint16_t add,
+                                   bool little) -> std::uint16_t {
     // Lines, areas and items of other classes are placed before any text
     // (or never, outside the piece); texts and stretches may come later.
     if (target && (target->ItemClass() == Class::kText || target->ItemClass() == Class::kShapePoints))
-      return later(field, target, add, little);
+      return referrerLater(field, target, add, little);
     return detail::StoreOffset{}(field, target, add, little);
   };
 
