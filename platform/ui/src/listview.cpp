@@ -263,13 +263,13 @@ void Tap(HWND hwnd, const Window& w, int x, int y) {
     const int total = static_cast<int>(v.rows.size());
     v.hold = ThumbHold{};
     if (f.sideways && y >= f.rowsBottom) {
-      if (x < f.right) v.left = SideStripTap(SideStrip(f), x, f.width, f.right, v.left, &v.hold);
+      if (x < f.right) v.left = SideStripTap(SideStrip(f), x, f.width, f.right, v.left, v.hold);
       if (v.hold.strip != ThumbHold::kNone) SetCapture(hwnd);
       InvalidateRect(hwnd, nullptr, FALSE);
       return;
     }
     if (f.upright && x >= f.right && y >= RowsTop(w)) {
-      v.top = StripTap(UprightStrip(w, f), y, total, f.perPage, v.top, &v.hold);
+      v.top = StripTap(UprightStrip(w, f), y, total, f.perPage, v.top, v.hold);
       if (v.hold.strip != ThumbHold::kNone) SetCapture(hwnd);
       InvalidateRect(hwnd, nullptr, FALSE);
       return;

@@ -72,11 +72,11 @@ void Draw(HDC hdc, const RECT& box, const Track& s, int total, int visible, int 
 
 // A tap at `at`: an arrow box moves `step`, a page area `visible`; a tap on
 // the thumb moves nothing and takes the thumb into `hold`.
-int Tap(const Track& s, int at, int total, int visible, int top, int step, ThumbHold::Strip strip, ThumbHold* hold) {
+int Tap(const Track& s, int at, int total, int visible, int top, int step, ThumbHold::Strip strip, ThumbHold& hold) {
   const int arrow = ArrowSize(s);
   const Thumb t = ThumbOf(s, total, visible, top);
   int next = top;
-  if (hold) *hold = ThumbHold{};
+  hold = ThumbHold{};
   if (at < s.lo + arrow) {
     next = top - step;
   } else if (at >= s.hi - arrow) {
@@ -85,8 +85,8 @@ int Tap(const Track& s, int at, int total, int visible, int top, int step, Thumb
     next = top - std::max(1, visible);
   } else if (at >= t.end) {
     next = top + std::max(1, visible);
-  } else if (hold) {
-    *hold = ThumbHold{strip, at, ClampTop(top, total, visible)};
+  } else {
+    hold = ThumbHold{strip, at, ClampTop(top, total, visible)};
   }
   return ClampTop(next, total, visible);
 }
@@ -112,7 +112,7 @@ int ClampTop(int top, int total, int visible) { return std::clamp(top, 0, std::m
 
 void DrawStrip(HDC hdc, const RECT& s, int total, int visible, int top) { Draw(hdc, s, Upright(s), total, visible, top); }
 
-int StripTap(const RECT& s, int y, int total, int visible, int top, ThumbHold* hold) {
+int StripTap(const RECT& s, int y, int total, int visible, int top, ThumbHold& hold) {
   return Tap(Upright(s), y, total, visible, top, 1, ThumbHold::kUpright, hold);
 }
 
@@ -124,7 +124,7 @@ void DrawSideStrip(HDC hdc, const RECT& s, int width, int visible, int left) {
   Draw(hdc, s, Sideways(s), width, visible, left);
 }
 
-int SideStripTap(const RECT& s, int x, int width, int visible, int left, ThumbHold* hold) {
+int SideStripTap(const RECT& s, int x, int width, int visible, int left, ThumbHold& hold) {
   return Tap(Sideways(s), x, width, visible, left, kSideStep, ThumbHold::kSideways, hold);
 }
 

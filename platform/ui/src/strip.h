@@ -27,8 +27,8 @@ int ClampTop(int top, int total, int visible);
 void DrawStrip(HDC hdc, const RECT& strip, int total, int visible, int top);
 // The first row to show after a tap at `y` (client coordinates) on the
 // strip. A tap on the thumb leaves the scroll and sets `hold` to the upright
-// strip (when given); anywhere else it clears `hold`.
-int StripTap(const RECT& strip, int y, int total, int visible, int top, ThumbHold* hold = nullptr);
+// strip; anywhere else it clears `hold`.
+int StripTap(const RECT& strip, int y, int total, int visible, int top, ThumbHold& hold);
 // The first row to show while the pen holding the upright strip's thumb is
 // at `y`: the thumb keeps the distance from the pen it had when taken.
 int StripDrag(const RECT& strip, int y, int total, int visible, const ThumbHold& hold);
@@ -37,7 +37,7 @@ inline constexpr int kSideStep = 16;
 void DrawSideStrip(HDC hdc, const RECT& strip, int width, int visible, int left);
 // The first pixel column to show after a tap at `x` (client coordinates);
 // `hold` as for StripTap, for the sideways strip.
-int SideStripTap(const RECT& strip, int x, int width, int visible, int left, ThumbHold* hold = nullptr);
+int SideStripTap(const RECT& strip, int x, int width, int visible, int left, ThumbHold& hold);
 int SideStripDrag(const RECT& strip, int x, int width, int visible, const ThumbHold& hold);
 
 }  // namespace platform::ui

@@ -593,13 +593,13 @@ void Tap(HWND hwnd, const Window& w, int x, int y) {
     VisibleIndex(t, &topIndex, &total);
     t.hold = ThumbHold{};
     if (f.sideways && y >= f.rowsBottom) {
-      if (x < f.right) t.left = SideStripTap(SideStrip(f), x, f.width, f.right, t.left, &t.hold);
+      if (x < f.right) t.left = SideStripTap(SideStrip(f), x, f.width, f.right, t.left, t.hold);
       if (t.hold.strip != ThumbHold::kNone) SetCapture(hwnd);
       InvalidateRect(hwnd, nullptr, FALSE);
       return;
     }
     if (f.upright && x >= f.right) {
-      const int next = StripTap(UprightStrip(f), y, total, perPage, topIndex, &t.hold);
+      const int next = StripTap(UprightStrip(f), y, total, perPage, topIndex, t.hold);
       t.top = RowAtIndex(t, next);
       if (t.hold.strip != ThumbHold::kNone) SetCapture(hwnd);
       InvalidateRect(hwnd, nullptr, FALSE);
