@@ -53,14 +53,19 @@ class DbFixture : public ::testing::Test {
   testing_support::ScopedEnv env{"QARN_HANDHELD_ROOT", root.str()};
   fs::path docs = root.path() / "My Documents";
 
+  // The tables are process-wide, and tests of other suites may run before
+  // in any order: start from an empty table and leave one behind.
   void SetUp() override {
+    FreeAllSlots();
     fs::create_directories(docs);
     ASSERT_EQ(DmSuppSetActivePath(u"\\My Documents\\"), 0);
   }
-  // The tables are process-wide: leave nothing behind for the next test.
-  void TearDown() override {
-    for (int i = maplib::HighestSlot(); i >= 1; --i)
-      if (maplib::SlotAtNumber(i)) maplib::FreeSlot(i);
+  void TearDown() override { FreeAllSlots(); }
+  // Every slot down from the highest is freed, free ones too: the counter
+  // drops by one only when the highest slot is freed, so a hole left by an
+  // earlier test would otherwise keep it above zero.
+  static void FreeAllSlots() {
+    for (int i = maplib::HighestSlot(); i >= 1; --i) maplib::FreeSlot(i);
   }
 
   Bytes Read(const std::string& name) const {

@@ -14,7 +14,10 @@
 
 class GfxSurface : public ::testing::Test {
  protected:
+  // A test may make a surface of its own size after SetUp's: the first is
+  // released first, so no context is left behind as the current draw's.
   void Make(int width, int height) {
+    if (dc_ != nullptr) Release();
     width_ = width;
     height_ = height;
     dc_ = CreateCompatibleDC(nullptr);
@@ -28,11 +31,13 @@ class GfxSurface : public ::testing::Test {
     previous_ = gfxSetDC(dc_);
   }
   void SetUp() override { Make(24, 16); }
-  void TearDown() override {
+  void TearDown() override { Release(); }
+  void Release() {
     gfxSetDC(previous_);
     SelectObject(dc_, old_);
     DeleteObject(bitmap_);
     DeleteDC(dc_);
+    dc_ = nullptr;
   }
 
   COLORREF At(int x, int y) const { return GetPixel(dc_, x, y); }

@@ -4,8 +4,9 @@
 // selects the row under it and tells the parent NM_CLICK with that row
 // (-1 below the last row, where it clears the selection); a tap on the
 // strip at the right scrolls. Columns wider together than the view scroll
-// sideways with a strip along the bottom, header and rows as one. A column
-// is made wider or narrower by dragging its divider in the header.
+// sideways with a strip along the bottom, header and rows as one. Either
+// strip's thumb can be dragged. A column is made wider or narrower by
+// dragging its divider in the header.
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -51,6 +52,7 @@ struct View {
   int dragged = -1;      // the column whose divider the pen holds
   int draggedFrom = 0;   // where the pen took it
   int draggedWidth = 0;  // the column's width then
+  ThumbHold hold;        // a strip's thumb the pen drags
   bool redraw = true;
   bool focused = false;
 };
@@ -92,6 +94,11 @@ Frame FrameOf(const Window& w, const View& v) {
 }
 
 int PerPage(const Window& w, const View& v) { return FrameOf(w, v).perPage; }
+
+RECT UprightStrip(const Window& w, const Frame& f) {
+  return RECT{f.right, RowsTop(w), f.client.right - 1, f.rowsBottom};
+}
+RECT SideStrip(const Frame& f) { return RECT{1, f.rowsBottom, f.right, f.client.bottom - 1}; }
 
 // The sideways scroll held within what the columns need; none without the
 // strip.
@@ -225,8 +232,8 @@ void Paint(HWND hwnd, const Window& w) {
     }
   }
   if (oldFont) SelectObject(hdc, oldFont);
-  if (f.upright) DrawStrip(hdc, RECT{right, rowsTop, r.right - 1, f.rowsBottom}, total, f.perPage, top);
-  if (f.sideways) DrawSideStrip(hdc, RECT{1, f.rowsBottom, right, r.bottom - 1}, f.width, right, left);
+  if (f.upright) DrawStrip(hdc, UprightStrip(w, f), total, f.perPage, top);
+  if (f.sideways) DrawSideStrip(hdc, SideStrip(f), f.width, right, left);
   if (f.upright && f.sideways)
     FillBoxColor(hdc, RECT{right, f.rowsBottom, r.right - 1, r.bottom - 1}, GetSysColor(COLOR_BTNFACE));
   HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(NULL_BRUSH));
@@ -253,15 +260,17 @@ void Tap(HWND hwnd, const Window& w, int x, int y) {
     UI_LOCK();
     View& v = Views()[hwnd];
     const Frame f = FrameOf(w, v);
-    const RECT& r = f.client;
     const int total = static_cast<int>(v.rows.size());
+    v.hold = ThumbHold{};
     if (f.sideways && y >= f.rowsBottom) {
-      if (x < f.right) v.left = SideStripTap(RECT{1, f.rowsBottom, f.right, r.bottom - 1}, x, f.width, f.right, v.left);
+      if (x < f.right) v.left = SideStripTap(SideStrip(f), x, f.width, f.right, v.left, v.hold);
+      if (v.hold.strip != ThumbHold::kNone) SetCapture(hwnd);
       InvalidateRect(hwnd, nullptr, FALSE);
       return;
     }
     if (f.upright && x >= f.right && y >= RowsTop(w)) {
-      v.top = StripTap(RECT{f.right, RowsTop(w), r.right - 1, f.rowsBottom}, y, total, f.perPage, v.top);
+      v.top = StripTap(UprightStrip(w, f), y, total, f.perPage, v.top, v.hold);
+      if (v.hold.strip != ThumbHold::kNone) SetCapture(hwnd);
       InvalidateRect(hwnd, nullptr, FALSE);
       return;
     }
@@ -303,11 +312,23 @@ void Tap(HWND hwnd, const Window& w, int x, int y) {
   SendMessageW(w.parent, WM_NOTIFY, static_cast<WPARAM>(w.id), reinterpret_cast<LPARAM>(&nm));
 }
 
-void Drag(HWND hwnd, const Window&, UINT msg, int x, int) {
+// The pen's moves and release while it holds a strip's thumb or a column's
+// divider.
+void Drag(HWND hwnd, const Window& w, UINT msg, int x, int y) {
   {
     UI_LOCK();
     View& v = Views()[hwnd];
-    if (v.dragged < 0 || v.dragged >= static_cast<int>(v.columns.size())) {
+    if (v.hold.strip != ThumbHold::kNone) {
+      const Frame f = FrameOf(w, v);
+      const int top = v.top, left = v.left;
+      if (v.hold.strip == ThumbHold::kSideways && f.sideways) {
+        v.left = SideStripDrag(SideStrip(f), x, f.width, f.right, v.hold);
+      } else if (v.hold.strip == ThumbHold::kUpright && f.upright) {
+        v.top = StripDrag(UprightStrip(w, f), y, static_cast<int>(v.rows.size()), f.perPage, v.hold);
+      }
+      if (msg == WM_LBUTTONUP) v.hold = ThumbHold{};
+      if (v.top != top || v.left != left) Repaint(hwnd, v);
+    } else if (v.dragged < 0 || v.dragged >= static_cast<int>(v.columns.size())) {
       v.dragged = -1;
     } else {
       // The divider keeps the distance from the pen it had when taken.

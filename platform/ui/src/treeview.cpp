@@ -10,8 +10,10 @@
 // record). A handle carries its slot's generation, so a handle of a deleted
 // item stays invalid when the slot is used again. Scrolling an item into
 // view is resolved when the tree next paints or is hit, once for however
-// many items asked for it in between. Rows on show that reach past the
-// view's width scroll sideways with a strip along the bottom.
+// many items asked for it in between. Rows that reach past the view's width
+// scroll sideways with a strip along the bottom; how far is measured over
+// every expanded row, not only those on show, and kept between paints
+// (treeview_reach.h). Either strip's thumb can be dragged.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -23,6 +25,7 @@
 #include "internal.h"
 #include "platform/views.h"
 #include "strip.h"
+#include "treeview_reach.h"
 #include "viewproc.h"
 
 namespace platform::ui {
@@ -61,6 +64,8 @@ struct Tree {
   int count = 0;
   HIMAGELIST normal = nullptr;
   HIMAGELIST stateImages = nullptr;
+  TreeReach reach;
+  ThumbHold hold;  // a strip's thumb the pen drags
   bool redraw = true;
   bool focused = false;
 };
@@ -209,6 +214,7 @@ BOOL Expand(HWND hwnd, HTREEITEM item, UINT action) {
       n.state &= ~TVIS_EXPANDED;
       if (t.top != kNone && t.top != slot && IsDescendant(t, t.top, slot)) t.top = slot;
     }
+    t.reach.RowsMoved();
     nm.itemNew = Describe(t, slot);
     Repaint(hwnd, t);
   }
@@ -307,6 +313,7 @@ HTREEITEM Insert(Tree& t, const TVINSERTSTRUCTW& ins) {
   if (n.next != kNone) At(t, n.next).prev = slot;
   else tail = slot;
   ++t.count;
+  t.reach.RowChanged(slot);
   return HandleOf(t, slot);
 }
 
@@ -340,6 +347,7 @@ void Delete(Tree& t, int slot) {
   if (n.next != kNone) At(t, n.next).prev = n.prev;
   else tail = n.prev;
   FreeSubtree(t, slot);
+  t.reach.RowsMoved();
 }
 
 // Where things sit along a row of depth d.
@@ -367,40 +375,43 @@ RowLayout Layout(const Window& w, const Tree& t, int slot, int depth) {
   return l;
 }
 
-HFONT BoldOf(HFONT font) {
-  LOGFONTW lf{};
-  if (!font || !GetObjectW(font, sizeof(lf), &lf)) lf.lfHeight = -11;
-  lf.lfWeight = FW_BOLD;
-  return CreateFontIndirectW(&lf);
-}
-
-// How far right the labels of `rows` rows from the top reach, unscrolled,
-// with the view's border.
-int Reach(const Window& w, const Tree& t, int rows) {
-  HDC dc = CreateCompatibleDC(nullptr);
-  HFONT bold = BoldOf(w.font);
-  HGDIOBJ oldFont = w.font ? SelectObject(dc, w.font) : nullptr;
+// How far right the widest expanded row's label reaches, unscrolled, with
+// the view's border. Labels not yet measured are measured here, in one
+// context for all of them, in the fonts the paint draws them in.
+int Widest(const Window& w, Tree& t) {
+  int& widest = t.reach.Widest();
+  if (widest != TreeReach::kUnknown) return widest;
+  HDC dc = nullptr;
+  HGDIOBJ oldFont = nullptr, plain = nullptr;
   int reach = 0;
-  int s = t.top == kNone ? t.firstRoot : t.top;
-  for (int k = 0; k < rows && s != kNone; ++k, s = NextVisible(t, s)) {
+  for (int s = t.firstRoot; s != kNone; s = NextVisible(t, s)) {
     const Node& n = At(t, s);
-    SelectObject(dc, (n.state & TVIS_BOLD) ? bold : w.font);
-    SIZE extent{};
-    GetTextExtentPoint32W(dc, n.text.c_str(), static_cast<int>(n.text.size()), &extent);
-    reach = std::max(reach, Layout(w, t, s, Depth(t, s)).text + t.left + static_cast<int>(extent.cx) + 4 + 1);
+    int& label = t.reach.Label(s);
+    if (label == TreeReach::kUnknown) {
+      if (!dc) {
+        dc = CreateCompatibleDC(nullptr);
+        oldFont = SelectObject(dc, t.reach.Bold(w.font));
+        plain = w.font ? w.font : oldFont;
+      }
+      SelectObject(dc, (n.state & TVIS_BOLD) ? t.reach.Bold(w.font) : plain);
+      SIZE extent{};
+      GetTextExtentPoint32W(dc, n.text.c_str(), static_cast<int>(n.text.size()), &extent);
+      label = static_cast<int>(extent.cx);
+    }
+    reach = std::max(reach, Layout(w, t, s, Depth(t, s)).text + t.left + label + 4 + 1);
   }
-  if (oldFont) SelectObject(dc, oldFont);
-  DeleteObject(bold);
-  DeleteDC(dc);
+  if (dc) {
+    SelectObject(dc, oldFont);
+    DeleteDC(dc);
+  }
+  widest = reach;
   return reach;
 }
 
 // Where the parts go: the rows from the top down to `rowsBottom`, the
 // upright strip right of `right` when the rows do not fit, the sideways
-// strip below `rowsBottom` when a row on show reaches past the view's whole
-// width. Only the rows on show are measured, so a long tree (a GPS log's)
-// costs no more than a short one; the sideways reach follows them as the
-// tree scrolls. Keeps the sideways scroll within the reach.
+// strip below `rowsBottom` when an expanded row, on show or not, reaches
+// past the view's whole width. Keeps the sideways scroll within the reach.
 struct Frame {
   RECT client;
   int right, rowsBottom, perPage, width;
@@ -415,12 +426,7 @@ Frame FrameOf(const Window& w, Tree& t) {
   int topIndex = 0, total = 0;
   VisibleIndex(t, &topIndex, &total);
   f.upright = total > perPage(fullBottom);
-  // The rows measured are those the next resolve shows; the item waiting to
-  // be shown stays waiting for the resolve with the final page.
-  const int pending = t.pendingVisible;
-  ResolveTop(t, perPage(fullBottom));
-  t.pendingVisible = pending;
-  f.width = Reach(w, t, perPage(fullBottom) + 1);
+  f.width = Widest(w, t);
   f.sideways = f.width > fullRight;
   if (f.sideways && !f.upright) f.upright = total > perPage(fullBottom - kStripWidth + 1);
   f.right = f.upright ? fullRight - kStripWidth : fullRight;
@@ -429,6 +435,9 @@ Frame FrameOf(const Window& w, Tree& t) {
   t.left = f.sideways ? ClampTop(t.left, f.width, f.right) : 0;
   return f;
 }
+
+RECT UprightStrip(const Frame& f) { return RECT{f.right, 1, f.client.right - 1, f.rowsBottom}; }
+RECT SideStrip(const Frame& f) { return RECT{1, f.rowsBottom, f.right, f.client.bottom - 1}; }
 
 void HitTest(const Window& w, Tree& t, TVHITTESTINFO* info) {
   const Frame f = FrameOf(w, t);
@@ -473,6 +482,7 @@ void Paint(HWND hwnd, const Window& w) {
   HDC hdc = BeginPaint(hwnd, &ps);
   std::vector<PaintRow> rows;
   HIMAGELIST normal = nullptr, states = nullptr;
+  HFONT bold = nullptr;
   int total = 0, topIndex = 0, left = 0;
   bool showSel = false;
   Frame f{};
@@ -486,6 +496,7 @@ void Paint(HWND hwnd, const Window& w) {
     VisibleIndex(t, &topIndex, &total);
     normal = t.normal;
     states = t.stateImages;
+    bold = t.reach.Bold(w.font);
     showSel = t.focused || (w.style & TVS_SHOWSELALWAYS);
     int s = t.top == kNone ? t.firstRoot : t.top;
     for (int k = 0; k <= perPage && s != kNone; ++k, s = NextVisible(t, s)) {
@@ -499,8 +510,9 @@ void Paint(HWND hwnd, const Window& w) {
   const RECT r = f.client;
   const int right = f.right;
   FillBoxColor(hdc, r, GetSysColor(COLOR_WINDOW));
-  HFONT bold = BoldOf(w.font);
-  HGDIOBJ oldFont = w.font ? SelectObject(hdc, w.font) : nullptr;
+  // Without a font of its own the view draws plain labels in the context's.
+  HGDIOBJ oldFont = SelectObject(hdc, bold);
+  HGDIOBJ plain = w.font ? w.font : oldFont;
   SetBkMode(hdc, TRANSPARENT);
   const bool lines = (w.style & TVS_HASLINES) != 0;
   const bool atRoot = (w.style & TVS_LINESATROOT) != 0;
@@ -543,7 +555,7 @@ void Paint(HWND hwnd, const Window& w) {
     const bool selected = (row.node.state & TVIS_SELECTED) != 0;
     if (normal && row.layout.image >= 0)
       ImageList_Draw(normal, selected ? row.node.selectedImage : row.node.image, hdc, row.layout.image, y, ILD_NORMAL);
-    SelectObject(hdc, (row.node.state & TVIS_BOLD) ? bold : w.font);
+    SelectObject(hdc, (row.node.state & TVIS_BOLD) ? bold : plain);
     SIZE extent{};
     GetTextExtentPoint32W(hdc, row.node.text.c_str(), static_cast<int>(row.node.text.size()), &extent);
     RECT label{std::max(row.layout.text, 1), y, std::min<int>(row.layout.text + extent.cx + 4, right - 1),
@@ -556,11 +568,10 @@ void Paint(HWND hwnd, const Window& w) {
       ExtTextOutW(hdc, row.layout.text + 2, y + 1, ETO_CLIPPED, &label, row.node.text.c_str(),
                   static_cast<UINT>(row.node.text.size()), nullptr);
   }
-  if (oldFont) SelectObject(hdc, oldFont);
-  DeleteObject(bold);
+  SelectObject(hdc, oldFont);
   HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(BLACK_PEN));
-  if (f.upright) DrawStrip(hdc, RECT{right, 1, r.right - 1, f.rowsBottom}, total, f.perPage, topIndex);
-  if (f.sideways) DrawSideStrip(hdc, RECT{1, f.rowsBottom, right, r.bottom - 1}, f.width, right, left);
+  if (f.upright) DrawStrip(hdc, UprightStrip(f), total, f.perPage, topIndex);
+  if (f.sideways) DrawSideStrip(hdc, SideStrip(f), f.width, right, left);
   if (f.upright && f.sideways)
     FillBoxColor(hdc, RECT{right, f.rowsBottom, r.right - 1, r.bottom - 1}, GetSysColor(COLOR_BTNFACE));
   HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(NULL_BRUSH));
@@ -576,19 +587,21 @@ void Tap(HWND hwnd, const Window& w, int x, int y) {
     UI_LOCK();
     Tree& t = Trees()[hwnd];
     const Frame f = FrameOf(w, t);
-    const RECT& r = f.client;
     const int perPage = f.perPage;
     ResolveTop(t, perPage);
     int topIndex = 0, total = 0;
     VisibleIndex(t, &topIndex, &total);
+    t.hold = ThumbHold{};
     if (f.sideways && y >= f.rowsBottom) {
-      if (x < f.right) t.left = SideStripTap(RECT{1, f.rowsBottom, f.right, r.bottom - 1}, x, f.width, f.right, t.left);
+      if (x < f.right) t.left = SideStripTap(SideStrip(f), x, f.width, f.right, t.left, t.hold);
+      if (t.hold.strip != ThumbHold::kNone) SetCapture(hwnd);
       InvalidateRect(hwnd, nullptr, FALSE);
       return;
     }
     if (f.upright && x >= f.right) {
-      const int next = StripTap(RECT{f.right, 1, r.right - 1, f.rowsBottom}, y, total, perPage, topIndex);
+      const int next = StripTap(UprightStrip(f), y, total, perPage, topIndex, t.hold);
       t.top = RowAtIndex(t, next);
+      if (t.hold.strip != ThumbHold::kNone) SetCapture(hwnd);
       InvalidateRect(hwnd, nullptr, FALSE);
       return;
     }
@@ -601,6 +614,30 @@ void Tap(HWND hwnd, const Window& w, int x, int y) {
   }
   NMHDR nm{hwnd, static_cast<UINT_PTR>(w.id), NM_CLICK};
   SendMessageW(w.parent, WM_NOTIFY, static_cast<WPARAM>(w.id), reinterpret_cast<LPARAM>(&nm));
+}
+
+// The pen's moves and release while it holds a strip's thumb.
+void Drag(HWND hwnd, const Window& w, UINT msg, int x, int y) {
+  {
+    UI_LOCK();
+    Tree& t = Trees()[hwnd];
+    if (t.hold.strip != ThumbHold::kNone) {
+      const Frame f = FrameOf(w, t);
+      ResolveTop(t, f.perPage);
+      const int top = t.top, left = t.left;
+      if (t.hold.strip == ThumbHold::kSideways && f.sideways) {
+        t.left = SideStripDrag(SideStrip(f), x, f.width, f.right, t.hold);
+      } else if (t.hold.strip == ThumbHold::kUpright && f.upright) {
+        int topIndex = 0, total = 0;
+        VisibleIndex(t, &topIndex, &total);
+        const int next = StripDrag(UprightStrip(f), y, total, f.perPage, t.hold);
+        if (next != topIndex) t.top = RowAtIndex(t, next);
+      }
+      if (msg == WM_LBUTTONUP) t.hold = ThumbHold{};
+      if (t.top != top || t.left != left) Repaint(hwnd, t);
+    }
+  }
+  if (msg == WM_LBUTTONUP) ReleaseCapture();
 }
 
 int CopyOut(const std::u16string& text, LPWSTR out, int size) {
@@ -665,13 +702,19 @@ LRESULT ItemMessage(HWND hwnd, const Window& w, UINT msg, WPARAM wParam, LPARAM 
       const int slot = item ? SlotOf(t, item->hItem) : kNone;
       if (slot == kNone) return FALSE;
       Node& n = At(t, slot);
-      if (item->mask & TVIF_TEXT) n.text = item->pszText ? item->pszText : u"";
+      if (item->mask & TVIF_TEXT) {
+        n.text = item->pszText ? item->pszText : u"";
+        t.reach.RowChanged(slot);
+      }
       if (item->mask & TVIF_IMAGE) n.image = item->iImage;
       if (item->mask & TVIF_SELECTEDIMAGE) n.selectedImage = item->iSelectedImage;
       if (item->mask & TVIF_STATE) {
         // Selection and expansion go through their own messages.
         const UINT mask = item->stateMask & ~(TVIS_SELECTED | TVIS_EXPANDED);
+        const UINT was = n.state;
         n.state = (n.state & ~mask) | (item->state & mask);
+        if ((was ^ n.state) & TVIS_BOLD) t.reach.RowChanged(slot);
+        if ((was ^ n.state) & TVIS_STATEIMAGEMASK) t.reach.RowsMoved();
       }
       if (item->mask & TVIF_PARAM) n.param = item->lParam;
       if (item->mask & TVIF_CHILDREN) n.children = item->cChildren;
@@ -742,6 +785,7 @@ LRESULT ItemMessage(HWND hwnd, const Window& w, UINT msg, WPARAM wParam, LPARAM 
       HIMAGELIST& slot = static_cast<int>(wParam) == TVSIL_STATE ? t.stateImages : t.normal;
       HIMAGELIST previous = slot;
       slot = reinterpret_cast<HIMAGELIST>(lParam);
+      t.reach.RowsMoved();
       Repaint(hwnd, t);
       return reinterpret_cast<LRESULT>(previous);
     }
@@ -753,7 +797,11 @@ LRESULT ItemMessage(HWND hwnd, const Window& w, UINT msg, WPARAM wParam, LPARAM 
 }
 
 LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  static const ViewProcParts<Tree> parts{TV_FIRST, &Paint, &Tap, &ItemMessage};
+  static const ViewProcParts<Tree> parts{TV_FIRST, &Paint, &Tap, &ItemMessage, &Drag};
+  if (msg == WM_SETFONT) {
+    UI_LOCK();
+    Trees()[hwnd].reach.FontChanged();
+  }
   return ViewWindowProc(parts, hwnd, msg, wParam, lParam);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -487,6 +488,225 @@ TEST_F(Views, TreeViewScrollsSidewaysByItsBottomStrip) {
   Tap(100, 16 + 8);  // the label's end, moved into view
   const std::vector<std::string> heard{"selchanged 2", "click flags " + std::to_string(TVHT_ONITEMLABEL)};
   EXPECT_EQ(g_sent, heard);
+}
+
+// The sideways strip is there while any expanded row, on show or not, is
+// wider than the view, and scrolls to the widest one's end wherever the
+// tree is scrolled up or down; what changes a row's width brings the strip
+// or takes it away at once.
+TEST_F(Views, TreeViewSidewaysReachCoversEveryExpandedRow) {
+  LOGFONTW lf{};
+  lf.lfHeight = -11;
+  HFONT font = CreateFontIndirectW(&lf);
+  lf.lfWeight = FW_BOLD;
+  HFONT boldFont = CreateFontIndirectW(&lf);
+  lf.lfWeight = FW_NORMAL;
+  lf.lfHeight = -15;
+  HFONT bigFont = CreateFontIndirectW(&lf);
+  const auto widthIn = [](HFONT f, const char16_t* text) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, f);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text, static_cast<int>(std::u16string(text).size()), &extent);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return static_cast<int>(extent.cx);
+  };
+  const char16_t* kLabel = u"Wide label";
+  const char16_t* kLonger = u"Wide label, made longer";
+  ASSERT_GT(widthIn(boldFont, kLabel), widthIn(font, kLabel) + 2);
+  // A depth-1 label starts at 35; the view fits it, with two pixels to spare.
+  const int width = 35 + widthIn(font, kLabel) + 5 + 2;
+  constexpr int kHeight = 1 + 16 * 4 + 1;  // four rows, or three and the strip
+  HWND tree = Child(WC_TREEVIEW, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 0, 0, width, kHeight, 1115);
+  g_tree = tree;
+  SendMessageW(tree, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+  HTREEITEM root = Add(tree, TVI_ROOT, u"\\", 1, 1);
+  SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
+  HTREEITEM label = Add(tree, root, kLabel, 2);
+  for (int i = 0; i < 5; ++i) Add(tree, root, u"x", 3 + i);
+  HTREEITEM folder = Add(tree, root, u"f", 8, 1);
+  HTREEITEM deep = Add(tree, folder, kLabel, 9);  // depth 2: wider than the view
+  const auto strip = [&] {
+    Pump();
+    return SendMessageW(tree, TVM_GETVISIBLECOUNT, 0, 0) == 3;
+  };
+  const auto show = [&](HTREEITEM item) { SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item)); };
+  const auto expand = [&](UINT how) { SendMessageW(tree, TVM_EXPAND, how, reinterpret_cast<LPARAM>(folder)); };
+  const auto setText = [&](const char16_t* text) {
+    TVITEMW item{};
+    item.mask = TVIF_TEXT;
+    item.hItem = label;
+    item.pszText = const_cast<LPWSTR>(text);
+    SendMessageW(tree, TVM_SETITEM, 0, reinterpret_cast<LPARAM>(&item));
+  };
+  const auto setBold = [&](bool on) {
+    TVITEMW item{};
+    item.mask = TVIF_STATE;
+    item.hItem = label;
+    item.state = on ? TVIS_BOLD : 0;
+    item.stateMask = TVIS_BOLD;
+    SendMessageW(tree, TVM_SETITEM, 0, reinterpret_cast<LPARAM>(&item));
+  };
+  HTREEITEM added = nullptr;
+  HIMAGELIST images = ImageList_Create(16, 16, ILC_MASK, 1, 0);
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    bool strip;
+  } steps[] = {
+      {"all rows fit", [] {}, false},
+      {"the wide row's folder expanded, the row shown", [&] { expand(TVE_EXPAND), show(deep); }, true},
+      {"the wide row scrolled off", [&] { show(root); }, true},
+      {"the folder collapsed", [&] { expand(TVE_COLLAPSE); }, false},
+      {"a label set bold", [&] { setBold(true); }, true},
+      {"and plain again", [&] { setBold(false); }, false},
+      {"a label renamed longer", [&] { setText(kLonger); }, true},
+      {"and back", [&] { setText(kLabel); }, false},
+      {"a long row added", [&] { added = Add(tree, root, kLonger, 10); }, true},
+      {"and deleted", [&] { SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(added)); }, false},
+      {"a long row added to the closed folder", [&] { added = Add(tree, folder, kLonger, 11); }, false},
+      {"the folder expanded", [&] { expand(TVE_EXPAND); }, true},
+      {"the folder collapsed, the long row deleted",
+       [&] { expand(TVE_COLLAPSE), SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(added)); }, false},
+      {"an image list before the labels",
+       [&] { SendMessageW(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images)); }, true},
+      {"and none", [&] { SendMessageW(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, 0); }, false},
+      {"a bigger font", [&] { SendMessageW(tree, WM_SETFONT, reinterpret_cast<WPARAM>(bigFont), 0); }, true},
+      {"and the first again", [&] { SendMessageW(tree, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0); }, false},
+  };
+  for (const Step& step : steps) {
+    step.run();
+    EXPECT_EQ(strip(), step.strip) << step.what;
+  }
+  // Scrolled sideways to the end while the widest row is off the view, the
+  // scroll stops where that row's label ends, just inside the border.
+  expand(TVE_EXPAND);
+  show(root);
+  for (int i = 0; i < 5; ++i) Tap(width - 14, kHeight - 6);  // the page area right of the thumb
+  show(deep);
+  Pump();
+  RECT r{};
+  std::memcpy(&r, &deep, sizeof deep);
+  ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r)));
+  EXPECT_EQ(r.left + widthIn(font, kLabel) + 4, width - 12 - 1) << "the upright strip 12 wide";
+  DestroyWindow(tree);
+  ImageList_Destroy(images);
+  for (HFONT f : {font, boldFont, bigFont}) DeleteObject(f);
+}
+
+// Where a strip's thumb is: the first and last pixel of its white inside
+// along the strip's middle line, from `lo` to `hi` (client coordinates).
+struct Span {
+  int first = -1, last = -1;
+};
+Span ThumbOn(HWND hwnd, bool sideways, int line, int lo, int hi) {
+  UpdateWindow(hwnd);
+  HDC dc = GetDC(hwnd);
+  Span s;
+  for (int at = lo; at < hi; ++at) {
+    if ((sideways ? GetPixel(dc, at, line) : GetPixel(dc, line, at)) != RGB(255, 255, 255)) continue;
+    if (s.first < 0) s.first = at;
+    s.last = at;
+  }
+  ReleaseDC(hwnd, dc);
+  return s;
+}
+
+COLORREF PixelOn(HWND hwnd, bool sideways, int line, int at) {
+  HDC dc = GetDC(hwnd);
+  const COLORREF c = sideways ? GetPixel(dc, at, line) : GetPixel(dc, line, at);
+  ReleaseDC(hwnd, dc);
+  return c;
+}
+
+// The thumb of either strip of either view, pressed and dragged, moves with
+// the pen and the view scrolls with it; dragged past the end it stops at
+// the far arrow box; brought back to where the pen pressed it, the view is
+// back where it was. Nothing follows the pen once it is lifted, and no tap
+// is told to the parent.
+TEST_F(Views, StripThumbsFollowThePen) {
+  HWND tree = Child(WC_TREEVIEW, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 0, 0, 120, 1 + 16 * 3 + 12 + 1, 1115);
+  g_tree = tree;
+  HTREEITEM root = Add(tree, TVI_ROOT, u"\\", 1, 1);
+  SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
+  Add(tree, root, u"A folder with a rather long name", 2);
+  for (int i = 0; i < 9; ++i) Add(tree, root, u"short", 3 + i);
+  constexpr int kListTop = 70;
+  HWND list = Child(WC_LISTVIEW, LVS_REPORT, 0, kListTop, 120, 18 + 16 * 5 + 1 + 12, 1026);
+  LVCOLUMNW column{LVCF_TEXT | LVCF_WIDTH, LVCFMT_LEFT, 100, const_cast<LPWSTR>(u"Name"), 0, 0};
+  SendMessageW(list, LVM_INSERTCOLUMN, 0, reinterpret_cast<LPARAM>(&column));
+  SendMessageW(list, LVM_INSERTCOLUMN, 1, reinterpret_cast<LPARAM>(&column));
+  for (int i = 0; i < 20; ++i) InsertRow(list, i, u"row", 0, i);
+  Pump();
+  g_sent.clear();
+  const auto rootLabelLeft = [&] {
+    RECT r{};
+    std::memcpy(&r, &root, sizeof root);
+    return SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r)) ? static_cast<int>(r.left) : 1000;
+  };
+  const auto firstRow = [&] {
+    TVITEMW item{};
+    item.mask = TVIF_PARAM;
+    item.hItem = Next(tree, TVGN_FIRSTVISIBLE, nullptr);
+    SendMessageW(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item));
+    return static_cast<int>(item.lParam);
+  };
+  struct Case {
+    const char* name;
+    HWND view;
+    int top;  // of the view in the parent
+    bool sideways;
+    int line, lo, hi;          // the strip: its middle line, its length
+    std::function<int()> scroll;  // grows as the view scrolls on
+  } cases[] = {
+      {"tree sideways", tree, 0, true, 55, 1, 108, [&] { return -rootLabelLeft(); }},
+      {"tree upright", tree, 0, false, 113, 1, 50, firstRow},
+      {"list sideways", list, kListTop, true, 104, 1, 108, [&] { return ThumbOn(list, true, 104, 1, 108).first; }},
+      {"list upright", list, kListTop, false, 113, 18, 99,
+       [&] { return static_cast<int>(SendMessageW(list, LVM_GETTOPINDEX, 0, 0)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto pen = [&](int along) {  // the pen's screen point
+      return c.sideways ? POINT{along, c.top + c.line + 26} : POINT{c.line, c.top + along + 26};
+    };
+    const auto thumb = [&] { return ThumbOn(c.view, c.sideways, c.line, c.lo, c.hi); };
+    const auto move = [&](int along) {
+      platform::ui::Screen::TapMove(pen(along).x, pen(along).y);
+      Pump();
+    };
+    const Span start = thumb();
+    ASSERT_GT(start.first, c.lo);
+    const int scroll = c.scroll();
+    const int from = (start.first + start.last) / 2;
+    platform::ui::Screen::TapDown(pen(from).x, pen(from).y);
+    Pump();
+    EXPECT_EQ(GetCapture(), c.view);
+    move(from + 12);
+    EXPECT_NEAR(thumb().first, start.first + 12, 1);
+    EXPECT_GT(c.scroll(), scroll);
+    move(from);
+    EXPECT_EQ(thumb().first, start.first);
+    EXPECT_EQ(c.scroll(), scroll);
+    move(c.hi + 40);
+    const Span end = thumb();
+    EXPECT_EQ(PixelOn(c.view, c.sideways, c.line, end.last + 2), RGB(0, 0, 0)) << "the far arrow box's edge";
+    const int last = c.scroll();
+    EXPECT_GT(last, scroll);
+    platform::ui::Screen::TapUp(pen(c.hi + 40).x, pen(c.hi + 40).y);
+    Pump();
+    EXPECT_EQ(GetCapture(), nullptr);
+    move(from);
+    EXPECT_EQ(c.scroll(), last);
+    // Back to the start for the next strip of the same view.
+    platform::ui::Screen::TapDown(pen(end.first).x, pen(end.first).y);
+    move(c.lo - 40);
+    platform::ui::Screen::TapUp(pen(c.lo - 40).x, pen(c.lo - 40).y);
+    Pump();
+    EXPECT_EQ(c.scroll(), scroll);
+  }
+  EXPECT_TRUE(g_sent.empty());
 }
 
 TEST_F(Views, GalleryOfAListAndATree) {
