@@ -376,12 +376,14 @@ std::uint16_t WriteSortedByKey(std::vector<KeyEntry>& v, const KeyCount& counted
   if (n == 0) return 0;
   if (!counted.outside) {
     constexpr std::size_t kBlocks = KeyCount::kBlocks;
-    // Where each key's run begins in each block, over the keys that occur.
+    // Where the next offset of each key goes in each block, as a byte
+    // position in `out` (a count of entries would be doubled and widened
+    // again for every entry), over the keys that occur.
     std::uint32_t at[kBlocks][KeyCount::kWindow];
     std::uint32_t sum = 0;
     for (std::uint32_t d = lo - counted.base; d <= hi - counted.base; ++d) {
       for (std::size_t k = 0; k < kBlocks; ++k) {
-        at[k][d] = sum;
+        at[k][d] = 2 * sum;
         sum += counted.n[k][d];
       }
     }
@@ -389,9 +391,11 @@ std::uint16_t WriteSortedByKey(std::vector<KeyEntry>& v, const KeyCount& counted
     const std::size_t m = counted.block;
     const KeyEntry* const e = v.data();
     auto place = [&](std::size_t k, std::size_t i) {
-      const std::uint32_t p = at[k][e[i].key - base]++;
-      platform::PutBE16(out + 2 * p, e[i].offset);
-      return p;
+      std::uint32_t& next = at[k][e[i].key - base];
+      const std::uint32_t q = next;
+      next = q + 2;
+      detail::StoreBE16(out + q, e[i].offset);
+      return q / 2;
     };
     // Row i: the i-th entry of every block.
     auto placeRows = [&](std::size_t from, std::size_t to) {
