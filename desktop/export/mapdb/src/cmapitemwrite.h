@@ -364,8 +364,8 @@ CMAP_ITEM_INLINE std::uint8_t* WriteFixedText(const CollectedTextInfo2& t, std::
   p[9] = static_cast<std::uint8_t>(lineCount);
   std::memcpy(p + 10, anchor, 2);
   std::uint8_t* q = p + 12;
-  for (std::size_t i = 0; i < known; ++i, q += 2) platform::PutBE16(q, ref(q, referrers[i], 0, false));
-  for (std::size_t i = known; i < refs; ++i, q += 2) platform::PutBE16(q, 0);
+  for (std::size_t i = 0; i < known; ++i, q += 2) StoreBE16(q, ref(q, referrers[i], 0, false));
+  for (std::size_t i = known; i < refs; ++i, q += 2) StoreBE16(q, 0);
   for (std::size_t i = 0; i < lineCount; ++i) {
     const char* const data = lines[i].data();
     const std::size_t len = std::min(lines[i].size(), kMaxLineLength);

@@ -187,14 +187,27 @@ struct KeyCount {
     for (const auto& c : n) any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + d)));
     return _mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128()));
   }
+  // Sixteen counts of each block at a time, for the stretches of the
+  // window where no key occurs (the keys lie near the middle, so the scans
+  // from either end pass a few hundred empty counts).
+  bool AnyUsed16(std::uint32_t d) const {
+    __m128i any = _mm_setzero_si128();
+    for (const auto& c : n)
+      for (std::uint32_t j = 0; j < 16; j += 4)
+        any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + d + j)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) != 0xFFFF;
+  }
   std::uint32_t FirstUsed() const {
     std::uint32_t d = 0;
+    while (!AnyUsed16(d)) d += 16;
     int m;
     while ((m = UnusedLanes(d)) == 0xFFFF) d += 4;
     return d + static_cast<std::uint32_t>(std::countr_one(static_cast<unsigned>(m))) / 4;
   }
   std::uint32_t LastUsed() const {
-    std::uint32_t d = kWindow - 4;
+    std::uint32_t d = kWindow - 16;
+    while (!AnyUsed16(d)) d -= 16;
+    d += 12;
     int m;
     while ((m = UnusedLanes(d)) == 0xFFFF) d -= 4;
     const unsigned used = ~static_cast<unsigned>(m) & 0xFFFFu;
@@ -911,7 +924,7 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
   const std::size_t rank3 = s.count2.UpTo(s.table2, Biased(3));
   const TextEntry* const byLine = MergeSort(s.table3, s.texts, TextEntryLess);
   std::uint8_t* const byLineAt = tables + 2 * (n1 + n2);
-  for (std::size_t i = 0; i < n2; ++i) platform::PutBE16(byLineAt + 2 * i, byLine[i].offset);
+  for (std::size_t i = 0; i < n2; ++i) detail::StoreBE16(byLineAt + 2 * i, byLine[i].offset);
 
   std::uint8_t* p = base;
   auto put = [&p](std::size_t v) { platform::PutBE16(p, static_cast<std::uint16_t>(v)), p += 2; };
