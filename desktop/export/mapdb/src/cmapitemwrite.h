@@ -85,7 +85,9 @@ CMAP_ITEM_INLINE std::uint32_t BoxOf(const std::uint8_t* p, std::size_t size, st
   __m128i lo, hi;
   // Most lines: an even 16 to 32 bytes, which the first and the last
   // sixteen cover. One test for both: rotated, an odd difference is huge.
-  if (std::rotr(size - 16, 1) <= 8) {
+  // Marked likely: GCC had placed it out of line, a jump there and one
+  // back for every such line.
+  if (std::rotr(size - 16, 1) <= 8) [[likely]] {
     const __m128i a = load16(p), b = load16(p + size - 16);
     store16(copy, a), store16(copy + size - 16, b);
     lo = _mm_min_epu8(a, b);

@@ -850,9 +850,10 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
     std::size_t size;
     // A text of a few lines is written at once where even lines of 255
     // bytes would fit, and measured by its end: one walk over its lines
-    // in place of two. Others are measured first.
+    // in place of two. Others are measured first. (Marked likely: GCC had
+    // placed the common text out of line, with a jump back after it.)
     const std::size_t lineCount = text.lines.size();
-    if (lineCount <= kFewLines && at + TextBound(text.classByte, lineCount) <= limit) {
+    if (lineCount <= kFewLines && at + TextBound(text.classByte, lineCount) <= limit) [[likely]] {
       text.offset = offset;
       size = static_cast<std::size_t>(detail::WriteFixedText(text, p, referrer) - p);
     } else {
