@@ -182,16 +182,6 @@ constexpr std::uint64_t BE32Bytes(std::uint32_t v) {
   return std::uint64_t{(v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24)};
 }
 
-// A value stored as its big-endian bytes, one store each.
-inline void StoreBE16(std::uint8_t* p, std::uint16_t v) {
-  if constexpr (std::endian::native == std::endian::little) v = static_cast<std::uint16_t>(v >> 8 | v << 8);
-  std::memcpy(p, &v, 2);
-}
-inline void StoreBE32(std::uint8_t* p, std::uint32_t v) {
-  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
-  std::memcpy(p, &v, 4);
-}
-
 // The leading bytes, the name offset, the class, the box and the points of
 // a line or area, at p; returns the end. The box is kept in the item. Every
 // field is read before the first byte is stored (a byte store may alias
@@ -212,10 +202,10 @@ CMAP_ITEM_INLINE std::uint8_t* WriteShapeFront(CollectedVectorInfo2& item, const
   const std::uint32_t lead = LeadOf(item);
   const std::uint32_t cls = item.classCode;
   PutBytes32(p, lead);
-  StoreBE16(p + 4, nameAt);
-  StoreBE32(p + 6, cls);
+  platform::PutBE16(p + 4, nameAt);
+  platform::PutBE32(p + 6, cls);
   PutBytes32(p + 10, box);
-  StoreBE16(p + 14, static_cast<std::uint16_t>(n / 2));
+  platform::PutBE16(p + 14, static_cast<std::uint16_t>(n / 2));
   PutBytes32(item.box, box);
   return p + 16 + n;
 }
@@ -361,13 +351,13 @@ CMAP_ITEM_INLINE std::uint8_t* WriteFixedText(const CollectedTextInfo2& t, std::
   std::uint8_t anchor[2];
   std::memcpy(anchor, t.box, 2);
   PutBytes32(p, lead);
-  StoreBE32(p + 4, cls);
+  platform::PutBE32(p + 4, cls);
   p[8] = classByte;
   p[9] = static_cast<std::uint8_t>(lineCount);
   std::memcpy(p + 10, anchor, 2);
   std::uint8_t* q = p + 12;
-  for (std::size_t i = 0; i < known; ++i, q += 2) StoreBE16(q, ref(q, referrers[i], 0, false));
-  for (std::size_t i = known; i < refs; ++i, q += 2) StoreBE16(q, 0);
+  for (std::size_t i = 0; i < known; ++i, q += 2) platform::PutBE16(q, ref(q, referrers[i], 0, false));
+  for (std::size_t i = known; i < refs; ++i, q += 2) platform::PutBE16(q, 0);
   for (std::size_t i = 0; i < lineCount; ++i) {
     const char* const data = lines[i].data();
     const std::size_t len = std::min(lines[i].size(), kMaxLineLength);

@@ -407,7 +407,7 @@ std::uint16_t WriteSortedByKey(std::vector<KeyEntry>& v, const KeyCount& counted
       std::uint32_t& next = at[k][e[i].key - base];
       const std::uint32_t q = next;
       next = q + 2;
-      detail::StoreBE16(out + q, e[i].offset);
+      platform::PutBE16(out + q, e[i].offset);
       return q / 2;
     };
     // Row i: the i-th entry of every block.
@@ -925,7 +925,7 @@ bool LayOutPiece(std::vector<PieceGroup>& groups, std::vector<std::unique_ptr<Co
   const std::size_t rank3 = s.count2.UpTo(s.table2, Biased(3));
   const TextEntry* const byLine = MergeSort(s.table3, s.texts, TextEntryLess);
   std::uint8_t* const byLineAt = tables + 2 * (n1 + n2);
-  for (std::size_t i = 0; i < n2; ++i) detail::StoreBE16(byLineAt + 2 * i, byLine[i].offset);
+  for (std::size_t i = 0; i < n2; ++i) platform::PutBE16(byLineAt + 2 * i, byLine[i].offset);
 
   std::uint8_t* p = base;
   auto put = [&p](std::size_t v) { platform::PutBE16(p, static_cast<std::uint16_t>(v)), p += 2; };
