@@ -274,8 +274,10 @@ std::size_t CollectConnectivityRoads(const geoRect& rect, DataEngin* reader, std
 }
 
 std::vector<std::uint8_t> BuildRoadRecord(const std::vector<CollectedRoad>& roadsIn, const RoadPiece& piece,
-                                          bool* tooBig) {
-  if (tooBig) *tooBig = false;
+                                          BuildStatus* status) {
+  BuildStatus dummy;
+  if (status == nullptr) status = &dummy;
+  *status = BuildStatus::kEmpty;
   if (roadsIn.empty()) return {};
   const geoRect& rect = piece.rect;
 
@@ -440,10 +442,11 @@ std::vector<std::uint8_t> BuildRoadRecord(const std::vector<CollectedRoad>& road
   for (const NetNode* n : list) edgeArea += 2 + 8 * n->edges.size();
   const std::size_t estimate = 28 + 10 * list.size() + edgeArea + 4 + 12 * outside.size();
   if (estimate > piece.limit) {
-    if (tooBig) *tooBig = true;
+    *status = BuildStatus::kTooBig;
     return {};
   }
   if (list.empty()) return {};
+  *status = BuildStatus::kFailed;
 
   // 8, writing.
   std::vector<const LineEndPoint*> ends;
@@ -514,50 +517,62 @@ std::vector<std::uint8_t> BuildRoadRecord(const std::vector<CollectedRoad>& road
     w.BE32(p.x);
     w.BE32(p.y);
   }
+  *status = BuildStatus::kBuilt;
   return std::move(w.bytes());
 }
 
-bool WriteRoadRecord(CPalmDatabase* scratch, const RoadPiece& piece) {
-  if (scratch == nullptr) return false;
+namespace {
+
+// 1 written, 0 nothing to write, -1 failed.
+int WriteRecords(CPalmDatabase* scratch, const RoadPiece& piece) {
   std::vector<CollectedRoad> roads;
   if (piece.features != nullptr) {
-    if (!CollectFeatureRoads(piece.rect, piece.level, piece.features, &roads)) return false;
-  } else if (piece.reader != nullptr) {
-    CollectConnectivityRoads(piece.rect, piece.reader, &roads);
+    if (!CollectFeatureRoads(piece.rect, piece.level, piece.features, &roads)) return -1;
   } else {
-    return false;
+    CollectConnectivityRoads(piece.rect, piece.reader, &roads);
   }
-  if (roads.empty()) return false;
-  bool tooBig = false;
-  std::vector<std::uint8_t> bytes = BuildRoadRecord(roads, piece, &tooBig);
-  if (tooBig) {
-    // Cut across the longer side; the halves share the middle line, which
-    // belongs to the first (a node lies inside above the minimum).
+  if (roads.empty()) return 0;
+  BuildStatus status = BuildStatus::kEmpty;
+  std::vector<std::uint8_t> bytes = BuildRoadRecord(roads, piece, &status);
+  roads.clear();
+  roads.shrink_to_fit();
+  if (status == BuildStatus::kTooBig) {
+    // Cut across the longer side. The halves share the middle line, which
+    // belongs to the first: a node lies inside above the minimum, so the
+    // second half starts at the middle itself.
     const geoRect& r = piece.rect;
     const std::uint64_t width = r.xmax - static_cast<std::uint64_t>(r.xmin);
     const std::uint64_t height = r.ymax - static_cast<std::uint64_t>(r.ymin);
     RoadPiece a = piece, b = piece;
     if (height < width) {
-      if (width < 2) return false;
+      if (width < 2) return -1;
       const auto mid = static_cast<std::uint32_t>((static_cast<std::uint64_t>(r.xmin) + r.xmax) / 2);
       a.rect.xmax = mid;
       b.rect.xmin = mid;
     } else {
-      if (height < 2) return false;
+      if (height < 2) return -1;
       const auto mid = static_cast<std::uint32_t>((static_cast<std::uint64_t>(r.ymin) + r.ymax) / 2);
       a.rect.ymax = mid;
       b.rect.ymin = mid;
     }
-    roads.clear();
-    roads.shrink_to_fit();
-    if (!WriteRoadRecord(scratch, a)) return false;
-    return WriteRoadRecord(scratch, b);
+    const int first = WriteRecords(scratch, a);
+    if (first < 0) return -1;
+    const int second = WriteRecords(scratch, b);
+    return second < 0 ? -1 : std::max(first, second);
   }
-  if (bytes.empty()) return false;
+  if (status == BuildStatus::kEmpty) return 0;
+  if (status != BuildStatus::kBuilt) return -1;
   scratch->SetTempFilePosition(0, CFile::end);
   scratch->AddRecord();
   scratch->Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-  return true;
+  return 1;
+}
+
+}  // namespace
+
+bool WriteRoadRecord(CPalmDatabase* scratch, const RoadPiece& piece) {
+  if (scratch == nullptr || (piece.features == nullptr && piece.reader == nullptr)) return false;
+  return WriteRecords(scratch, piece) > 0;
 }
 
 // ------------------------------------------------------------- linking --

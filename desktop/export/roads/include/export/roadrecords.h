@@ -92,14 +92,19 @@ struct RoadPiece {
   std::uint32_t limit = kRecordLimit;
 };
 
-// Writes the road records of the piece rectangle; true when written.
+// Writes the road records of the piece rectangle; true when written. A
+// rectangle over the size limit is cut in two across its longer side and
+// each half written in turn; a failure in the first half ends it, but a half
+// without roads is no failure (the other half's roads are still written).
 bool WriteRoadRecord(CPalmDatabase* scratch, const RoadPiece& piece);
 
+enum class BuildStatus { kBuilt, kEmpty, kTooBig, kFailed };
 // The record bytes of a set of roads, as WriteRoadRecord would write them
-// for the rectangle (no halving); empty when nothing is written. `tooBig`
-// tells that the size limit asks for halving.
+// for the rectangle (no halving); empty unless kBuilt: kEmpty when no node
+// lies inside, kTooBig when the size limit asks for halving, kFailed when
+// the write check refused it.
 std::vector<std::uint8_t> BuildRoadRecord(const std::vector<CollectedRoad>& roads, const RoadPiece& piece,
-                                          bool* tooBig);
+                                          BuildStatus* status);
 
 // Finds the node at (x, y) in a record's bytes: its index, and its twin's
 // (-1 when the point has one node).
