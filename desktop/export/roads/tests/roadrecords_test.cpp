@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "conn_fixture.h"
+#include "fake_source.h"
 #include "export/cmapitems.h"
 #include "export/dataengin.h"
 #include "handheld/palmdatabase.h"
@@ -23,61 +24,14 @@ namespace {
 
 using namespace roads;
 using Bytes = std::vector<std::uint8_t>;
+using roads_test::FakeSource;
+using roads_test::Feature;
 
 constexpr std::uint32_t X0 = 0x80000000u, Y0 = 0x80000000u;  // on the equator: lengths are plain
 // Tenths of a metre for a stretch of d units along x or y here.
 constexpr std::uint32_t L1000 = 133, L1500 = 199, L2000 = 265;
 
 geoPoint P(std::uint32_t dx, std::uint32_t dy) { return geoPoint{X0 + dx, Y0 + dy}; }
-
-struct Feature {
-  std::uint32_t classCode = 0x11071010;  // residential: class 9
-  std::string name;
-  std::vector<geoPoint> points;
-  std::uint32_t flags = 0;
-};
-
-// A feature source that hands out its features to any query.
-class FakeSource final : public ztDataConnection {
- public:
-  explicit FakeSource(std::vector<Feature> f) : features_(std::move(f)) {}
-  int BeginQuery(ztQuery* q, ztFilter filter, ParameterSet* params) override {
-    query_ = q;
-    next_ = 0;
-    ++queries;
-    lastLevel = q->level;
-    lastState = q->state;
-    void* v = nullptr;
-    paramsOk = paramGet(params, "ZTS.DataDriver.Vector.BlockRetrieval", &v) == 0 && *static_cast<int*>(v) == 1 &&
-               paramGet(params, "ZTS.DataDriver.Vector.DoNotParseName", &v) == 0 && *static_cast<int*>(v) == 0 &&
-               paramGet(params, "ZTS.DataDriver.Vector.IncludeOneWay", &v) == 0 && *static_cast<int*>(v) == 0;
-    filterOk = FilterCompare(filter, 0x11071010) && !FilterCompare(filter, 0x11040830);
-    return 0;
-  }
-  int NextItem(std::int32_t) override {
-    if (next_ >= features_.size()) return 1;
-    const Feature& f = features_[next_];
-    ztFeatureRecord& r = *query_->result;
-    r.classCode = f.classCode;
-    r.flags = f.flags;
-    r.id[0] = 7;
-    r.id[1] = static_cast<std::uint32_t>(next_);
-    r.nameCount = f.name.empty() ? 0 : 1;
-    r.names[0] = f.name.c_str();
-    r.pointCount = static_cast<std::int32_t>(f.points.size());
-    std::copy(f.points.begin(), f.points.end(), r.points);
-    ++next_;
-    return 0;
-  }
-  int EndQuery(std::int32_t) override { return 0; }
-  int queries = 0, lastLevel = 0, lastState = 0;
-  bool paramsOk = false, filterOk = false;
-
- private:
-  std::vector<Feature> features_;
-  ztQuery* query_ = nullptr;
-  std::size_t next_ = 0;
-};
 
 const geoRect kPiece{X0, Y0, X0 + 10000, Y0 + 10000};
 
@@ -333,10 +287,16 @@ Written WriteAll(std::vector<Feature> features, geoRect rect, std::uint32_t limi
 std::uint32_t Nodes(const Bytes& r) { return platform::GetBE16(r.data() + 20); }
 
 TEST(Halving, ADensePieceIsCutWhereItsOffsetsWouldPassSixteenBits) {
-  // 60 x 60 nodes, 4 edges inside: 36,000 bytes of node entries and 26,880 of
-  // edge lists. Counted without the node table it seemed to fit; written
-  // whole its offsets passed 65,535 and the write check threw its roads away.
-  const Written w = WriteAll(Grid(60, 60, 100), kPiece, kRecordLimit);
+  // 2000 short two-way roads apart: 4000 nodes of one edge each, 40,000
+  // bytes of edge lists and as many of node entries. Counted without the
+  // node table the piece seemed to fit; written whole its offsets passed
+  // 65,535, the write check refused it and its roads were lost.
+  std::vector<Feature> f;
+  for (std::uint32_t k = 0; k < 2000; ++k) {
+    const std::uint32_t x = 100 + (k % 50) * 190, y = 100 + (k / 50) * 240;
+    f.push_back({0x11071010, "R" + std::to_string(k), {P(x, y), P(x + 100, y)}});
+  }
+  const Written w = WriteAll(f, kPiece, kRecordLimit);
   ASSERT_TRUE(w.ok);
   ASSERT_GE(w.records.size(), 2u);
   std::uint32_t nodes = 0;
@@ -344,7 +304,7 @@ TEST(Halving, ADensePieceIsCutWhereItsOffsetsWouldPassSixteenBits) {
     EXPECT_LE(r.size(), kRecordLimit);
     nodes += Nodes(r);
   }
-  EXPECT_EQ(nodes, 3600u);
+  EXPECT_EQ(nodes, 4000u);
 }
 
 TEST(Halving, TheMiddlePlusOneBelongsToTheSecondHalf) {
