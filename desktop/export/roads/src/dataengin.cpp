@@ -215,27 +215,35 @@ const std::uint8_t* DataEngin::GetNodeTile(std::uint32_t tileIndex, std::uint32_
   const TileEntry& t = index_[tileIndex];
   const std::uint32_t n =
       t.firstNode < nodeCount_ ? std::min<std::uint32_t>(t.nodeCount, nodeCount_ - t.firstNode) : 0;
-  auto found = tileMap_.find(tileIndex);
-  if (found == tileMap_.end()) {
-    if (nextTileSlot_ >= static_cast<int>(tileCache_.size())) {
-      nextTileSlot_ = 0;
-      tileMap_.clear();
-    }
-    Block& slot = tileCache_[static_cast<std::size_t>(nextTileSlot_)];
-    slot.key = tileIndex;
-    slot.bytes.assign(static_cast<std::size_t>(n) * kNodeRecord, 0);
-    ++tileReads_;
-    if (!ReadAt(kNodes, static_cast<std::uint64_t>(t.firstNode) * kNodeRecord, slot.bytes.data(),
-                n * kNodeRecord)) {
-      slot.key = -1;
-      slot.bytes.clear();
-      return nullptr;
-    }
-    found = tileMap_.emplace(tileIndex, nextTileSlot_++).first;
+  const Block* b = Cached(tileCache_, tileMap_, nextTileSlot_, tileIndex, kNodes,
+                          static_cast<std::uint64_t>(t.firstNode) * kNodeRecord, n * kNodeRecord);
+  if (!b) return nullptr;
+  if (count) *count = static_cast<std::uint32_t>(b->bytes.size() / kNodeRecord);
+  return b->bytes.data();
+}
+
+const DataEngin::Block* DataEngin::Cached(std::vector<Block>& cache, std::unordered_map<std::uint32_t, int>& map,
+                                          int& next, std::uint32_t key, int file, std::uint64_t at,
+                                          std::uint32_t bytes) {
+  auto found = map.find(key);
+  if (found != map.end()) return &cache[static_cast<std::size_t>(found->second)];
+  // Past the last slot the counter starts again at 0 and the map is
+  // emptied: every block is read again on its next use.
+  if (next >= static_cast<int>(cache.size())) {
+    next = 0;
+    map.clear();
   }
-  const Block& b = tileCache_[static_cast<std::size_t>(found->second)];
-  if (count) *count = static_cast<std::uint32_t>(b.bytes.size() / kNodeRecord);
-  return b.bytes.data();
+  Block& slot = cache[static_cast<std::size_t>(next)];
+  slot.key = key;
+  slot.bytes.assign(bytes, 0);
+  if (file == kNodes) ++tileReads_;
+  if (!ReadAt(file, at, slot.bytes.data(), bytes)) {
+    slot.key = -1;
+    slot.bytes.clear();
+    return nullptr;
+  }
+  map.emplace(key, next++);
+  return &slot;
 }
 
 bool DataEngin::NodeFromTile(std::uint32_t tileIndex, std::uint32_t k, ConnNode* out) {
@@ -343,27 +351,13 @@ bool DataEngin::NearestNodeInTile(geoPoint p, ConnNode* out) {
 bool DataEngin::EdgeByNumber(std::uint32_t number, ConnEdge* out) {
   if (!open_ || number >= edgeCount_) return false;
   const std::uint32_t block = number - number % static_cast<std::uint32_t>(blockSize_);
-  auto found = edgeMap_.find(block);
-  if (found == edgeMap_.end()) {
-    if (nextEdgeSlot_ >= static_cast<int>(edgeCache_.size())) {
-      nextEdgeSlot_ = 0;
-      edgeMap_.clear();
-    }
-    Block& slot = edgeCache_[static_cast<std::size_t>(nextEdgeSlot_)];
-    const std::uint32_t n = std::min<std::uint32_t>(static_cast<std::uint32_t>(blockSize_), edgeCount_ - block);
-    slot.key = block;
-    slot.bytes.assign(static_cast<std::size_t>(n) * kEdgeRecord, 0);
-    if (!ReadAt(kEdges, static_cast<std::uint64_t>(block) * kEdgeRecord, slot.bytes.data(), n * kEdgeRecord)) {
-      slot.key = -1;
-      slot.bytes.clear();
-      return false;
-    }
-    found = edgeMap_.emplace(block, nextEdgeSlot_++).first;
-  }
-  const Block& b = edgeCache_[static_cast<std::size_t>(found->second)];
+  const std::uint32_t n = std::min<std::uint32_t>(static_cast<std::uint32_t>(blockSize_), edgeCount_ - block);
+  const Block* b = Cached(edgeCache_, edgeMap_, nextEdgeSlot_, block, kEdges,
+                          static_cast<std::uint64_t>(block) * kEdgeRecord, n * kEdgeRecord);
+  if (!b) return false;
   const std::size_t at = static_cast<std::size_t>(number - block) * kEdgeRecord;
-  if (at + kEdgeRecord > b.bytes.size()) return false;
-  const std::uint8_t* p = b.bytes.data() + at;
+  if (at + kEdgeRecord > b->bytes.size()) return false;
+  const std::uint8_t* p = b->bytes.data() + at;
   out->target = platform::GetLE32(p);
   out->nameOffset = platform::GetLE16(p + 6);
   out->shapeOffset = platform::GetLE16(p + 8);

@@ -133,6 +133,10 @@ class DataEngin {
     std::int64_t key = -1;
     std::vector<std::uint8_t> bytes;
   };
+  // The cache slot holding `key`, read from `file` at `at` on a miss; null
+  // when the read fails.
+  const Block* Cached(std::vector<Block>& cache, std::unordered_map<std::uint32_t, int>& map, int& next,
+                      std::uint32_t key, int file, std::uint64_t at, std::uint32_t bytes);
   bool LoadVersion();
   bool OpenFile(int which);
   bool LoadIndex();
