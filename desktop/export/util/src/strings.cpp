@@ -10,15 +10,6 @@ constexpr int kStringChars = 256;
 
 HINSTANCE g_stringModule = nullptr;
 
-// The module's string `id` into `buffer` of `size` characters, narrowed to
-// 8 bits; "" when the module has no such string.
-void LoadNarrow(UINT id, char* buffer, int size) {
-  char16_t wide[kStringChars] = {};
-  const int n = LoadStringW(g_stringModule, id, wide, size < kStringChars ? size : kStringChars);
-  for (int i = 0; i < n; ++i) buffer[i] = static_cast<char>(wide[i] & 0xFF);
-  buffer[n > 0 ? n : 0] = '\0';
-}
-
 }  // namespace
 
 void SetStringModule(HINSTANCE module) { g_stringModule = module; }
@@ -26,12 +17,12 @@ HINSTANCE StringModule() { return g_stringModule; }
 
 void LoadStringText(UINT id, std::string& out) {
   char buffer[kStringChars] = {};
-  LoadNarrow(id, buffer, kStringChars);
+  LoadStringA(g_stringModule, id, buffer, kStringChars);
   out = buffer;
 }
 
 void LoadCString(UINT id, CString& out) {
-  LoadNarrow(id, out.GetBuffer(kStringChars), kStringChars);
+  LoadStringA(g_stringModule, id, out.GetBuffer(kStringChars), kStringChars);
   out.ReleaseBuffer();
 }
 

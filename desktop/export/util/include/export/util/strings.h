@@ -1,7 +1,7 @@
 // String resources, comma-separated lists, byte-count text and the
 // coordinate tolerance test that the export component and the transfer
-// wizard share. Texts are 8-bit; wide resource texts narrow to the low
-// byte of each unit.
+// wizard share. Texts are 8-bit (LoadStringA keeps the low byte of each
+// character of a resource text).
 #pragma once
 
 #include <cstdint>
