@@ -443,7 +443,7 @@ TEST_F(RouteBuilder, ALongRouteOfSeveralLegsKeepsEveryNodeInOrder) {
 // the road from the first stop to the last, the start and end edges only in
 // the part the route runs along them (the whole edge where a stop lies on
 // its far node, none of it where it lies on the node the route goes on
-// from), and the end no more than once.
+// from), and the end no more than once; streets without a name count too.
 TEST_F(RouteBuilder, TheTotalCountsTheRoadBetweenTheStops) {
   struct Case {
     const char* what;
@@ -462,20 +462,30 @@ TEST_F(RouteBuilder, TheTotalCountsTheRoadBetweenTheStops) {
       // two nodes, the same distance either way.
       {"both on one edge", 3, 0.2, 3, 0.8, 1.0},
   };
-  for (bool streets : {false, true}) {
+  enum Streets { kNone, kNamed, kUnnamed };
+  for (Streets streets : {kNone, kNamed, kUnnamed}) {
     GridSpec spec;
-    spec.streets = streets;
+    spec.streets = streets != kNone;
     spec.jitter = 0;
     spec.spacing = 15 * 64 * 10;
     grid_ = mapbuilder::BuildRoadGrid(spec);
-    ref_ = folder_.Add(streets ? "Named.pdb" : "Plain.pdb", grid_.image);
+    if (streets == kUnnamed) {
+      // No line of the tile names its label: every street is unnamed.
+      const std::uint16_t tile = 1;
+      const auto& t = grid_.image.records.at(tile);
+      const std::uint16_t lines = platform::GetBE16(t.data() + 32);
+      for (std::uint16_t i = 0; i < lines; ++i) grid_.image.PatchBE16(tile, platform::GetBE16(t.data() + 50 + 2 * i) + 4, 0);
+    }
+    const char* const file[] = {"Plain.pdb", "Named.pdb", "Unnamed.pdb"};
+    ref_ = folder_.Add(file[streets], grid_.image);
     // Row 0 runs east along one latitude: every edge of it is as long.
     std::uint32_t edge = 0;
     for (const auto& e : grid_.edges)
       if (e.from == grid_.Index(1, 0) && e.to == grid_.Index(2, 0)) edge = e.length;
     ASSERT_GT(edge, 0u);
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << c.what << (streets ? ", named streets" : ", roads without features"));
+      const char* const variant[] = {", roads without features", ", named streets", ", unnamed streets"};
+      SCOPED_TRACE(testing::Message() << c.what << variant[streets]);
       const auto at = [&](int column, double share) {
         return Between(column, 0, static_cast<std::uint32_t>(share * spec.spacing), 0);
       };

@@ -398,11 +398,11 @@ UInt32 Builder::Emit(UInt32 f, UInt32 t, Mode mode, bool last, const geoPoint* s
         edge = &nb[k];
       }
     }
+    // Every edge of the route counts: a street without a name, or whose
+    // line cannot be read, is told as "road", as a road without a feature
+    // is, rather than left out of the items and the totals.
     Char name[kNameMax + 1] = "road";
-    bool named = false;
-    if (edge && edge->street == 0) {
-      named = true;
-    } else if (edge) {
+    if (edge && edge->street != 0) {
       const UInt32 feature = edge->street & 0xFFFE;
       const bool forward = (edge->street & 1) == 0;
       UInt8 kind = 0;
@@ -410,11 +410,11 @@ UInt32 Builder::Emit(UInt32 f, UInt32 t, Mode mode, bool last, const geoPoint* s
       bool hasLink = false;
       UInt16 link = 0;
       if (tile_.Line(feature, &kind, &count, &pts, &hasLink, &link)) {
-        named = tile_.FirstName(tile_.U16(feature + 4), name);
+        if (!tile_.FirstName(tile_.U16(feature + 4), name)) std::strcpy(name, "road");
         WalkStreet(feature, forward, haveF, fgx, fgy, haveT, tgx, tgy, mode, kept, &keptCount, &written);
       }
     }
-    if (named) {
+    if (edge) {
       UInt32 length = edge->length;
       if (mode != Mode::kPlain && stop) {
         // The stop lies on this edge: the route runs only the part between
