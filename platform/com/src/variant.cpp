@@ -299,40 +299,23 @@ Variant& Variant::operator=(Variant&& other) noexcept {
   return *this;
 }
 
-Variant Variant::I4(LONG value) {
+namespace {
+template <class Set>
+Variant Made(VARTYPE vt, Set set) {
   Variant v;
-  v.vt = VT_I4;
-  v.lVal = value;
+  set(v);
+  v.vt = vt;
   return v;
 }
+}  // namespace
 
-Variant Variant::R8(double value) {
-  Variant v;
-  v.vt = VT_R8;
-  v.dblVal = value;
-  return v;
-}
-
+Variant Variant::I4(LONG value) { return Made(VT_I4, [=](VARIANT& v) { v.lVal = value; }); }
+Variant Variant::R8(double value) { return Made(VT_R8, [=](VARIANT& v) { v.dblVal = value; }); }
 Variant Variant::Bool(bool value) {
-  Variant v;
-  v.vt = VT_BOOL;
-  v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
-  return v;
+  return Made(VT_BOOL, [=](VARIANT& v) { v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE; });
 }
-
-Variant Variant::UI1(BYTE value) {
-  Variant v;
-  v.vt = VT_UI1;
-  v.bVal = value;
-  return v;
-}
-
-Variant Variant::Error(SCODE code) {
-  Variant v;
-  v.vt = VT_ERROR;
-  v.scode = code;
-  return v;
-}
+Variant Variant::UI1(BYTE value) { return Made(VT_UI1, [=](VARIANT& v) { v.bVal = value; }); }
+Variant Variant::Error(SCODE code) { return Made(VT_ERROR, [=](VARIANT& v) { v.scode = code; }); }
 
 Variant Variant::Text(std::u16string_view text) {
   Variant v;

@@ -6,8 +6,10 @@
 //   HRESULT DllCanUnloadNow();                 // S_OK when nothing holds it
 //   HRESULT DllRegisterServer();
 //   HRESULT DllUnregisterServer();
-// It learns its own file through GetModuleHandleExA (from the address of
-// one of its functions) and GetModuleFileNameA: the path it was loaded by.
+// QARN_COM_SERVER_ENTRY_POINTS (below) defines the four over its table of
+// classes. It learns its own file through GetModuleHandleExA (from the
+// address of one of its functions) and GetModuleFileNameA: the path it was
+// loaded by.
 #pragma once
 
 #include <span>
@@ -62,3 +64,21 @@ HRESULT ServerRegister(std::span<const ServerClass> classes, const void* self);
 HRESULT ServerUnregister(std::span<const ServerClass> classes);
 
 }  // namespace platform::com
+
+// Defines a server library's four entry points, exported with C names, over
+// `classes` (an array of ServerClass) and `module` (an expression giving its
+// ModuleLock).
+#define QARN_COM_SERVER_ENTRY_POINTS(classes, module)                                                    \
+  extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, \
+                                                                              void** out) {              \
+    return ::platform::com::ServerGetClassObject(classes, module, clsid, iid, out);                      \
+  }                                                                                                      \
+  extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {                          \
+    return ::platform::com::ServerCanUnloadNow(module);                                                  \
+  }                                                                                                      \
+  extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer() {                        \
+    return ::platform::com::ServerRegister(classes, reinterpret_cast<const void*>(&DllRegisterServer));  \
+  }                                                                                                      \
+  extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer() {                      \
+    return ::platform::com::ServerUnregister(classes);                                                   \
+  }

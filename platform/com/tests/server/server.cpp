@@ -81,11 +81,4 @@ const platform::com::ServerClass kClasses[] = {
 
 }  // namespace
 
-extern "C" HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-  return platform::com::ServerGetClassObject(kClasses, Module(), clsid, iid, out);
-}
-extern "C" HRESULT DllCanUnloadNow() { return platform::com::ServerCanUnloadNow(Module()); }
-extern "C" HRESULT DllRegisterServer() {
-  return platform::com::ServerRegister(kClasses, reinterpret_cast<const void*>(&DllRegisterServer));
-}
-extern "C" HRESULT DllUnregisterServer() { return platform::com::ServerUnregister(kClasses); }
+QARN_COM_SERVER_ENTRY_POINTS(kClasses, Module())

@@ -260,11 +260,4 @@ void AddStrings(platform::ui::ResourceModule& module) { module.AddString(kTestCa
 
 QARN_MODULE_RESOURCES("testcomponent", AddStrings)
 
-extern "C" HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-  return platform::com::ServerGetClassObject(kClasses, Module(), clsid, iid, out);
-}
-extern "C" HRESULT DllCanUnloadNow() { return platform::com::ServerCanUnloadNow(Module()); }
-extern "C" HRESULT DllRegisterServer() {
-  return platform::com::ServerRegister(kClasses, reinterpret_cast<const void*>(&DllRegisterServer));
-}
-extern "C" HRESULT DllUnregisterServer() { return platform::com::ServerUnregister(kClasses); }
+QARN_COM_SERVER_ENTRY_POINTS(kClasses, Module())
