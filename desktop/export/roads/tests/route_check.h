@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "map/geo.h"
+#include "geo/point.h"
 #include "map/storage.h"
 #include "route/network.h"
 #include "testing/mapbuilder.h"
