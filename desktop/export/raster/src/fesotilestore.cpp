@@ -28,7 +28,7 @@ constexpr std::uint32_t kSmallEntry = 8;
 constexpr std::uint32_t kGridRecord = 26;
 constexpr std::uint32_t kValueRecord = 6;
 constexpr std::uint32_t kOldSectionHeader = 16;
-constexpr std::uint32_t kIndexMark = 0x80000000u;
+[[maybe_unused]] constexpr std::uint32_t kIndexMark = 0x80000000u;
 constexpr std::uint32_t kLiveAreaVersion = 0x30000;
 constexpr std::uint32_t kLiveAreaRect = 16;
 
