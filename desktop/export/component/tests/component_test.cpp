@@ -755,6 +755,29 @@ TEST_F(ExportComponent, GridModeVisibilityIsShowWindow) {
   recUnknown->Release();
 }
 
+TEST_F(ExportComponent, TheTargetLinkHoldsTheFrameworkAndReportsViewChanges) {
+  struct Heard final : TargetBuddyCallback {
+    std::vector<bool> secondary;
+    void TargetBuddy_ViewChanged(bool s) override { secondary.push_back(s); }
+  } heard;
+  TargetBuddy* link = TargetBuddy::Create();
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->TargetMap2D_Event_Notify(0, nullptr, 8, 0), S_OK);  // no callback yet
+  link->SetCallback(&heard);
+  EXPECT_EQ(link->TargetMap2D_Event_Notify(0, MapSite(), 7, 0), S_OK);
+  EXPECT_EQ(link->TargetMap2D_Event_Notify(0, MapSite(), 8, 0), S_OK);
+  EXPECT_EQ(link->TargetMap2D_Event_Reserved2(), S_OK);
+  EXPECT_EQ(heard.secondary, std::vector<bool>{false});  // the only view that reports is not the Secondary
+  const ULONG base = Refs(F().framework());
+  link->SetFramework(F().framework());
+  EXPECT_EQ(Refs(F().framework()), base + 1);
+  EXPECT_FALSE(link->linked());
+  link->Unlink();
+  EXPECT_EQ(link->framework(), nullptr);
+  EXPECT_EQ(Refs(F().framework()), base);
+  link->Release();
+}
+
 TEST_F(ExportComponent, BothClassesCanBeAggregated) {
   for (const auto& k : CKelvoExportApp::ObjectMap()) {
     SCOPED_TRACE(k.progId);
