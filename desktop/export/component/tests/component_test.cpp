@@ -14,12 +14,10 @@
 
 #include "component/app.h"
 #include "component/host_service.h"
+#include "desktop_host.h"
 #include "export/control/control.h"
-#include "host/framework.h"
-#include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/variant.h"
-#include "testing/tempdir.h"
 
 namespace {
 
@@ -128,12 +126,10 @@ ControlState Modified() {
 
 bool Same(const ControlState& a, const ControlState& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-class ExportComponent : public ::testing::Test {
+class ExportComponent : public DesktopHost {
  protected:
   void SetUp() override {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    platform::SetRegistryMachine(platform::RegistryMachine::Desktop);
-    platform::RegistryUnload();
+    DesktopHost::SetUp();
     // The ProgIDs in the registry, as the module's registration writes them;
     // the classes themselves from the process.
     ASSERT_EQ(CKelvoExportApp::RegisterServer(reinterpret_cast<const void*>(&Refs)), S_OK);
@@ -157,15 +153,9 @@ class ExportComponent : public ::testing::Test {
     EXPECT_EQ(HostServiceFramework(), nullptr);
     for (DWORD c : classes_) CoRevokeClassObject(c);
     EXPECT_EQ(platform::com::LiveObjects(), 0);
-    platform::RegistryUnload();
-    platform::SetRegistryMachine(platform::RegistryMachine::Handheld);
-    CoUninitialize();
+    DesktopHost::TearDown();
   }
 
-  host::HostFramework& F() {
-    if (!framework_) framework_ = std::make_unique<host::HostFramework>(host_);
-    return *framework_;
-  }
   SHORT Load() { return F().LoadComponent(kKelvoExportComponentProgId); }
   // The component of a cookie, inside the host (valid while it is loaded).
   CKelvoExport_Component* C(SHORT cookie) {
@@ -209,23 +199,6 @@ class ExportComponent : public ::testing::Test {
     RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), static_cast<DWORD>(std::strlen(text) + 1));
     RegCloseKey(k);
   }
-  // A text value of the machine hive as its file holds it; none when absent.
-  static std::optional<std::string> StoredText(const char* key, const char* name) {
-    platform::RegistryUnload();
-    HKEY k = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &k) != 0) return std::nullopt;
-    char buffer[300] = {};
-    DWORD size = sizeof buffer;
-    const LONG r = RegQueryValueExA(k, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size);
-    RegCloseKey(k);
-    if (r != 0) return std::nullopt;
-    return std::string(buffer);
-  }
-
-  testing_support::TempDir dir_;
-  testing_support::ScopedEnv root_{"QARN_DESKTOP_ROOT", dir_.str()};
-  host::HostObject host_{(dir_.path() / "connectivity").string()};
-  std::unique_ptr<host::HostFramework> framework_;
   std::vector<DWORD> classes_;
   long baseline_ = 0;
 };
@@ -534,7 +507,7 @@ TEST_F(ExportComponent, TheSavedFileLocation) {
     EXPECT_TRUE(Logged("Attach = 0"));
     EXPECT_EQ(Logged("DocumentFolders_Get(\"?Docs.KelvoExport\") = 0 \"C:\\Documents\\KelvoExport\""), k.asksHost);
     framework_.reset();
-    EXPECT_EQ(StoredText(kPalmOSKey, "DatabasePath"), k.expected);
+    EXPECT_EQ(StoredText(HKEY_LOCAL_MACHINE, kPalmOSKey, "DatabasePath"), k.expected);
     // The next case starts from a fresh desktop registry.
     std::filesystem::remove(platform::RegistryHivePath(HKEY_LOCAL_MACHINE));
     platform::RegistryUnload();

@@ -9,12 +9,10 @@
 #include <sstream>
 #include <string>
 
+#include "desktop_host.h"
 #include "export/kelvoexport.h"
-#include "host/framework.h"
 #include "platform/comserver.h"
 #include "platform/files.h"
-#include "platform/registry.h"
-#include "testing/tempdir.h"
 
 namespace {
 
@@ -22,41 +20,26 @@ constexpr char kModule[] = "C:\\Program Files\\Qarn\\KelvoExport.ztc";
 constexpr char kComponentClassKey[] = "CLSID\\{86DD7E3C-82DD-44CE-B467-DC360C066FFC}";
 constexpr char kControlClassKey[] = "CLSID\\{22446758-3F0C-4589-A4F0-0D6F080EFD8D}";
 
-class KelvoExportModule : public ::testing::Test {
+class KelvoExportModule : public DesktopHost {
  protected:
   void SetUp() override {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    DesktopHost::SetUp();
     const auto folder = dir_.path() / "C" / "Program Files" / "Qarn";
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(QARN_KELVOEXPORT_MODULE, folder / "KelvoExport.ztc");
-    platform::SetRegistryMachine(platform::RegistryMachine::Desktop);
-    platform::RegistryUnload();
   }
   void TearDown() override {
     framework_.reset();
     CoFreeUnusedLibraries();
     EXPECT_EQ(platform::ModuleLoadCount(kModule), 0);
     EXPECT_EQ(platform::com::LiveObjects(), 0);
-    platform::RegistryUnload();
-    platform::SetRegistryMachine(platform::RegistryMachine::Handheld);
-    CoUninitialize();
+    DesktopHost::TearDown();
   }
 
-  host::HostFramework& F() {
-    if (!framework_) framework_ = std::make_unique<host::HostFramework>(host_);
-    return *framework_;
-  }
-  // The default value (or `name`) of a key below HKEY_CLASSES_ROOT, read
-  // afresh from the hive file; "<none>" when the key or value is missing.
+  // The default value (or `name`) of a key below HKEY_CLASSES_ROOT as the
+  // hive file holds it; "<none>" when the key or value is missing.
   static std::string Stored(const std::string& key, const char* name = nullptr) {
-    platform::RegistryUnload();
-    HKEY k = nullptr;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &k) != 0) return "<none>";
-    char buffer[512] = {};
-    DWORD size = sizeof buffer;
-    const LONG r = RegQueryValueExA(k, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size);
-    RegCloseKey(k);
-    return r == 0 ? std::string(buffer) : "<none>";
+    return StoredText(HKEY_CLASSES_ROOT, key, name).value_or("<none>");
   }
   static std::string HiveText() {
     std::ifstream in(platform::RegistryHivePath(HKEY_LOCAL_MACHINE));
@@ -65,10 +48,6 @@ class KelvoExportModule : public ::testing::Test {
     return text.str();
   }
 
-  testing_support::TempDir dir_;
-  testing_support::ScopedEnv root_{"QARN_DESKTOP_ROOT", dir_.str()};
-  host::HostObject host_{(dir_.path() / "connectivity").string()};
-  std::unique_ptr<host::HostFramework> framework_;
 };
 
 TEST_F(KelvoExportModule, RegistersLoadsByEachProgIdAndUnregisters) {
