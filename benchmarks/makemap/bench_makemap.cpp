@@ -27,9 +27,9 @@ struct Fixture {
     std::filesystem::create_directories(dir.path() / "C");
     std::filesystem::create_directories(dir.path() / "D");
     std::string error;
+    // The connectivity folder (under drive D) is written once, at the first
+    // export.
     if (!host.AddExtract(kExtract, {}, &error)) std::abort();
-    // The connectivity folder is written once, at the first export.
-    options.connectivity = "D:\\conn";
   }
   testing_support::TempDir dir;
   testing_support::ScopedEnv env;

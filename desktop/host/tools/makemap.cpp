@@ -40,35 +40,11 @@ Made ExportMap(host::HostObject& host, const std::string& desktopPath, const Opt
   const geoPoint centre{a.xmin / 2 + a.xmax / 2, a.ymin / 2 + a.ymax / 2};
   const MapDescriptor descriptor = MakeMapDescriptor(1, 1, 0, centre, 12);
 
-  // The road source is the host's source that carries roads; its folder of
-  // routing connectivity is written once and opened by the serializer.
-  host::HostSource* roads = nullptr;
-  if (options.roads) {
-    for (host::HostSource* s = source; s != nullptr; s = host.map().NextSource(s)) {
-      if (s->usage() & host::HostSource::kUsageRoads) {
-        roads = s;
-        break;
-      }
-    }
-  }
-  std::string folder;
-  const bool connectivity = roads && !options.connectivity.empty() &&
-                            host.GetProductData(host::kRoutingConnectivity, &folder) == 0;
-
-  ExportAreaInfo info{};
-  info.deviceKind = kDevicePalmOS;
-  info.bitDepth = 8;
   VectorExport job;
-  job.makeSerializer = [&]() -> CDSerializer* {
-    auto* s = new cmapser::PalmSerializer2(cmapser::kStreetMapName);
-    s->ConnectProgress(&host);
-    s->SetAreaInfo(info);
-    if (roads) {
-      s->SetRoadSource(roads);
-      if (connectivity) s->SetConnectivityPath(options.connectivity.c_str(), 9);
-    }
-    return s;
-  };
+  job.streetMap = true;
+  job.routing = options.roads;
+  job.areaInfo.deviceKind = kDevicePalmOS;
+  job.areaInfo.bitDepth = 8;
   job.areas = {made.area};
   for (int level : options.levels)
     if (level >= 0 && level < 32) job.levelMask |= 1u << level;

@@ -20,9 +20,6 @@ namespace makemap {
 struct Options {
   std::vector<int> levels{10, 12};
   bool roads = true;
-  // The routing connectivity folder as a desktop path: where the host's
-  // folder (GetProductData) lies under the desktop root.
-  std::string connectivity;
 };
 
 // The extract's bounds widened so that every road node lies strictly inside

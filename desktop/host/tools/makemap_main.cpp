@@ -67,7 +67,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   setenv("QARN_DESKTOP_ROOT", root.c_str(), 1);
-  options.connectivity = "D:\\conn";
 
   int code = 0;
   {

@@ -52,7 +52,6 @@ const Made& MapOf(const std::string& extract) {
   EXPECT_TRUE(host.AddExtract(std::string(QARN_OSM_DATA) + "/" + extract, {}, &error)) << error;
   m.store = host.map().NextSource(nullptr)->shared();
   makemap::Options options;
-  options.connectivity = "D:\\conn";
   const makemap::Made result = makemap::ExportMap(host, "C:\\Map.pdb", options);
   EXPECT_EQ(result.result, 0);
   m.area = result.area;

@@ -66,7 +66,6 @@ const std::vector<char>& MapFile(const std::string& extract, const std::string& 
   std::string error;
   EXPECT_TRUE(host.AddExtract(std::string(QARN_OSM_DATA) + "/" + extract, {}, &error)) << error;
   makemap::Options options;
-  options.connectivity = "D:\\conn";
   EXPECT_EQ(makemap::ExportMap(host, "C:\\" + name + ".pdb", options).result, 0);
   std::ifstream in(dir.path() / "C" / (name + ".pdb"), std::ios::binary);
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
