@@ -22,6 +22,7 @@ struct ComboEx {
   WNDPROC comboProc = nullptr;
   WNDPROC editProc = nullptr;
   bool changed = false;  // typed into since the edit began
+  HWND focusFrom = nullptr;  // where the focus came from when the control passed it inward
 };
 
 std::map<HWND, ComboEx>& States() { return ControlStates<ComboEx>(); }
@@ -90,8 +91,11 @@ void EndEdit(HWND ex, int why) {
   }
 }
 
-// Focus coming into the control from outside, or leaving it.
+// Focus coming into the control from outside, or leaving it. Focus given
+// to the control itself passes on inward: where it came from then is the
+// window before.
 void FocusIn(HWND ex, HWND from) {
+  if (from == ex) from = StateOf(ex).focusFrom;
   if (!Inside(ex, from)) Command(ex, CBN_SETFOCUS);
 }
 void FocusOut(HWND ex, HWND to) {
@@ -193,9 +197,14 @@ LRESULT ComboExProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFOCUS:
+    case WM_SETFOCUS: {
+      {
+        UI_LOCK();
+        States()[hwnd].focusFrom = reinterpret_cast<HWND>(wParam);
+      }
       if (s.edit || s.combo) SetFocus(s.edit ? s.edit : s.combo);
       return 0;
+    }
     case WM_ENABLE:
       if (s.combo) EnableWindow(s.combo, static_cast<BOOL>(wParam));
       if (s.edit) EnableWindow(s.edit, static_cast<BOOL>(wParam));
