@@ -93,6 +93,9 @@ App::~App() {
   for (int i = 0; i < 1000 && WaitForSingleObject(handle_, 0) == WAIT_TIMEOUT; ++i) {
     cancelLeftovers("still open when the test ended");
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // A program's own message loop run inside the thread's (its WinMain)
+    // takes one quit; the thread's loop needs another.
+    if (WaitForSingleObject(handle_, 0) == WAIT_TIMEOUT) platform::ui::RunOnThread(thread_, [] { PostQuitMessage(0); });
   }
   WaitForSingleObject(handle_, INFINITE);
   platform::base::CloseWaitable(handle_);
