@@ -133,7 +133,15 @@ void Paint(HWND hwnd, Window& w) {
       SetTextColor(hdc, ink);
     }
     if (scrolls) SelectClipRgn(hdc, nullptr);
-    if (scrolls) DrawStrip(hdc, StripOf(r), static_cast<int>(lines.size()), std::max(1, (inner.bottom - inner.top) / h), top);
+    if (scrolls) {
+      DrawStrip(hdc, StripOf(r), static_cast<int>(lines.size()), std::max(1, (inner.bottom - inner.top) / h), top);
+      // The box's frame round the strip too.
+      HGDIOBJ pen = SelectObject(hdc, GetStockObject(BLACK_PEN));
+      HGDIOBJ hollow = SelectObject(hdc, GetStockObject(NULL_BRUSH));
+      Rectangle(hdc, r.left, r.top, r.right, r.bottom);
+      SelectObject(hdc, hollow);
+      SelectObject(hdc, pen);
+    }
   } else if (selected) {
     // The text before, in and after the selection, the selection inverted.
     const std::u16string before = text.substr(0, static_cast<std::size_t>(e.selStart));

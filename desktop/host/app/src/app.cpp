@@ -36,6 +36,10 @@ std::string& DefaultExtractPath() {
 
 class App;
 App* g_app = nullptr;
+std::unique_ptr<App>& Owned() {
+  static auto* app = new std::unique_ptr<App>;
+  return *app;
+}
 
 struct Tab {
   std::u16string caption;
@@ -539,21 +543,40 @@ std::u16string PointerText(double lon, double lat) {
 
 }  // namespace hostapp
 
+namespace hostapp {
+
+HostApp* StartHost(HINSTANCE instance, const std::vector<std::string>& extracts, int show) {
+  StopHost();
+  auto app = std::make_unique<App>(instance);
+  if (!app->Import(extracts)) return nullptr;
+  g_app = app.get();
+  Owned() = std::move(app);
+  if (!g_app->Create(show)) {
+    std::fprintf(stderr, "cannot make the program's windows\n");
+    StopHost();
+    return nullptr;
+  }
+  return g_app;
+}
+
+void StopHost() {
+  if (!Owned()) return;
+  if (IsWindow(Owned()->Frame())) DestroyWindow(Owned()->Frame());
+  g_app = nullptr;
+  Owned().reset();
+}
+
+int RunHostLoop() { return g_app ? g_app->Loop() : 0; }
+
+}  // namespace hostapp
+
 int HostWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show) {
   using namespace hostapp;
   std::vector<std::string> extracts = Extracts();
   if (extracts.empty()) extracts = Words(commandLine);
   if (extracts.empty() && !DefaultExtractPath().empty()) extracts.push_back(DefaultExtractPath());
-  auto app = std::make_unique<App>(instance);
-  if (!app->Import(extracts)) return 1;
-  g_app = app.get();
-  int result = 1;
-  if (app->Create(show)) {
-    result = app->Loop();
-  } else {
-    std::fprintf(stderr, "cannot make the program's windows\n");
-  }
-  if (IsWindow(app->Frame())) DestroyWindow(app->Frame());
-  g_app = nullptr;
+  if (!StartHost(instance, extracts, show)) return 1;
+  const int result = RunHostLoop();
+  StopHost();
   return result;
 }

@@ -13,7 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "hostapp/desktop_root.h"
 #include "hostapp/hostapp.h"
+#include "platform/registry.h"
 #include "platform/ui_screen.h"
 #include "testing/image.h"
 #include "testing/tempdir.h"
@@ -232,6 +234,54 @@ TEST(HostProgramProcess, ItsScreenshotIsTheHeadlessStartScreen) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(testing_image::CompareWithReference(png.string(), kStartScreen), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The demo's root: the hives hold what the export will read.
+TEST(DesktopRoot, HoldsThePalmDeviceAndWithGridTheGridAroundTheExtract) {
+  testing_support::TempDir dir;
+  const std::string root = (dir.path() / "desktop").string();
+  testing_support::ScopedEnv env("QARN_DESKTOP_ROOT", root);
+  ASSERT_EQ(hostapp::PrepareDesktopRoot(root, kExtract, true), "");
+  EXPECT_TRUE(fs::is_directory(dir.path() / "desktop" / "C" / "Palm" / "Maps"));
+  auto number = [](const std::string& key, const char* name) {
+    HKEY k = nullptr;
+    DWORD v = 0, size = sizeof v, type = 0;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return -1L;
+    const LONG r = RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<BYTE*>(&v), &size);
+    RegCloseKey(k);
+    return r == ERROR_SUCCESS && type == REG_DWORD ? static_cast<long>(v) : -1L;
+  };
+  auto text = [](const std::string& key, const char* name) {
+    HKEY k = nullptr;
+    char v[512] = {};
+    DWORD size = sizeof v, type = 0;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return std::string("?");
+    RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<BYTE*>(v), &size);
+    RegCloseKey(k);
+    return std::string(v);
+  };
+  const std::string component = std::string(hostapp::kComponentKeys) + hostapp::kExportComponent;
+  EXPECT_EQ(number("Software\\Vantrel\\QarnHH", "ExportDevice"), 1);
+  EXPECT_EQ(number("Software\\Vantrel\\QarnHH\\PalmOS", "Version"), 200);
+  EXPECT_EQ(text("Software\\Vantrel\\QarnHH\\PalmOS", "DatabasePath"), "C:\\Palm\\Maps");
+  EXPECT_EQ(number(component, "currentdevice"), 1);
+  EXPECT_EQ(number(component, "SinglePackageSelectionMode"), 1);
+  double north = 0, west = 0, south = 0, east = 0;
+  ASSERT_EQ(std::sscanf(text(component, "Grid12BoundingRect0").c_str(), "%lf,%lf,%lf,%lf", &north, &west, &south,
+                        &east),
+            4);
+  // Liechtenstein lies within it.
+  EXPECT_GT(north, 47.27);
+  EXPECT_LT(south, 47.05);
+  EXPECT_LT(west, 9.48);
+  EXPECT_GT(east, 9.64);
+  EXPECT_EQ(text(component, "Grid4BoundingRect0"), text(component, "Grid12BoundingRect0"));
+  platform::RegistryUnload();
+  platform::SetRegistryMachine(platform::RegistryMachine::Handheld);
 }
 
 }  // namespace

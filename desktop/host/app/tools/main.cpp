@@ -6,6 +6,7 @@
 
 #include "hostapp/hostapp.h"
 #include "platform/present.h"
+#include "platform/registry.h"
 #include "platform/ui_screen.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
   }
   hostapp::SetExtracts(extracts);
   hostapp::SetDefaultExtract(QARN_DEFAULT_EXTRACT);
+  // A desktop process: the desktop's hives and screen.
+  platform::SetRegistryMachine(platform::RegistryMachine::Desktop);
   platform::ui::Screen::UseDesktop(1280, 800);
   return platform::present::Main(argc, argv, &HostWinMain, nullptr);
 }

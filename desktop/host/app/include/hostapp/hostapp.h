@@ -72,6 +72,17 @@ class HostApp {
 };
 HostApp* Running();
 
+// The program's start and end without its message loop (HostWinMain is
+// these around the loop): imports the extracts and makes the windows; null
+// (with a word on stderr) when an import or a window fails. StopHost
+// destroys what is left. The benchmarks and tests that drive the windows
+// themselves use them.
+HostApp* StartHost(HINSTANCE instance, const std::vector<std::string>& extracts, int show);
+void StopHost();
+// The program's message loop: the +, = and - keys, then the dialog keys of
+// the frame, then dispatch; the WM_QUIT code.
+int RunHostLoop();
+
 // The status line's text for a geographic point.
 std::u16string PointerText(double lon, double lat);
 
