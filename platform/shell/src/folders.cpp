@@ -231,23 +231,12 @@ PIDLIST_ABSOLUTE SHBrowseForFolderA(BROWSEINFOA* info) {
   t.cy = 170;
   t.caption = u"Browse for Folder";
   t.fontName = u"Arial";
-  auto item = [&](const char16_t* cls, int id, int x, int y, int cx, int cy, DWORD style, const char16_t* text) {
-    DialogItem i;
-    i.className = cls;
-    i.text = text;
-    i.id = id;
-    i.x = x;
-    i.y = y;
-    i.cx = cx;
-    i.cy = cy;
-    i.style = WS_CHILD | WS_VISIBLE | style;
-    t.items.push_back(i);
-  };
-  item(u"STATIC", kFolderDialogTitle, 6, 5, 168, 24, SS_LEFT, u"");
-  item(u"STATIC", kFolderDialogPath, 6, 31, 168, 10, SS_LEFT, u"");
-  item(u"LISTBOX", kFolderDialogList, 6, 43, 168, 100, LBS_NOTIFY | WS_TABSTOP, u"");
-  item(u"BUTTON", IDOK, 70, 150, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, u"OK");
-  item(u"BUTTON", IDCANCEL, 124, 150, 50, 14, BS_PUSHBUTTON | WS_TABSTOP, u"Cancel");
+  constexpr DWORD kShown = WS_CHILD | WS_VISIBLE;
+  t.items = {DialogItem{u"STATIC", u"", kFolderDialogTitle, 6, 5, 168, 24, kShown | SS_LEFT},
+             DialogItem{u"STATIC", u"", kFolderDialogPath, 6, 31, 168, 10, kShown | SS_LEFT},
+             DialogItem{u"LISTBOX", u"", kFolderDialogList, 6, 43, 168, 100, kShown | LBS_NOTIFY | WS_TABSTOP},
+             DialogItem{u"BUTTON", u"OK", IDOK, 70, 150, 50, 14, kShown | BS_DEFPUSHBUTTON | WS_TABSTOP},
+             DialogItem{u"BUTTON", u"Cancel", IDCANCEL, 124, 150, 50, 14, kShown | BS_PUSHBUTTON | WS_TABSTOP}};
   HWND owner = info->hwndOwner && IsWindow(info->hwndOwner) ? info->hwndOwner : nullptr;
   const INT_PTR result =
       platform::ui::DialogBoxFromTemplate(nullptr, t, owner, &BrowserProc, reinterpret_cast<LPARAM>(&b));

@@ -995,30 +995,22 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
 }
 
 namespace {
+std::vector<HWND> ChildrenOf(HWND hwnd) {
+  UI_LOCK();
+  WindowPtr w = Get(hwnd);
+  return w ? w->children : std::vector<HWND>{};
+}
+
 void PaintNow(HWND hwnd, bool children) {
   UpdateWindow(hwnd);
   if (!children) return;
-  std::vector<HWND> kids;
-  {
-    UI_LOCK();
-    WindowPtr w = Get(hwnd);
-    if (!w) return;
-    kids = w->children;
-  }
-  for (HWND c : kids) PaintNow(c, true);
+  for (HWND c : ChildrenOf(hwnd)) PaintNow(c, true);
 }
 
 void InvalidateAll(HWND hwnd, const RECT* rect, bool erase, bool children) {
   InvalidateRect(hwnd, rect, erase ? TRUE : FALSE);
   if (!children) return;
-  std::vector<HWND> kids;
-  {
-    UI_LOCK();
-    WindowPtr w = Get(hwnd);
-    if (!w) return;
-    kids = w->children;
-  }
-  for (HWND c : kids) InvalidateAll(c, nullptr, erase, true);
+  for (HWND c : ChildrenOf(hwnd)) InvalidateAll(c, nullptr, erase, true);
 }
 }  // namespace
 

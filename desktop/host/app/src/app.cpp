@@ -25,6 +25,12 @@ constexpr COLORREF kMapGround = RGB(0xF2, 0xF0, 0xE8);
 // The data's licence asks for this line wherever a map made from it is shown.
 constexpr char16_t kCredit[] = u"\u00A9 OpenStreetMap contributors, ODbL";
 
+// A point moved by a number of units each way, held to the plane.
+geoPoint Moved(geoPoint p, std::int64_t dx, std::int64_t dy) {
+  return geoPoint{static_cast<std::uint32_t>(std::clamp<std::int64_t>(p.x + dx, 0, UINT32_MAX)),
+                  static_cast<std::uint32_t>(std::clamp<std::int64_t>(p.y + dy, 0, UINT32_MAX))};
+}
+
 std::vector<std::string>& Extracts() {
   static auto* e = new std::vector<std::string>;
   return *e;
@@ -275,10 +281,7 @@ void App::ZoomAbout(int level, POINT at) {
   RECT r{};
   GetClientRect(map_, &r);
   const std::int64_t upp = map.UnitsPerPixel();
-  const std::int64_t x = static_cast<std::int64_t>(g.x) - (at.x - r.right / 2) * upp;
-  const std::int64_t y = static_cast<std::int64_t>(g.y) - (at.y - r.bottom / 2) * upp;
-  map.SetCenter(geoPoint{static_cast<std::uint32_t>(std::clamp<std::int64_t>(x, 0, UINT32_MAX)),
-                         static_cast<std::uint32_t>(std::clamp<std::int64_t>(y, 0, UINT32_MAX))});
+  map.SetCenter(Moved(g, -(at.x - r.right / 2) * upp, -(at.y - r.bottom / 2) * upp));
   ShowLevel();
   InvalidateRect(map_, nullptr, FALSE);
 }
@@ -379,10 +382,7 @@ LRESULT App::MapMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (dragging_) {
         // The map follows the pointer pixel for pixel from where it went down.
         const std::int64_t upp = host_.map().UnitsPerPixel();
-        const std::int64_t x = static_cast<std::int64_t>(dragCentre_.x) - (p.x - dragFrom_.x) * upp;
-        const std::int64_t y = static_cast<std::int64_t>(dragCentre_.y) - (p.y - dragFrom_.y) * upp;
-        host_.map().SetCenter(geoPoint{static_cast<std::uint32_t>(std::clamp<std::int64_t>(x, 0, UINT32_MAX)),
-                                       static_cast<std::uint32_t>(std::clamp<std::int64_t>(y, 0, UINT32_MAX))});
+        host_.map().SetCenter(Moved(dragCentre_, -(p.x - dragFrom_.x) * upp, -(p.y - dragFrom_.y) * upp));
         InvalidateRect(hwnd, nullptr, FALSE);
         UpdateWindow(hwnd);
       }
