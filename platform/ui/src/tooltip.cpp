@@ -37,7 +37,9 @@ struct Tips {
   int current = -1;  // the tool the pointer rests on
   bool shown = false;
   bool active = true;
-  HFONT font = nullptr;
+  HFONT font = nullptr;   // its own, made at creation
+  HFONT given = nullptr;  // WM_SETFONT's, when given
+  HFONT Shown() const { return given ? given : font; }
 };
 
 std::map<HWND, Tips>& States() { return ControlStates<Tips>(); }
@@ -124,7 +126,7 @@ void Show(HWND hwnd) {
     Tips& t = States()[hwnd];
     if (!t.active || t.current < 0 || t.current >= static_cast<int>(t.tools.size())) return;
     tool = t.tools[static_cast<std::size_t>(t.current)];
-    font = t.font;
+    font = t.Shown();
   }
   if (!PointerOn(ToolWindow(tool))) return;
   const std::u16string text = TextOf(hwnd, tool);
@@ -220,7 +222,7 @@ LRESULT TooltipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       std::u16string text;
       {
         UI_LOCK();
-        font = States()[hwnd].font;
+        font = States()[hwnd].Shown();
         text = w->text;
       }
       HGDIOBJ oldFont = SelectObject(hdc, font);
@@ -296,6 +298,12 @@ LRESULT TooltipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         KillTimer(hwnd, kShowTimer);
         Hide(hwnd);
       }
+      return 0;
+    }
+    case WM_SETFONT: {
+      // The font given is the caller's; the tooltip's own stays for its end.
+      UI_LOCK();
+      States()[hwnd].given = reinterpret_cast<HFONT>(wParam);
       return 0;
     }
     case TTM_GETTOOLCOUNT: {
