@@ -185,6 +185,9 @@ RECT CentredOn(HWND owner, int width, int height);
 // Fills a box with a brush without touching the context's selection.
 void FillBox(HDC hdc, const RECT& r, HBRUSH brush);
 void FillBoxColor(HDC hdc, const RECT& r, COLORREF color);
+// An icon's transparency, one byte a pixel (LoadIcon, LoadImage); false for
+// anything that is no icon.
+bool IconAlphaOf(HICON icon, std::vector<std::uint8_t>* alpha);
 // The pixel size of dialog units.
 RECT DialogUnitsToPixels(int x, int y, int cx, int cy);
 HFONT DialogFontFor(const DialogTemplate& t);

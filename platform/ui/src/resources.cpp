@@ -230,6 +230,41 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int width, int height, UINT, 
   return TRUE;
 }
 
+namespace platform::ui {
+bool IconAlphaOf(HICON icon, std::vector<std::uint8_t>* alpha) {
+  UI_LOCK();
+  auto it = IconAlpha().find(icon);
+  if (it == IconAlpha().end()) return false;
+  if (alpha) *alpha = it->second;
+  return true;
+}
+}  // namespace platform::ui
+
+HBITMAP CreateMappedBitmap(HINSTANCE instance, INT_PTR bitmapId, UINT, const COLORMAP* maps, int count) {
+  ResourceModule* m = ResourcesOf(instance);
+  if (!m) return nullptr;
+  auto [data, size] = m->Binary(BinaryType::Bitmap, static_cast<int>(bitmapId));
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> rgba;
+  if (!DecodePngRgba(data, size, &w, &h, &rgba)) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  // Each pixel compared with the picture's own colour, before any surface
+  // could round it.
+  for (std::size_t i = 0; i < rgba.size(); i += 4) {
+    const COLORREF c = RGB(rgba[i], rgba[i + 1], rgba[i + 2]);
+    for (int k = 0; maps && k < count; ++k) {
+      if (maps[k].from != c) continue;
+      rgba[i] = GetRValue(maps[k].to);
+      rgba[i + 1] = GetGValue(maps[k].to);
+      rgba[i + 2] = GetBValue(maps[k].to);
+      break;
+    }
+  }
+  return MakeBitmap(w, h, 32, rgba);
+}
+
 BOOL GetIconSize(HICON icon, int* width, int* height) {
   {
     UI_LOCK();

@@ -850,6 +850,63 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int width, int height, UINT s
 BOOL GetIconSize(HICON icon, int* width, int* height);
 BOOL DestroyIcon(HICON icon);
 
+// --- Edges, frames and images in a state ------------------------------------------------
+// 3-D edges in the system's colours: an outer ring (raised: 3DLIGHT top and
+// left, 3DDKSHADOW bottom and right; sunken: 3DSHADOW and 3DHIGHLIGHT) and an
+// inner one (raised: 3DHIGHLIGHT and 3DSHADOW; sunken: 3DDKSHADOW and
+// 3DLIGHT), on the sides BF_ asks; the bottom and right lines run the whole
+// side. BF_MIDDLE fills the inside with 3DFACE, BF_ADJUST leaves the inside
+// in *rect; BF_FLAT and BF_MONO draw one flat ring.
+constexpr UINT BDR_RAISEDOUTER = 0x0001;
+constexpr UINT BDR_SUNKENOUTER = 0x0002;
+constexpr UINT BDR_RAISEDINNER = 0x0004;
+constexpr UINT BDR_SUNKENINNER = 0x0008;
+constexpr UINT EDGE_RAISED = BDR_RAISEDOUTER | BDR_RAISEDINNER;
+constexpr UINT EDGE_SUNKEN = BDR_SUNKENOUTER | BDR_SUNKENINNER;
+constexpr UINT EDGE_ETCHED = BDR_SUNKENOUTER | BDR_RAISEDINNER;
+constexpr UINT EDGE_BUMP = BDR_RAISEDOUTER | BDR_SUNKENINNER;
+constexpr UINT BF_LEFT = 0x0001;
+constexpr UINT BF_TOP = 0x0002;
+constexpr UINT BF_RIGHT = 0x0004;
+constexpr UINT BF_BOTTOM = 0x0008;
+constexpr UINT BF_RECT = BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM;
+constexpr UINT BF_MIDDLE = 0x0800;
+constexpr UINT BF_SOFT = 0x1000;
+constexpr UINT BF_ADJUST = 0x2000;
+constexpr UINT BF_FLAT = 0x4000;
+constexpr UINT BF_MONO = 0x8000;
+BOOL DrawEdge(HDC hdc, RECT* rect, UINT edge, UINT flags);
+// A one-pixel frame of the brush round the rectangle's inside edge.
+int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush);
+// An icon, bitmap or text in a state: DSS_NORMAL as it is (an icon with its
+// transparency, at cx x cy or its own size), DSS_DISABLED embossed: the
+// image's dark pixels (luma below 192; an icon's opaque ones only) in
+// 3DHIGHLIGHT one pixel down and right, then in 3DSHADOW in place. The
+// brush is not used.
+using DRAWSTATEPROC = BOOL (*)(HDC, LPARAM, WPARAM, int, int);
+constexpr UINT DST_COMPLEX = 0x0000;
+constexpr UINT DST_TEXT = 0x0001;
+constexpr UINT DST_PREFIXTEXT = 0x0002;
+constexpr UINT DST_ICON = 0x0003;
+constexpr UINT DST_BITMAP = 0x0004;
+constexpr UINT DSS_NORMAL = 0x0000;
+constexpr UINT DSS_UNION = 0x0010;
+constexpr UINT DSS_DISABLED = 0x0020;
+constexpr UINT DSS_MONO = 0x0080;
+BOOL DrawStateW(HDC hdc, HBRUSH brush, DRAWSTATEPROC proc, LPARAM data, WPARAM wData, int x, int y, int cx, int cy,
+                UINT flags);
+BOOL DrawStateA(HDC hdc, HBRUSH brush, DRAWSTATEPROC proc, LPARAM data, WPARAM wData, int x, int y, int cx, int cy,
+                UINT flags);
+// A module's bitmap as a new 32-bit bitmap with each `from` colour of the
+// picture, exactly that colour, replaced by its `to`; every other colour
+// stays. Null when the module has no such bitmap.
+struct COLORMAP {
+  COLORREF from;
+  COLORREF to;
+};
+constexpr UINT CMB_MASKED = 0x02;
+HBITMAP CreateMappedBitmap(HINSTANCE instance, INT_PTR bitmapId, UINT flags, const COLORMAP* maps, int count);
+
 // Images of a module by kind. A bitmap is as LoadBitmap gives it; an icon
 // or cursor is scaled to width x height (0: its own size, LR_DEFAULTSIZE:
 // 32 x 32). With LR_SHARED the same handle comes back for the same module,
