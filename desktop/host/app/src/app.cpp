@@ -61,6 +61,7 @@ class App final : public HostApp {
     if (bold_) DeleteObject(bold_);
   }
 
+  // The extracts as the host's sources, then the framework over them.
   bool Import(const std::vector<std::string>& extracts) {
     host::ImportConfig config;
     for (const std::string& path : extracts) {
@@ -76,6 +77,7 @@ class App final : public HostApp {
       sources_.push_back(s);
       shown_.push_back(true);
     }
+    framework_ = std::make_unique<host::HostFramework>(host_);
     return true;
   }
 
@@ -86,6 +88,7 @@ class App final : public HostApp {
   HWND Frame() const override { return frame_; }
   HWND MapView() const override { return map_; }
   host::HostObject& Host() override { return host_; }
+  host::HostFramework& Framework() override { return *framework_; }
   int AddTab(const std::u16string& caption, HWND page) override;
   void ChooseTab(int index) override;
   int ChosenTab() const override { return chosen_; }
@@ -112,6 +115,7 @@ class App final : public HostApp {
 
   HINSTANCE instance_;
   host::HostObject host_;
+  std::unique_ptr<host::HostFramework> framework_;  // over host_: it goes first
   std::vector<std::u16string> names_;
   std::vector<host::HostSource*> sources_;
   std::vector<bool> shown_;
@@ -547,6 +551,7 @@ namespace hostapp {
 
 HostApp* StartHost(HINSTANCE instance, const std::vector<std::string>& extracts, int show) {
   StopHost();
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // the framework and its components live on this thread
   auto app = std::make_unique<App>(instance);
   if (!app->Import(extracts)) return nullptr;
   g_app = app.get();

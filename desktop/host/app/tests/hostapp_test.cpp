@@ -44,6 +44,7 @@ class HostProgram : public ::testing::Test {
   }
   void TearDown() override {
     app_.reset();
+    EXPECT_EQ(platform::com::LiveObjects(), 0) << "the framework went with the program";
     hostapp::SetExtracts({});
     EXPECT_TRUE(Screen::UseHandheld());
   }
@@ -108,6 +109,21 @@ TEST_F(HostProgram, TheFrameFillsTheScreenWithRoomForTheTabs) {
   EXPECT_EQ(sources(), 0);
   app_->click(lr.left + 6, (lr.top + lr.bottom) / 2);
   EXPECT_EQ(sources(), 1);
+}
+
+// Its host object is the framework over the imported host: the map
+// component is listed, and a component that is not there fails to load
+// without harm.
+TEST_F(HostProgram, ItsHostObjectIsTheFrameworkOverTheImportedMap) {
+  EXPECT_NE(app_->read<IUnknown*>([] { return hostapp::Running()->Framework().ComponentOf(host::kMapComponentCookie); }),
+            nullptr);
+  const HRESULT failed = app_->read<HRESULT>([] {
+    HRESULT hr = S_OK;
+    hostapp::Running()->Framework().LoadComponent("Qarn.Nothing.1", &hr);
+    return hr;
+  });
+  EXPECT_TRUE(FAILED(failed));
+  EXPECT_TRUE(app_->visible(frame_));
 }
 
 TEST_F(HostProgram, ADragPansByExactlyThePixelsDragged) {

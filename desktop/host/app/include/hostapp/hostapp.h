@@ -15,13 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "host/framework.h"
 #include "host/host_object.h"
 #include "platform/ui.h"
 
 // The program's WinMain: imports the extracts (SetExtracts, else the words
-// of the command line, else the default extract), makes the windows on the
-// screen the process chose and runs the message loop until the frame goes.
-// 1 when an extract does not import or the windows cannot be made.
+// of the command line, else the default extract), makes its host object
+// (the framework over the imported host) and the windows on the screen the
+// process chose, and runs the message loop until the frame goes. 1 when an
+// extract does not import or the windows cannot be made. The thread is
+// initialised for COM (apartment) first.
 int HostWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int show);
 
 namespace hostapp {
@@ -58,6 +61,9 @@ class HostApp {
   virtual HWND Frame() const = 0;
   virtual HWND MapView() const = 0;
   virtual host::HostObject& Host() = 0;
+  // The host's COM-shaped framework over Host(): what the components the
+  // program loads by ProgID meet (host/framework.h).
+  virtual host::HostFramework& Framework() = 0;
   // Adds a tab to the strip with the window shown in the tab area while it
   // is chosen (a child of TabArea(), made by the caller); its index.
   virtual int AddTab(const std::u16string& caption, HWND page) = 0;
