@@ -102,22 +102,6 @@ int RunPiece(CDSerializer& s, const geoRect& rect, int level, const std::vector<
   return status;
 }
 
-std::vector<Bytes> ReadRecords(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  const Bytes all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<Bytes> records;
-  if (all.size() < 78) return records;
-  const std::uint16_t count = platform::GetBE16(all.data() + 76);
-  for (std::uint16_t i = 0; i < count; ++i) {
-    const std::uint32_t start = platform::GetBE32(all.data() + 78 + 8 * i);
-    const std::uint32_t end = i + 1 < count ? platform::GetBE32(all.data() + 78 + 8 * (i + 1))
-                                            : static_cast<std::uint32_t>(all.size());
-    if (start > end || end > all.size()) return {};
-    records.emplace_back(all.begin() + start, all.begin() + end);
-  }
-  return records;
-}
-
 std::string DatabaseName(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   char name[32] = {};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "export/palmserializer2.h"
+#include "route_check.h"
 
 namespace cmapser_test {
 
@@ -52,7 +53,7 @@ inline Step Last(const Pick& p) { return {Call::kLast, &p}; }
 int RunPiece(CDSerializer& s, const geoRect& rect, int level, const std::vector<Step>& steps);
 
 // The records of a database file.
-std::vector<Bytes> ReadRecords(const std::filesystem::path& file);
+using route_check::ReadRecords;
 // The database name in a database file's header.
 std::string DatabaseName(const std::filesystem::path& file);
 

@@ -82,6 +82,7 @@ std::vector<Bytes> ReadRecords(const std::filesystem::path& file) {
     const std::uint32_t start = platform::GetBE32(all.data() + 78 + 8 * i);
     const std::uint32_t end = i + 1 < count ? platform::GetBE32(all.data() + 78 + 8 * (i + 1))
                                             : static_cast<std::uint32_t>(all.size());
+    if (start > end || end > all.size()) return {};
     records.emplace_back(all.begin() + start, all.begin() + end);
   }
   return records;
