@@ -162,27 +162,30 @@ struct DotRows {
   int first = 0, count = 0;  // dy of the first row, number of rows
   int lo[5] = {}, hi[5] = {};
 };
-const DotRows& DotOf(int width) {
-  static const std::array<DotRows, 6> rows = [] {
-    std::array<DotRows, 6> r{};
-    for (int w = 1; w <= 5; ++w) {
-      DotRows& d = r[static_cast<std::size_t>(w)];
-      d.first = -(w - 1) / 2;
-      d.count = w;
-      for (int i = 0; i < 5; ++i) {
-        d.lo[i] = 1 << 20;
-        d.hi[i] = -(1 << 20);
-      }
-      ForDot(w, [&](int dx, int dy) {
+constexpr DotRows MakeDot(int width) {
+  DotRows d;
+  d.first = -(width - 1) / 2;
+  d.count = width;
+  for (int i = 0; i < 5; ++i) {
+    d.lo[i] = 1 << 20;
+    d.hi[i] = -(1 << 20);
+  }
+  const int c = width % 2 == 0 ? 1 : 0;
+  for (int dy = -(width - 1) / 2; dy <= width / 2; ++dy) {
+    for (int dx = -(width - 1) / 2; dx <= width / 2; ++dx) {
+      if ((2 * dx - c) * (2 * dx - c) + (2 * dy - c) * (2 * dy - c) <= width * width) {
         const int i = dy - d.first;
         d.lo[i] = std::min(d.lo[i], dx);
         d.hi[i] = std::max(d.hi[i], dx);
-      });
+      }
     }
-    return r;
-  }();
-  return rows[static_cast<std::size_t>(std::clamp(width, 1, 5))];
+  }
+  return d;
 }
+// By width; known when compiling, so that a filler made for one width has
+// its dot's rows as constants.
+constexpr std::array<DotRows, 6> kDots = {MakeDot(1), MakeDot(1), MakeDot(2), MakeDot(3), MakeDot(4), MakeDot(5)};
+const DotRows& DotOf(int width) { return kDots[static_cast<std::size_t>(std::clamp(width, 1, 5))]; }
 
 // Per-row extent of a wide line, rows [first, last] of the target.
 struct RowSpans {
@@ -334,36 +337,13 @@ bool Outside(const Target& t, int margin, std::int64_t x0, std::int64_t y0, std:
          std::max(y0, y1) < std::int64_t{t.top} - margin || std::min(y0, y1) > std::int64_t{t.bottom} - 1 + margin;
 }
 
-// Where the run lengths of a walk change: a walk of m major steps and n >= 1
-// minor ones moves its minor coordinate k times by step i_k =
-// ceil((2k - 1) m / 2n) (Walk's rounding, k(i) = floor((2 i n + m) / 2m)),
-// so its runs along the major axis are floor(m / n) or one more long. `next`
-// is the first step of the next run; Advance moves it on by one run with the
-// remainder r = next * 2n - (2k - 1) m, without a division.
-struct RunSteps {
-  RunSteps(int m, int n) : twoN(2 * n), q(m / n), rq(2 * (m % n)) {
-    next = (m + twoN - 1) / twoN;
-    r = next * twoN - m;
-  }
-  void Advance() {
-    if (r >= rq) {
-      r -= rq;
-      next += q;
-    } else {
-      r += twoN - rq;
-      next += q + 1;
-    }
-  }
-  const int twoN, q, rq;
-  int next = 0, r = 0;
-};
-
 // The walk from (x0, y0) toward (x1, y1), its end excluded, as runs along
 // its major axis in walk order: an x-major walk (|dx| >= |dy|) calls
 // across(y, xa, xb) for each of its rows, pixels xa to xb (xa <= xb); a
 // y-major one calls down(x, ya, n) for each of its columns, n pixels from row
-// ya on in the walk's direction. The pixels are Walk's, found a run at a time.
-// Every coordinate and difference must fit in 30 bits.
+// ya on in the walk's direction. The pixels are Walk's: the same error term
+// decides where a run ends, a step at a time, but nothing is done for a
+// pixel inside a run. Every coordinate and difference must fit in 30 bits.
 template <class Across, class Down>
 inline void WalkRuns(int x0, int y0, int x1, int y1, Across across, Down down) {
   const int dx = x1 - x0, dy = y1 - y0;
@@ -376,28 +356,37 @@ inline void WalkRuns(int x0, int y0, int x1, int y1, Across across, Down down) {
       across(y0, std::min(x0, xe), std::max(x0, xe));
       return;
     }
-    RunSteps steps(adx, ady);
-    for (int i = 0, y = y0;; y += sy) {
-      const int end = std::min(steps.next, adx);  // steps [i, end) lie in row y
-      const int xa = x0 + sx * i, xb = x0 + sx * (end - 1);
-      across(y, std::min(xa, xb), std::max(xa, xb));
-      if (end == adx) return;
-      i = end;
-      steps.Advance();
+    // Step i moves the row on when the error term passes 2 |dx| (Walk's).
+    int y = y0, start = x0, x = x0;
+    for (int i = 1, rem = adx; i < adx; ++i) {
+      x += sx;
+      rem += 2 * ady;
+      if (rem >= 2 * adx) {
+        rem -= 2 * adx;
+        across(y, std::min(start, x - sx), std::max(start, x - sx));
+        y += sy;
+        start = x;
+      }
     }
+    across(y, std::min(start, x), std::max(start, x));
+    return;
   }
   if (adx == 0) {
     down(x0, y0, ady);
     return;
   }
-  RunSteps steps(ady, adx);
-  for (int i = 0, x = x0;; x += sx) {
-    const int end = std::min(steps.next, ady);  // steps [i, end) lie in column x
-    down(x, y0 + sy * i, end - i);
-    if (end == ady) return;
-    i = end;
-    steps.Advance();
+  int x = x0, start = y0, y = y0;
+  for (int i = 1, rem = ady; i < ady; ++i) {
+    y += sy;
+    rem += 2 * adx;
+    if (rem >= 2 * ady) {
+      rem -= 2 * ady;
+      down(x, start, (y - start) * sy);
+      x += sx;
+      start = y;
+    }
   }
+  down(x, start, (y - start) * sy + 1);
 }
 
 // The stamps of a solid wide pen along a polyline, on a surface where a
@@ -447,17 +436,39 @@ class WideChain {
   // visible (Walk would plot none of it), a stretch of segments inside it
   // goes to Inside, anything else through Walk.
   void Polyline(const POINT* points, int count) {
+    // Repeats of the last point light nothing (Inside counts on that).
+    while (count > 1 && points[count - 1].x == points[count - 2].x && points[count - 1].y == points[count - 2].y) {
+      --count;
+    }
     bool joined = false;  // the walk so far ended where the next segment starts
     unsigned prev = Side(points[0]);
     for (int i = 1; i < count;) {
       if (prev == 0) {
         i = Inside(points, i, count, joined);  // points[i] is beyond the grown view, or i is count
         if (i == count) return;
+      } else {
+        // A street that leaves the view goes on beyond one side: its points
+        // there are passed over with one comparison each.
+        const int from = i;
+        if (prev & 1u) {
+          while (i < count && points[i].x < left_) ++i;
+        } else if (prev & 2u) {
+          while (i < count && points[i].x > right_) ++i;
+        } else if (prev & 4u) {
+          while (i < count && points[i].y < top_) ++i;
+        } else {
+          while (i < count && points[i].y > bottom_) ++i;
+        }
+        if (i == count) return;
+        if (i != from) {
+          joined = false;
+          prev = Side(points[i - 1]);
+        }
       }
       const unsigned side = Side(points[i]);
       if ((prev & side) == 0) {
         const POINT a = points[i - 1], b = points[i];
-        if (open_) Fill(runY_, runA_, runB_);
+        Flush();
         Open o{kNoRow, 0, 0, 0};
         Walk(a.x, a.y, b.x, b.y, t_, 3, [&](std::int64_t, int x, int y) { Add(o, y, x, x); });
         Keep(o);
@@ -468,7 +479,7 @@ class WideChain {
     }
   }
 
-  // Fills the gathered spans and starts an empty chain.
+  // Fills the gathered spans and leaves no chain.
   void Flush() {
     if (open_) Fill(runY_, runA_, runB_);
   }
@@ -503,6 +514,10 @@ class WideChain {
   // when the walk stays in its row; otherwise that run is kept and the walk
   // moves one row on, unless it turns back in rows, which fills the chain.
   void Add(Open& o, int row, int xa, int xb) {
+    if (o.dir != 0 && row == o.y + o.dir) {  // on, the chain's way
+      Next(o, row, xa, xb);
+      return;
+    }
     if (row == o.y) {
       o.a = std::min(o.a, xa);
       o.b = std::max(o.b, xb);
@@ -510,7 +525,7 @@ class WideChain {
     }
     if (o.y == kNoRow) {
       first_ = row;
-    } else if (o.dir != 0 && row - o.y != o.dir) {
+    } else if (o.dir != 0) {  // back
       Fill(o.y, o.a, o.b);
       first_ = row;
       o.dir = 0;
@@ -524,15 +539,97 @@ class WideChain {
     o.b = xb;
   }
 
-  // A segment inside the grown view, run by run.
-  __attribute__((noinline)) Open Segment(Open o, int x0, int y0, int x1, int y1) {
-    const int sy = y1 < y0 ? -1 : 1;
-    WalkRuns(
-        x0, y0, x1, y1, [&](int y, int xa, int xb) { Add(o, y, xa, xb); },
-        [&](int x, int ya, int n) {
-          for (int k = 0, y = ya; k < n; ++k, y += sy) Add(o, y, x, x);
-        });
-    return o;
+  // The walk moves on to row y in the chain's way: keeps the open run and
+  // opens [a, b] there.
+  void Next(Open& o, int y, int a, int b) {
+    runLo_[o.y] = o.a;
+    runHi_[o.y] = o.b;
+    o.y = y;
+    o.a = a;
+    o.b = b;
+  }
+
+  // A segment inside the grown view (of more than one step), a row at a
+  // time. Its first row may join the open run and its second may turn the
+  // chain back (Add); every later row goes on the same way, so it is kept
+  // and the next one opened without a test. The runs come from the error
+  // terms without a branch: at 30 degrees a walk changes rows every pixel or
+  // two, a pattern no branch predictor follows.
+  //
+  // It works on the open run kept in the chain (Keep before, Opened after):
+  // a run passed in and returned by value went through the stack in pieces
+  // of different sizes, which stalled the load that put it back together.
+  __attribute__((noinline)) void Segment(int x0, int y0, int x1, int y1) {
+    Open o = Opened();
+    SegmentRows(o, x0, y0, x1, y1);
+    Keep(o);
+  }
+  void SegmentRows(Open& o, int x0, int y0, int x1, int y1) {
+    const int dx = x1 - x0, dy = y1 - y0;
+    const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+    if (ady == 0) {
+      const int xe = x1 - sx;
+      Add(o, y0, std::min(x0, xe), std::max(x0, xe));
+      return;
+    }
+    if (adx == 0) {  // a column: rows y0 .. y1 - sy
+      Add(o, y0, x0, x0);
+      Add(o, y0 + sy, x0, x0);
+      o.dir = sy;  // also when the second row turned the chain back
+      for (int y = y0 + 2 * sy; y != y1; y += sy) Next(o, y, x0, x0);
+      return;
+    }
+    if (adx >= ady) {
+      // Row k holds steps [i_k, i_k+1), i_k = ceil((2k - 1) adx / 2 ady)
+      // (Walk's rounding), runs of q = adx / ady steps or one more; r is
+      // i_k 2 ady - (2k - 1) adx, which says which.
+      const int q = adx / ady, rq = 2 * (adx % ady), twoN = 2 * ady;
+      int next = (q & 1) != 0 ? (q + 1) / 2 : q / 2 + (adx % ady != 0 ? 1 : 0);  // i_1 = ceil(adx / 2 ady)
+      int r = next * twoN - adx;
+      auto advance = [&] {
+        const int longer = r < rq ? 1 : 0;
+        next += q + longer;
+        r += longer * twoN - rq;
+      };
+      int i = 0, end = std::min(next, adx), y = y0;
+      int a = x0 + sx * i, b = x0 + sx * (end - 1);
+      Add(o, y, std::min(a, b), std::max(a, b));
+      if (end == adx) return;
+      for (int k = 1; end < adx; ++k) {
+        i = end;
+        advance();
+        end = std::min(next, adx);
+        y += sy;
+        a = x0 + sx * i;
+        b = x0 + sx * (end - 1);
+        if (k == 1) {
+          Add(o, y, std::min(a, b), std::max(a, b));
+          o.dir = sy;  // also when this row turned the chain back
+        } else {
+          Next(o, y, std::min(a, b), std::max(a, b));
+        }
+      }
+      return;
+    }
+    // y-major: every step is a row; the column moves on when Walk's error
+    // term passes 2 |dy|.
+    int x = x0, rem = ady + 2 * adx;  // the error term of step 1
+    Add(o, y0, x0, x0);
+    {
+      const int moved = rem >= 2 * ady ? 1 : 0;
+      rem -= moved * 2 * ady;
+      x += moved * sx;
+      Add(o, y0 + sy, x, x);
+      o.dir = sy;
+    }
+    for (int y = y0 + 2 * sy; y != y1; y += sy) {
+      rem += 2 * adx;
+      const int moved = rem >= 2 * ady ? 1 : 0;
+      rem -= moved * 2 * ady;
+      x += moved * sx;
+      Next(o, y, x, x);
+    }
   }
 
   // Which sides of the grown view the point lies beyond, one bit a side.
@@ -542,9 +639,14 @@ class WideChain {
 
   // A stretch of segments from points[i - 1] (inside the grown view) on, as
   // long as their ends lie inside it; returns the index of the first point
-  // beyond it (or count). A segment of one step lights its first pixel
-  // alone, a longer one goes by runs. The loop keeps few values live, so
-  // that none of them goes to the stack and back at every point.
+  // beyond it (or count). `count` leaves out repeats of the last point.
+  //
+  // A zoomed-out street is a hundred segments of no, one or two steps. A
+  // segment of one step lights its first pixel alone, and so does one of no
+  // steps here, without asking which it is (a street's repeated points come
+  // in no pattern a branch predictor follows): its pixel is its end, which
+  // the next segment that moves lights first, and there is one, as the last
+  // point is not repeated. A longer segment goes by runs (Segment).
   int Inside(const POINT* points, int i, int count, bool& joined) {
     Open o = Opened();
     const POINT* p = points + i;
@@ -562,9 +664,11 @@ class WideChain {
       const int x0 = p[-1].x, y0 = p[-1].y;
       const int dx = p->x - x0, dy = p->y - y0;
       if (static_cast<unsigned>(dx + 1) <= 2u && static_cast<unsigned>(dy + 1) <= 2u) {
-        if ((dx | dy) != 0) Add(o, y0, x0, x0);
+        Add(o, y0, x0, x0);
       } else {
-        o = Segment(o, x0, y0, p->x, p->y);
+        Keep(o);
+        Segment(x0, y0, p->x, p->y);
+        o = Opened();
       }
     }
     Keep(o);
@@ -597,9 +701,9 @@ class WideChain {
   // Stamps on walk pixels [a, b] of walk row y reach [a + lo[r], b + hi[r]]
   // in row y + first + r, for each of the W dot rows r; each target row is
   // the union of what reaches it, clipped to the target. The chain holds walk
-  // rows [low, high]. When every run of the chain is the same (a street along
-  // a column), the rows that all W dot rows reach are one span, filled
-  // without looking at the runs.
+  // rows [low, high]. When every run of the
+  // chain is the same (a street along a column), the rows that all W dot rows
+  // reach are one span, filled without looking at the runs.
   template <int W>
   void FillRows(int low, int high) {
     int* const runLo = runLo_;
@@ -611,12 +715,11 @@ class WideChain {
       runLo[low - k] = runLo[high + k] = kNone;
       runHi[low - k] = runHi[high + k] = -kNone;
     }
-    int dlo[W], dhi[W];
-    for (int r = 0; r < W; ++r) {
-      dlo[r] = dot_.lo[r];
-      dhi[r] = dot_.hi[r];
-    }
-    const int f = dot_.first, left = t_.left, right = t_.right - 1;
+    static constexpr DotRows kDot = kDots[W];
+    const int* const dlo = kDot.lo;
+    const int* const dhi = kDot.hi;
+    constexpr int f = kDot.first;
+    const int left = t_.left, right = t_.right - 1;
     const int first = std::max(low + f, t_.top), last = std::min(high + f + W - 1, t_.bottom - 1);
     auto rowOf = [&](int row) {
       const int* lo = runLo + (row - f);  // lo[-r]: walk row row - f - r
