@@ -721,22 +721,47 @@ class WideChain {
     constexpr int f = kDot.first;
     const int left = t_.left, right = t_.right - 1;
     const int first = std::max(low + f, t_.top), last = std::min(high + f + W - 1, t_.bottom - 1);
-    auto rowOf = [&](int row) {
-      const int* lo = runLo + (row - f);  // lo[-r]: walk row row - f - r
-      const int* hi = runHi + (row - f);
-      int a = lo[0] + dlo[0], b = hi[0] + dhi[0];
-      for (int r = 1; r < W; ++r) {
-        a = std::min(a, lo[-r] + dlo[r]);
-        b = std::max(b, hi[-r] + dhi[r]);
-      }
-      a = std::max(a, left);
-      b = std::min(b, right);
-      if (a <= b) pix_.Fill(row, a, b + 1, v_);
-    };
+    if (first > last) return;
+    const Bitmap& bmp = pix_.b;
+    const std::uint64_t vv = std::uint64_t{v_} << 32 | v_;
+    // Target row `row` is reached by walk rows row - f - r, r = 0 .. W - 1:
+    // held in locals and moved on by one row, so each row loads two runs.
+    int wl[W], wh[W];
+    for (int r = 0; r < W; ++r) {
+      wl[r] = runLo[first - f - r];
+      wh[r] = runHi[first - f - r];
+    }
+    std::uint32_t* line = bmp.Row(first);
     int row = first;
+    auto rowOf = [&] {
+      int a = wl[0] + dlo[0], b = wh[0] + dhi[0];
+      for (int r = 1; r < W; ++r) {
+        a = std::min(a, wl[r] + dlo[r]);
+        b = std::max(b, wh[r] + dhi[r]);
+      }
+      StoreSpan(line, std::max(a, left), std::min(b, right), vv);
+    };
+    auto step = [&](int rows) {  // on to row + rows
+      row += rows;
+      line += bmp.pitch * rows;
+      for (int r = 0; r < W; ++r) {
+        wl[r] = runLo[row - f - r];
+        wh[r] = runHi[row - f - r];
+      }
+    };
+    auto next = [&] {
+      ++row;
+      line += bmp.pitch;
+      for (int r = W - 1; r > 0; --r) {
+        wl[r] = wl[r - 1];
+        wh[r] = wh[r - 1];
+      }
+      wl[0] = runLo[row - f];
+      wh[0] = runHi[row - f];
+    };
     const int middleFrom = std::max(low + f + W - 1, first), middleTo = std::min(high + f, last);
     if (same && middleFrom <= middleTo) {
-      for (; row < middleFrom; ++row) rowOf(row);
+      for (; row < middleFrom; next()) rowOf();
       int a = sameA + dlo[0], b = sameB + dhi[0];
       for (int r = 1; r < W; ++r) {
         a = std::min(a, sameA + dlo[r]);
@@ -745,13 +770,37 @@ class WideChain {
       a = std::max(a, left);
       b = std::min(b, right);
       if (a <= b) FillColumn(middleFrom, middleTo, a, b);
-      row = middleTo + 1;
+      if (middleTo == last) return;
+      step(middleTo + 1 - row);
     }
-    for (; row <= last; ++row) rowOf(row);
+    for (;; next()) {
+      rowOf();
+      if (row == last) return;
+    }
   }
 
-  // Rows [from, to], columns [a, b] of the target: a spans as narrow as a
-  // street's are four stores a row.
+  // Columns [a, b] of a row (none when b < a). A street's spans are a few
+  // pixels long, of lengths that vary from row to row: those of 2 to 8
+  // pixels are four stores of two pixels each, overlapping as they must,
+  // with no branch on the length.
+  static void StoreSpan(std::uint32_t* line, int a, int b, std::uint64_t vv) {
+    const int n = b - a + 1;
+    std::uint32_t* p = line + a;
+    if (__builtin_expect(static_cast<unsigned>(n - 2) <= 6u, 1)) {
+      const int m = n - 2;
+      std::memcpy(p, &vv, 8);
+      std::memcpy(p + std::min(2, m), &vv, 8);
+      std::memcpy(p + std::min(4, m), &vv, 8);
+      std::memcpy(p + m, &vv, 8);
+    } else if (n == 1) {
+      *p = static_cast<std::uint32_t>(vv);
+    } else if (n > 8) {
+      FillValues(p, n, static_cast<std::uint32_t>(vv));
+    }
+  }
+
+  // Rows [from, to], columns [a, b] of the target: a street's column, its
+  // stores worked out once.
   void FillColumn(int from, int to, int a, int b) const {
     const Bitmap& bmp = pix_.b;
     std::uint32_t* p = bmp.Row(from) + a;
