@@ -389,6 +389,42 @@ inline void WalkRuns(int x0, int y0, int x1, int y1, Across across, Down down) {
   down(x, start, (y - start) * sy + 1);
 }
 
+// The walks of the segments of up to kShortSteps steps along each axis, as
+// their runs: rows (from the first point) and columns from and to, in walk
+// order, from the rule of Walk. The walk of no steps is its point alone (see
+// WideChain::Inside).
+constexpr int kShortSteps = 4;
+struct ShortWalk {
+  int runs = 0;
+  int row[kShortSteps] = {}, from[kShortSteps] = {}, to[kShortSteps] = {};
+};
+constexpr std::array<ShortWalk, (2 * kShortSteps + 1) * (2 * kShortSteps + 1)> MakeShortWalks() {
+  std::array<ShortWalk, (2 * kShortSteps + 1) * (2 * kShortSteps + 1)> walks{};
+  for (int dy = -kShortSteps; dy <= kShortSteps; ++dy) {
+    for (int dx = -kShortSteps; dx <= kShortSteps; ++dx) {
+      ShortWalk& w = walks[static_cast<std::size_t>((dy + kShortSteps) * (2 * kShortSteps + 1) + dx + kShortSteps)];
+      const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+      const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+      const bool xMajor = adx >= ady;
+      const int aMaj = xMajor ? adx : ady, aMin = xMajor ? ady : adx;
+      for (int i = 0; i < std::max(aMaj, 1); ++i) {
+        const int k = aMaj == 0 ? 0 : (2 * i * aMin + aMaj) / (2 * aMaj);
+        const int x = sx * (xMajor ? i : k), y = sy * (xMajor ? k : i);
+        if (w.runs > 0 && w.row[w.runs - 1] == y) {
+          w.from[w.runs - 1] = std::min(w.from[w.runs - 1], x);
+          w.to[w.runs - 1] = std::max(w.to[w.runs - 1], x);
+        } else {
+          w.row[w.runs] = y;
+          w.from[w.runs] = w.to[w.runs] = x;
+          ++w.runs;
+        }
+      }
+    }
+  }
+  return walks;
+}
+constexpr auto kShortWalks = MakeShortWalks();
+
 // The stamps of a solid wide pen along a polyline, on a surface where a
 // pixel written twice with one colour is the same as written once. While the
 // walk runs on without a gap and its rows go one way, the stamps reaching a
@@ -420,7 +456,7 @@ class WideChain {
         spanX_(static_cast<unsigned>(right_ - left_)),
         spanY_(static_cast<unsigned>(bottom_ - top_)) {
     static RowSpans runs;  // the walk rows' runs; every drawing call holds the library lock
-    const std::size_t need = static_cast<std::size_t>(t.bottom) + 2 * kPad;
+    const std::size_t need = static_cast<std::size_t>(t.bottom) + 2 * kPad + 4;
     if (runs.lo.size() < need) {
       runs.lo.resize(need);
       runs.hi.resize(need);
@@ -487,7 +523,8 @@ class WideChain {
  private:
   // Walk rows lie within the grown view, 3 rows beyond the target's, and a
   // chain's neighbours up to 4 rows further are marked empty when it is
-  // filled: the runs are kept for the surface's rows -8 to bottom + 7.
+  // filled, and read up to 3 more in blocks of four rows: the runs are kept
+  // for the surface's rows -8 to bottom + 11.
   static constexpr int kPad = 8;
   static constexpr int kNone = 1 << 30;
   static constexpr int kNoRow = INT32_MIN;
@@ -641,12 +678,14 @@ class WideChain {
   // long as their ends lie inside it; returns the index of the first point
   // beyond it (or count). `count` leaves out repeats of the last point.
   //
-  // A zoomed-out street is a hundred segments of no, one or two steps. A
-  // segment of one step lights its first pixel alone, and so does one of no
-  // steps here, without asking which it is (a street's repeated points come
-  // in no pattern a branch predictor follows): its pixel is its end, which
-  // the next segment that moves lights first, and there is one, as the last
-  // point is not repeated. A longer segment goes by runs (Segment).
+  // Most segments of a map are short: a zoomed-out street is a hundred of
+  // no, one or two steps, a street at 13 a few dozen of three or four. A
+  // segment of up to kShortSteps steps takes its runs from a table
+  // (kShortWalks), with nothing worked out; a longer one goes by Segment.
+  // A segment of no steps lights its point here, as one of one step does,
+  // without asking which it is (a street's repeated points come in no
+  // pattern a branch predictor follows): the point is the next segment that
+  // moves' first pixel, and there is one, as the last point is not repeated.
   int Inside(const POINT* points, int i, int count, bool& joined) {
     Open o = Opened();
     const POINT* p = points + i;
@@ -664,7 +703,11 @@ class WideChain {
       const int x0 = p[-1].x, y0 = p[-1].y;
       const int dx = p->x - x0, dy = p->y - y0;
       if (static_cast<unsigned>(dx + 1) <= 2u && static_cast<unsigned>(dy + 1) <= 2u) {
-        Add(o, y0, x0, x0);
+        Add(o, y0, x0, x0);  // no step or one
+      } else if (static_cast<unsigned>(dx + kShortSteps) <= 2u * kShortSteps &&
+                 static_cast<unsigned>(dy + kShortSteps) <= 2u * kShortSteps) {
+        const ShortWalk& w = kShortWalks[(dy + kShortSteps) * (2 * kShortSteps + 1) + dx + kShortSteps];
+        for (int k = 0; k < w.runs; ++k) Add(o, y0 + w.row[k], x0 + w.from[k], x0 + w.to[k]);
       } else {
         Keep(o);
         Segment(x0, y0, p->x, p->y);
@@ -723,45 +766,34 @@ class WideChain {
     const int first = std::max(low + f, t_.top), last = std::min(high + f + W - 1, t_.bottom - 1);
     if (first > last) return;
     const Bitmap& bmp = pix_.b;
-    const std::uint64_t vv = std::uint64_t{v_} << 32 | v_;
-    // Target row `row` is reached by walk rows row - f - r, r = 0 .. W - 1:
-    // held in locals and moved on by one row, so each row loads two runs.
-    int wl[W], wh[W];
-    for (int r = 0; r < W; ++r) {
-      wl[r] = runLo[first - f - r];
-      wh[r] = runHi[first - f - r];
-    }
-    std::uint32_t* line = bmp.Row(first);
-    int row = first;
-    auto rowOf = [&] {
-      int a = wl[0] + dlo[0], b = wh[0] + dhi[0];
-      for (int r = 1; r < W; ++r) {
-        a = std::min(a, wl[r] + dlo[r]);
-        b = std::max(b, wh[r] + dhi[r]);
+    const std::ptrdiff_t pitch = bmp.pitch;
+    const PixelPair vv = {v_, v_};
+    // Target row `row` is reached by walk rows row - f - r, r = 0 .. W - 1.
+    // Four target rows are worked out at once, as vectors of their runs'
+    // ends (the last block reads a few rows past the chain, which the padding
+    // holds, and draws only its own rows).
+    using Ends = int __attribute__((vector_size(16), aligned(4)));
+    auto rows = [&](int from, int to) {
+      std::uint32_t* line = bmp.Row(from);
+      for (int row = from; row <= to; row += 4) {
+        Ends a = *reinterpret_cast<const Ends*>(runLo + (row - f)) + dlo[0];
+        Ends b = *reinterpret_cast<const Ends*>(runHi + (row - f)) + dhi[0];
+        for (int r = 1; r < W; ++r) {
+          const Ends l = *reinterpret_cast<const Ends*>(runLo + (row - f - r)) + dlo[r];
+          const Ends h = *reinterpret_cast<const Ends*>(runHi + (row - f - r)) + dhi[r];
+          a = l < a ? l : a;
+          b = h > b ? h : b;
+        }
+        const Ends lefts = {left, left, left, left}, rights = {right, right, right, right};
+        a = a < lefts ? lefts : a;
+        b = b > rights ? rights : b;
+        const int n = std::min(4, to - row + 1);
+        for (int k = 0; k < n; ++k, line += pitch) StoreSpan(line, a[k], b[k], vv);
       }
-      StoreSpan(line, std::max(a, left), std::min(b, right), vv);
-    };
-    auto step = [&](int rows) {  // on to row + rows
-      row += rows;
-      line += bmp.pitch * rows;
-      for (int r = 0; r < W; ++r) {
-        wl[r] = runLo[row - f - r];
-        wh[r] = runHi[row - f - r];
-      }
-    };
-    auto next = [&] {
-      ++row;
-      line += bmp.pitch;
-      for (int r = W - 1; r > 0; --r) {
-        wl[r] = wl[r - 1];
-        wh[r] = wh[r - 1];
-      }
-      wl[0] = runLo[row - f];
-      wh[0] = runHi[row - f];
     };
     const int middleFrom = std::max(low + f + W - 1, first), middleTo = std::min(high + f, last);
     if (same && middleFrom <= middleTo) {
-      for (; row < middleFrom; next()) rowOf();
+      if (first < middleFrom) rows(first, middleFrom - 1);
       int a = sameA + dlo[0], b = sameB + dhi[0];
       for (int r = 1; r < W; ++r) {
         a = std::min(a, sameA + dlo[r]);
@@ -770,32 +802,32 @@ class WideChain {
       a = std::max(a, left);
       b = std::min(b, right);
       if (a <= b) FillColumn(middleFrom, middleTo, a, b);
-      if (middleTo == last) return;
-      step(middleTo + 1 - row);
+      if (middleTo < last) rows(middleTo + 1, last);
+      return;
     }
-    for (;; next()) {
-      rowOf();
-      if (row == last) return;
-    }
+    rows(first, last);
   }
 
   // Columns [a, b] of a row (none when b < a). A street's spans are a few
   // pixels long, of lengths that vary from row to row: those of 2 to 8
   // pixels are four stores of two pixels each, overlapping as they must,
-  // with no branch on the length.
-  static void StoreSpan(std::uint32_t* line, int a, int b, std::uint64_t vv) {
+  // with no branch on the length. The stores are of two-pixel vectors, which
+  // the compiler knows touch only pixels (a memcpy may touch anything, and
+  // every value around it would be loaded again after it).
+  using PixelPair = std::uint32_t __attribute__((vector_size(8), aligned(4)));
+  static void StoreSpan(std::uint32_t* line, int a, int b, PixelPair vv) {
     const int n = b - a + 1;
     std::uint32_t* p = line + a;
     if (__builtin_expect(static_cast<unsigned>(n - 2) <= 6u, 1)) {
-      const int m = n - 2;
-      std::memcpy(p, &vv, 8);
-      std::memcpy(p + std::min(2, m), &vv, 8);
-      std::memcpy(p + std::min(4, m), &vv, 8);
-      std::memcpy(p + m, &vv, 8);
+      const int m = n - 2, m2 = m - 2, m4 = m - 4;
+      *reinterpret_cast<PixelPair*>(p) = vv;
+      *reinterpret_cast<PixelPair*>(p + 2 + (m2 & (m2 >> 31))) = vv;  // at min(2, m)
+      *reinterpret_cast<PixelPair*>(p + 4 + (m4 & (m4 >> 31))) = vv;  // at min(4, m)
+      *reinterpret_cast<PixelPair*>(p + m) = vv;
     } else if (n == 1) {
-      *p = static_cast<std::uint32_t>(vv);
+      *p = vv[0];
     } else if (n > 8) {
-      FillValues(p, n, static_cast<std::uint32_t>(vv));
+      FillValues(p, n, vv[0]);
     }
   }
 
