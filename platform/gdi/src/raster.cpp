@@ -699,9 +699,15 @@ class WideChain {
       o = Open{kNoRow, 0, 0, 0};
       joined = true;
     }
-    for (; p != end && InGrown(*p); ++p) {
-      const int x0 = p[-1].x, y0 = p[-1].y;
-      const int dx = p->x - x0, dy = p->y - y0;
+    // The view's edges in locals: kept in the chain, they would be loaded
+    // again after every store of a run.
+    const unsigned left = static_cast<unsigned>(left_), top = static_cast<unsigned>(top_);
+    const unsigned spanX = spanX_, spanY = spanY_;
+    int x0 = p[-1].x, y0 = p[-1].y;
+    for (; p != end; ++p) {
+      const int x1 = p->x, y1 = p->y;
+      if (static_cast<unsigned>(x1) - left > spanX || static_cast<unsigned>(y1) - top > spanY) break;
+      const int dx = x1 - x0, dy = y1 - y0;
       if (static_cast<unsigned>(dx + 1) <= 2u && static_cast<unsigned>(dy + 1) <= 2u) {
         Add(o, y0, x0, x0);  // no step or one
       } else if (static_cast<unsigned>(dx + kShortSteps) <= 2u * kShortSteps &&
@@ -710,9 +716,11 @@ class WideChain {
         for (int k = 0; k < w.runs; ++k) Add(o, y0 + w.row[k], x0 + w.from[k], x0 + w.to[k]);
       } else {
         Keep(o);
-        Segment(x0, y0, p->x, p->y);
+        Segment(x0, y0, x1, y1);
         o = Opened();
       }
+      x0 = x1;
+      y0 = y1;
     }
     Keep(o);
     return static_cast<int>(p - points);
@@ -767,7 +775,7 @@ class WideChain {
     if (first > last) return;
     const Bitmap& bmp = pix_.b;
     const std::ptrdiff_t pitch = bmp.pitch;
-    const PixelPair vv = {v_, v_};
+    const PixelQuad vv = {v_, v_, v_, v_};
     // Target row `row` is reached by walk rows row - f - r, r = 0 .. W - 1.
     // Four target rows are worked out at once, as vectors of their runs'
     // ends (the last block reads a few rows past the chain, which the padding
@@ -809,25 +817,26 @@ class WideChain {
   }
 
   // Columns [a, b] of a row (none when b < a). A street's spans are a few
-  // pixels long, of lengths that vary from row to row: those of 2 to 8
-  // pixels are four stores of two pixels each, overlapping as they must,
-  // with no branch on the length. The stores are of two-pixel vectors, which
-  // the compiler knows touch only pixels (a memcpy may touch anything, and
-  // every value around it would be loaded again after it).
+  // pixels long: those of 4 to 8 pixels are two stores of four pixels, of 2
+  // or 3 two of two, overlapping as they must. The stores are of pixel
+  // vectors, which the compiler knows touch only pixels (a memcpy may touch
+  // anything, and every value around it would be loaded again after it).
   using PixelPair = std::uint32_t __attribute__((vector_size(8), aligned(4)));
-  static void StoreSpan(std::uint32_t* line, int a, int b, PixelPair vv) {
+  using PixelQuad = std::uint32_t __attribute__((vector_size(16), aligned(4)));
+  static void StoreSpan(std::uint32_t* line, int a, int b, PixelQuad v4) {
     const int n = b - a + 1;
     std::uint32_t* p = line + a;
-    if (__builtin_expect(static_cast<unsigned>(n - 2) <= 6u, 1)) {
-      const int m = n - 2, m2 = m - 2, m4 = m - 4;
-      *reinterpret_cast<PixelPair*>(p) = vv;
-      *reinterpret_cast<PixelPair*>(p + 2 + (m2 & (m2 >> 31))) = vv;  // at min(2, m)
-      *reinterpret_cast<PixelPair*>(p + 4 + (m4 & (m4 >> 31))) = vv;  // at min(4, m)
-      *reinterpret_cast<PixelPair*>(p + m) = vv;
+    if (static_cast<unsigned>(n - 4) <= 4u) {
+      *reinterpret_cast<PixelQuad*>(p) = v4;
+      *reinterpret_cast<PixelQuad*>(p + n - 4) = v4;
+    } else if (static_cast<unsigned>(n - 2) <= 1u) {
+      const PixelPair v2 = {v4[0], v4[0]};
+      *reinterpret_cast<PixelPair*>(p) = v2;
+      *reinterpret_cast<PixelPair*>(p + n - 2) = v2;
     } else if (n == 1) {
-      *p = vv[0];
+      *p = v4[0];
     } else if (n > 8) {
-      FillValues(p, n, vv[0]);
+      FillValues(p, n, v4[0]);
     }
   }
 
