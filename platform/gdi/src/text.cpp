@@ -103,15 +103,22 @@ std::vector<int> Advances(FontFace& f, const WCHAR* text, UINT count) {
   return adv;
 }
 
+// The set bits of a glyph's one-bit bitmap with its top-left pixel at
+// (left, top), in the colour: the bitmap is cut to the visible box once and
+// the colour made native once (a label is a few hundred pixels).
 void DrawGlyphBitmap(const Target& t, const FT_Bitmap& bm, std::int64_t left, std::int64_t top, COLORREF color) {
   if (bm.pixel_mode != FT_PIXEL_MODE_MONO) return;
-  if (left >= t.right || top >= t.bottom || left + bm.width <= t.left || top + bm.rows <= t.top) return;
-  for (unsigned row = 0; row < bm.rows; ++row) {
+  const std::int64_t r0 = std::max<std::int64_t>(0, t.top - top), r1 = std::min<std::int64_t>(bm.rows, t.bottom - top);
+  const std::int64_t c0 = std::max<std::int64_t>(0, t.left - left), c1 = std::min<std::int64_t>(bm.width, t.right - left);
+  if (r0 >= r1 || c0 >= c1) return;
+  const std::uint32_t v = ToNative(*t.bmp, color);
+  for (std::int64_t row = r0; row < r1; ++row) {
     const unsigned char* line = bm.buffer + static_cast<std::ptrdiff_t>(row) * bm.pitch;
-    for (unsigned col = 0; col < bm.width; ++col) {
-      if (line[col >> 3] & (0x80 >> (col & 7))) {
-        t.Put(static_cast<int>(left + col), static_cast<int>(top + row), color);
-      }
+    const int y = static_cast<int>(top + row);
+    for (std::int64_t col = c0; col < c1; ++col) {
+      if (!(line[col >> 3] & (0x80 >> (col & 7)))) continue;
+      const int x = static_cast<int>(left + col);
+      if (t.mask == nullptr || t.mask->In(x, y)) Store(*t.bmp, x, y, v);
     }
   }
 }

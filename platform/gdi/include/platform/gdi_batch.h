@@ -11,7 +11,8 @@ namespace platform::gdi {
 // Every other thread's GDI calls wait until the batch ends, so keep it short
 // (a map tile's features), and never wait inside it for anything that
 // another thread may hold while it calls the GDI: let the batch go around
-// such a wait with a BatchPause.
+// such a wait with a BatchPause. A batch ends on the thread that began it,
+// and not while a pause of that thread lasts.
 class DrawingBatch {
  public:
   DrawingBatch();
