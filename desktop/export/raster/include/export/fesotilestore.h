@@ -31,7 +31,7 @@
 #include <tuple>
 #include <vector>
 
-#include "map/geo.h"
+#include "geo/point.h"
 #include "platform/classlib/file.h"
 
 namespace raster {
@@ -254,5 +254,10 @@ class FesoTileStore {
   FesoDataHook readHook_, readFileHook_, writeHook_;
   CIndexEntryUtil liveIndex_;
 };
+
+// The store's error lines ("ERROR: ...") go to standard output unless made
+// quiet; either way they are counted.
+void SetErrorLinesQuiet(bool quiet);
+std::uint64_t ErrorLineCount();
 
 }  // namespace raster
