@@ -780,15 +780,20 @@ class WideChain {
     // Four target rows are worked out at once, as vectors of their runs'
     // ends (the last block reads a few rows past the chain, which the padding
     // holds, and draws only its own rows).
-    using Ends = int __attribute__((vector_size(16), aligned(4)));
+    using Ends = int __attribute__((vector_size(16)));
+    auto load = [](const int* at) {
+      Ends e;
+      std::memcpy(&e, at, sizeof e);
+      return e;
+    };
     auto rows = [&](int from, int to) {
       std::uint32_t* line = bmp.Row(from);
       for (int row = from; row <= to; row += 4) {
-        Ends a = *reinterpret_cast<const Ends*>(runLo + (row - f)) + dlo[0];
-        Ends b = *reinterpret_cast<const Ends*>(runHi + (row - f)) + dhi[0];
+        Ends a = load(runLo + (row - f)) + dlo[0];
+        Ends b = load(runHi + (row - f)) + dhi[0];
         for (int r = 1; r < W; ++r) {
-          const Ends l = *reinterpret_cast<const Ends*>(runLo + (row - f - r)) + dlo[r];
-          const Ends h = *reinterpret_cast<const Ends*>(runHi + (row - f - r)) + dhi[r];
+          const Ends l = load(runLo + (row - f - r)) + dlo[r];
+          const Ends h = load(runHi + (row - f - r)) + dhi[r];
           a = l < a ? l : a;
           b = h > b ? h : b;
         }
@@ -818,21 +823,17 @@ class WideChain {
 
   // Columns [a, b] of a row (none when b < a). A street's spans are a few
   // pixels long: those of 4 to 8 pixels are two stores of four pixels, of 2
-  // or 3 two of two, overlapping as they must. The stores are of pixel
-  // vectors, which the compiler knows touch only pixels (a memcpy may touch
-  // anything, and every value around it would be loaded again after it).
-  using PixelPair = std::uint32_t __attribute__((vector_size(8), aligned(4)));
-  using PixelQuad = std::uint32_t __attribute__((vector_size(16), aligned(4)));
+  // or 3 two of two, overlapping as they must.
+  using PixelQuad = std::uint32_t __attribute__((vector_size(16)));
   static void StoreSpan(std::uint32_t* line, int a, int b, PixelQuad v4) {
     const int n = b - a + 1;
     std::uint32_t* p = line + a;
     if (static_cast<unsigned>(n - 4) <= 4u) {
-      *reinterpret_cast<PixelQuad*>(p) = v4;
-      *reinterpret_cast<PixelQuad*>(p + n - 4) = v4;
+      std::memcpy(p, &v4, 16);
+      std::memcpy(p + n - 4, &v4, 16);
     } else if (static_cast<unsigned>(n - 2) <= 1u) {
-      const PixelPair v2 = {v4[0], v4[0]};
-      *reinterpret_cast<PixelPair*>(p) = v2;
-      *reinterpret_cast<PixelPair*>(p + n - 2) = v2;
+      std::memcpy(p, &v4, 8);
+      std::memcpy(p + n - 2, &v4, 8);
     } else if (n == 1) {
       *p = v4[0];
     } else if (n > 8) {
