@@ -140,7 +140,7 @@ std::int32_t RunVectorExport(host::HostObject& host, ExportComponent& component,
   cutter.FinishSerializer(&finished);
   // A serializer whose Finish answers 0 wrote no map (its database refused a
   // record, or could not be created): that is a failed export.
-  if (result == 0 && finished == 0) result = kExportNotWritten;
+  if (result == 0 && finished == 0) result = kExportCutFailed;
   try {
     file.Close();
   } catch (const CFileException&) {

@@ -61,8 +61,8 @@ struct VectorExport {
 // Export results besides 0 (done).
 inline constexpr std::int32_t kExportOpenFailed = -10015;
 inline constexpr std::int32_t kExportCancelled = -1;
+// A cut that failed, or a serializer whose Finish answered 0 (no map written).
 inline constexpr std::int32_t kExportCutFailed = -2;
-inline constexpr std::int32_t kExportNotWritten = -3;  // the serializer's Finish answered 0
 
 // The desktop path of a folder of the host's (a Linux path) that lies in a
 // drive folder of the desktop root ("<root>/D/conn" gives "D:\conn"); any
