@@ -46,6 +46,8 @@ class ConnectionPoint;
 
 namespace host {
 
+class DataView;
+
 // Cookies: loaded components count from 1; the host's own from here.
 inline constexpr SHORT kMapComponentCookie = 1001;
 // The registry key a component is given, below the machine root: this
@@ -62,6 +64,8 @@ class HostFramework {
 
   // The framework object, as Attach receives it (no reference added).
   IUnknown* framework() const;
+  // The map view data-connection holders are announced to (data_view.h).
+  DataView& dataView() const;
 
   // Loads a component: CLSIDFromProgID, CoCreateInstance (aggregated),
   // the next cookie in the list, SetCookie, its key by IVantrel_Persist
