@@ -262,4 +262,68 @@ TEST_F(Registration, TheHostOutlinesTheAreasAtEachDrawAndRedraw) {
   ReleaseDC(nullptr, screen);
 }
 
+// West Oakland as the host draws it at magnification 16, with two selected
+// areas of the export, the second highlighted; saved with the data's
+// attribution (looked at: docs/export-data.md).
+TEST_F(Registration, WestOaklandWithTwoAreasOneHighlighted) {
+  std::string error;
+  ASSERT_TRUE(host_.AddExtract(std::string(QARN_OSM_DATA) + "/West-Oakland.osm.bz2", {}, &error)) << error;
+  constexpr int kW = 800, kH = 600;
+  Map().SetMagnification(16);
+  Map().SetCenter(host::GeoFromDegrees(-122.2975, 37.8065));
+  // Two areas a quarter of a minute high, side by side, a little apart.
+  const geoPoint c = Map().GetCenter();
+  const std::uint32_t cell = 34952;  // 0.25 minute
+  const geoRect west{c.x - 2 * cell, c.y - cell, c.x - cell / 8, c.y + cell / 4};
+  const geoRect east{c.x + cell / 8, c.y - cell / 2, c.x + 2 * cell, c.y + cell};
+  areas_.AddArea(west, "West Oakland", nullptr);
+  areas_.AddArea(east, "Prescott", nullptr);
+  areas_.Highlight(1);
+  DataConnectionRegistration registration;
+  ASSERT_TRUE(registration.Register(Maker(), view_, kViewId));
+
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateBitmap(kW, kH, 1, 32, nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  HBRUSH ground = CreateSolidBrush(0xE8F0F2);
+  RECT all{0, 0, kW, kH};
+  FillRect(dc, &all, ground);
+  DeleteObject(ground);
+  ASSERT_TRUE(View().Draw(dc, all));
+  ASSERT_EQ(View().LastOutlines().size(), 2u);
+  EXPECT_GT(Map().LastDraw().size(), 100u);  // the streets are there
+  // The data's licence asks for this line wherever a map made from it is shown.
+  const std::u16string credit = u"\u00A9 OpenStreetMap contributors, ODbL";
+  LOGFONTW lf{};
+  lf.lfHeight = -10;
+  HFONT font = CreateFontIndirectW(&lf);
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, credit.c_str(), static_cast<int>(credit.size()), &size);
+  SetBkColor(dc, 0xFFFFFF);
+  SetTextColor(dc, 0x404040);
+  ExtTextOutW(dc, kW - size.cx - 4, kH - size.cy - 2, ETO_OPAQUE, nullptr, credit.c_str(),
+              static_cast<UINT>(credit.size()), nullptr);
+  SelectObject(dc, oldFont);
+  DeleteObject(font);
+
+  // Each outline shows in its class's colour along its edges.
+  auto count = [&](const RECT& box, COLORREF colour) {
+    int n = 0;
+    for (int y = box.top; y <= box.bottom; ++y)
+      for (int x : {box.left, box.right}) n += GetPixel(dc, x, y) == colour;
+    return n;
+  };
+  const RECT westBox = View().LastOutlines()[0].box, eastBox = View().LastOutlines()[1].box;
+  EXPECT_GT(count(westBox, 0x0505A5), (westBox.bottom - westBox.top) * 3 / 2);
+  EXPECT_EQ(count(westBox, 0x4343FB), 0);
+  EXPECT_GT(count(eastBox, 0x4343FB), (eastBox.bottom - eastBox.top) * 3 / 2);
+  EXPECT_TRUE(platform::gdi::SaveBitmapPng(bitmap, (::testing::TempDir() + "export-areas-west-oakland.png").c_str()));
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+}
+
 }  // namespace
