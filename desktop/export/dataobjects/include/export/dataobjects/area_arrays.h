@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "map/geo.h"
+#include "geo/point.h"
 
 namespace dataobjects {
 

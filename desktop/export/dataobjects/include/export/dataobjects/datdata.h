@@ -25,7 +25,7 @@
 
 #include "export/dataobjects/area_arrays.h"
 #include "hostcom/hostcom.h"
-#include "map/geo.h"
+#include "geo/point.h"
 
 // The style records of the two classes, six longs each: colour, width, two
 // values of the host's, second colour, one more value. As colours
