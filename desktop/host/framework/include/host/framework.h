@@ -6,7 +6,7 @@
 // The framework object (handed to Attach) answers:
 //   - the component list {7EE9EA88}: the components the host has, its own
 //     map component first, then those loaded, in load order;
-//   - the framework service {F04359A1} (no methods yet);
+//   - the framework service {F04359A1}: its style request (data_view.h);
 //   - document folders {564CE32D}: "?Docs.<name>" is the folder
 //     "C:\Documents\<name>" of the desktop (made when asked for);
 //     "?ProductData.RoutingConnectivity" the host object's routing
