@@ -9,10 +9,12 @@
 #include <string>
 
 #include "component/host_lookup.h"
+#include "export/dataobjects/connections.h"
 #include "export/dataobjects/dataconnection.h"
 #include "host/data_view.h"
 #include "host/framework.h"
 #include "platform/gdi.h"
+#include "platform/sysinfo.h"
 #include "testing/tempdir.h"
 
 namespace {
@@ -260,6 +262,63 @@ TEST_F(Registration, TheHostOutlinesTheAreasAtEachDrawAndRedraw) {
   DeleteObject(bitmap);
   DeleteDC(dc);
   ReleaseDC(nullptr, screen);
+}
+
+// Grid mode: the window made registers both connections and announces
+// each; the host refusing them, or their detach, shows in the debugger
+// output, one line each.
+TEST_F(Registration, GridModeConnectionsWithTheWindowAndTheirFailures) {
+  const CKelvoExport_MapDrawData noCells;
+  ExportDataConnections connections(&areas_, [&noCells] {
+    auto grid = std::make_unique<CKelvoExport_DataConnection>(&noCells);
+    grid->SetName("SelectionGridDataConnection");
+    return grid;
+  });
+  std::vector<IUnknown*> announced;
+  auto announce = [&](IUnknown* holder) {
+    announced.push_back(holder);
+    return static_cast<HRESULT>(announced.size());
+  };
+  platform::TakeDebugOutput();
+
+  View().RefuseAttach(true);
+  connections.WindowCreated(view_, kViewId, announce);
+  EXPECT_EQ(platform::TakeDebugOutput(),
+            "ERROR:CKelvoExport_Component::FixedFrameworkWindowEx_WindowCreated: Failed to create data connection\n"
+            "ERROR:CKelvoExport_Component::FixedFrameworkWindowEx_WindowCreated: Failed to create selection grid "
+            "data connection\n");
+  EXPECT_TRUE(announced.empty());
+  connections.WindowDestroyed();  // nothing to destroy
+  EXPECT_EQ(platform::TakeDebugOutput(), "");
+
+  View().RefuseAttach(false);
+  connections.WindowCreated(view_, kViewId, announce);
+  EXPECT_EQ(platform::TakeDebugOutput(), "");
+  ASSERT_TRUE(connections.Own().Registered());
+  ASSERT_TRUE(connections.Grid().Registered());
+  EXPECT_EQ(announced, (std::vector<IUnknown*>{connections.Own().Holder(), connections.Grid().Holder()}));
+  EXPECT_EQ(connections.LastAnnounced(), 2);
+  ASSERT_EQ(View().Announced().size(), 2u);
+  char name[64];
+  connections.Grid().Connection()->GetName(name, sizeof name);
+  EXPECT_STREQ(name, "SelectionGridDataConnection");
+  // Made once: a second window finds them.
+  connections.WindowCreated(view_, kViewId, announce);
+  EXPECT_EQ(announced.size(), 2u);
+
+  View().RefuseDetach(true);
+  connections.WindowDestroyed();
+  EXPECT_EQ(platform::TakeDebugOutput(),
+            "ERROR:CKelvoExport_Component::FixedFrameworkWindowEx_WindowEvent:FF_WINDOW_DESTROY_ON_HIDE:  Failed to "
+            "destroy data connection.\n"
+            "ERROR:CKelvoExport_Component::FixedFrameworkWindowEx_WindowEvent:FF_WINDOW_DESTROY_ON_HIDE:  Failed to "
+            "destroy selection grid data connection.\n");
+  View().RefuseDetach(false);
+  connections.WindowDestroyed();
+  EXPECT_EQ(platform::TakeDebugOutput(), "");
+  EXPECT_FALSE(connections.Own().Registered());
+  EXPECT_FALSE(connections.Grid().Registered());
+  EXPECT_TRUE(View().Announced().empty());
 }
 
 // West Oakland as the host draws it at magnification 16, with two selected
