@@ -19,12 +19,12 @@
 // never insert or remove a slot.
 //
 // Host coordinates cross these interfaces as geoPoint (x, y) and geoRect
-// (map/geo.h); "long" is 32-bit (LONG), "short" 16-bit.
+// (geo/point.h); "long" is 32-bit (LONG), "short" 16-bit.
 #pragma once
 
 #include <cstdint>
 
-#include "map/geo.h"
+#include "geo/point.h"
 #include "platform/com.h"
 #include "platform/gdi.h"
 #include "platform/module.h"
