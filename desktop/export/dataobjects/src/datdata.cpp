@@ -1,5 +1,6 @@
 #include "export/dataobjects/datdata.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -39,21 +40,50 @@ void ForgetAreaClasses() {
 CKelvoExport_DatData::CKelvoExport_DatData(std::int32_t indexValue)
     : featureClass_(CurrentAreaClasses().normal), indexValue_(indexValue) {}
 
-CKelvoExport_DatData::CKelvoExport_DatData(const CKelvoExport_DatData& other) = default;
-CKelvoExport_DatData& CKelvoExport_DatData::operator=(const CKelvoExport_DatData& other) = default;
+CKelvoExport_DatData::CKelvoExport_DatData(const CKelvoExport_DatData& other)
+    : featureClass_(CurrentAreaClasses().normal) {
+  *this = other;
+}
+
+CKelvoExport_DatData& CKelvoExport_DatData::operator=(const CKelvoExport_DatData& other) {
+  if (this == &other) return *this;
+  kind_ = other.kind_;
+  featureClass_ = other.featureClass_;
+  indexValue_ = other.indexValue_;
+  sizeEstimate_ = other.sizeEstimate_;
+  // The arrays own their buffers: copied entry by entry.
+  const AreaRecordArrays& from = other.arrays_;
+  arrays_.points.Resize(from.points.Count());
+  std::copy_n(from.points.data(), from.points.Count(), arrays_.points.data());
+  arrays_.texts.Resize(0, 0);
+  arrays_.texts.Resize(from.texts.Count(), 0);
+  for (int i = 0; i < from.texts.Count(); ++i)
+    if (const char* text = from.texts.Text(i)) arrays_.texts.Assign(i, text);
+  arrays_.numbers.Resize(from.numbers.Count());
+  std::copy_n(from.numbers.data(), from.numbers.Count(), arrays_.numbers.data());
+  return *this;
+}
+
 CKelvoExport_DatData::~CKelvoExport_DatData() = default;
 
+geoPoint CKelvoExport_DatData::PointAt(int i) const {
+  const AreaPoint& p = arrays_.points.data()[i];
+  return geoPoint{p.x, p.y};
+}
+
 bool CKelvoExport_DatData::SetRect(const geoRect& r) {
-  if (points_.Size() < kRectPoints && !points_.Resize(kRectPoints)) return false;
-  const geoPoint corners[kRectPoints] = {
+  if (arrays_.points.Count() < kRectPoints) arrays_.points.Resize(kRectPoints);
+  if (arrays_.points.Count() < kRectPoints) return false;
+  const AreaPoint corners[kRectPoints] = {
       {r.xmin, r.ymin}, {r.xmax, r.ymin}, {r.xmax, r.ymax}, {r.xmin, r.ymax}, {r.xmin, r.ymin}};
-  for (int i = 0; i < kRectPoints; ++i) points_[i] = corners[i];
+  std::copy_n(corners, kRectPoints, arrays_.points.data());
   return true;
 }
 
 geoRect CKelvoExport_DatData::GetRect() const {
-  if (points_.Size() < 3) return geoRect{0, 0, 0, 0};
-  return geoRect{points_[0].x, points_[0].y, points_[2].x, points_[2].y};
+  if (PointCount() < 3) return geoRect{0, 0, 0, 0};
+  const geoPoint a = PointAt(0), b = PointAt(2);
+  return geoRect{a.x, a.y, b.x, b.y};
 }
 
 bool CKelvoExport_DatData::EqualsRect(const geoRect& rect) const {
@@ -72,16 +102,13 @@ bool CKelvoExport_DatData::Name(std::string* name) const {
   return text != nullptr;
 }
 
-const char* CKelvoExport_DatData::Text(int i) const {
-  if (i < 0 || i >= texts_.Size()) return nullptr;
-  return texts_.Text(i);
-}
+const char* CKelvoExport_DatData::Text(int i) const { return arrays_.texts.Text(i); }
 
 bool CKelvoExport_DatData::SetText(int i, const char* text) {
   if (i < 0) return false;
-  if (texts_.Size() <= i && !texts_.Resize(i + 1)) return false;
-  texts_.Assign(i, text);
-  return true;
+  // Growing keeps the texts held; the new entries hold none.
+  if (arrays_.texts.Count() <= i) arrays_.texts.Resize(i + 1, 0);
+  return arrays_.texts.Assign(i, text);
 }
 
 void CKelvoExport_DatData::SetHighlight(bool on) {
@@ -90,10 +117,11 @@ void CKelvoExport_DatData::SetHighlight(bool on) {
 }
 
 bool CKelvoExport_DatData::FirstFourPoints(std::int32_t out[8]) const {
-  const bool enough = points_.Size() >= 4;
+  const bool enough = PointCount() >= 4;
   for (int i = 0; i < 4; ++i) {
-    out[2 * i] = enough ? static_cast<std::int32_t>(points_[i].x) : 0;
-    out[2 * i + 1] = enough ? static_cast<std::int32_t>(points_[i].y) : 0;
+    const geoPoint p = enough ? PointAt(i) : geoPoint{0, 0};
+    out[2 * i] = static_cast<std::int32_t>(p.x);
+    out[2 * i + 1] = static_cast<std::int32_t>(p.y);
   }
   return enough;
 }

@@ -17,13 +17,17 @@
 // first time a record is built while a host service is set; a record built
 // before that has class 0. A new record is normal.
 //
+// The points, texts and numbers live in the component's area-record arrays
+// (component/area_arrays.h); an entry of the text array without text is a
+// text the record does not hold.
+//
 // Apartment-threaded, like the component: one thread.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "export/dataobjects/area_arrays.h"
+#include "component/area_arrays.h"
 #include "hostcom/hostcom.h"
 #include "geo/point.h"
 
@@ -78,7 +82,7 @@ class CKelvoExport_DatData {
   bool Name(std::string* name) const;
   // Text i, or null when it holds none.
   const char* Text(int i) const;
-  int TextCount() const { return texts_.Size(); }
+  int TextCount() const { return arrays_.texts.Count(); }
   // Text i := text (null: an empty text); the list grows to i + 1 entries
   // when shorter, and the entry is used. False for i < 0.
   bool SetText(int i, const char* text);
@@ -93,8 +97,9 @@ class CKelvoExport_DatData {
   // and all zeros under 4 points.
   bool FirstFourPoints(std::int32_t out[8]) const;
 
-  int PointCount() const { return points_.Size(); }
-  geoPoint PointAt(int i) const { return points_[i]; }
+  int PointCount() const { return arrays_.points.Count(); }
+  // Point i; i must lie below PointCount().
+  geoPoint PointAt(int i) const;
 
  private:
   // The feature record's own values; its constant zeros (after the class,
@@ -103,8 +108,7 @@ class CKelvoExport_DatData {
   std::int32_t kind_ = kKind;
   std::uint32_t featureClass_ = 0;
   std::int32_t indexValue_ = 0;
-  dataobjects::AreaPoints points_;
-  dataobjects::AreaTexts texts_;
-  dataobjects::AreaNumbers numbers_;
+  // Its points, texts and numbers, in the component's area-record arrays.
+  AreaRecordArrays arrays_;
   std::int32_t sizeEstimate_ = 0;
 };
