@@ -51,15 +51,3 @@ std::int32_t RouteStateRelease() {
   Note(u"RouteStateRelease", nullptr);
   return 0;
 }
-
-
-RoutePoint* g_routePoints = nullptr;
-std::int16_t g_routePointCount = 0;
-std::int16_t g_routeStopSelection = -1;
-std::int16_t g_routeFinishSelection = -1;
-std::int32_t g_routeStage = -1;
-std::uint8_t g_rubberBand = 0;
-
-
-
-

@@ -11,6 +11,7 @@
 #include "platform/ui.h"
 #include "qarnhh/gpslink.h"
 #include "qarnhh/gpssettingsdlg.h"
+#include "routes/routemap.h"
 #include "routes/trackdlg.h"
 #include "waypoint/dialog.h"
 #include "waypoint/waypoint.h"
@@ -64,21 +65,6 @@ void TrackingSetFile(const char16_t* name);
 std::int32_t GpsLogInfoDialogRun(HWND owner, const char16_t* path);
 void OpenDirectionsDialog(HWND owner, const char16_t* path);
 
-// Route creation on the map (modes 3 and 4 of the map view). A route point
-// is 72 bytes whose last 8 are its position; the list is grown with
-// std::realloc and freed with std::free (the map view's RoutePointsFree).
-struct RoutePoint {
-  std::uint8_t fields[64];
-  geoPoint at;
-};
-static_assert(sizeof(RoutePoint) == 72);
-extern RoutePoint* g_routePoints;
-extern std::int16_t g_routePointCount;
-extern std::int16_t g_routeStopSelection;    // -1 none, else counted from 1
-extern std::int16_t g_routeFinishSelection;  // -1 none, else counted from 1
-extern std::int32_t g_routeStage;            // -1 none, 0 no start yet, 2 after a tap
-// Whether the polyline through the points being placed is drawn.
-extern std::uint8_t g_rubberBand;
 // Next-segment guidance kind: the loaded route's type flag (1 road, 0
 // direct, -1 unknown; qarnhh_route).
 extern std::int32_t g_guidanceKind;
