@@ -531,7 +531,11 @@ class CloseOrExit : public Shell, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(CloseOrExit, RunsTheShutDownOnceAndLeavesTheSettingsInTheHive) {
   Start();
-  app().run([] { SettingsSetComPort(5); });
+  // Find's text (emptied when the window was made) goes to the settings.
+  app().run([] {
+    SettingsSetComPort(5);
+    SettingsSetQuery(u"Elm");
+  });
   if (GetParam()) {
     TapBar(IDT_EXIT);
   } else {
@@ -541,7 +545,7 @@ TEST_P(CloseOrExit, RunsTheShutDownOnceAndLeavesTheSettingsInTheHive) {
   EXPECT_EQ(result_, 0);
   EXPECT_EQ(shell_test::ShutdownCount(), 1);
   EXPECT_EQ(app().read<GpsSettings*>([] { return g_gpsSettings; }), nullptr);
-  EXPECT_EQ(CountCalls(u"FindSettingsSave()"), 1);
+  EXPECT_EQ(std::u16string(SettingsGetQuery()), u"");
   EXPECT_FALSE(app().read<bool>([] { return MapViewExists(); }));
   EXPECT_EQ(StoredNumber(u"QarnHH\\GPS", u"ComPort"), 5u);
   EXPECT_EQ(app().read<HWND>([] { return ShellMenuBar(); }), nullptr);
