@@ -13,7 +13,6 @@
 #include "mapview/interact.h"
 #include "mapview/mapview.h"
 #include "qarnhh/msgpanel.h"
-#include "qarnhh/services.h"
 #include "routes/createroute.h"
 #include "routes/routedb.h"
 #include "routes/routemap.h"

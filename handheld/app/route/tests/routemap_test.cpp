@@ -17,11 +17,12 @@
 #include "mapview/marks.h"
 #include "platform/gdi.h"
 #include "platform/sound.h"
+#include "qarnhh/gpslink.h"
 #include "qarnhh/gpslog.h"
 #include "qarnhh/resource_ids.h"
-#include "qarnhh/services.h"
 #include "routemap_fixture.h"
 #include "routes/createroute.h"
+#include "routes/routemap.h"
 #include "routes/tracking.h"
 #include "settings/settings.h"
 
