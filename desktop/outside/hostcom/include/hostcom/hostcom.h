@@ -369,6 +369,19 @@ struct IVantrel_Views : IUnknown {
   ~IVantrel_Views() = default;
 };
 
+// Events of a target map view (the "Primary" and "Secondary" views) to a
+// component linked to it.
+inline constexpr IID IID_IVantrel_TargetMap2D_Event = hostcom::Guid("{BBEF898D-25DA-432D-8CE9-E812CF1FC698}");
+
+struct IVantrel_TargetMap2D_Event : IUnknown {
+  // 1: (a value, the reporting view, the event, a value).
+  virtual HRESULT TargetMap2D_Event_Notify(LONG value1, IUnknown* view, LONG event, LONG value2) = 0;
+  virtual HRESULT TargetMap2D_Event_Reserved2() = 0;  // 2
+
+ protected:
+  ~IVantrel_TargetMap2D_Event() = default;
+};
+
 // Handing the keyboard focus out of a component's window to the host.
 inline constexpr IID IID_IVantrel_KeyboardFocus = hostcom::Guid("{8DB69C02-19E0-11D3-A581-00105A21C7E5}");
 
