@@ -108,9 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
       Check(result.kind == 10 && (result.pointCount == 2 || (split && result.pointCount == 0)));
       if (result.pointCount == 2) {
-        const bool vertical = points[0].x == points[1].x;
-        Check(vertical || points[0].y == points[1].y);
-        Check((vertical ? points[0].x : points[0].y) % s == 0);
+        // Along a grid position (a line of no length, in an area of no
+        // width or height, may look like both).
+        const bool vertical = points[0].x == points[1].x && points[0].x % s == 0;
+        const bool horizontal = points[0].y == points[1].y && points[0].y % s == 0;
+        Check(vertical || horizontal);
       }
     }
   }

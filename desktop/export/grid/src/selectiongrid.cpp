@@ -288,6 +288,8 @@ bool SelectionGridDataConnection::NextCell(std::uint64_t* x, std::uint64_t* y) {
           cellY_ += s;
           return true;
         }
+        // Every column has the same rows: a part without one has no cell.
+        if (cellY_ == firstY_) break;
       } else {
         // The first cell at or below cellY_ in this column that lies inside
         // a selected rectangle.

@@ -316,6 +316,14 @@ TEST(SelectionGrid, EveryQueryEnds) {
   EXPECT_EQ(end, -9);
   for (const Item& c : cells) EXPECT_GT(c.points[2].x, c.points[0].x);  // no cell wraps
 
+  // An area with no row of cells (north below south) at a spacing of one
+  // unit: no column is walked for nothing.
+  Grid unit;
+  ASSERT_TRUE(unit.SetSpacing(0.00001));
+  ASSERT_EQ(unit.Step(), 1u);
+  EXPECT_TRUE(Query(geoRect{0, 0x80000000u, 0xFFFFFFFFu, 0x10000000u}, true).Run(unit, &end).empty());
+  EXPECT_EQ(end, -9);
+
   // Cells are made as they are asked for: the whole world at a tiny
   // spacing (some 10^14 cells) answers its first cells at once.
   Grid fine;

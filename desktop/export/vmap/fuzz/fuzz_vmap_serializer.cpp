@@ -50,14 +50,22 @@ struct Prim {
   int call = 0;  // 0 single, 1 opens a run, 2 next, 3 last
 };
 
+// A desktop root of the run's own, removed when the run ends.
+char gRoot[] = "/tmp/fuzz_vmap_XXXXXX";
+
+void RemoveRoot() {
+  std::error_code ignored;
+  std::filesystem::remove_all(gRoot, ignored);
+}
+
 void Setup() {
   static bool done = false;
   if (done) return;
   done = true;
-  char dir[] = "/tmp/fuzz_vmap_XXXXXX";
-  if (mkdtemp(dir) == nullptr) abort();
-  std::filesystem::create_directories(std::filesystem::path(dir) / "C");
-  setenv("QARN_DESKTOP_ROOT", dir, 1);
+  if (mkdtemp(gRoot) == nullptr) abort();
+  std::filesystem::create_directories(std::filesystem::path(gRoot) / "C");
+  setenv("QARN_DESKTOP_ROOT", gRoot, 1);
+  atexit(RemoveRoot);
 }
 
 // A coordinate around the piece: mostly inside, sometimes beyond an edge.
@@ -128,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CMemFile out;
   Check(s.Open("C:\\fuzz", &out, "CDCutter"));
   int committed = 0;
-  const int pieces = 1 + (setup >> 2) % 2;
+  const int pieces = 1 + (setup >> 2) % 4;
   for (int k = 0; k < pieces; ++k) {
     _subtile_region_info piece{};
     piece.level = in.U8() % 32;

@@ -80,12 +80,13 @@ void PalmSerializer::SetDescriptor(const void* descriptor, std::int32_t length) 
   }
 }
 
-vmap::RecordContext PalmSerializer::Context() const {
+vmap::RecordContext PalmSerializer::Context() {
   vmap::RecordContext c;
   c.piece = rect_;
   c.colourDepth = colourDepth_;
   c.palette = palette_;
   c.paletteCount = paletteCount_;
+  c.known = &colours_;
   return c;
 }
 

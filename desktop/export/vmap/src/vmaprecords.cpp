@@ -54,7 +54,10 @@ std::vector<std::string> NamesOf(const pkallData& r) {
 }
 
 std::uint8_t RecordContext::Colour(std::uint32_t rgb) const {
-  return VMapColourIndex(rgb, colourDepth, palette, paletteCount);
+  if (known == nullptr) return VMapColourIndex(rgb, colourDepth, palette, paletteCount);
+  const auto [it, added] = known->try_emplace(rgb, 0);
+  if (added) it->second = VMapColourIndex(rgb, colourDepth, palette, paletteCount);
+  return it->second;
 }
 
 std::uint32_t MainColourOf(const pkallData& r) {

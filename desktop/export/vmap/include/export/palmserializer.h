@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "export/rastercutter.h"
@@ -107,7 +108,10 @@ class PalmSerializer : public CDSerializer {
   const char* GetName() override { return "PalmSerializer"; }
   std::int32_t Own20() override { return 0; }
   void SetDescriptor(const void* descriptor, std::int32_t length) override;
-  void SetColourDepth(std::int32_t bits) override { colourDepth_ = bits; }
+  void SetColourDepth(std::int32_t bits) override {
+    colourDepth_ = bits;
+    colours_.clear();
+  }
   bool GetRasterFormat(const char** palette, std::int32_t* bits) override;
   bool GetRasterHeader(BITMAPINFO*) override { return false; }
   bool PutRaster(const BITMAPINFO* info, const void* bits, const geoRect& area) override;
@@ -121,7 +125,7 @@ class PalmSerializer : public CDSerializer {
   // Drops the database, the cutter and its working file, unwritten.
   void Drop();
   void FreeGroups();
-  vmap::RecordContext Context() const;
+  vmap::RecordContext Context();
   void AddAreaGroup(const pkallData& r);
   void EndAreaPass();
   void AddArea(const pkallData& r, bool open);
@@ -140,6 +144,7 @@ class PalmSerializer : public CDSerializer {
   std::int32_t roadWordFlag_ = 1;
   RGBQUAD palette_[256] = {};
   int paletteCount_ = 0;
+  std::unordered_map<std::uint32_t, std::uint8_t> colours_;  // at the current depth
   host::HostObject* host_ = nullptr;
   std::unique_ptr<ExportAreaInfo> areaInfo_;
   std::vector<std::uint8_t> descriptor_;

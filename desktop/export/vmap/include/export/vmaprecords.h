@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "map/geo.h"
@@ -52,6 +53,9 @@ struct RecordContext {
   int colourDepth = 8;
   const RGBQUAD* palette = nullptr;
   int paletteCount = 0;
+  // Indices already worked out at this depth (a piece repeats few colours
+  // many times), or null.
+  std::unordered_map<std::uint32_t, std::uint8_t>* known = nullptr;
   std::uint8_t Colour(std::uint32_t rgb) const;
   std::uint8_t GridX(std::uint32_t x) const { return GridByte(x, piece.xmin, piece.xmax); }
   std::uint8_t GridY(std::uint32_t y) const { return GridByte(y, piece.ymin, piece.ymax); }
