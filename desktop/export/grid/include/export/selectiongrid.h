@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "map/geo.h"
+#include "geo/point.h"
 #include "ztdata/ztdata.h"
 
 class SelectionGridDataConnection : public ztDataConnection {

@@ -20,7 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "map/geo.h"
+#include "geo/point.h"
 #include "platform/bytes.h"
 #include "platform/gdi.h"
 #include "ztsym/ztsym.h"
