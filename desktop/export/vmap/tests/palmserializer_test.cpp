@@ -33,26 +33,6 @@ std::vector<Bytes> RecordsOf(const Bytes& file) {
   return out;
 }
 
-// Appends big-endian numbers and texts to an expected record.
-struct Expect {
-  Bytes b;
-  Expect& u8(std::uint32_t v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    return *this;
-  }
-  Expect& u16(std::uint32_t v) { return u8(v >> 8).u8(v); }
-  Expect& u32(std::uint32_t v) { return u16(v >> 16).u16(v); }
-  Expect& text(const std::string& s) {
-    u8(static_cast<std::uint32_t>(s.size()));
-    b.insert(b.end(), s.begin(), s.end());
-    return *this;
-  }
-  Expect& points(std::initializer_list<std::pair<int, int>> ps) {
-    for (auto [x, y] : ps) u8(x).u8(y);
-    return *this;
-  }
-};
-
 // The golden piece's header; `size` is the record's whole length.
 Expect Header(std::uint32_t size, std::uint32_t version = 200) {
   Expect e;

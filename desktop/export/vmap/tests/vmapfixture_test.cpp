@@ -126,30 +126,6 @@ class FixtureMap : public HostMapObject {
   std::vector<geoPoint> road_, lake_;
 };
 
-// Appends big-endian fields.
-struct Out {
-  Bytes b;
-  Out& u8(std::uint32_t v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    return *this;
-  }
-  Out& u16(std::uint32_t v) { return u8(v >> 8).u8(v); }
-  Out& u24(std::uint32_t v) { return u8(v >> 16).u16(v); }
-  Out& u32(std::uint32_t v) { return u16(v >> 16).u16(v); }
-  Out& text(const std::string& s) {
-    u8(static_cast<std::uint32_t>(s.size()));
-    return bytes(Bytes(s.begin(), s.end()));
-  }
-  Out& bytes(const Bytes& more) {
-    b.insert(b.end(), more.begin(), more.end());
-    return *this;
-  }
-  Out& fill(std::size_t n, std::uint8_t v) {
-    b.insert(b.end(), n, v);
-    return *this;
-  }
-};
-
 const Bytes kDescriptor = {2,    32,   0,    0,    0,    1,    0,    0,    0,    1,    0x11, 0x22,
                            0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x6D, 0x16, 0x48, 0x00, 0x42, 0xD9,
                            0xA0, 0x00, 0,    0,    0,    12,   0,    0,    0,    0};
@@ -157,8 +133,8 @@ const Bytes kDescriptor = {2,    32,   0,    0,    0,    1,    0,    0,    0,   
 // A piece's header: y1, x1, y2, x2, level, row, column, version 200, size,
 // steps (0x5A000 << 11) / 255 = 0x2D2D2D and (0x2D000 << 11) / 255 =
 // 0x169696, shift 11, background 0, flags 1, zeros.
-Out PieceHeader(std::uint32_t x1, std::uint32_t x2, std::uint32_t size) {
-  Out o;
+Expect PieceHeader(std::uint32_t x1, std::uint32_t x2, std::uint32_t size) {
+  Expect o;
   o.u32(kTileY1).u32(x1).u32(kMidY).u32(x2).u8(12).u32(1187).u32(656).u16(200).u32(size);
   o.u32(0x2D2D2D).u32(0x169696).u16(11).u8(0).u16(1).u32(0);
   return o;
@@ -173,7 +149,7 @@ Out PieceHeader(std::uint32_t x1, std::uint32_t x2, std::uint32_t size) {
 // colour (0xAA8C3C: palette 152), the road's 0xFFF096 (12) the second;
 // flags: road word 2 (0x11070C20), addresses 0x1000, a further line 0x100.
 Bytes NorthWest() {
-  Out o = PieceHeader(kTileX1, kMidX, 106);
+  Expect o = PieceHeader(kTileX1, kMidX, 106);
   o.u16(1).u16(2).u32(59).u8(0).u8(0).u8(0);
   o.u8(5).u8(215).u8(88).u8(1).text("Oakland").u8(69).u8(138).u16(0x80);
   o.u8(3).u8(152).u8(60).u8(1).text("Oak St").u16(2).u8(12).u32(0x1102).u8(4).u8(186).u8(69).u8(255).u8(69);
@@ -189,7 +165,7 @@ Bytes NorthWest() {
 // gains flag 2 and the outline's second colour. 0x99CCFF is palette 37,
 // 0x5078DC 63.
 Bytes NorthEast() {
-  Out o = PieceHeader(kMidX, kTileX2, 124);
+  Expect o = PieceHeader(kMidX, kTileX2, 124);
   o.u16(1).u16(3).u32(59).u8(0).u8(0).u8(0);
   o.u8(3).u8(152).u8(60).u8(1).text("Oak St").u16(2).u8(12).u32(0x1102).u8(4).u8(0).u8(69).u8(138).u8(69);
   o.u16(0).u16(66).u16(2).u16(97);
@@ -214,7 +190,7 @@ Bytes Stream() {
   const std::uint32_t cells[10] = {784,    26384,  51984,  77584,  103184,
                                    115984, 119184, 122384, 125584, 128784};
   const std::uint32_t rasterLength = 130384;
-  Out o;
+  Expect o;
   o.u32(94).u32(0x00020001).u32(0x4F534546).u32(2).u32(94).u32(216).fill(32, 0).u32(34).bytes(kDescriptor);
   // Section 4: sorted by top, then left: the north-west piece first.
   o.u32(4).u32(1u << 12).u32(2).u8(1).u8(2);
@@ -242,7 +218,7 @@ Bytes Stream() {
 Bytes Database(const Bytes& stream) {
   const std::uint32_t n = static_cast<std::uint32_t>((stream.size() + 63999) / 64000);
   const std::uint32_t stamp = static_cast<std::uint32_t>(kClock + 2082844800);
-  Out o;
+  Expect o;
   Bytes name(32, 0);
   std::memcpy(name.data(), "fixture", 7);
   o.bytes(name).u16(0x8000).u16(1).u32(stamp).u32(stamp).u32(stamp).u32(1).u32(0).u32(0);

@@ -23,6 +23,36 @@ inline constexpr std::uint32_t kX1 = 0x80000000, kY1 = 0x60000000;
 inline constexpr std::uint32_t kUnit = 4096;
 inline constexpr std::uint32_t kX2 = kX1 + 255 * kUnit, kY2 = kY1 + 255 * kUnit;
 
+// An expected record or file: big-endian numbers, texts (a length byte and
+// the bytes), bytes.
+struct Expect {
+  std::vector<std::uint8_t> b;
+  Expect& u8(std::uint32_t v) {
+    b.push_back(static_cast<std::uint8_t>(v));
+    return *this;
+  }
+  Expect& u16(std::uint32_t v) { return u8(v >> 8).u8(v); }
+  Expect& u24(std::uint32_t v) { return u8(v >> 16).u16(v); }
+  Expect& u32(std::uint32_t v) { return u16(v >> 16).u16(v); }
+  Expect& text(const std::string& s) {
+    u8(static_cast<std::uint32_t>(s.size()));
+    b.insert(b.end(), s.begin(), s.end());
+    return *this;
+  }
+  Expect& bytes(const std::vector<std::uint8_t>& more) {
+    b.insert(b.end(), more.begin(), more.end());
+    return *this;
+  }
+  Expect& fill(std::size_t n, std::uint8_t v) {
+    b.insert(b.end(), n, v);
+    return *this;
+  }
+  Expect& points(std::initializer_list<std::pair<int, int>> ps) {
+    for (auto [x, y] : ps) u8(x).u8(y);
+    return *this;
+  }
+};
+
 inline geoPoint At(double gx, double gy) {
   return geoPoint{static_cast<std::uint32_t>(static_cast<std::int64_t>(kX1) + static_cast<std::int64_t>(gx * kUnit)),
                   static_cast<std::uint32_t>(static_cast<std::int64_t>(kY1) + static_cast<std::int64_t>(gy * kUnit))};
