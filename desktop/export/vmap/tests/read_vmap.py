@@ -12,6 +12,7 @@ cut, written by the test) every record must match its piece and every
 feature a primitive of it. With --inside every record must lie within one of
 the rectangles. Exit status 0 when all holds; the reasons otherwise.
 """
+import functools
 import json
 import math
 import struct
@@ -276,6 +277,7 @@ def handheld_palette():
 PALETTE = handheld_palette()
 
 
+@functools.lru_cache(maxsize=None)
 def colour_index(rgb):
     r, g, b = (rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255
     best, index = 9999999, 0
@@ -338,33 +340,55 @@ def check_record(rec, piece, problems):
         problems.append("%s: steps" % where)
     if rec["groups"][0]["names"] != ["", "", ""]:
         problems.append("%s: the piece group has names" % where)
-    prims = piece["prims"]
     rect = piece["rect"]
+    # Each primitive on the piece's grid (unrounded), with its box there.
+    prims = []
+    for p in piece["prims"]:
+        g = [to_grid(rect, pt) for pt in p["points"]]
+        box = (min(q[0] for q in g) - TOLERANCE, min(q[1] for q in g) - TOLERANCE,
+               max(q[0] for q in g) + TOLERANCE, max(q[1] for q in g) + TOLERANCE)
+        prims.append(dict(p, grid=g, box=box))
+
+    def on(p, pts, closed, edges_free):
+        # The points (those on the piece's edges aside, for a clipped area)
+        # lie within the primitive's box, then on its path.
+        inner = [q for q in pts if not (edges_free and (q[0] in (0, 255) or q[1] in (0, 255)))]
+        if not inner:
+            return True
+        box = p["box"]
+        if (min(q[0] for q in inner) < box[0] or max(q[0] for q in inner) > box[2] or
+                min(q[1] for q in inner) < box[1] or max(q[1] for q in inner) > box[3]):
+            return False
+        return all(near_path(q, p["grid"], closed) <= TOLERANCE for q in inner)
+
+    lines = {}
+    for p in prims:
+        if p["kind"] == 3:
+            lines.setdefault(first_name(p["names"]), []).append(p)
     for g in rec["groups"]:
         for f in g["features"]:
             k = f["kind"]
             if k in (3, 10):
-                cands = [p for p in prims if p["kind"] == 3 and first_name(p["names"]) == first_name(f["names"])]
+                # A joined line's parts may come from several primitives;
+                # any other line comes from one.
+                cands = lines.get(first_name(f["names"]), [])
                 colours = {colour_index(p["c21"]) for p in cands}
-                ok = bool(cands) and f["colour"] in colours and all(
-                    any(near_path(q, [to_grid(rect, pt) for pt in p["points"]], False) <= TOLERANCE for p in cands)
-                    for q in f["points"])
+                if k == 3:
+                    placed = any(on(p, f["points"], False, False) for p in cands)
+                else:
+                    placed = all(any(on(p, [q], False, False) for p in cands) for q in f["points"])
+                ok = bool(cands) and f["colour"] in colours and placed
                 if not ok:
                     problems.append("%s: line %r matches no line it was given" % (where, f["names"]))
             elif k == 4:
                 cands = [p for p in prims if p["kind"] == 4 and kind_word(p["class"]) == f["flags"] & ~2
                          and colour_index(p["c21"]) == f["colour"] and p["names"][:len(f["names"])] == f["names"]]
-                ok = any(all(q[0] in (0, 255) or q[1] in (0, 255) or
-                             near_path(q, [to_grid(rect, pt) for pt in p["points"]], True) <= TOLERANCE
-                             for q in f["points"]) for p in cands)
-                if not ok:
+                if not any(on(p, f["points"], True, True) for p in cands):
                     problems.append("%s: area %r matches no area it was given" % (where, f["names"]))
             else:
                 cands = [p for p in prims if p["kind"] == k and (p["names"] or [p["label"]])[:1] == f["names"][:1]
                          and style_word(p["class"]) == f["flags"]]
-                ok = any(near_path(f["points"][0], [to_grid(rect, p["points"][0])], False) <= TOLERANCE
-                         for p in cands)
-                if not ok:
+                if not any(on(p, f["points"], False, False) for p in cands):
                     problems.append("%s: text %r matches no text it was given" % (where, f["names"]))
     # Every lone text or point inside the piece is written.
     written = {(first_name(f["names"]), f["points"][0]) for g in rec["groups"] for f in g["features"]
@@ -373,7 +397,7 @@ def check_record(rec, piece, problems):
         if p["kind"] in (1, 2, 5) and p["call"] in ("single", "open"):
             px, py = p["points"][0]
             if x1 <= px <= x2 and y1 <= py <= y2:
-                gx, gy = to_grid(rect, p["points"][0])
+                gx, gy = p["grid"][0]
                 key = (first_name(p["names"] or [p["label"]]), (int(gx + 0.5), int(gy + 0.5)))
                 if key not in written:
                     problems.append("%s: text %r at %r was left out" % (where, key[0], key[1]))

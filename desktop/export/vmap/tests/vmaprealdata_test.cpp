@@ -151,7 +151,8 @@ int Decode(const std::filesystem::path& pdb, const std::string& options) {
 struct RealCase {
   const char* extract;
   std::vector<std::int32_t> levels;
-  const char* expectGroup;  // a postal group the host names, or null
+  std::int32_t magnification;  // from level 12; 0: the level
+  const char* expectGroup;     // a postal group the host names, or null
 };
 
 class RealData : public ::testing::TestWithParam<RealCase> {
@@ -174,9 +175,11 @@ TEST_P(RealData, TheDecoderReadsEveryRecordAsTheRecordingSawIt) {
   CFile file;
   ASSERT_TRUE(file.Open("C:\\real.pdb", CFile::modeCreate | CFile::modeReadWrite));
   ASSERT_TRUE(cutter.OpenSerializer("PalmSerializer", "C:\\real.pdb", &file));
-  // As the export cuts a single area: streets' magnification from level 12.
+  // West Oakland as the export cuts a single area, at the streets'
+  // magnification from level 12; Liechtenstein (six times the pieces, each
+  // far fuller at 14) at the level's own.
   for (std::int32_t level : c.levels) {
-    ASSERT_TRUE(cutter.CutArea(&area, level, "Made with OSM data", nullptr, nullptr, level >= 12 ? 14 : 0));
+    ASSERT_TRUE(cutter.CutArea(&area, level, "Made with OSM data", nullptr, nullptr, level >= 12 ? c.magnification : 0));
   }
   std::int32_t written = 0;
   ASSERT_TRUE(cutter.FinishSerializer(&written));
@@ -197,8 +200,8 @@ TEST_P(RealData, TheDecoderReadsEveryRecordAsTheRecordingSawIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Extracts, RealData,
-                         ::testing::Values(RealCase{"West-Oakland.osm.bz2", {10, 12}, "CA,Oakland,94607"},
-                                           RealCase{"liechtenstein-2013-08-03.osm.pbf", {12}, nullptr}));
+                         ::testing::Values(RealCase{"West-Oakland.osm.bz2", {10, 12}, 14, "CA,Oakland,94607"},
+                                           RealCase{"liechtenstein-2013-08-03.osm.pbf", {12}, 0, nullptr}));
 
 TEST(GridSelection, CellsBecomeTheExportAreasAndHoldEveryRecord) {
   if (std::string(QARN_PYTHON).empty()) GTEST_SKIP() << "no Python";
