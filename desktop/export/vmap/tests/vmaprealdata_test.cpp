@@ -237,13 +237,18 @@ TEST(GridSelection, CellsBecomeTheExportAreasAndHoldEveryRecord) {
   grid.EndQuery(0);
   ASSERT_GE(cells.size(), 2u);
 
+  // The export of any product but the street map builds the first map
+  // serializer itself, at version 2.0, connected to the host.
+  const MapDescriptor descriptor = MakeMapDescriptor(1, 1, 0, mid, 12);
   VectorExport job;
-  job.makeSerializer = [] { return new PalmSerializer(); };
   job.areas = cells;
   job.levelMask = 1u << 12;
   job.outputPath = "C:\\cells.pdb";
+  job.descriptor = &descriptor;
+  job.areaInfo.deviceKind = 1;
   ExportComponent component;
   ASSERT_EQ(RunVectorExport(host, component, job), 0);
+  EXPECT_NE(host.lineFlagSetting(), nullptr) << "the host was handed the road-word flag";
   std::string inside;
   for (const geoRect& c : cells) {
     inside += std::to_string(c.xmin) + "," + std::to_string(c.ymin) + "," + std::to_string(c.xmax) + "," +
@@ -251,7 +256,10 @@ TEST(GridSelection, CellsBecomeTheExportAreasAndHoldEveryRecord) {
   }
   VMapFile v;
   ASSERT_TRUE(ReadVMap(ReadFile(root.C() / "cells.pdb"), &v, &error)) << error;
+  EXPECT_EQ(v.pdb.type, 0x564D6170u) << "'VMap'";
+  EXPECT_EQ(v.feso.headerData, std::vector<std::uint8_t>(descriptor.begin(), descriptor.end()));
   EXPECT_GE(v.records.size(), cells.size());
+  for (const Record& r : v.records) EXPECT_EQ(r.version, 200);
   EXPECT_EQ(Decode(root.C() / "cells.pdb", "--summary --inside \"" + inside + "\""), 0);
 }
 
