@@ -296,7 +296,7 @@ TEST(SelectionGrid, AnAreaAcrossTheMeridianIsTwoPartsWestOfItFirst) {
     const geoPoint& a = items[i].points[0];
     const geoPoint& b = items[i].points[1];
     const bool firstPart = i < turn;
-    // Part 0 runs from -180 degrees to the east edge, part 1 from the west
+    // The query's part 0 runs from -180 degrees to the east edge, part 1 from the west
     // edge to the world's east bound.
     const std::uint32_t lo = firstPart ? 0x26000000u : west, hi = firstPart ? east : 0xD9FFFFFFu;
     EXPECT_TRUE(a.x >= lo && b.x <= hi) << i;
