@@ -44,9 +44,11 @@ bool ExportProgressCallback(std::int32_t done, std::int32_t total, void* compone
 struct VectorExport {
   // The street map product: the export builds the second map serializer
   // ("QarnHH Rareves") and sets it up itself; makeSerializer is not used.
+  // Any other product gets the first map serializer ('VMap', version 2.0),
+  // unless makeSerializer gives another one (a test's recorder).
   bool streetMap = false;
   bool routing = false;                // the street map carries its road network
-  ExportAreaInfo areaInfo{};           // handed to the street map serializer
+  ExportAreaInfo areaInfo{};           // handed to either map serializer
   std::function<CDSerializer*()> makeSerializer;  // any other serializer to cut into
   std::vector<geoRect> areas;
   std::uint32_t levelMask = 0;         // bit L: cut level L; levels run upwards
