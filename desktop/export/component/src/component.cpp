@@ -272,7 +272,7 @@ HRESULT CKelvoExport_Component::Component_ShowWindow(SHORT windowCookie, SHORT s
   shown_ = show != 0;
   if (shown_) {
     PushStateToControl();
-    ReloadSavedAreas();
+    operations_->ReloadSavedAreas(*this);
     quadrangleFlags_[0] = quadrangleFlags_[1] = 0;
     ShowQuadrangleItems(true);
     TextParameter none("");
@@ -412,7 +412,3 @@ HRESULT CKelvoExport_Component::EnumConnectionPoints(IEnumConnectionPoints** out
 HRESULT CKelvoExport_Component::FindConnectionPoint(REFIID iid, IConnectionPoint** out) {
   return platform::com::FindPoint(iid, out, {&dataServerPoint_});
 }
-
-// --- The control's requests (the numbered commands come with the protocol) ---------
-
-HRESULT CKelvoExport_Component::KelvoExport_Component_Message(LONG, VARIANT, VARIANT, VARIANT*) { return S_OK; }
