@@ -9,8 +9,8 @@
 //
 // Input: records of
 //   byte   target: bit 0-1 0 the component, 1 its control, 2 the other
-//          control; bit 2 grid mode for the component; bit 3 a result that
-//          holds a text going in
+//          control; bit 3 a result that holds a text going in; bit 2 of
+//          the input's first byte: grid mode for the whole input
 //   byte   command id (signed); 0x7F: four more bytes give the id
 //   value  param1, value param2: a type byte (0-6 the known types, else
 //          that byte as an unknown type with eight raw bytes), then the
@@ -151,7 +151,9 @@ class Reader {
     const std::uint8_t t = Byte();
     Variant v;
     if (t >= std::size(kKnown)) {
-      v.vt = t;  // an unknown type: its payload is never a pointer the receiver may follow
+      // A type nobody knows (never one of the known numbers): its payload
+      // is nothing the receiver may follow.
+      v.vt = static_cast<VARTYPE>(0x100 | t);
       Bytes(&v.dblVal, sizeof v.dblVal);
       return v;
     }
@@ -204,17 +206,19 @@ bool ComponentResult(VARTYPE vt) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   World& w = TheWorld();
   Reader in(data, size);
+  // The mode for the whole input (switching it rewrites the registry's
+  // file).
+  const bool grid = size > 0 && (data[0] & 4) != 0;
+  if (grid != w.grid) {
+    SetMachineNumber("SinglePackageSelectionMode", grid ? 1 : 0);
+    w.grid = grid;
+  }
   for (int n = 0; n < kMostRecords && in.more(); ++n) {
     const std::uint8_t target = in.Byte();
     LONG id = static_cast<std::int8_t>(in.Byte());
     if (id == 0x7F) in.Bytes(&id, sizeof id);
     Variant p1 = in.Value();
     Variant p2 = in.Value();
-    const bool grid = (target & 4) != 0;
-    if (grid != w.grid) {
-      SetMachineNumber("SinglePackageSelectionMode", grid ? 1 : 0);
-      w.grid = grid;
-    }
     VARIANT result;
     VariantInit(&result);
     if (target & 8) {

@@ -100,6 +100,13 @@ TEST_F(Commands, EachCommandWithItsParametersAndResult) {
   };
   const Variant none;
   const Case cases[] = {
+      // The host's box answers IDOK when nothing is scripted; there is no
+      // install aide.
+      {false, 1, Variant::NarrowText("caption"), Variant::NarrowText("text"), Variant::I4(1), Variant::R8(2), 0,
+       "I4 1", "", ""},
+      {false, 7, none, none, none, none, 0, "ERROR " + std::to_string(kFail), "", ""},
+      {false, 10, Variant::NarrowText("Sure?"), Variant::NarrowText("Confirm"), Variant::I4(1), Variant::R8(2), 2,
+       "BOOL -1", "", ""},
       {false, 2, Variant::NarrowText("Town"), Variant::Bool(true), Variant::I4(5), Variant::I4(1), 2, "I4 51200",
        "ExportMap(\"Town\", true); KeepExportedArea(\"Town\")", "",
        "ExportMap(\"5\", true); KeepExportedArea(\"5\")"},
