@@ -32,36 +32,10 @@
 
 using platform::com::ComPtr;
 using platform::com::Variant;
+using namespace component_command;
+using namespace control_command;
 
 namespace {
-
-enum ComponentCommand : LONG {
-  kHostMessageBox = 1,
-  kExportMap,
-  kExportRoute,
-  kToolMode = 5,
-  kEstimateSize,
-  kHotSyncUsers,
-  kSetHotSyncUser = 9,
-  kAskYesNo,
-  kCancel,
-  kPreviewSize,
-  kCenterPreview,
-  kQueueMapFile,
-  kShowSavedArea,
-  kDeleteArea,
-  kRenameArea,
-  kZoom,
-  kShowCurrentMapAreas,
-};
-
-// The control's commands the component's own commands send.
-enum ControlCommand : LONG {
-  kControlSyncButton = 10,
-  kControlSaveButton = 11,
-  kControlSelectCheck = 16,
-  kControlAreaSize = 18,
-};
 
 // Larger maps get the note on synchronising large maps.
 constexpr LONG kLargeMapBytes = 8000000;
@@ -69,10 +43,6 @@ constexpr LONG kLargeMapBytes = 8000000;
 constexpr int kGridRectangles = 20;
 // Grid mode deletes the map file of a name with this suffix.
 constexpr char kMapSuffix[] = "-Map";
-
-LONG AsI4(const VARIANT& v) { return Variant(v).ToI4(); }
-bool AsBool(const VARIANT& v) { return Variant(v).ToBool(); }
-std::string AsText(const VARIANT& v) { return Variant(v).ToNarrow(); }
 
 // A result for a code: 0 gives `value`, anything else VT_ERROR.
 Variant Outcome(LONG code, LONG value) { return code != 0 ? Variant::Error(code) : Variant::I4(value); }
@@ -117,18 +87,18 @@ Variant CKelvoExport_Component::Carry(LONG message, const VARIANT& param1, const
       return Variant::I4(answer);
     }
     case kExportMap: {
-      const std::string name = AsText(param1);
-      return ExportMapCommand(name, AsBool(param2));
+      const std::string name = ParamText(param1);
+      return ExportMapCommand(name, ParamBool(param2));
     }
     case kExportRoute: {
-      const std::string name = AsText(param1);
+      const std::string name = ParamText(param1);
       LONG size = 0;
       const LONG code = work.ExportRoute(*this, name, &size);
       return Outcome(code, size);
     }
     case kToolMode:
       if (GridMode()) {
-        if (AsBool(param1)) {
+        if (ParamBool(param1)) {
           if (auto* capture = static_cast<IVantrel_Map2DView_Capture*>(hostInterfaces_[kCapture].get()))
             capture->Map2DView_Capture_Capture(componentCookie_,
                                                static_cast<IVantrel_Captured_Map2DView_Event_Sink*>(this));
@@ -137,24 +107,24 @@ Variant CKelvoExport_Component::Carry(LONG message, const VARIANT& param1, const
         }
         return {};
       }
-      switch (AsI4(param1)) {
+      switch (ParamI4(param1)) {
         case 0:
           work.ResetTools(*this);
           work.ResetAreaList(*this);
           work.ResetPreview(*this);
-          SendControl(kControlSaveButton, Variant(), Variant());
+          SendControl(kSaveButton, Variant(), Variant());
           break;
         case 1:
           work.ResetTools(*this);
           work.ResetAreaList(*this);
           work.RefreshPreviewOverlay(*this);
-          SendControl(kControlSaveButton, Variant(), Variant());
+          SendControl(kSaveButton, Variant(), Variant());
           break;
         case 2:
           work.ResetPreview(*this);
           work.StartTool(*this);
           work.ResetAreaList(*this);
-          SendControl(kControlSyncButton, Variant(), Variant());
+          SendControl(kSyncButton, Variant(), Variant());
           break;
         default:
           break;
@@ -168,11 +138,11 @@ Variant CKelvoExport_Component::Carry(LONG message, const VARIANT& param1, const
       return FAILED(hr) ? Variant::Error(hr) : Variant::NarrowText(names);
     }
     case kSetHotSyncUser:
-      hotSync_.SetHotSyncUser(AsText(param1));
+      hotSync_.SetHotSyncUser(ParamText(param1));
       return Variant::Bool(true);
     case kAskYesNo: {
-      const std::string text = AsText(param1);
-      const std::string caption = AsText(param2);
+      const std::string text = ParamText(param1);
+      const std::string caption = ParamText(param2);
       return Variant::Bool(AskYesNo(framework_.get(), caption.c_str(), text.c_str()));
     }
     case kCancel:
@@ -182,8 +152,8 @@ Variant CKelvoExport_Component::Carry(LONG message, const VARIANT& param1, const
       return {};
     case kPreviewSize: {
       if (GridMode()) return {};
-      const LONG sizeMode = AsI4(param1);
-      const LONG zoom = AsI4(param2);
+      const LONG sizeMode = ParamI4(param1);
+      const LONG zoom = ParamI4(param2);
       work.SetPreviewSizeMode(*this, sizeMode);
       work.SetPreviewZoom(*this, zoom);
       work.ShowSavedAreas(*this, zoom);
@@ -195,38 +165,38 @@ Variant CKelvoExport_Component::Carry(LONG message, const VARIANT& param1, const
       work.CenterPreview(*this);
       return {};
     case kQueueMapFile: {
-      const std::string name = AsText(param1);
-      const bool queue = AsBool(param2);
+      const std::string name = ParamText(param1);
+      const bool queue = ParamBool(param2);
       const LONG code = work.QueueMapFile(*this, name, queue);
       if (code == 0) ResetAfterQueue();
       return Outcome(code, 0);
     }
     case kShowSavedArea:
-      work.ShowSavedArea(*this, AsI4(param1));
+      work.ShowSavedArea(*this, ParamI4(param1));
       return {};
     case kDeleteArea:
       if (GridMode()) {
-        const HRESULT hr = work.DeleteExportFile(*this, AsText(param1) + kMapSuffix, true);
+        const HRESULT hr = work.DeleteExportFile(*this, ParamText(param1) + kMapSuffix, true);
         return FAILED(hr) ? Variant::Error(hr) : Variant();
       } else {
-        work.DeleteAreaByIndex(*this, AsI4(param1), true);
+        work.DeleteAreaByIndex(*this, ParamI4(param1), true);
         ResetAfterQueue();
         return {};
       }
     case kRenameArea: {
-      const LONG item = AsI4(param1);
-      const std::string name = AsText(param2);
+      const LONG item = ParamI4(param1);
+      const std::string name = ParamText(param2);
       return Variant::I4(work.RenameArea(*this, item, name) ? 1 : 0);
     }
     case kZoom: {
-      const LONG zoom = AsI4(param1);
+      const LONG zoom = ParamI4(param1);
       if (GridMode()) {
         work.ReloadSavedAreas(*this);
         gridNumber_ = zoom;
         RebuildSelectionGrid(zoom);
         work.RedrawHostView(*this);
         const double cell = settings_.GetGridSize(zoom) / 60.0;
-        SendControl(kControlAreaSize, Variant::R8(cell), Variant::R8(cell));
+        SendControl(kAreaSize, Variant::R8(cell), Variant::R8(cell));
       } else {
         work.SetPreviewZoom(*this, zoom);
         work.SetPreviewSizeForLevel(*this, zoom);
@@ -269,8 +239,8 @@ Variant CKelvoExport_Component::ExportMapCommand(const std::string& name, bool q
 
 void CKelvoExport_Component::ResetAfterQueue() {
   operations_->ResetTools(*this);
-  SendControl(kControlSaveButton, Variant(), Variant());
-  SendControl(kControlSelectCheck, Variant::I4(0), Variant());
+  SendControl(kSaveButton, Variant(), Variant());
+  SendControl(kSelectCheck, Variant::I4(0), Variant());
   operations_->UpdatePreview(*this);
   operations_->ResetAreaList(*this);
 }

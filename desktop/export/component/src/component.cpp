@@ -276,7 +276,7 @@ HRESULT CKelvoExport_Component::Component_ShowWindow(SHORT windowCookie, SHORT s
     quadrangleFlags_[0] = quadrangleFlags_[1] = 0;
     ShowQuadrangleItems(true);
     TextParameter none("");
-    SendControl(kControlInformationText, none.get(), Empty());
+    SendControl(control_command::kInformationText, none.get(), Empty());
   } else {
     PullStateFromControl();
     ReleaseCapture();
@@ -355,12 +355,12 @@ HRESULT CKelvoExport_Component::FixedFrameworkWindowEx_WindowEvent(SHORT, LONG e
 }
 
 HRESULT CKelvoExport_Component::FixedFrameworkWindow_Focus_FocusFirst(SHORT windowCookie) {
-  if (windowCookie == windowCookie_ && control_) SendControl(kControlFocusFirst, Empty(), Empty());
+  if (windowCookie == windowCookie_ && control_) SendControl(control_command::kFocusFirst, Empty(), Empty());
   return S_OK;
 }
 
 HRESULT CKelvoExport_Component::FixedFrameworkWindow_Focus_FocusLast(SHORT windowCookie) {
-  if (windowCookie == windowCookie_ && control_) SendControl(kControlFocusLast, Empty(), Empty());
+  if (windowCookie == windowCookie_ && control_) SendControl(control_command::kFocusLast, Empty(), Empty());
   return S_OK;
 }
 

@@ -15,22 +15,6 @@ namespace {
 
 using platform::com::Variant;
 
-std::string Shown(const VARIANT& v) {
-  switch (v.vt) {
-    case VT_EMPTY:
-      return "EMPTY";
-    case VT_I4:
-      return "I4 " + std::to_string(v.lVal);
-    case VT_BOOL:
-      return "BOOL " + std::to_string(v.boolVal);
-    case VT_BSTR:
-      return "BSTR " + Q(platform::com::NarrowFromBstr(v.bstrVal));
-    case VT_ERROR:
-      return "ERROR " + std::to_string(v.scode);
-    default:
-      return "type " + std::to_string(v.vt);
-  }
-}
 
 std::string Joined(const std::vector<std::string>& calls) {
   std::string out;

@@ -599,7 +599,7 @@ TEST_F(ExportComponent, HidingAndShowingKeepTheControlsStateWhole) {
   EXPECT_TRUE(Same(rec->given, Modified()));
   EXPECT_STREQ(rec->given.export_viewmode_selection, "Saved Town Map");
   ASSERT_EQ(rec->messages.size(), 1u);
-  EXPECT_EQ(rec->messages[0].id, kControlInformationText);
+  EXPECT_EQ(rec->messages[0].id, control_command::kInformationText);
   EXPECT_EQ(rec->messages[0].type1, VT_BSTR);
   EXPECT_EQ(rec->messages[0].text1, "");
   EXPECT_EQ(rec->messages[0].type2, VT_EMPTY);
@@ -610,8 +610,8 @@ TEST_F(ExportComponent, HidingAndShowingKeepTheControlsStateWhole) {
   EXPECT_EQ(c->FixedFrameworkWindow_Focus_FocusFirst(3), S_OK);
   EXPECT_EQ(c->FixedFrameworkWindow_Focus_FocusLast(3), S_OK);
   ASSERT_EQ(rec->messages.size(), 3u);
-  EXPECT_EQ(rec->messages[1].id, kControlFocusFirst);
-  EXPECT_EQ(rec->messages[2].id, kControlFocusLast);
+  EXPECT_EQ(rec->messages[1].id, control_command::kFocusFirst);
+  EXPECT_EQ(rec->messages[2].id, control_command::kFocusLast);
   for (int i = 1; i < 3; ++i) {
     EXPECT_EQ(rec->messages[i].type1, VT_EMPTY);
     EXPECT_EQ(rec->messages[i].type2, VT_EMPTY);
@@ -657,7 +657,7 @@ TEST_F(ExportComponent, GridModeVisibilityIsShowWindow) {
   EXPECT_TRUE(c->shown());
   EXPECT_TRUE(Same(rec->given, Modified()));  // the select check kept
   ASSERT_EQ(rec->messages.size(), 1u);
-  EXPECT_EQ(rec->messages[0].id, kControlInformationText);
+  EXPECT_EQ(rec->messages[0].id, control_command::kInformationText);
   c->FixedFrameworkWindowEx_WindowEvent(3, FF_WINDOW_DESTROY_ON_HIDE);
   recUnknown->Release();
 }

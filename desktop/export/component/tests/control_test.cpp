@@ -23,25 +23,6 @@ constexpr ExportPageKind kKinds[] = {ExportPageKind::Export, ExportPageKind::Alt
 
 std::string KindName(ExportPageKind k) { return k == ExportPageKind::Export ? "export page" : "alternate page"; }
 
-// A value as the tests write it: "I4 5", "BSTR \"x\"", "BOOL -1", "EMPTY"...
-std::string Shown(const VARIANT& v) {
-  switch (v.vt) {
-    case VT_EMPTY:
-      return "EMPTY";
-    case VT_I4:
-      return "I4 " + std::to_string(v.lVal);
-    case VT_R8:
-      return "R8 " + N(v.dblVal);
-    case VT_BOOL:
-      return "BOOL " + std::to_string(v.boolVal);
-    case VT_BSTR:
-      return "BSTR " + Q(platform::com::NarrowFromBstr(v.bstrVal));
-    case VT_ERROR:
-      return "ERROR " + std::to_string(v.scode);
-    default:
-      return "type " + std::to_string(v.vt);
-  }
-}
 
 // A component that records the requests it gets and answers as scripted.
 class FakeComponent final : public ComObject<IVantrel_KelvoExport_Component> {

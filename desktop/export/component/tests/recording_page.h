@@ -20,6 +20,26 @@ inline std::string N(double d) {
   return text;
 }
 
+// A value as the tests write it: "I4 5", "BSTR \"x\"", "BOOL -1", "EMPTY"...
+inline std::string Shown(const VARIANT& v) {
+  switch (v.vt) {
+    case VT_EMPTY:
+      return "EMPTY";
+    case VT_I4:
+      return "I4 " + std::to_string(v.lVal);
+    case VT_R8:
+      return "R8 " + N(v.dblVal);
+    case VT_BOOL:
+      return "BOOL " + std::to_string(v.boolVal);
+    case VT_BSTR:
+      return "BSTR " + Q(platform::com::NarrowFromBstr(v.bstrVal));
+    case VT_ERROR:
+      return "ERROR " + std::to_string(v.scode);
+    default:
+      return "type " + std::to_string(v.vt);
+  }
+}
+
 class RecordingPage final : public ExportPage {
  public:
   RecordingPage(ExportPageKind kind, CKelvoExport_Control& owner) : kind_(kind), owner_(owner) {}

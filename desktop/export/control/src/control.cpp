@@ -6,66 +6,15 @@
 #include <cstring>
 
 #include "component/app.h"
-#include "export/export_codes.h"
+#include "export/protocol.h"
 
 using platform::com::ComPtr;
 using platform::com::QueryAs;
 using platform::com::Variant;
+using namespace component_command;
+using namespace control_command;
 
 namespace {
-
-// The control's commands, as the component numbers them.
-enum ControlCommand : LONG {
-  kFocusFirst = 1,
-  kFocusLast,
-  kRefresh,
-  kInformationText,
-  kExportError,
-  kAppendInformation,
-  kProgress,
-  kProgressRange,
-  kStop,
-  kSyncButton,
-  kSaveButton,
-  kUnitSystem,
-  kSelectFile,
-  kClearFiles,
-  kAddFile,
-  kSelectCheck,
-  kRemoveFile,
-  kAreaSize,
-  kRefillRoutes,
-  kSelectUnchecked,
-  kSelectChecked,
-};
-
-// The component's commands that the pages send.
-enum ComponentCommand : LONG {
-  kExportMap = 2,
-  kExportRoute,
-  kClearAreas,
-  kToolMode,
-  kEstimateSize,
-  kHotSyncUsers,
-  kHasAreas,
-  kSetHotSyncUser,
-  kAskYesNo,
-  kCancel,
-  kPreviewSize,
-  kCenterPreview,
-  kQueueMapFile,
-  kShowSavedArea,
-  kDeleteArea,
-  kRenameArea,
-  kZoom,
-  kShowCurrentMapAreas,
-  kAreaCount,
-};
-
-// A parameter converted to a command's type; ComError when it cannot be.
-LONG AsI4(const VARIANT& v) { return Variant(v).ToI4(); }
-double AsR8(const VARIANT& v) { return Variant(v).ToR8(); }
-std::string AsText(const VARIANT& v) { return Variant(v).ToNarrow(); }
 
 const Variant kNone;
 
@@ -205,23 +154,23 @@ void CKelvoExport_Control::Carry(ExportPage& page, LONG message, const VARIANT& 
       page.FocusLastTabStop();
       break;
     case kRefresh:
-      page.Refresh(AsI4(param1));
+      page.Refresh(ParamI4(param1));
       break;
     case kInformationText:
-      page.SetInformationText(AsText(param1));
+      page.SetInformationText(ParamText(param1));
       break;
     case kExportError:
-      page.ShowExportError(AsI4(param1));
+      page.ShowExportError(ParamI4(param1));
       break;
     case kAppendInformation:
-      page.AppendInformationText(AsText(param1));
+      page.AppendInformationText(ParamText(param1));
       break;
     case kProgress:
-      page.SetProgress(AsI4(param1));
+      page.SetProgress(ParamI4(param1));
       break;
     case kProgressRange: {
-      const LONG low = AsI4(param1);
-      page.SetProgressRange(low, AsI4(param2));
+      const LONG low = ParamI4(param1);
+      page.SetProgressRange(low, ParamI4(param2));
       break;
     }
     case kStop:
@@ -234,31 +183,31 @@ void CKelvoExport_Control::Carry(ExportPage& page, LONG message, const VARIANT& 
       if (exportPage) page.ShowSaveButton();
       break;
     case kUnitSystem:
-      page.SetUnitSystem(AsI4(param1));
+      page.SetUnitSystem(ParamI4(param1));
       break;
     case kSelectFile:
-      page.SelectFile(AsI4(param1));
+      page.SelectFile(ParamI4(param1));
       break;
     case kClearFiles:
       page.ClearFileList();
       break;
     case kAddFile: {
-      const std::string name = AsText(param1);
-      page.AddFile(name, AsI4(param2));
+      const std::string name = ParamText(param1);
+      page.AddFile(name, ParamI4(param2));
       break;
     }
     case kSelectCheck:
-      page.SetSelectCheck(AsI4(param1));
+      page.SetSelectCheck(ParamI4(param1));
       break;
     case kRemoveFile:
       if (exportPage)
-        page.RemoveFile(AsI4(param1));
+        page.RemoveFile(ParamI4(param1));
       else
-        page.RemoveFileNamed(AsText(param1));
+        page.RemoveFileNamed(ParamText(param1));
       break;
     case kAreaSize: {
-      const double width = AsR8(param1);
-      page.ShowAreaSize(width, AsR8(param2));
+      const double width = ParamR8(param1);
+      page.ShowAreaSize(width, ParamR8(param2));
       break;
     }
     case kRefillRoutes:

@@ -35,7 +35,7 @@
 #include "component/export_operations.h"
 #include "component/sinks.h"
 #include "component/target_buddy.h"
-#include "export/export_codes.h"
+#include "export/protocol.h"
 #include "export/hotsync/hotsync.h"
 #include "export/kelvoexport.h"
 #include "handheld/ctcbasicstring.h"
@@ -54,10 +54,6 @@ inline constexpr LONG kTabKind = 4;
 inline constexpr LONG kTabStyle = 6;
 // The events of WindowEvent that the component acts on.
 inline constexpr LONG kWindowEventSaveState = 4;
-// The control's commands that the component sends so far.
-inline constexpr LONG kControlFocusFirst = 1;
-inline constexpr LONG kControlFocusLast = 2;
-inline constexpr LONG kControlInformationText = 4;
 // The host's document folder for saved export files.
 inline constexpr char kSavedFilesFolderName[] = "?Docs.KelvoExport";
 
