@@ -5,10 +5,12 @@
 //   1   value, value                I4 the host box's answer; VT_ERROR -10010 without a box
 //   2   BSTR map name, BOOL queue   I4 size, or VT_ERROR code (the map export, below)
 //   3   BSTR route name             I4 route image size, or VT_ERROR code
+//   4   -                           - (the area list cleared, when it has areas)
 //   5   grid: BOOL capture;         -
 //       preview: I4 mode 0, 1, 2
 //   6   -                           I4 size estimate of the selected areas
 //   7   -                           BSTR HotSync users "a,b", or VT_ERROR 0x80004005
+//   8   -                           BOOL true when the area list is not empty
 //   9   BSTR user name              BOOL true
 //   10  BSTR text, BSTR caption     BOOL false only when the answer is No (or no box)
 //   11  -                           - (the cancel flag set)
@@ -21,6 +23,7 @@
 //   17  I4 item, BSTR name          I4 1 when the file took the new name, else 0
 //   18  I4 zoom                     -
 //   19  -                           -
+//   20  -                           I4 the number of areas in the list
 // Every other id: nothing, empty result.
 #include <cmath>
 #include <vector>
@@ -29,6 +32,7 @@
 #include "component/host_lookup.h"
 #include "component/message_box.h"
 #include "export/res/resource.h"
+#include "platform/ui.h"
 
 using platform::com::ComPtr;
 using platform::com::Variant;
@@ -96,6 +100,9 @@ Variant CKelvoExport_Component::Carry(LONG message, const VARIANT& param1, const
       const LONG code = work.ExportRoute(*this, name, &size);
       return Outcome(code, size);
     }
+    case kClearAreas:
+      ClearAreas();
+      return {};
     case kToolMode:
       if (GridMode()) {
         if (ParamBool(param1)) {
@@ -132,6 +139,8 @@ Variant CKelvoExport_Component::Carry(LONG message, const VARIANT& param1, const
       return {};
     case kEstimateSize:
       return Variant::I4(work.EstimateSelectedSizes(*this));
+    case kHasAreas:
+      return Variant::Bool(work.AreaCount(*this) > 0);
     case kHotSyncUsers: {
       std::string names;
       const HRESULT hr = HotSync::GetHotSyncUsers(names);
@@ -208,6 +217,8 @@ Variant CKelvoExport_Component::Carry(LONG message, const VARIANT& param1, const
     case kShowCurrentMapAreas:
       work.ShowCurrentMapAreas(*this);
       return {};
+    case kAreaCount:
+      return Variant::I4(work.AreaCount(*this));
     default:
       return {};
   }
@@ -235,6 +246,21 @@ Variant CKelvoExport_Component::ExportMapCommand(const std::string& name, bool q
     if (checked) settings_.SetDisableLargeMapPerformanceWarning(1);
   }
   return Outcome(code, size);
+}
+
+void CKelvoExport_Component::ClearAreas() {
+  ExportOperations& work = *operations_;
+  if (work.AreaCount(*this) <= 0) return;
+  work.ClearAreaList(*this);
+  if (GridMode()) {
+    const HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    SendControl(kInformationText, Variant::NarrowText(""), Variant());
+    work.RedrawHostView(*this);
+    SetCursor(before);
+  } else {
+    work.ClearConnectionAreas(*this);
+    work.RedrawHostView(*this);
+  }
 }
 
 void CKelvoExport_Component::ResetAfterQueue() {

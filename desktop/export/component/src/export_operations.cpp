@@ -14,6 +14,9 @@ void ExportOperations::ShowSavedAreas(Component&, LONG) {}
 void ExportOperations::ListSavedAreas(Component&, LONG) {}
 void ExportOperations::ReloadSavedAreas(Component&) {}
 void ExportOperations::ShowCurrentMapAreas(Component&) {}
+LONG ExportOperations::AreaCount(Component&) { return 0; }
+void ExportOperations::ClearAreaList(Component&) {}
+void ExportOperations::ClearConnectionAreas(Component&) {}
 void ExportOperations::ResetTools(Component&) {}
 void ExportOperations::StartTool(Component&) {}
 void ExportOperations::ResetAreaList(Component&) {}

@@ -96,6 +96,13 @@ TEST_F(Commands, EachCommandWithItsParametersAndResult) {
        "ExportMap(\"5\", true); KeepExportedArea(\"5\")"},
       {false, 3, Variant::NarrowText("Home"), none, Variant::I4(9), none, 1, "I4 876", "ExportRoute(\"Home\")", "",
        "ExportRoute(\"9\")"},
+      // The area list holds two areas.
+      {false, 4, none, none, none, none, 0, "EMPTY", "AreaCount; ClearAreaList; ClearConnectionAreas; RedrawHostView",
+       ""},
+      {true, 4, none, none, none, none, 0, "EMPTY", "AreaCount; ClearAreaList; RedrawHostView",
+       "SetInformationText(\"\")"},
+      {false, 8, none, none, none, none, 0, "BOOL -1", "AreaCount", ""},
+      {false, 20, none, none, none, none, 0, "I4 2", "AreaCount", ""},
       {false, 5, Variant::I4(0), none, Variant::NarrowText("0"), none, 1, "EMPTY",
        "ResetTools; ResetAreaList; ResetPreview", "ShowSaveButton"},
       {false, 5, Variant::I4(1), none, Variant::UI1(1), none, 1, "EMPTY",
@@ -140,6 +147,7 @@ TEST_F(Commands, EachCommandWithItsParametersAndResult) {
     ops_->routeSize = 876;
     ops_->estimate = 4096;
     ops_->renamed = true;
+    ops_->areas = 2;
     for (const Case& k : cases) {
       if (k.grid != grid) continue;
       SCOPED_TRACE("command " + std::to_string(k.id) + (grid ? " in grid mode" : ""));
@@ -170,6 +178,25 @@ TEST_F(Commands, EachCommandWithItsParametersAndResult) {
   Send(11, Variant(), Variant(), &result);
   EXPECT_TRUE(c_->cancelled());
   EXPECT_EQ(Send(11, Variant(), Variant(), nullptr), E_POINTER);
+}
+
+// An empty area list: 4 clears nothing and redraws nothing.
+TEST_F(Commands, TheAreaListEmpty) {
+  for (bool grid : {false, true}) {
+    SCOPED_TRACE(grid ? "grid mode" : "preview mode");
+    TearDown();
+    SetUp();
+    Start(grid);
+    Variant result;
+    EXPECT_EQ(Send(4, Variant(), Variant(), &result), S_OK);
+    EXPECT_EQ(Shown(result), "EMPTY");
+    EXPECT_EQ(Send(8, Variant(), Variant(), &result), S_OK);
+    EXPECT_EQ(Shown(result), "BOOL 0");
+    EXPECT_EQ(Send(20, Variant(), Variant(), &result), S_OK);
+    EXPECT_EQ(Shown(result), "I4 0");
+    EXPECT_EQ(Joined(ops_->calls), "AreaCount; AreaCount; AreaCount");
+    EXPECT_TRUE(page_->calls.empty());
+  }
 }
 
 TEST_F(Commands, GridModeCapturesTheMapViewForSelection) {

@@ -129,7 +129,7 @@ class RecordingOperations final : public ExportOperations {
  public:
   std::vector<std::string> calls;
   // Scripted answers.
-  LONG exportCode = 0, exportSize = 0, routeCode = 0, routeSize = 0, queueCode = 0, estimate = 0;
+  LONG exportCode = 0, exportSize = 0, routeCode = 0, routeSize = 0, queueCode = 0, estimate = 0, areas = 0;
   HRESULT deleteResult = S_OK;
   bool renamed = false;
   // Runs inside ExportMap, before it answers (an export that reports its
@@ -173,6 +173,12 @@ class RecordingOperations final : public ExportOperations {
   void ListSavedAreas(Component&, LONG level) override { Record("ListSavedAreas(" + std::to_string(level) + ")"); }
   void ReloadSavedAreas(Component&) override { Record("ReloadSavedAreas"); }
   void ShowCurrentMapAreas(Component&) override { Record("ShowCurrentMapAreas"); }
+  LONG AreaCount(Component&) override {
+    Record("AreaCount");
+    return areas;
+  }
+  void ClearAreaList(Component&) override { Record("ClearAreaList"); }
+  void ClearConnectionAreas(Component&) override { Record("ClearConnectionAreas"); }
   void ResetTools(Component&) override { Record("ResetTools"); }
   void StartTool(Component&) override { Record("StartTool"); }
   void ResetAreaList(Component&) override { Record("ResetAreaList"); }

@@ -277,6 +277,9 @@ class CKelvoExport_Component final
   // The numbered commands (component.cpp); conversions throw ComError.
   platform::com::Variant Carry(LONG message, const VARIANT& param1, const VARIANT& param2);
   platform::com::Variant ExportMapCommand(const std::string& name, bool queue);
+  // Command 4: the area list emptied, and the map view told, when it has
+  // areas.
+  void ClearAreas();
   // What commands 14 and 16 do after a file was queued or an area removed.
   void ResetAfterQueue();
   // Command 18 in grid mode: the selection grid of `grid` from the settings.

@@ -65,6 +65,15 @@ class ExportOperations {
   // The current map's saved areas shown again. Least form: nothing.
   virtual void ShowCurrentMapAreas(Component&);
 
+  // --- The area list ---------------------------------------------------------------
+  // How many areas the component's area list holds. Least form: 0.
+  virtual LONG AreaCount(Component&);
+  // Empties the area list. Least form: nothing.
+  virtual void ClearAreaList(Component&);
+  // Preview mode: empties the areas of the component's data connection and
+  // refreshes the connection's data object. Least form: nothing.
+  virtual void ClearConnectionAreas(Component&);
+
   // --- The selection on the map and the preview ---------------------------------------
   virtual void ResetTools(Component&);
   virtual void StartTool(Component&);
