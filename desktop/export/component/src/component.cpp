@@ -318,11 +318,11 @@ HRESULT CKelvoExport_Component::Component_ShowWindow(SHORT windowCookie, SHORT s
   shown_ = show != 0;
   if (shown_) {
     PushStateToControl();
-    ReloadSavedAreas();
+    operations_->ReloadSavedAreas(*this);
     quadrangleFlags_[0] = quadrangleFlags_[1] = 0;
     ShowQuadrangleItems(true);
     TextParameter none("");
-    SendControl(kControlInformationText, none.get(), Empty());
+    SendControl(control_command::kInformationText, none.get(), Empty());
   } else {
     PullStateFromControl();
     ReleaseCapture();
@@ -401,12 +401,12 @@ HRESULT CKelvoExport_Component::FixedFrameworkWindowEx_WindowEvent(SHORT, LONG e
 }
 
 HRESULT CKelvoExport_Component::FixedFrameworkWindow_Focus_FocusFirst(SHORT windowCookie) {
-  if (windowCookie == windowCookie_ && control_) SendControl(kControlFocusFirst, Empty(), Empty());
+  if (windowCookie == windowCookie_ && control_) SendControl(control_command::kFocusFirst, Empty(), Empty());
   return S_OK;
 }
 
 HRESULT CKelvoExport_Component::FixedFrameworkWindow_Focus_FocusLast(SHORT windowCookie) {
-  if (windowCookie == windowCookie_ && control_) SendControl(kControlFocusLast, Empty(), Empty());
+  if (windowCookie == windowCookie_ && control_) SendControl(control_command::kFocusLast, Empty(), Empty());
   return S_OK;
 }
 
@@ -458,7 +458,3 @@ HRESULT CKelvoExport_Component::EnumConnectionPoints(IEnumConnectionPoints** out
 HRESULT CKelvoExport_Component::FindConnectionPoint(REFIID iid, IConnectionPoint** out) {
   return platform::com::FindPoint(iid, out, {&dataServerPoint_});
 }
-
-// --- The control's requests (the numbered commands come with the protocol) ---------
-
-HRESULT CKelvoExport_Component::KelvoExport_Component_Message(LONG, VARIANT, VARIANT, VARIANT*) { return S_OK; }

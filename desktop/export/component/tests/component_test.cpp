@@ -14,6 +14,7 @@
 
 #include "component/app.h"
 #include "component/host_service.h"
+#include "export_host.h"
 #include "desktop_host.h"
 #include "export/control/control.h"
 #include "host/data_view.h"
@@ -25,7 +26,6 @@ namespace {
 
 using platform::com::ComObject;
 
-constexpr char kComponentKey[] = "Software\\Vantrel\\Host\\Components\\Vantrel.QarnHHSA.KelvoExport_Component.1";
 constexpr char kPalmOSKey[] = "Software\\Vantrel\\QarnHH\\PalmOS";
 constexpr char kDocumentsFolder[] = "C:\\Documents\\KelvoExport";
 
@@ -128,53 +128,8 @@ ControlState Modified() {
 
 bool Same(const ControlState& a, const ControlState& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-class ExportComponent : public DesktopHost {
+class ExportComponent : public ExportHost {
  protected:
-  void SetUp() override {
-    DesktopHost::SetUp();
-    // The ProgIDs in the registry, as the module's registration writes them;
-    // the classes themselves from the process.
-    ASSERT_EQ(CKelvoExportApp::RegisterServer(reinterpret_cast<const void*>(&Refs)), S_OK);
-    for (const auto& c : CKelvoExportApp::ObjectMap()) {
-      void* factory = nullptr;
-      ASSERT_EQ(platform::com::CreateClassFactory(c.create, c.aggregatable, CKelvoExportApp::Lock(), IID_IClassFactory,
-                                                  &factory),
-                S_OK);
-      DWORD cookie = 0;
-      CoRegisterClassObject(c.clsid, static_cast<IUnknown*>(factory), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
-                            &cookie);
-      static_cast<IUnknown*>(factory)->Release();
-      classes_.push_back(cookie);
-    }
-    baseline_ = platform::com::LiveObjects();
-  }
-  void TearDown() override {
-    framework_.reset();
-    EXPECT_EQ(platform::com::LiveObjects(), baseline_);
-    EXPECT_EQ(CKelvoExportApp::Lock().Count(), 0);
-    EXPECT_EQ(HostServiceFramework(), nullptr);
-    for (DWORD c : classes_) CoRevokeClassObject(c);
-    EXPECT_EQ(platform::com::LiveObjects(), 0);
-    DesktopHost::TearDown();
-  }
-
-  SHORT Load() { return F().LoadComponent(kKelvoExportComponentProgId); }
-  // The component of a cookie, inside the host (valid while it is loaded).
-  CKelvoExport_Component* C(SHORT cookie) {
-    void* p = nullptr;
-    if (!F().ComponentOf(cookie) || FAILED(F().ComponentOf(cookie)->QueryInterface(IID_IVantrel_Component, &p)))
-      return nullptr;
-    static_cast<IUnknown*>(p)->Release();
-    return static_cast<CKelvoExport_Component*>(static_cast<IVantrel_Component*>(p));
-  }
-  // The control the host made for a component's tab.
-  CKelvoExport_Control* HostControl(SHORT cookie) {
-    void* p = nullptr;
-    IUnknown* control = C(cookie)->control();
-    if (!control || FAILED(control->QueryInterface(IID_IVantrel_KelvoExport_Control, &p))) return nullptr;
-    static_cast<IUnknown*>(p)->Release();
-    return static_cast<CKelvoExport_Control*>(static_cast<IVantrel_KelvoExport_Control*>(p));
-  }
   IUnknown* MapSite() { return F().ComponentOf(host::kMapComponentCookie); }
   // Sinks advised at the map component's five points.
   std::size_t SinksAtMap() {
@@ -184,25 +139,6 @@ class ExportComponent : public DesktopHost {
       n += F().MapEvents(*iid)->SinkCount();
     return n;
   }
-  bool Logged(const std::string& line) {
-    for (const std::string& l : F().log())
-      if (l == line) return true;
-    return false;
-  }
-  static void SetMachineNumber(const char* key, const char* name, DWORD value) {
-    HKEY k = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr), 0);
-    RegSetValueExA(k, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-    RegCloseKey(k);
-  }
-  static void SetMachineText(const char* key, const char* name, const char* text) {
-    HKEY k = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr), 0);
-    RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), static_cast<DWORD>(std::strlen(text) + 1));
-    RegCloseKey(k);
-  }
-  std::vector<DWORD> classes_;
-  long baseline_ = 0;
 };
 
 TEST_F(ExportComponent, ConstructionAndTheFeatureFilter) {
@@ -667,7 +603,7 @@ TEST_F(ExportComponent, HidingAndShowingKeepTheControlsStateWhole) {
   EXPECT_TRUE(Same(rec->given, Modified()));
   EXPECT_STREQ(rec->given.export_viewmode_selection, "Saved Town Map");
   ASSERT_EQ(rec->messages.size(), 1u);
-  EXPECT_EQ(rec->messages[0].id, kControlInformationText);
+  EXPECT_EQ(rec->messages[0].id, control_command::kInformationText);
   EXPECT_EQ(rec->messages[0].type1, VT_BSTR);
   EXPECT_EQ(rec->messages[0].text1, "");
   EXPECT_EQ(rec->messages[0].type2, VT_EMPTY);
@@ -678,8 +614,8 @@ TEST_F(ExportComponent, HidingAndShowingKeepTheControlsStateWhole) {
   EXPECT_EQ(c->FixedFrameworkWindow_Focus_FocusFirst(3), S_OK);
   EXPECT_EQ(c->FixedFrameworkWindow_Focus_FocusLast(3), S_OK);
   ASSERT_EQ(rec->messages.size(), 3u);
-  EXPECT_EQ(rec->messages[1].id, kControlFocusFirst);
-  EXPECT_EQ(rec->messages[2].id, kControlFocusLast);
+  EXPECT_EQ(rec->messages[1].id, control_command::kFocusFirst);
+  EXPECT_EQ(rec->messages[2].id, control_command::kFocusLast);
   for (int i = 1; i < 3; ++i) {
     EXPECT_EQ(rec->messages[i].type1, VT_EMPTY);
     EXPECT_EQ(rec->messages[i].type2, VT_EMPTY);
@@ -725,7 +661,7 @@ TEST_F(ExportComponent, GridModeVisibilityIsShowWindow) {
   EXPECT_TRUE(c->shown());
   EXPECT_TRUE(Same(rec->given, Modified()));  // the select check kept
   ASSERT_EQ(rec->messages.size(), 1u);
-  EXPECT_EQ(rec->messages[0].id, kControlInformationText);
+  EXPECT_EQ(rec->messages[0].id, control_command::kInformationText);
   c->FixedFrameworkWindowEx_WindowEvent(3, FF_WINDOW_DESTROY_ON_HIDE);
   recUnknown->Release();
 }

@@ -1,11 +1,33 @@
-// The tab control's COM side.
+// The tab control: its COM side, the page it hosts, the state transfer, the
+// component's commands and the pages' requests.
 #include "export/control/control.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "component/app.h"
+#include "export/protocol.h"
+
+using platform::com::ComPtr;
+using platform::com::QueryAs;
+using platform::com::Variant;
+using namespace component_command;
+using namespace control_command;
+
+namespace {
+
+const Variant kNone;
+
+}  // namespace
 
 CKelvoExport_Control::CKelvoExport_Control(IUnknown* outer) : ComObject(outer, &CKelvoExportApp::Lock()) {}
 
-CKelvoExport_Control::~CKelvoExport_Control() = default;
+CKelvoExport_Control::~CKelvoExport_Control() {
+  for (auto* page : {&exportPage_, &altExportPage_}) {
+    if (*page && (*page)->HasWindow()) (*page)->DestroyPageWindow();
+    page->reset();
+  }
+}
 
 HRESULT CKelvoExport_Control::Create(IUnknown* outer, REFIID iid, void** out) {
   return platform::com::CreateObject<CKelvoExport_Control>(outer, iid, out);
@@ -14,9 +36,6 @@ HRESULT CKelvoExport_Control::Create(IUnknown* outer, REFIID iid, void** out) {
 IUnknown* CKelvoExport_Control::Find(REFIID iid) {
   return Lookup(iid, {{IID_IVantrel_KelvoExport_Control, static_cast<IVantrel_KelvoExport_Control*>(this)}});
 }
-
-// The commands come with the pages that carry them out.
-HRESULT CKelvoExport_Control::KelvoExport_Control_Message(LONG, VARIANT, VARIANT, VARIANT*) { return S_OK; }
 
 HRESULT CKelvoExport_Control::KelvoExport_Control_Connect(IUnknown* component, IUnknown* framework,
                                                           SHORT componentCookie, SHORT windowCookie) {
@@ -28,12 +47,304 @@ HRESULT CKelvoExport_Control::KelvoExport_Control_Connect(IUnknown* component, I
   return S_OK;
 }
 
-// The state goes to and comes from the pages, which come later.
-HRESULT CKelvoExport_Control::KelvoExport_Control_SetState(ControlState*) { return S_OK; }
-HRESULT CKelvoExport_Control::KelvoExport_Control_GetState(ControlState*) { return S_OK; }
-
 HRESULT CKelvoExport_Control::KelvoExport_Control_Disconnect() {
   component_.Reset();
   framework_.Reset();
   return S_OK;
+}
+
+// --- Pages ----------------------------------------------------------------------
+
+ExportPage* CKelvoExport_Control::Page() const {
+  return exportPage_ ? exportPage_.get() : altExportPage_.get();
+}
+
+void CKelvoExport_Control::SelectPage(LONG id) {
+  if (id == selectedPage_) return;
+  if (selectedPage_ == kExportPageId) {
+    if (ExportPage* page = Page(); page && page->HasWindow()) page->DestroyPageWindow();
+  }
+  selectedPage_ = id;
+  if (id != kExportPageId) return;
+  // The settings choose the page when it is first made; the page object
+  // stays for the control's life.
+  const bool grid = settings_.GetSinglePackageSelectionMode() != 0;
+  std::unique_ptr<ExportPage>& page = grid ? altExportPage_ : exportPage_;
+  if (!page && pageFactory_) page = pageFactory_(grid ? ExportPageKind::Alternate : ExportPageKind::Export, *this);
+  if (!page) return;
+  page->SetFramework(framework_.get());
+  page->CreatePageWindow(window_);
+}
+
+// --- State -----------------------------------------------------------------------
+
+void CKelvoExport_Control::GiveSettings(const ControlState& state) {
+  // The path is the record's text up to its zero; a field without one is
+  // taken whole, never read past.
+  const char* path = state.component_registry_path;
+  const std::string key(path, strnlen(path, sizeof state.component_registry_path));
+  settings_.SetComponentKey(key.c_str());
+  settingsProFlag_ = state.pro_status != 0;
+}
+
+HRESULT CKelvoExport_Control::KelvoExport_Control_SetState(ControlState* state) {
+  if (!state) return S_OK;
+  GiveSettings(*state);
+  SelectPage(state->SelectedSubtab);
+  GiveSettings(*state);
+  if (ExportPage* page = Page()) page->ApplyState(*state);
+  return S_OK;
+}
+
+HRESULT CKelvoExport_Control::KelvoExport_Control_GetState(ControlState* state) {
+  if (!state) return S_OK;
+  state->SelectedSubtab = selectedPage_;
+  ExportPage* page = Page();
+  if (!page) return S_OK;
+  const ExportPageState s = page->ReadState();
+  if (page->Kind() == ExportPageKind::Export) {
+    state->export_directions_check = s.directionsCheck ? 1 : 0;
+    state->export_map_check = s.mapCheck ? 1 : 0;
+    state->export_select_check = s.selectCheck ? 1 : 0;
+    state->export_palmuser_check = s.palmUserCheck ? 1 : 0;
+    state->export_palmuser_cursel = s.palmUserSelection;
+    state->export_map_curmapid = s.mapId;
+    state->export_createmode_state = s.createMode;
+  } else {
+    state->export_directions_check = 0;
+    state->export_map_check = 1;
+    state->export_select_check = s.selectCheck ? 1 : 0;
+    state->export_palmuser_check = 0;
+    state->export_map_curmapid = s.mapId;
+    state->export_zoom_level = s.zoomChoice;
+  }
+  char* text = state->export_viewmode_selection;
+  const std::size_t last = sizeof state->export_viewmode_selection - 1;
+  const std::size_t n = std::min(s.fileBoxText.size(), last);
+  std::memcpy(text, s.fileBoxText.data(), n);
+  text[n] = 0;
+  text[last] = 0;
+  return S_OK;
+}
+
+// --- The component's commands ---------------------------------------------------
+
+HRESULT CKelvoExport_Control::KelvoExport_Control_Message(LONG message, VARIANT param1, VARIANT param2,
+                                                          VARIANT* result) {
+  if (!result) return E_POINTER;
+  // A result of a type outside the known ones owns nothing.
+  if (FAILED(VariantClear(result))) VariantInit(result);
+  ExportPage* page = Page();
+  if (!page) return S_OK;
+  try {
+    Carry(*page, message, param1, param2);
+  } catch (const platform::com::ComError&) {
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+void CKelvoExport_Control::Carry(ExportPage& page, LONG message, const VARIANT& param1, const VARIANT& param2) {
+  const bool exportPage = page.Kind() == ExportPageKind::Export;
+  switch (message) {
+    case kFocusFirst:
+      page.FocusFirstTabStop();
+      break;
+    case kFocusLast:
+      page.FocusLastTabStop();
+      break;
+    case kRefresh:
+      page.Refresh(ParamI4(param1));
+      break;
+    case kInformationText:
+      page.SetInformationText(ParamText(param1));
+      break;
+    case kExportError:
+      page.ShowExportError(ParamI4(param1));
+      break;
+    case kAppendInformation:
+      page.AppendInformationText(ParamText(param1));
+      break;
+    case kProgress:
+      page.SetProgress(ParamI4(param1));
+      break;
+    case kProgressRange: {
+      const LONG low = ParamI4(param1);
+      page.SetProgressRange(low, ParamI4(param2));
+      break;
+    }
+    case kStop:
+      page.StopWaiting();
+      break;
+    case kSyncButton:
+      if (exportPage) page.ShowSyncButton();
+      break;
+    case kSaveButton:
+      if (exportPage) page.ShowSaveButton();
+      break;
+    case kUnitSystem:
+      page.SetUnitSystem(ParamI4(param1));
+      break;
+    case kSelectFile:
+      page.SelectFile(ParamI4(param1));
+      break;
+    case kClearFiles:
+      page.ClearFileList();
+      break;
+    case kAddFile: {
+      const std::string name = ParamText(param1);
+      page.AddFile(name, ParamI4(param2));
+      break;
+    }
+    case kSelectCheck:
+      page.SetSelectCheck(ParamI4(param1));
+      break;
+    case kRemoveFile:
+      if (exportPage)
+        page.RemoveFile(ParamI4(param1));
+      else
+        page.RemoveFileNamed(ParamText(param1));
+      break;
+    case kAreaSize: {
+      const double width = ParamR8(param1);
+      page.ShowAreaSize(width, ParamR8(param2));
+      break;
+    }
+    case kRefillRoutes:
+      if (exportPage) page.RefillRoutes();
+      break;
+    case kSelectUnchecked:
+      if (!exportPage) page.ShowSelectUnchecked();
+      break;
+    case kSelectChecked:
+      if (!exportPage) page.ShowSelectChecked();
+      break;
+    default:
+      break;
+  }
+}
+
+// --- The pages' requests ------------------------------------------------------------
+
+LONG CKelvoExport_Control::Request(LONG id, const VARIANT& param1, const VARIANT& param2, VARTYPE want,
+                                   Variant* value) {
+  if (!component_) return 0;
+  auto component = QueryAs<IVantrel_KelvoExport_Component>(component_.get(), IID_IVantrel_KelvoExport_Component);
+  if (!component) return kExportHostFailure;
+  Variant result;
+  if (FAILED(component->KelvoExport_Component_Message(id, param1, param2, &result))) return kExportHostFailure;
+  if (result.vt == VT_ERROR) return result.scode;
+  if (want != VT_EMPTY && value) {
+    Variant converted;
+    if (FAILED(VariantChangeType(&converted, &result, 0, want))) return kExportHostFailure;
+    *value = std::move(converted);
+  }
+  return 0;
+}
+
+namespace {
+
+// The answer of a request with a value of one type.
+LONG WithI4(LONG r, const Variant& v, LONG* out) {
+  if (r == 0 && out && v.vt == VT_I4) *out = v.lVal;
+  return r;
+}
+LONG WithBool(LONG r, const Variant& v, bool* out) {
+  if (r == 0 && out && v.vt == VT_BOOL) *out = v.boolVal != VARIANT_FALSE;
+  return r;
+}
+
+}  // namespace
+
+LONG CKelvoExport_Control::ExportRequest(LONG id, const VARIANT& param1, const VARIANT& param2, LONG* value) {
+  if (settings_.GetCurrentDevice() < 1) return kExportNoDevice;
+  Variant v;
+  return WithI4(Request(id, param1, param2, VT_I4, &v), v, value);
+}
+
+LONG CKelvoExport_Control::RequestExportMap(const std::string& name, bool queue, LONG* size) {
+  return ExportRequest(kExportMap, Variant::NarrowText(name), Variant::Bool(queue), size);
+}
+
+LONG CKelvoExport_Control::RequestExportRoute(const std::string& name, LONG* size) {
+  return ExportRequest(kExportRoute, Variant::NarrowText(name), kNone, size);
+}
+
+LONG CKelvoExport_Control::RequestQueueMapFile(const std::string& name, bool queue, LONG* value) {
+  return ExportRequest(kQueueMapFile, Variant::NarrowText(name), Variant::Bool(queue), value);
+}
+
+LONG CKelvoExport_Control::RequestClearAreas() { return Request(kClearAreas, kNone, kNone, VT_EMPTY, nullptr); }
+
+LONG CKelvoExport_Control::RequestToolMode(LONG mode) {
+  return Request(kToolMode, Variant::I4(mode), kNone, VT_EMPTY, nullptr);
+}
+
+LONG CKelvoExport_Control::RequestCapture(bool capture) {
+  return Request(kToolMode, Variant::Bool(capture), kNone, VT_EMPTY, nullptr);
+}
+
+LONG CKelvoExport_Control::RequestEstimateSize(LONG* bytes) {
+  Variant v;
+  return WithI4(Request(kEstimateSize, kNone, kNone, VT_I4, &v), v, bytes);
+}
+
+LONG CKelvoExport_Control::RequestHotSyncUsers(std::string* names) {
+  Variant v;
+  const LONG r = Request(kHotSyncUsers, kNone, kNone, VT_BSTR, &v);
+  if (r == 0 && names && v.vt == VT_BSTR) *names = platform::com::NarrowFromBstr(v.bstrVal);
+  return r;
+}
+
+LONG CKelvoExport_Control::RequestHasAreas(bool* any) {
+  Variant v;
+  return WithBool(Request(kHasAreas, kNone, kNone, VT_BOOL, &v), v, any);
+}
+
+LONG CKelvoExport_Control::RequestSetHotSyncUser(const std::string& name, bool* kept) {
+  Variant v;
+  return WithBool(Request(kSetHotSyncUser, Variant::NarrowText(name), kNone, VT_BOOL, &v), v, kept);
+}
+
+LONG CKelvoExport_Control::RequestAskYesNo(const std::string& text, const std::string& caption, bool* yes) {
+  Variant v;
+  return WithBool(Request(kAskYesNo, Variant::NarrowText(text), Variant::NarrowText(caption), VT_BOOL, &v), v, yes);
+}
+
+LONG CKelvoExport_Control::RequestCancel() { return Request(kCancel, kNone, kNone, VT_EMPTY, nullptr); }
+
+LONG CKelvoExport_Control::RequestPreviewSize(LONG sizeMode, LONG zoom) {
+  return Request(kPreviewSize, Variant::I4(sizeMode), Variant::I4(zoom), VT_EMPTY, nullptr);
+}
+
+LONG CKelvoExport_Control::RequestCenterPreview() { return Request(kCenterPreview, kNone, kNone, VT_EMPTY, nullptr); }
+
+LONG CKelvoExport_Control::RequestShowSavedArea(LONG index) {
+  return Request(kShowSavedArea, Variant::I4(index), kNone, VT_EMPTY, nullptr);
+}
+
+LONG CKelvoExport_Control::RequestDeleteArea(LONG index) {
+  return Request(kDeleteArea, Variant::I4(index), kNone, VT_EMPTY, nullptr);
+}
+
+LONG CKelvoExport_Control::RequestDeleteFile(const std::string& name) {
+  return Request(kDeleteArea, Variant::NarrowText(name), kNone, VT_EMPTY, nullptr);
+}
+
+LONG CKelvoExport_Control::RequestRenameArea(LONG item, const std::string& name, LONG* renamed) {
+  Variant v;
+  return WithI4(Request(kRenameArea, Variant::I4(item), Variant::NarrowText(name), VT_I4, &v), v, renamed);
+}
+
+LONG CKelvoExport_Control::RequestZoom(LONG zoom) {
+  return Request(kZoom, Variant::I4(zoom), kNone, VT_EMPTY, nullptr);
+}
+
+LONG CKelvoExport_Control::RequestShowCurrentMapAreas() {
+  return Request(kShowCurrentMapAreas, kNone, kNone, VT_EMPTY, nullptr);
+}
+
+LONG CKelvoExport_Control::RequestAreaCount(LONG* count) {
+  Variant v;
+  return WithI4(Request(kAreaCount, kNone, kNone, VT_I4, &v), v, count);
 }

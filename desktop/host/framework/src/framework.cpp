@@ -298,6 +298,12 @@ void HostFramework::FailFetch(SHORT index, HRESULT hr) {
 
 void HostFramework::RefuseAdvise(bool refuse) { MapRefuseAdvise(state_->map, refuse); }
 
+void HostFramework::AnswerMessageBox(LONG answer, VARIANT_BOOL checked) {
+  state_->boxAnswers.push_back({answer, checked});
+}
+
+std::size_t HostFramework::UnansweredScripts() const { return state_->boxAnswers.size(); }
+
 void HostFramework::SetScales(double referenceScale, double currentScale) {
   state_->referenceScale = referenceScale;
   state_->currentScale = currentScale;

@@ -13,9 +13,34 @@ using platform::com::ComObject;
 
 constexpr std::string_view kDocs = "?Docs.";
 constexpr char kDocumentsFolder[] = "C:\\Documents\\";
+// What a box nobody scripted answers: IDOK.
+constexpr LONG kAnswerOk = 1;
 
-class FrameworkObject final
-    : public ComObject<IVantrel_ComponentList, IVantrel_FrameworkService, IVantrel_DocumentFolders, IVantrel_Views> {
+// What the log shows of a value the box was given: a text quoted, a number
+// as it is, anything else by its type.
+std::string ShownValue(const VARIANT& v) {
+  if (v.vt == VT_BSTR) return Quoted(platform::com::NarrowFromBstr(v.bstrVal));
+  VARIANT text;
+  VariantInit(&text);
+  if (FAILED(VariantChangeType(&text, &v, 0, VT_BSTR))) return "<type " + std::to_string(v.vt) + ">";
+  std::string out = platform::com::NarrowFromBstr(text.bstrVal);
+  VariantClear(&text);
+  return out;
+}
+
+// A value's text as the box shows it; the conversion's failure when it has
+// none.
+HRESULT BoxText(const VARIANT& v, std::string* out) {
+  VARIANT text;
+  VariantInit(&text);
+  if (HRESULT hr = VariantChangeType(&text, &v, 0, VT_BSTR); FAILED(hr)) return hr;
+  *out = platform::com::NarrowFromBstr(text.bstrVal);
+  VariantClear(&text);
+  return S_OK;
+}
+
+class FrameworkObject final : public ComObject<IVantrel_ComponentList, IVantrel_FrameworkService,
+                                               IVantrel_DocumentFolders, IVantrel_Views, IVantrel_MessageBox> {
  public:
   FrameworkObject(IUnknown* outer, std::weak_ptr<HostFramework::State> state)
       : ComObject(outer), state_(std::move(state)) {}
@@ -73,6 +98,41 @@ class FrameworkObject final
     return hr;
   }
 
+  HRESULT MessageBox_Show(VARIANT text, VARIANT caption, LONG style, LONG* answer) override {
+    if (!answer) return E_POINTER;
+    auto s = state_.lock();
+    if (!s) return E_UNEXPECTED;
+    const std::string line = "MessageBox(" + ShownValue(text) + ", " + ShownValue(caption) + ", " +
+                             std::to_string(style) + ") = ";
+    std::string shownText, shownCaption;
+    HRESULT hr = BoxText(text, &shownText);
+    if (SUCCEEDED(hr)) hr = BoxText(caption, &shownCaption);
+    if (FAILED(hr)) {
+      s->Log(line + Hr(hr));
+      return hr;
+    }
+    *answer = TakeAnswer(*s).answer;
+    s->Log(line + std::to_string(*answer));
+    return S_OK;
+  }
+
+  HRESULT MessageBox_ShowWithCheck(BSTR text, BSTR caption, BSTR checkText, LONG style, LONG* answer,
+                                   VARIANT_BOOL* checked) override {
+    if (!answer || !checked) return E_POINTER;
+    auto s = state_.lock();
+    if (!s) return E_UNEXPECTED;
+    std::string line = "MessageBoxWithCheck(" + Quoted(platform::com::NarrowFromBstr(text)) + ", " +
+                       Quoted(platform::com::NarrowFromBstr(caption)) + ", " +
+                       Quoted(platform::com::NarrowFromBstr(checkText)) + ", " + std::to_string(style) + ", " +
+                       std::to_string(*checked) + ") = ";
+    const bool scripted = !s->boxAnswers.empty();
+    const State::BoxAnswer a = TakeAnswer(*s);
+    *answer = a.answer;
+    if (scripted) *checked = a.checked;
+    s->Log(line + std::to_string(*answer) + " checked " + std::to_string(*checked));
+    return S_OK;
+  }
+
   HRESULT FrameworkService_Request(LONG kind, void* record, LONG* answer) override {
     auto s = state_.lock();
     return s ? ServiceRequest(*s, kind, record, answer) : E_UNEXPECTED;
@@ -93,10 +153,20 @@ class FrameworkObject final
     return Lookup(iid, {{IID_IVantrel_ComponentList, static_cast<IVantrel_ComponentList*>(this)},
                         {IID_IVantrel_FrameworkService, static_cast<IVantrel_FrameworkService*>(this)},
                         {IID_IVantrel_DocumentFolders, static_cast<IVantrel_DocumentFolders*>(this)},
-                        {IID_IVantrel_Views, static_cast<IVantrel_Views*>(this)}});
+                        {IID_IVantrel_Views, static_cast<IVantrel_Views*>(this)},
+                        {IID_IVantrel_MessageBox, static_cast<IVantrel_MessageBox*>(this)}});
   }
 
  private:
+  using State = HostFramework::State;
+  // The next scripted answer, or IDOK for a box nobody scripted.
+  static State::BoxAnswer TakeAnswer(State& s) {
+    if (s.boxAnswers.empty()) return {kAnswerOk, VARIANT_FALSE};
+    const State::BoxAnswer a = s.boxAnswers.front();
+    s.boxAnswers.pop_front();
+    return a;
+  }
+
   static IUnknown* Give(const HostFramework::State::Entry& e) {
     IUnknown* identity = e.site->Identity();
     identity->AddRef();

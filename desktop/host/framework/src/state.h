@@ -4,6 +4,7 @@
 // E_UNEXPECTED.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -39,6 +40,12 @@ struct HostFramework::State {
   SHORT shownWindow = 0;
   std::vector<std::pair<SHORT, IID>> withheld;
   std::vector<std::pair<SHORT, HRESULT>> failedFetches;
+  // The answers scripted for the message boxes to come, first first.
+  struct BoxAnswer {
+    LONG answer;
+    VARIANT_BOOL checked;
+  };
+  std::deque<BoxAnswer> boxAnswers;
   double referenceScale = 1.0;
   double currentScale = 1.0;
   IUnknown* framework = nullptr;  // the framework object's identity, one reference

@@ -272,3 +272,49 @@ TEST_F(Framework, TheMapComponentAnswersOverTheHostMap) {
 }
 
 }  // namespace
+
+namespace {
+
+// The message box: answers taken in the order scripted (IDOK without one),
+// the check box's state in and out, a value without a text form refused,
+// every box in the log.
+TEST_F(Framework, TheMessageBoxAnswersAsScriptedAndLogsEveryBox) {
+  auto* box = Map<IVantrel_MessageBox>(IID_IVantrel_MessageBox);
+  ASSERT_NE(box, nullptr);
+  using platform::com::Variant;
+  F().ClearLog();
+  F().AnswerMessageBox(kAnswerYes);
+  F().AnswerMessageBox(kAnswerNo, VARIANT_TRUE);
+  LONG answer = 0;
+  EXPECT_EQ(box->MessageBox_Show(Variant::NarrowText("Replace it?"), Variant::NarrowText("Warning"), 52, &answer), S_OK);
+  EXPECT_EQ(answer, kAnswerYes);
+  BSTR text = platform::com::BstrFromNarrow("Note");
+  BSTR caption = platform::com::BstrFromNarrow("Export");
+  BSTR check = platform::com::BstrFromNarrow("Do not show");
+  VARIANT_BOOL checked = VARIANT_FALSE;
+  EXPECT_EQ(box->MessageBox_ShowWithCheck(text, caption, check, 64, &answer, &checked), S_OK);
+  EXPECT_EQ(answer, kAnswerNo);
+  EXPECT_EQ(checked, VARIANT_TRUE);
+  // Unscripted: IDOK, the check box as it was.
+  EXPECT_EQ(F().UnansweredScripts(), 0u);
+  EXPECT_EQ(box->MessageBox_ShowWithCheck(text, caption, check, 64, &answer, &checked), S_OK);
+  EXPECT_EQ(answer, 1);
+  EXPECT_EQ(checked, VARIANT_TRUE);
+  EXPECT_EQ(box->MessageBox_Show(Variant::I4(17), Variant::R8(0.5), 0, &answer), S_OK);
+  EXPECT_EQ(box->MessageBox_Show(Variant::Error(1), Variant::NarrowText("x"), 0, &answer), DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(box->MessageBox_Show(Variant(), Variant(), 0, nullptr), E_POINTER);
+  EXPECT_EQ(box->MessageBox_ShowWithCheck(text, caption, check, 0, &answer, nullptr), E_POINTER);
+  EXPECT_EQ(F().log(), (std::vector<std::string>{
+                           "MessageBox(\"Replace it?\", \"Warning\", 52) = 6",
+                           "MessageBoxWithCheck(\"Note\", \"Export\", \"Do not show\", 64, 0) = 7 checked -1",
+                           "MessageBoxWithCheck(\"Note\", \"Export\", \"Do not show\", 64, -1) = 1 checked -1",
+                           "MessageBox(17, 0.5, 0) = 1",
+                           "MessageBox(<type 10>, \"x\", 0) = 0x80020005",
+                       }));
+  SysFreeString(text);
+  SysFreeString(caption);
+  SysFreeString(check);
+  box->Release();
+}
+
+}  // namespace

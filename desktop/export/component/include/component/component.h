@@ -17,9 +17,10 @@
 //   IVantrel_Map2D_Event, IVantrel_Preferences1, IVantrel_Preferences3,
 //   IVantrel_RouteLine_Events, IVantrel_KelvoExport_Component.
 // The methods whose work belongs to the export run, the saved areas, the
-// selection on the map, the persistence of the area list, the preferences
-// and the numbered commands answer S_OK (or their documented trivial
-// answer) and change nothing until those are built.
+// selection on the map, the persistence of the area list and the
+// preferences answer S_OK (or their documented trivial answer) and change
+// nothing until those are built. The numbered commands call that work as
+// named operations (component/export_operations.h).
 //
 // Every method is called on the host's user-interface thread; no locks.
 // The component's own methods return 0 for success even when an inner
@@ -28,8 +29,14 @@
 
 #include <cstdint>
 
+#include <memory>
+#include <string>
+
+#include "component/export_operations.h"
 #include "component/sinks.h"
 #include "component/target_buddy.h"
+#include "export/protocol.h"
+#include "export/hotsync/hotsync.h"
 #include "export/dataobjects/connections.h"
 #include "export/dataobjects/mapdrawdata.h"
 #include "export/kelvoexport.h"
@@ -38,10 +45,9 @@
 #include "platform/comobject.h"
 #include "platform/comptr.h"
 #include "platform/connpoint.h"
+#include "platform/variant.h"
 #include "ztfc/ztfc.h"
 
-// What Attach answers when a host interface it needs is missing.
-inline constexpr HRESULT kExportHostFailure = -10010;
 // The feature class the component's filter is made with.
 inline constexpr std::uint32_t kExportFilterClass = 0x11850410;
 // What GetWindowDescription gives for the tab.
@@ -50,10 +56,6 @@ inline constexpr LONG kTabKind = 4;
 inline constexpr LONG kTabStyle = 6;
 // The events of WindowEvent that the component acts on.
 inline constexpr LONG kWindowEventSaveState = 4;
-// The control's commands that the component sends so far.
-inline constexpr LONG kControlFocusFirst = 1;
-inline constexpr LONG kControlFocusLast = 2;
-inline constexpr LONG kControlInformationText = 4;
 // The host's document folder for saved export files.
 inline constexpr char kSavedFilesFolderName[] = "?Docs.KelvoExport";
 
@@ -202,6 +204,13 @@ class CKelvoExport_Component final
   HRESULT RouteLine_Events_Method2(LONG) override { return S_OK; }
 
   // --- IVantrel_KelvoExport_Component -----------------------------------------
+  // The control's request: clears the result, carries out command `message`
+  // and fills the result as the command gives it (component.cpp lists them).
+  // Unknown ids: nothing, S_OK, empty result. A parameter that cannot be
+  // converted to the command's type gives E_FAIL before anything is done
+  // (every command alike). E_POINTER without a result. The method may be
+  // entered again while a command runs (the page pumps messages during an
+  // export): command 11 then sets the cancel flag and touches nothing else.
   HRESULT KelvoExport_Component_Message(LONG message, VARIANT param1, VARIANT param2, VARIANT* result) override;
 
   // --- TargetBuddyCallback ------------------------------------------------------
@@ -232,6 +241,20 @@ class CKelvoExport_Component final
   platform::com::ConnectionPoint& dataServerPoint() { return dataServerPoint_; }
   // Grid mode: the settings value SinglePackageSelectionMode is non-zero.
   bool GridMode();
+
+  // --- For the component's own operations -----------------------------------------
+  // Sends the control a numbered command; nothing without a control.
+  void SendControl(LONG message, const VARIANT& param1, const VARIANT& param2);
+  // The export's cancel flag: set by command 11, read by the export run.
+  bool cancelled() const { return cancel_; }
+  void SetCancelled(bool cancel) { cancel_ = cancel; }
+  // The HotSync user and queueing.
+  HotSync& hotSync() { return hotSync_; }
+  // The selection grid's number (command 18 in grid mode), -1 before.
+  LONG gridNumber() const { return gridNumber_; }
+  // The named operations the commands call, and their replacement.
+  ExportOperations& operations() { return *operations_; }
+  void SetOperations(std::unique_ptr<ExportOperations> operations) { operations_ = std::move(operations); }
 
   // --- The selected areas and the data connections (export-data.md) -------------
   CKelvoExport_MapDrawData& areas() { return areas_; }
@@ -267,9 +290,18 @@ class CKelvoExport_Component final
   platform::com::ComPtr<IVantrel_KelvoExport_Control> ControlInterface() const;
   void PushStateToControl();
   void PullStateFromControl();
-  // Sends the control a command; nothing without a control.
-  void SendControl(LONG message, const VARIANT& param1, const VARIANT& param2);
   void ReleaseCapture();
+
+  // The numbered commands (component.cpp); conversions throw ComError.
+  platform::com::Variant Carry(LONG message, const VARIANT& param1, const VARIANT& param2);
+  platform::com::Variant ExportMapCommand(const std::string& name, bool queue);
+  // Command 4: the area list emptied, and the map view told, when it has
+  // areas.
+  void ClearAreas();
+  // What commands 14 and 16 do after a file was queued or an area removed.
+  void ResetAfterQueue();
+  // Command 18 in grid mode: the selection grid of `grid` from the settings.
+  void RebuildSelectionGrid(LONG grid);
 
   // Steps whose work comes with the preview area, the host tool and
   // data-connection clients, the saved areas, the quadrangle items and the
@@ -278,7 +310,6 @@ class CKelvoExport_Component final
   void AttachPreviewAndTools() {}
   void DetachPreviewAndTools() {}
   void ReleaseViewFrame() {}
-  void ReloadSavedAreas() {}
   void ShowQuadrangleItems(bool) {}
   void ShowPreviewOnTab() {}
   void ResetPreviewSelection() {}
@@ -309,6 +340,10 @@ class CKelvoExport_Component final
   bool settingsProFlag_ = false;
   ztFilter filter_ = 0;
   bool shown_ = false;
+  bool cancel_ = false;
+  LONG gridNumber_ = -1;
+  HotSync hotSync_;
+  std::unique_ptr<ExportOperations> operations_ = std::make_unique<ExportOperations>();
   // Whether the component itself switched the host's quadrangle display
   // items; both start set.
   std::uint8_t quadrangleFlags_[2] = {1, 1};

@@ -11,7 +11,10 @@
 //     "C:\Documents\<name>" of the desktop (made when asked for);
 //     "?ProductData.RoutingConnectivity" the host object's routing
 //     connectivity folder; any other name kNoFolder;
-//   - views {29B7DE41}: the cookie of the tab window shown (0 for none).
+//   - views {29B7DE41}: the cookie of the tab window shown (0 for none);
+//   - the message box {67610805}: a box with a text and a caption, or with
+//     a check box too; each answers as scripted (AnswerMessageBox), and
+//     every box goes to the log.
 // The map component (cookie kMapComponentCookie) answers the five
 // interfaces a component's Attach needs, over the host map: the view's
 // rectangle, level and scale (IVantrel_Map2D_Set); its zoom level, scales
@@ -119,6 +122,13 @@ class HostFramework {
   void FailFetch(SHORT index, HRESULT hr);
   // The map component's connection points refuse every Advise.
   void RefuseAdvise(bool refuse);
+  // The answer of the next message box not yet answered (boxes take the
+  // scripted answers in order); a box with a check box closes with it in
+  // the state `checked`. An unscripted box answers IDOK (1) and leaves its
+  // check box as it was.
+  void AnswerMessageBox(LONG answer, VARIANT_BOOL checked = VARIANT_FALSE);
+  // Scripted answers no box has taken yet.
+  std::size_t UnansweredScripts() const;
   // The scales the map view reports.
   void SetScales(double referenceScale, double currentScale);
   // The map component's point for an event interface, to fire events and

@@ -28,6 +28,7 @@
 #include "platform/com.h"
 #include "platform/gdi.h"
 #include "platform/module.h"
+#include "platform/variant.h"
 
 namespace hostcom {
 using platform::com::Guid;
@@ -441,13 +442,22 @@ struct IVantrel_KeyboardFocus : IUnknown {
 };
 using HostKeyboardFocus = IVantrel_KeyboardFocus;
 
-// The host's message box: the answer is 6 for Yes and 7 for No.
+// The host's message box: the answer is 6 for Yes and 7 for No. The style
+// is the platform's message-box flags (buttons and icon).
 inline constexpr IID IID_IVantrel_MessageBox = hostcom::Guid("{67610805-D5A8-11D2-A581-00105A21C7E5}");
 inline constexpr LONG kAnswerYes = 6;
 inline constexpr LONG kAnswerNo = 7;
 
 struct IVantrel_MessageBox : IUnknown {
-  virtual HRESULT MessageBox_Show(BSTR text, BSTR caption, LONG flags, LONG* answer) = 0;  // 1
+  // 1: a box with `text` and `caption`, two values the host shows as text
+  // (a BSTR, or a number), and the answer. A value without a text form
+  // fails with the conversion's code and shows nothing.
+  virtual HRESULT MessageBox_Show(VARIANT text, VARIANT caption, LONG style, LONG* answer) = 0;
+  // 2: the same with a check box labelled `checkText`; `checked` holds its
+  // state going in and its state when the box closed coming out
+  // (VARIANT_TRUE, -1, for checked).
+  virtual HRESULT MessageBox_ShowWithCheck(BSTR text, BSTR caption, BSTR checkText, LONG style, LONG* answer,
+                                           VARIANT_BOOL* checked) = 0;
 
  protected:
   ~IVantrel_MessageBox() = default;

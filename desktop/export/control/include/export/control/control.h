@@ -1,18 +1,36 @@
-// CKelvoExport_Control: the control on the host's "Handheld Export" tab,
-// as a COM class. The host makes it from the ProgID that the component
-// names; the component connects it and moves the page state in and out
-// through IVantrel_KelvoExport_Control.
+// CKelvoExport_Control: the control on the host's "Handheld Export" tab.
+// The host makes it from the ProgID that the component names; the component
+// connects it, moves the page state in and out (SetState, GetState) and
+// drives the page with numbered commands (the message method); the page's
+// requests go back to the component's message method through the Request
+// functions below.
 //
-// So far the class is its COM side: made by an ordinary factory, it can be
-// aggregated and answers IUnknown and IVantrel_KelvoExport_Control, nothing
-// else. Connect and Disconnect hold and let go of the component and the
-// framework; the message, SetState and GetState answer S_OK and change
-// nothing until the command protocol and the pages are built.
+// A COM class made by an ordinary factory: it can be aggregated and answers
+// IUnknown and IVantrel_KelvoExport_Control, nothing else. It hosts one
+// page at a time, made by its page factory (none is set until the pages
+// are built: then no page exists and commands, state and selection do
+// nothing).
+//
+// Every call comes on the host's user-interface thread. The methods may be
+// entered again while one runs: a page that pumps messages during an
+// export can send a request whose answer reaches the control again.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "export/control/export_page.h"
 #include "export/kelvoexport.h"
+#include "handheld/handheldsettings.h"
 #include "platform/comobject.h"
 #include "platform/comptr.h"
+#include "platform/variant.h"
+
+class CKelvoExport_Control;
+
+// Makes the page of a kind for its owner, or null when it cannot.
+using ExportPageFactory = std::function<std::unique_ptr<ExportPage>(ExportPageKind, CKelvoExport_Control& owner)>;
 
 class CKelvoExport_Control final : public platform::com::ComObject<IVantrel_KelvoExport_Control> {
  public:
@@ -22,28 +40,115 @@ class CKelvoExport_Control final : public platform::com::ComObject<IVantrel_Kelv
   // The factory's create function.
   static HRESULT Create(IUnknown* outer, REFIID iid, void** out);
 
+  // --- IVantrel_KelvoExport_Control -------------------------------------------
+  // Clears the result, then carries out command `message` on the page that
+  // exists (the export page first, else the alternate page). Unknown ids,
+  // no page, and a command for the other kind of page: nothing, S_OK. A
+  // parameter that cannot be converted to the command's type gives E_FAIL
+  // and nothing is done. The result stays empty. E_POINTER without a result.
   HRESULT KelvoExport_Control_Message(LONG message, VARIANT param1, VARIANT param2, VARIANT* result) override;
   // Releases the component and framework held before, keeps the new ones
   // with a reference each and stores both cookies. Returns 0.
   HRESULT KelvoExport_Control_Connect(IUnknown* component, IUnknown* framework, SHORT componentCookie,
                                       SHORT windowCookie) override;
+  // Null: 0. The record's registry path and pro_status go to the settings,
+  // the page SelectedSubtab is selected, both values go to the settings
+  // again (the page may have been made from them) and the page applies the
+  // record. Returns 0.
   HRESULT KelvoExport_Control_SetState(ControlState* state) override;
+  // Null: 0. Writes SelectedSubtab (the selected page id) and what the
+  // page holds: the export page its four checks (0 or 1), the Palm user's
+  // position, the chosen file's item data, the create mode and the file
+  // box text; the alternate page directions 0, map 1, its select check,
+  // Palm user 0, the chosen file's item data, the file box text and its
+  // zoom choice. The text: at most 255 characters and a zero after them;
+  // the record's last byte of it is always 0. Nothing else is written.
+  // Returns 0.
   HRESULT KelvoExport_Control_GetState(ControlState* state) override;
   // Releases the component and the framework and clears both. Returns 0.
   HRESULT KelvoExport_Control_Disconnect() override;
 
-  // What Connect gave (no reference added).
+  // --- Requests of the pages: the component's commands ----------------------------
+  // Each asks the connected component for IVantrel_KelvoExport_Component,
+  // sends the command with its parameters and returns:
+  //   0 without sending anything when no component is connected;
+  //   kExportHostFailure (-10010) when the interface is missing, the call
+  //     fails, or the result has no value of the type the request expects;
+  //   the code of a VT_ERROR result;
+  //   otherwise 0, with the value (when an out pointer is given; a BOOL as
+  //     true or false).
+  // The export requests (ExportMap, ExportRoute, QueueMapFile) first read
+  // the current device from the settings: below 1 gives kExportNoDevice
+  // (-10005) and nothing is sent. Out values are written only with 0 after
+  // a call.
+  LONG RequestExportMap(const std::string& name, bool queue, LONG* size);            // 2
+  LONG RequestExportRoute(const std::string& name, LONG* size);                      // 3
+  LONG RequestClearAreas();                                                          // 4
+  LONG RequestToolMode(LONG mode);                                                   // 5, preview mode
+  LONG RequestCapture(bool capture);                                                 // 5, grid mode
+  LONG RequestEstimateSize(LONG* bytes);                                             // 6
+  LONG RequestHotSyncUsers(std::string* names);                                      // 7
+  LONG RequestHasAreas(bool* any);                                                   // 8
+  LONG RequestSetHotSyncUser(const std::string& name, bool* kept);                   // 9
+  LONG RequestAskYesNo(const std::string& text, const std::string& caption, bool* yes);  // 10
+  LONG RequestCancel();                                                              // 11
+  LONG RequestPreviewSize(LONG sizeMode, LONG zoom);                                 // 12
+  LONG RequestCenterPreview();                                                       // 13
+  LONG RequestQueueMapFile(const std::string& name, bool queue, LONG* value);        // 14
+  LONG RequestShowSavedArea(LONG index);                                             // 15
+  LONG RequestDeleteArea(LONG index);                                                // 16, preview mode
+  LONG RequestDeleteFile(const std::string& name);                                   // 16, grid mode
+  LONG RequestRenameArea(LONG item, const std::string& name, LONG* renamed);         // 17
+  LONG RequestZoom(LONG zoom);                                                       // 18
+  LONG RequestShowCurrentMapAreas();                                                 // 19
+  LONG RequestAreaCount(LONG* count);                                                // 20
+
+  // --- Pages ---------------------------------------------------------------------------
+  // How pages are made (until the pages are built, none is).
+  void SetPageFactory(ExportPageFactory factory) { pageFactory_ = std::move(factory); }
+  // Selects page `id`: nothing when it is the selected one; the window of
+  // the page that exists is destroyed when 201 was selected; for 201 the
+  // page of the settings' mode (grid mode: the alternate page) is made once,
+  // given the framework and its window made. Other ids select no page.
+  void SelectPage(LONG id);
+  // The page that exists: the export page first, else the alternate page.
+  ExportPage* Page() const;
+  LONG selectedPage() const { return selectedPage_; }
+  // The control's window (null until the tab's window is built).
+  HWND window() const { return window_; }
+
+  // What Connect gave (no reference added), and the control's settings.
   IUnknown* component() const { return component_.get(); }
   IUnknown* framework() const { return framework_.get(); }
   SHORT componentCookie() const { return componentCookie_; }
   SHORT windowCookie() const { return windowCookie_; }
+  HandheldSettings& settings() { return settings_; }
+  // The settings' flag that follows the state's pro_status.
+  bool settingsProFlag() const { return settingsProFlag_; }
 
  protected:
   IUnknown* Find(REFIID iid) override;
 
  private:
+  // Sends command `id` and turns its result into the request's answer;
+  // `want` is the value's type (VT_EMPTY: none).
+  LONG Request(LONG id, const VARIANT& param1, const VARIANT& param2, VARTYPE want, platform::com::Variant* value);
+  // The same after the current device check of the export requests.
+  LONG ExportRequest(LONG id, const VARIANT& param1, const VARIANT& param2, LONG* value);
+  // The record's registry path and pro_status to the settings.
+  void GiveSettings(const ControlState& state);
+  // Carries out one command on `page` (conversions may throw ComError).
+  void Carry(ExportPage& page, LONG message, const VARIANT& param1, const VARIANT& param2);
+
   platform::com::ComPtr<IUnknown> framework_;
   platform::com::ComPtr<IUnknown> component_;
   SHORT componentCookie_ = -1;
   SHORT windowCookie_ = -1;
+  LONG selectedPage_ = -1;
+  std::unique_ptr<ExportPage> exportPage_;
+  std::unique_ptr<ExportPage> altExportPage_;
+  ExportPageFactory pageFactory_;
+  HandheldSettings settings_;
+  bool settingsProFlag_ = false;
+  HWND window_ = nullptr;
 };
