@@ -645,12 +645,18 @@ BOOL GetStoreInformation(STORE_INFORMATION* info) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
-  // The handheld's counts are 32-bit: larger stores read as full.
+  // The handheld's counts are 32-bit. A larger store reads as the largest
+  // one with its free share kept: clamping each count alone would show a
+  // half-full disk as an empty 4 GiB store and hide every low-memory ratio.
   auto clamp = [](unsigned long long bytes) {
     return static_cast<DWORD>(bytes > 0xFFFFFFFFull ? 0xFFFFFFFFull : bytes);
   };
-  info->dwStoreSize = clamp(static_cast<unsigned long long>(fs.f_blocks) * fs.f_frsize);
-  info->dwFreeSize = clamp(static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize);
+  const unsigned long long total = static_cast<unsigned long long>(fs.f_blocks) * fs.f_frsize;
+  const unsigned long long avail = std::min(static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize, total);
+  info->dwStoreSize = clamp(total);
+  info->dwFreeSize = total > 0xFFFFFFFFull
+                         ? static_cast<DWORD>(static_cast<long double>(avail) / total * 0xFFFFFFFFull)
+                         : static_cast<DWORD>(avail);
   if (const char* free = std::getenv("QARN_HANDHELD_FREE_STORE")) {
     char* end = nullptr;
     const unsigned long long bytes = std::strtoull(free, &end, 10);

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/statvfs.h>
 
 #include <filesystem>
 #include <fstream>
@@ -258,6 +259,11 @@ TEST_F(HandheldFiles, StoreInformationMeasuresTheRootAndTakesAnOverride) {
   ASSERT_TRUE(GetStoreInformation(&info));
   EXPECT_GT(info.dwStoreSize, 0u);
   EXPECT_LE(info.dwFreeSize, info.dwStoreSize);
+  // The free share is the file system's own, however large it is.
+  struct statvfs fs {};
+  ASSERT_EQ(statvfs(platform::MapPath(u"\\").c_str(), &fs), 0);
+  const double share = static_cast<double>(fs.f_bavail) / static_cast<double>(fs.f_blocks);
+  EXPECT_NEAR(static_cast<double>(info.dwFreeSize) / info.dwStoreSize, share, 0.01);
   {
     testing_support::ScopedEnv small{"QARN_HANDHELD_FREE_STORE", "4096"};
     ASSERT_TRUE(GetStoreInformation(&info));

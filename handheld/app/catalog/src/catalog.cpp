@@ -330,6 +330,27 @@ std::u16string CatalogFindWptFile(int kind, const char16_t* name) {
 
 // ------------------------------------------------------------ selections --
 
+namespace {
+
+// The path a selection keeps for the item at a list position: maps under
+// the default folder (their own folder is not kept), routes by their
+// database's full name, the others by their own name. Empty for none.
+std::u16string SelectionPathAt(int kind, DataCatalog* c, std::uint16_t at) {
+  const int index = c->IndexAtPosition(at);
+  const char16_t* name = c->NameAt(index);
+  if (!name) return {};
+  if (kind == kKindMaps) return Joined(kMyDocuments, name);
+  if (kind == kKindRoutes) {
+    CatalogItemInfo info{};
+    c->ItemInfo(index, &info);
+    const char16_t* full = DmSuppGetFullFilename(0, info.ref.localID);
+    return full ? std::u16string(full) : std::u16string();
+  }
+  return name;
+}
+
+}  // namespace
+
 void CatalogSelect(int kind, int position) {
   if (kind < 0 || kind >= kKinds) return;
   Lock lock(g_lock);
@@ -337,39 +358,47 @@ void CatalogSelect(int kind, int position) {
   DataCatalog* c = Catalog(kind);
   if (position < 0 || !c) return;
   const std::uint16_t at = static_cast<std::uint16_t>(position > 65534 ? 65534 : position);
-  const int index = c->IndexAtPosition(at);
-  const char16_t* name = c->NameAt(index);
-  if (!name) return;
+  if (!c->NameAt(c->IndexAtPosition(at))) return;
   Selection& s = g_selections[kind];
-  if (kind == kKindMaps) {
-    // The map's own folder is not kept: maps are remembered under the
-    // default folder.
-    CopyPath(s.path, Joined(kMyDocuments, name).c_str());
-  } else if (kind == kKindRoutes) {
-    CatalogItemInfo info{};
-    c->ItemInfo(index, &info);
-    CopyPath(s.path, DmSuppGetFullFilename(0, info.ref.localID));
-  } else {
-    CopyPath(s.path, name);
-  }
+  CopyPath(s.path, SelectionPathAt(kind, c, at).c_str());
   s.position = at;
 }
 
 int CatalogGetSelection(int kind, char16_t* path) {
   if (kind < 0 || kind >= kKinds) return -1;
   Lock lock(g_lock);
-  if (path) CopyPath(path, g_selections[kind].path);
-  const std::uint16_t p = g_selections[kind].position;
+  Selection& s = g_selections[kind];
+  // A file added or removed since the choice moves the rows under it: the
+  // remembered item is followed to its new row (or forgotten when gone), so
+  // the row shown as selected and the path the buttons act on agree.
+  // Files are told apart by their names, as everywhere in the catalogues.
+  if (DataCatalog* c = Catalog(kind); c && s.position != kNoSelection &&
+                                      !PathFileNamesEqual(SelectionPathAt(kind, c, s.position).c_str(), s.path)) {
+    const std::u16string wanted = s.path;
+    ClearSelection(kind);
+    for (int p = 0; p < c->Count() && p < 65535; ++p) {
+      const auto at = static_cast<std::uint16_t>(p);
+      if (PathFileNamesEqual(SelectionPathAt(kind, c, at).c_str(), wanted.c_str())) {
+        CopyPath(s.path, wanted.c_str());
+        s.position = at;
+        break;
+      }
+    }
+  }
+  if (path) CopyPath(path, s.path);
+  const std::uint16_t p = s.position;
   return p == kNoSelection ? -1 : p;
 }
 
 bool CatalogHasSelection(int kind) {
   if (kind < 0 || kind >= kKinds) return false;
-  Lock lock(g_lock);
-  return g_selections[kind].position != kNoSelection;
+  return CatalogGetSelection(kind, nullptr) >= 0;
 }
 
-const char16_t* CatalogGetSelectedRoutePath() { return g_selections[kKindRoutes].path; }
+const char16_t* CatalogGetSelectedRoutePath() {
+  CatalogGetSelection(kKindRoutes, nullptr);
+  return g_selections[kKindRoutes].path;
+}
 
 int CatalogDialogKind() { return g_dialogKind; }
 void CatalogSetDialogKind(int kind) { g_dialogKind = kind; }

@@ -23,6 +23,7 @@
 #include "platform/views.h"
 #include "qarnhh/msgpanel.h"
 #include "qarnhh/resource_ids.h"
+#include "routes/routedb.h"
 #include "routes/tracking.h"
 #include "settings/settings.h"
 #include "testing/image.h"
@@ -458,6 +459,36 @@ TEST_F(DataDialog, ShowAndHideTheActiveRouteAndLog) {
     EXPECT_EQ(Actions(), (std::vector<bool>{true, true, true, true, true, false}));
     app->answer(IDOK);
   }
+}
+
+// A route made while the program runs is catalogued and shown as the active
+// one. The list reopens with the remembered route still selected although
+// the new row moved it, and the buttons follow the row that is selected.
+TEST_F(DataDialog, ARouteCreatedMeanwhileKeepsTheRememberedRowAndItsButtons) {
+  Open(IDM_DATA_ROUTES);
+  Select(u"Town");
+  app->answer(IDOK);
+  const geoPoint points[] = {{0x43000000, 0x68000000}, {0x43001000, 0x68001000}};
+  app->run([&points] {
+    const char16_t* path = u"\\My Documents\\Aaa.rte";
+    DataSourceDBRef ref{};
+    ASSERT_TRUE(RouteDbWriteDirect(path, routes::kCreatorQarn, routes::kTypeDirect, 2, points, &ref));
+    ASSERT_TRUE(CatalogAddFile(kKindRoutes, path, ref));
+    ASSERT_TRUE(RouteOpenAndShow(path, false));
+  });
+  Open(IDM_DATA_ROUTES);
+  HWND list = Item(IDC_DATA_LIST);
+  const auto selected = [&] {
+    return app->read<int>([list] {
+      return static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    });
+  };
+  EXPECT_EQ(selected(), RowOf(u"Town"));
+  EXPECT_EQ(Actions(), (std::vector<bool>{true, true, true, true, true, false}));
+  Select(u"Aaa");
+  EXPECT_EQ(Rows()[static_cast<std::size_t>(RowOf(u"Aaa"))].image, 1);
+  EXPECT_EQ(Actions(), (std::vector<bool>{true, true, true, true, false, true}));
+  app->answer(IDOK);
 }
 
 TEST_F(DataDialog, GoToClosesWithItsOwnResultWhateverHappens) {

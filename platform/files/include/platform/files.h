@@ -129,7 +129,8 @@ BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* data);
 BOOL FindClose(HANDLE search);
 
 // The handheld's object store: its size and free bytes are those of the
-// file system under the handheld root. QARN_HANDHELD_FREE_STORE (a decimal
+// file system under the handheld root (one over 4 GiB reads as 4 GiB with
+// its own free share). QARN_HANDHELD_FREE_STORE (a decimal
 // byte count, read at every call) replaces the free bytes, so tests can
 // make the store small. FALSE (ERROR_INVALID_PARAMETER) for no output,
 // ERROR_PATH_NOT_FOUND when the root cannot be measured.
