@@ -82,6 +82,12 @@ void Pause(HWND dialog) {
   SearchStartWorker(dialog);
 }
 
+// A search that ran to its end has nothing to pause or resume: its
+// status stays "Search done." whatever is tapped afterwards.
+bool SearchFinished() {
+  return State().searchState.load() == kSearchEnded && SearchResumeState() == kSearchEnded;
+}
+
 void Click(HWND dialog, int row) {
   FindResult r{};
   if (!RowRecord(dialog, row, &r)) {
@@ -91,6 +97,7 @@ void Click(HWND dialog, int row) {
   }
   EnableWindow(GetDlgItem(dialog, IDC_RESULTS_GOTO), PositionKnown(r.position));
   EnableWindow(GetDlgItem(dialog, IDC_RESULTS_INFO), TRUE);
+  if (SearchFinished()) return;
   FindState& st = State();
   int expected = st.searchState.load();
   while (expected != kSearchEnded && !st.searchState.compare_exchange_weak(expected, kSearchPaused)) {
@@ -113,7 +120,9 @@ void GoTo(HWND dialog) {
         MapViewSetLevel(view, kGoToLevel);
         mapSetMag(MapGetHandle(), kGoToLevel);
       }
-      if (view) MapGotoPoint(view, r.position, label, 1);
+      // The panel told of the centre before the jump: it tells of the new one.
+      if (view && MapGotoPoint(view, r.position, label, 1))
+        MapViewShowPosition(view, u"New screen center is:", POINT{view->centreX, view->centreY});
       st.chosen = false;
     }
   } else {
@@ -129,12 +138,15 @@ void Info(HWND dialog) {
   FindState& st = State();
   FindResult r{};
   if (!RowRecord(dialog, ListViewGetSelectedRow(List(dialog)), &r)) return;
+  const bool finished = SearchFinished();
   if (st.searchState.load() != kSearchEnded) st.searchState = kSearchPaused;
   SearchStopWorker();
   st.chosenResult = r;
   st.chosen = true;
-  SetDlgItemTextW(dialog, IDC_RESULTS_PAUSE, u"Resume");
-  Status(dialog, u"Search paused.");
+  if (!finished) {
+    SetDlgItemTextW(dialog, IDC_RESULTS_PAUSE, u"Resume");
+    Status(dialog, u"Search paused.");
+  }
   RunItemInfo(dialog, &st.chosenResult);
 }
 

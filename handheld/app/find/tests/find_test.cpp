@@ -418,7 +418,7 @@ TEST_F(FindTest, PauseInTheOpenStepThenResume) {
   EXPECT_GT(Rows().size(), before);
 }
 
-TEST_F(FindTest, ClickPausesAndEnablesGoToOnlyForAKnownPosition) {
+TEST_F(FindTest, ClickEnablesGoToOnlyForAKnownPositionAndLeavesADoneSearchDone) {
   OpenFind();
   Search(u"Carl");
   WaitWorkers();
@@ -428,8 +428,8 @@ TEST_F(FindTest, ClickPausesAndEnablesGoToOnlyForAKnownPosition) {
   TapRow(RowOf(u"Carl Nowhere | 1 Nowhere Rd | Atlantis"));
   EXPECT_FALSE(app->enabled(Item(r, IDC_RESULTS_GOTO)));
   EXPECT_TRUE(app->enabled(Item(r, IDC_RESULTS_INFO)));
-  EXPECT_EQ(Text(r, IDC_RESULTS_PAUSE), u"Resume");
-  EXPECT_EQ(Text(r, IDC_RESULTS_STATUS), u"Search paused.");
+  // The search had ended: a tap does not call it paused.
+  EXPECT_EQ(Text(r, IDC_RESULTS_STATUS), u"Search done.");
   TapRow(30);  // below the rows
   EXPECT_FALSE(app->enabled(Item(r, IDC_RESULTS_INFO)));
 }
@@ -481,7 +481,10 @@ TEST_F(FindTest, GoToCentresTheMapAndClosesFind) {
   Search(u"12 Main St, Portland, ME");
   WaitWorkers();
   const find::FindResult top = RecordOf(0);
-  app->run([] { mapSetMag(MapGetHandle(), 9); });
+  app->run([] {
+    mapSetMag(MapGetHandle(), 9);
+    MsgPanelShow(u"New screen center is:", u"somewhere else", kMsgPanelOpen);
+  });
   TapRow(0);
   ASSERT_TRUE(app->enabled(Item(ResultsDlg(), IDC_RESULTS_GOTO)));
   EXPECT_EQ(Text(ResultsDlg(), IDC_RESULTS_GOTO), u"Go To");
@@ -494,6 +497,9 @@ TEST_F(FindTest, GoToCentresTheMapAndClosesFind) {
   });
   EXPECT_NEAR(static_cast<double>(centre.x), static_cast<double>(top.position.x), 2);
   EXPECT_NEAR(static_cast<double>(centre.y), static_cast<double>(top.position.y), 2);
+  // The panel names the new centre, not the one before the jump.
+  EXPECT_EQ(qarnhh::panel::LastDrawn().first, u"New screen center is:");
+  EXPECT_NE(qarnhh::panel::LastDrawn().second, u"somewhere else");
   EXPECT_EQ(app->read<int>([] {
     Int8 m = 0;
     mapGetMag(MapGetHandle(), &m);
