@@ -100,6 +100,14 @@ void TickBox(GpsFixState* state, const char16_t* text, const char16_t* caption, 
 // connection (and free the state) while a box is up.
 GpsFixState* StateAfterModal(GpsFixState* before) { return g_gpsState == before ? before : nullptr; }
 
+// Without a position the marker or bearing drawn for the receiver no
+// longer says anything: the map under it comes back (while the map is in
+// front; a later tick does it otherwise).
+void ClearReceiverMarks() {
+  HWND main = qarnhh::gpslink::MainWindow();
+  if (main && GetForegroundWindow() == main && MapViewExists()) MapViewRestoreOverlayAreas(MapViewGet());
+}
+
 }  // namespace
 
 namespace qarnhh::gpslink {
@@ -192,6 +200,7 @@ std::int32_t GpsConnect() {
 void GpsDisconnect() {
   GpsFixState* state = g_gpsState;
   if (!state) return;
+  ClearReceiverMarks();
   GpsStopTimers(state);
   if (state->logging == 1) GpsSetLogging(state, 0);
   if (g_gpsState == state) {
@@ -350,6 +359,7 @@ void Tick() {
   if (!state || !GpsIsConnected()) {
     MsgPanelShow(u"Gps Status: No GPS", nullptr, kMsgPanelOpen);
     ToolbarSetGpsState(IDT_STATUS_NONE);
+    ClearReceiverMarks();
     g_previousStatus = 0;
     return;
   }
@@ -391,7 +401,10 @@ void Tick() {
   HWND main = qarnhh::gpslink::MainWindow();
   if (main && GetForegroundWindow() == main && MapViewExists()) {
     if (panelFlag) MsgPanelShow(line1, line2, kMsgPanelUpdate);
-    MapFollowGps(MapViewGet());
+    if (s < 2)
+      MapViewRestoreOverlayAreas(MapViewGet());
+    else
+      MapFollowGps(MapViewGet());
   }
 }
 

@@ -489,6 +489,29 @@ TEST_F(Link, DisconnectOffersTheRunningLog) {
   EXPECT_EQ(PanelText(), u"GPS Disconnected");
 }
 
+// The receiver's marker goes from the map with the position: the first tick
+// without a fix, and Disconnect, take it away without waiting for a repaint.
+TEST_F(Link, TheMarkerGoesWithTheReceiver) {
+  Start();
+  Connect();
+  geoPoint centre{};
+  app().run([&] { MapViewGetCenter(MapViewGet(), &centre); });
+  double lat = 0, lon = 0;
+  GeoPointToDegrees(geoPoint{centre.x + 0x400, centre.y}, &lat, &lon);
+  Feed(3, lat, lon, 40.0);
+  Tick();
+  const auto shown = [this] { return app().read<bool>([] { return MapViewGet()->gpsMarkerShown != 0; }); };
+  ASSERT_TRUE(shown());
+  Feed(1);
+  EXPECT_EQ(Tick().text, u"Gps Status: Acquiring");
+  EXPECT_FALSE(shown());
+  Feed(3, lat, lon, 40.0);
+  Tick();
+  ASSERT_TRUE(shown());
+  app().command(Main(), IDT_DISCONNECT);
+  EXPECT_FALSE(shown());
+}
+
 // The follow window lies over North America: a fix of our own beside the
 // sample town, off the screen at 46 mph, brings the view to it on the
 // first tick.
