@@ -121,6 +121,9 @@ class Link : public ::testing::Test {
   }
   fs::path Docs() const { return root_->Linux(u"\\My Documents"); }
 
+  // A roomy store whatever the disk under the tests holds: the low-memory
+  // beep follows the real free share (the low-memory test makes its own).
+  testing_support::ScopedEnv roomy_{"QARN_HANDHELD_FREE_STORE", "4294967295"};
   std::unique_ptr<catalog_fixture::Root> root_;
   testing_support::RunningProgram program_;
 };
