@@ -400,7 +400,9 @@ void Tick() {
   if (state->logging == 1 || state->logging == 2) MsgPanelRedraw();
   HWND main = qarnhh::gpslink::MainWindow();
   if (main && GetForegroundWindow() == main && MapViewExists()) {
-    if (panelFlag) MsgPanelShow(line1, line2, kMsgPanelUpdate);
+    // The first tick of tracking raises the flag before there is guidance:
+    // two empty lines would only wipe the status from the panel.
+    if (panelFlag && (line1[0] || line2[0])) MsgPanelShow(line1, line2, kMsgPanelUpdate);
     if (s < 2)
       MapViewRestoreOverlayAreas(MapViewGet());
     else

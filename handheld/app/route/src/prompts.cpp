@@ -43,6 +43,9 @@ const ClipPair* Find(const Named* table, std::size_t n, const char16_t* text) {
 // What the prompts said last.
 struct Memory {
   Int32 segment = -1;
+  // The last leg's segment whose arrival was spoken: the lead-in and the
+  // arrival share that segment, and one must not silence the other.
+  Int32 arrivalSegment = -1;
   int compassClip = 0xFFFF;
   int compassTail = 0xFFFF;
 };
@@ -89,8 +92,9 @@ using namespace routes;
 
 void PlayTurnPrompt(HINSTANCE module, const char16_t* text, double miles, Int32 seconds, Int32 segment, Int32 mode) {
   if (!text || !Speaking(mode, 2)) return;
-  if (segment == g_memory.segment) return;
   const std::u16string_view t(text);
+  const bool lastLeg = t == u"LAST_LEG";
+  if (segment == g_memory.segment && (!lastLeg || segment == g_memory.arrivalSegment)) return;
   if (t == u"ERROR_OFF_ROUTE") {
     Play(module, Voice(kClipOffRoute), true);
     g_memory.segment = segment;
@@ -118,12 +122,14 @@ void PlayTurnPrompt(HINSTANCE module, const char16_t* text, double miles, Int32 
     tail = &kTailUnderMile;
   }
 
-  if (t == u"LAST_LEG") {
+  if (lastLeg) {
     if (secs < 5 && near) {
       Play(module, Voice(kClipArrival), true);
       g_memory.segment = segment;
+      g_memory.arrivalSegment = segment;
       return;
     }
+    if (segment == g_memory.segment) return;  // its lead-in was told
     // Without a tail the lead-in would say nothing about where; stay silent
     // until a tail applies.
     if (!tail) return;

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "featdesc/featdesc.h"
 #include "helpers/paths.h"
 #include "map/dm.h"
+#include "map/primitive.h"
 #include "map/route.h"
 #include "mapview/interact.h"
 #include "mapview/mapview.h"
@@ -66,6 +68,38 @@ std::string DatabaseName(const char16_t* path) {
 
 }  // namespace
 
+namespace {
+
+// The name of the first map feature under a device point (31 characters at
+// most). The route and log lines QarnHH draws itself and its "go to" mark
+// are passed over: a point placed on the route on show would otherwise be
+// named after that route ("Route01") or its start mark.
+bool MapFeatureNameAt(POINT at, char16_t* name) {
+  MapHandle map = MapGetHandle();
+  UInt32* table = nullptr;
+  const devRect around{at.x - 4, at.y - 4, at.x + 4, at.y + 4};
+  if (mapCreatePick(map, around, &table) != 0 || !table) return false;
+  bool named = false;
+  Primitive p;
+  mapPickInfo info;
+  while (!named && mapPick(map, table, &info, &p) == 0) {
+    const bool ours = p.word0 == kGotoMark ||
+                      (p.kind != kPrimPoint && (p.word0 == qarnhh::kRouteLayer || p.word0 == qarnhh::kTrackLayer));
+    WChar desc[qarnhh::kFeatureTextSize] = {};
+    if (!ours && qarnhh::FeatureDescribeW(&p, desc, 0) && desc[0]) {
+      int n = 0;
+      for (; n < 31 && desc[n]; ++n) name[n] = desc[n];
+      name[n] = 0;
+      named = true;
+    }
+    destroyPrimitive(&p);
+  }
+  mapDestroyPick(map, table);
+  return named;
+}
+
+}  // namespace
+
 std::int32_t RouteFeatureNameAt(geoPoint at, char16_t* out, bool validFileName) {
   out[0] = 0;
   MapView* view = MapViewGet();
@@ -75,7 +109,7 @@ std::int32_t RouteFeatureNameAt(geoPoint at, char16_t* out, bool validFileName) 
   const devRect& r = view->rect;
   if (p.x < r.left || p.x >= r.right || p.y < r.top || p.y >= r.bottom) return 0;
   char16_t name[32] = {};
-  if (!MapPickRouteTrack(view, name, POINT{p.x, p.y}, 32, 1) || !name[0]) return 0;
+  if (!MapFeatureNameAt(POINT{p.x, p.y}, name)) return 0;
   if (!validFileName) {
     std::memcpy(out, name, sizeof name);
     return 1;

@@ -123,6 +123,14 @@ TEST_F(PromptTest, TurnPromptSpeaksOncePerSegmentInItsModeWithAFix) {
   PlayTurnPrompt(module_, u"Turn left", 0.305, 40, 5, 2);
   EXPECT_EQ(Heard(), (V{"221", "262"}));
 
+  // The last leg: its lead-in once, then the arrival once, on one segment.
+  PlayTurnPrompt(module_, u"LAST_LEG", 0.405, 30, 999, 2);
+  PlayTurnPrompt(module_, u"LAST_LEG", 0.305, 20, 999, 2);
+  EXPECT_EQ(Heard(), (V{"227", "231", "262"}));
+  PlayTurnPrompt(module_, u"LAST_LEG", 0.105, 3, 999, 2);
+  PlayTurnPrompt(module_, u"LAST_LEG", 0.005, 1, 999, 2);
+  EXPECT_EQ(Heard(), V{"233~"});
+
   PlayTurnPrompt(module_, u"Turn left", 0.305, 40, 6, 1);  // not tracking a route
   fix_.fixStatus = 1;
   PlayTurnPrompt(module_, u"Turn left", 0.305, 40, 6, 2);

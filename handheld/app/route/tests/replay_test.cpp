@@ -178,6 +178,8 @@ TEST_F(Replay, ForwardsAndBackwardsAlongTheTownRoute) {
     bool lastLeg = false, arrived = false;
     for (std::size_t i = 0; i < seen.size(); ++i) {
       const Seen& s = seen[i];
+      // No tick empties the panel: guidance without lines leaves it alone.
+      EXPECT_FALSE(s.drawn && s.first.empty() && s.second.empty()) << "tick " << i;
       if (s.drawn && s.first.rfind(u"Gps Status", 0) != 0 && s.first.rfind(u"GPS Status", 0) != 0) shown.push_back(i);
       turns += static_cast<int>(std::count_if(s.clips.begin(), s.clips.end(), IsTurnClip));
       if (std::find(s.clips.begin(), s.clips.end(), routes::kClipLastLegFirst.first) != s.clips.end() ||
@@ -192,11 +194,11 @@ TEST_F(Replay, ForwardsAndBackwardsAlongTheTownRoute) {
     for (std::size_t k = 2; k < shown.size(); ++k) EXPECT_EQ(shown[k] - shown[k - 1], 5u) << shown[k];
     EXPECT_GE(shown.back() + 6, seen.size());
     EXPECT_GT(turns, 0);
-    // Forwards the last leg is told, and the arrival that shares its segment
-    // is not told again; backwards the last leg is the few metres from the
-    // first item to the start, too short to tell, and the arrival is told.
+    // Forwards the last leg is told, then the arrival that shares its
+    // segment; backwards the last leg is the few metres from the first item
+    // to the start, too short to tell, and the arrival is told.
     EXPECT_EQ(lastLeg, !backwards);
-    EXPECT_EQ(arrived, backwards);
+    EXPECT_TRUE(arrived);
     EXPECT_EQ(seen[shown.back()].first, u"At Finish.");
   }
 }

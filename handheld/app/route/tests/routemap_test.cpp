@@ -242,11 +242,8 @@ TEST_F(RouteMap, DirectRoutesFromTwoTapsAndTheirNumberedNames) {
   // Two taps away from any feature: "Route01", then "Route011".
   for (const std::u16string expected : {u"Route01", u"Route011"}) {
     SCOPED_TRACE(std::string(expected.begin(), expected.end()));
-    // The first route's line would name the second's points after it.
-    app().run([] {
-      MapDeleteRouteLine();
-      mapSetDirty(MapGetHandle(), 1);
-    });
+    // The first route's line stays on show: the second's points are not
+    // named after it.
     advance();
     Redraw();
     app().run([] { MapCommand(kCmdDirectRoute); });
