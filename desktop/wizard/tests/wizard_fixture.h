@@ -1,0 +1,105 @@
+// What the wizard's tests share: a small desktop screen, COM on the test
+// thread, the desktop's registry in a fresh root, the stand-in host's
+// framework with its desktop services listed, and the headless driver whose
+// thread runs the wizard.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/desktop_services.h"
+#include "host/framework.h"
+#include "platform/registry.h"
+#include "platform/ui_screen.h"
+#include "testing/tempdir.h"
+#include "ui/test_app.h"
+#include "wizard/transfer_wizard.h"
+
+class WizardTest : public ::testing::Test {
+ protected:
+  static constexpr int kScreenWidth = 640;
+  static constexpr int kScreenHeight = 480;
+
+  void SetUp() override {
+    ASSERT_TRUE(platform::ui::Screen::UseDesktop(kScreenWidth, kScreenHeight)) << "a window of another test is left";
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    platform::SetRegistryMachine(platform::RegistryMachine::Desktop);
+    platform::RegistryUnload();
+    framework_ = std::make_unique<host::HostFramework>(host_);
+    services_ = std::make_unique<host::DesktopServices>(*framework_);
+    app_ = std::make_unique<ui::test::App>();
+  }
+  void TearDown() override {
+    app_.reset();
+    services_.reset();
+    framework_.reset();
+    EXPECT_EQ(platform::com::LiveObjects(), 0);
+    platform::RegistryUnload();
+    platform::SetRegistryMachine(platform::RegistryMachine::Handheld);
+    CoUninitialize();
+    EXPECT_TRUE(platform::ui::Screen::UseHandheld());
+  }
+
+  IUnknown* Host() const { return framework_->framework(); }
+  host::HostFramework& F() { return *framework_; }
+  host::DesktopServices& S() { return *services_; }
+  ui::test::App& A() { return *app_; }
+
+  // The log lines that start with `prefix`, in order.
+  std::vector<std::string> Logged(const std::string& prefix) const {
+    std::vector<std::string> lines;
+    for (const std::string& line : framework_->log())
+      if (line.compare(0, prefix.size(), prefix) == 0) lines.push_back(line);
+    return lines;
+  }
+
+  testing_support::TempDir dir_;
+  testing_support::ScopedEnv root_{"QARN_DESKTOP_ROOT", dir_.str()};
+  host::HostObject host_{(dir_.path() / "connectivity").string()};
+  std::unique_ptr<host::HostFramework> framework_;
+  std::unique_ptr<host::DesktopServices> services_;
+  std::unique_ptr<ui::test::App> app_;
+};
+
+// A page that reports its action as pending until the action ran, and
+// records the frame's messages.
+class TestPage : public wizard::PageBase {
+ public:
+  using PageBase::PageBase;
+  bool pending = false;
+  int runs = 0;
+  int shown = 0;
+  std::vector<bool> leaving;  // the 1224 messages: accept or cancel
+
+  bool IsActionPending() override { return pending; }
+  bool RunPendingAction() override {
+    ++runs;
+    pending = false;
+    return true;
+  }
+
+ protected:
+  void OnShown() override { ++shown; }
+  void OnLeaving(bool accept) override { leaving.push_back(accept); }
+};
+
+// The wizard with test pages and the GPS Device Setup dialog counted.
+class TestWizard : public wizard::TransferWizard {
+ public:
+  using TransferWizard::TransferWizard;
+  bool pendingPages = false;
+  int gpsSetups = 0;
+  std::vector<TestPage*> pages;  // by index - 1, while the run lasts
+
+ protected:
+  std::unique_ptr<wizard::PageBase> MakePage(int templateId, std::string title) override {
+    auto p = std::make_unique<TestPage>(host(), templateId, std::move(title));
+    p->pending = pendingPages;
+    pages.push_back(p.get());
+    return p;
+  }
+  void RunGpsDeviceSetup() override { ++gpsSetups; }
+};
