@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/desktop_services.h"
+#include "platform/gdi.h"
 #include "host/framework.h"
 #include "platform/registry.h"
 #include "platform/ui_screen.h"
@@ -56,6 +57,28 @@ class WizardTest : public ::testing::Test {
     return lines;
   }
 
+  // A picture of the window's part of the screen, as the user sees it.
+  void SavePicture(HWND window, const std::string& path) {
+    A().run([&] {
+      RECT r{};
+      GetWindowRect(window, &r);
+      HBITMAP screen = platform::ui::Screen::Composite();
+      HDC from = CreateCompatibleDC(nullptr);
+      HGDIOBJ oldFrom = SelectObject(from, screen);
+      HDC to = CreateCompatibleDC(nullptr);
+      HBITMAP picture = CreateCompatibleBitmap(from, r.right - r.left, r.bottom - r.top);
+      HGDIOBJ oldTo = SelectObject(to, picture);
+      BitBlt(to, 0, 0, r.right - r.left, r.bottom - r.top, from, r.left, r.top, SRCCOPY);
+      SelectObject(to, oldTo);
+      SelectObject(from, oldFrom);
+      DeleteDC(to);
+      DeleteDC(from);
+      platform::gdi::SaveBitmapPng(picture, path.c_str());
+      DeleteObject(picture);
+      DeleteObject(screen);
+    });
+  }
+
   testing_support::TempDir dir_;
   testing_support::ScopedEnv root_{"QARN_DESKTOP_ROOT", dir_.str()};
   host::HostObject host_{(dir_.path() / "connectivity").string()};
@@ -64,26 +87,37 @@ class WizardTest : public ::testing::Test {
   std::unique_ptr<ui::test::App> app_;
 };
 
-// A page that reports its action as pending until the action ran, and
-// records the frame's messages.
-class TestPage : public wizard::PageBase {
- public:
-  using PageBase::PageBase;
+// What a test page saw; it outlives the page (the wizard destroys its pages
+// before its run returns).
+struct PageRecord {
   bool pending = false;
   int runs = 0;
   int shown = 0;
   std::vector<bool> leaving;  // the 1224 messages: accept or cancel
+};
 
-  bool IsActionPending() override { return pending; }
+// A page that reports its action as pending until the action ran, and
+// records the frame's messages.
+class TestPage : public wizard::PageBase {
+ public:
+  TestPage(IUnknown* host, int templateId, std::string title, PageRecord* record = nullptr)
+      : PageBase(host, templateId, std::move(title)), record_(record ? record : &own_) {}
+  PageRecord& record() { return *record_; }
+
+  bool IsActionPending() override { return record_->pending; }
   bool RunPendingAction() override {
-    ++runs;
-    pending = false;
+    ++record_->runs;
+    record_->pending = false;
     return true;
   }
 
  protected:
-  void OnShown() override { ++shown; }
-  void OnLeaving(bool accept) override { leaving.push_back(accept); }
+  void OnShown() override { ++record_->shown; }
+  void OnLeaving(bool accept) override { record_->leaving.push_back(accept); }
+
+ private:
+  PageRecord own_;
+  PageRecord* record_;
 };
 
 // The wizard with test pages and the GPS Device Setup dialog counted.
@@ -92,14 +126,13 @@ class TestWizard : public wizard::TransferWizard {
   using TransferWizard::TransferWizard;
   bool pendingPages = false;
   int gpsSetups = 0;
-  std::vector<TestPage*> pages;  // by index - 1, while the run lasts
+  std::vector<std::unique_ptr<PageRecord>> records;  // by page index - 1
 
  protected:
   std::unique_ptr<wizard::PageBase> MakePage(int templateId, std::string title) override {
-    auto p = std::make_unique<TestPage>(host(), templateId, std::move(title));
-    p->pending = pendingPages;
-    pages.push_back(p.get());
-    return p;
+    records.push_back(std::make_unique<PageRecord>());
+    records.back()->pending = pendingPages;
+    return std::make_unique<TestPage>(host(), templateId, std::move(title), records.back().get());
   }
   void RunGpsDeviceSetup() override { ++gpsSetups; }
 };
