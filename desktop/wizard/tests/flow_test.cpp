@@ -105,7 +105,7 @@ class Offers : public WizardTest {
   // A host with a GPS device (id 5) of `flags`, when `record`; routes and
   // layers as the case asks.
   void AddDevice(bool record, int flags) {
-    if (record) S().AddRecord({"eTrex", 5, "9600,8,N,1", flags, "", 20, 1});
+    if (record) S().AddRecord({"Trailmate", 5, "9600,8,N,1", flags, "", 20, 1});
     S().SetCurrentDevice(5);
   }
 };
@@ -170,6 +170,7 @@ TEST_F(Offers, SendAndReceiveObjectsByKindCapabilitiesRoutesAndLayers) {
     AddDevice(c.record, c.flags);
     c.host(S(), F());
     TestWizard w(Host(), "Swapkit", nullptr);
+    w.LoadProgramFolder();
     w.LoadGpsDeviceRecords();
     w.SetCurrentDevice(5);
     EXPECT_EQ(w.OfferedSendObjects(c.kind), c.send);
@@ -200,6 +201,7 @@ TEST_F(Offers, SaveAsTestsPresenceWhereSendingCounts) {
     AddDevice(true, 0x3F);
     for (const IID& iid : c.withheld) F().Withhold(host::kServicesComponentCookie, iid);
     TestWizard w(Host(), "Swapkit", nullptr);
+    w.LoadProgramFolder();
     w.LoadGpsDeviceRecords();
     w.SetCurrentDevice(5);
     EXPECT_EQ(w.OfferedSaveAs(kReceiveWaypoints), c.waypoints);

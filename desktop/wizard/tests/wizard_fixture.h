@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +34,8 @@ class WizardTest : public ::testing::Test {
     framework_ = std::make_unique<host::HostFramework>(host_);
     services_ = std::make_unique<host::DesktopServices>(*framework_);
     app_ = std::make_unique<ui::test::App>();
+    S().SetProgramFolder(kProgramFolder);
+    SetGpsComponent(true);
   }
   void TearDown() override {
     app_.reset();
@@ -42,6 +46,18 @@ class WizardTest : public ::testing::Test {
     platform::SetRegistryMachine(platform::RegistryMachine::Handheld);
     CoUninitialize();
     EXPECT_TRUE(platform::ui::Screen::UseHandheld());
+  }
+
+  // The host's program folder, and the GPS component in it (whose second
+  // type library describes the device records).
+  static constexpr char kProgramFolder[] = "C:\\Vantrel\\";
+  void SetGpsComponent(bool present) {
+    const std::filesystem::path folder = dir_.path() / "C" / "Vantrel";
+    std::filesystem::create_directories(folder);
+    if (present)
+      std::ofstream(folder / "GPS.ztc") << "GPS";
+    else
+      std::filesystem::remove(folder / "GPS.ztc");
   }
 
   IUnknown* Host() const { return framework_->framework(); }

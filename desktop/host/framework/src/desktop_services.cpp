@@ -3,7 +3,10 @@
 #include "host/desktop_services.h"
 
 #include <cstdio>
+#include <iterator>
+#include <vector>
 
+#include "platform/comptr.h"
 #include "platform/variant.h"
 #include "state.h"
 
@@ -130,8 +133,36 @@ class ServicesComponent final
   HRESULT GpsDeviceRecords_Get(SAFEARRAY** records) override {
     auto s = state_.lock();
     if (!s) return E_UNEXPECTED;
-    s->Log("GpsDeviceRecords_Get = " + Hr(E_NOTIMPL));
-    return records ? E_NOTIMPL : E_POINTER;
+    if (!records || !*records) {
+      s->Log("GpsDeviceRecords_Get = " + Hr(E_POINTER));
+      return E_POINTER;
+    }
+    const HRESULT hr = FillRecords(*records, s->records);
+    s->Log("GpsDeviceRecords_Get(" + std::to_string(s->records.size()) + ") = " + Hr(hr));
+    return hr;
+  }
+  // Resizes the caller's array to the records and writes each into it.
+  static HRESULT FillRecords(SAFEARRAY* array, const std::vector<DesktopServices::Record>& records) {
+    IRecordInfo* info = nullptr;
+    ULONG size = 0;
+    if (FAILED(SafeArrayGetRecordInfo(array, &info))) return E_INVALIDARG;
+    platform::com::ComPtr<IRecordInfo> held;
+    held.Adopt(info);
+    info->GetSize(&size);
+    if (size != sizeof(GpsDeviceRecordFields)) return E_INVALIDARG;
+    SAFEARRAYBOUND bound{static_cast<ULONG>(records.size()), 0};
+    HRESULT hr = SafeArrayRedim(array, &bound);
+    if (FAILED(hr)) return hr;
+    void* data = nullptr;
+    if (FAILED(hr = SafeArrayAccessData(array, &data))) return hr;
+    auto* out = static_cast<GpsDeviceRecordFields*>(data);
+    for (const DesktopServices::Record& r : records) {
+      info->RecordClear(out);
+      *out = {BstrFromNarrow(r.name), r.id,    BstrFromNarrow(r.settings), r.flags, BstrFromNarrow(r.description),
+              r.waypointsPerRoute,    r.port};
+      ++out;
+    }
+    return SafeArrayUnaccessData(array);
   }
   HRESULT GpsDeviceRecords_Store(BSTR name, LONG deviceId, BSTR settings, LONG flags, BSTR description,
                                  LONG waypointsPerRoute, LONG port) override {
@@ -288,6 +319,12 @@ class ServicesComponent final
 DesktopServices::DesktopServices(HostFramework& framework)
     : state_(std::make_shared<State>()), framework_(framework) {
   state_->framework = framework.state_;
+  // The GPS component's second library describes the device records; it
+  // loads only while "GPS.ztc" lies in the program folder.
+  std::vector<platform::com::RecordType> types(1);
+  types[0].guid = kGpsDeviceRecordType;
+  types[0].fields.assign(std::begin(kGpsDeviceRecordFieldTypes), std::end(kGpsDeviceRecordFieldTypes));
+  platform::com::RegisterTypeLibrary("GPS.ztc", 2, std::move(types));
   auto* site = new ComponentSite(framework.state_, kServicesComponentCookie);
   void* p = nullptr;
   if (SUCCEEDED(platform::com::CreateObject<ServicesComponent>(site->Identity(), IID_IUnknown, &p,

@@ -4,6 +4,8 @@
 
 #include "host_interface.h"
 #include "host_text.h"
+#include "platform/comptr.h"
+#include "platform/typelib.h"
 #include "platform/variant.h"
 #include "wizard/helpers.h"
 #include "wizard/resource_ids.h"
@@ -210,7 +212,62 @@ int TransferWizard::ShowMessageOnHost(const std::string& text, const std::string
   return static_cast<int>(answer);
 }
 
-// Until the host's records can be read from its type library, none are.
-int TransferWizard::LoadGpsDeviceRecords() { return static_cast<int>(records_.size()); }
+namespace {
+
+// An array of `count` device records of the GPS component's record type,
+// described by its second type library in the program folder; null on any
+// failure.
+SAFEARRAY* CreateRecordArray(const std::string& programFolder, ULONG count) {
+  const std::string name = programFolder + kGpsTypeLibrary;
+  std::u16string path;
+  for (unsigned char c : name) path.push_back(c);
+  platform::com::ComPtr<ITypeLib> library;
+  platform::com::ComPtr<ITypeInfo> type;
+  platform::com::ComPtr<IRecordInfo> info;
+  ITypeLib* l = nullptr;
+  if (FAILED(LoadTypeLib(path.c_str(), &l))) return nullptr;
+  library.Adopt(l);
+  ITypeInfo* t = nullptr;
+  if (FAILED(library->GetTypeInfoOfGuid(kGpsDeviceRecordType, &t))) return nullptr;
+  type.Adopt(t);
+  IRecordInfo* i = nullptr;
+  if (FAILED(GetRecordInfoFromTypeInfo(type.get(), &i))) return nullptr;
+  info.Adopt(i);
+  ULONG size = 0;
+  if (FAILED(info->GetSize(&size)) || size != sizeof(GpsDeviceRecordFields)) return nullptr;
+  SAFEARRAYBOUND bound{count, 0};
+  return SafeArrayCreateEx(VT_RECORD, 1, &bound, info.get());
+}
+
+}  // namespace
+
+int TransferWizard::LoadGpsDeviceRecords() {
+  auto host = HostInterface<IVantrel_GpsDeviceRecords>(this->host(), IID_IVantrel_GpsDeviceRecords);
+  if (!host) return 0;
+  SAFEARRAY* array = CreateRecordArray(programFolder_, 0);
+  if (!array) return 0;
+  int read = 0;
+  LONG low = 0, high = -1;
+  void* data = nullptr;
+  if (SUCCEEDED(host->GpsDeviceRecords_Get(&array)) && array && SUCCEEDED(SafeArrayGetLBound(array, 1, &low)) &&
+      SUCCEEDED(SafeArrayGetUBound(array, 1, &high)) && SUCCEEDED(SafeArrayAccessData(array, &data))) {
+    const auto* fields = static_cast<const GpsDeviceRecordFields*>(data);
+    for (LONG i = 0; i <= high - low; ++i, ++read) {
+      const GpsDeviceRecordFields& f = fields[i];
+      GpsDeviceRecord record;
+      record.name = FromHostText(f.name);
+      record.id = f.deviceId;
+      record.settings = FromHostText(f.settings);
+      record.flags = f.flags;
+      record.description = FromHostText(f.description);
+      record.waypointsPerRoute = f.waypointsPerRoute;
+      record.port = f.port;
+      records_.emplace(record.id, std::move(record));  // the first of an id stays
+    }
+    SafeArrayUnaccessData(array);
+  }
+  SafeArrayDestroy(array);
+  return read;
+}
 
 }  // namespace wizard

@@ -28,6 +28,7 @@
 #include "platform/com.h"
 #include "platform/gdi.h"
 #include "platform/module.h"
+#include "platform/typelib.h"
 #include "platform/variant.h"
 
 namespace hostcom {
@@ -528,7 +529,18 @@ inline constexpr GUID kGpsDeviceRecordType = hostcom::Guid("{3767CF85-6593-455B-
 // The type library that describes it, after the host's program folder.
 inline constexpr char kGpsTypeLibrary[] = "GPS.ztc\\2";
 
-struct SAFEARRAY;
+// One record as it lies in the array (the host's strings are BSTRs the
+// record owns), and its fields' types as the type library lists them.
+struct GpsDeviceRecordFields {
+  BSTR name;
+  LONG deviceId;
+  BSTR settings;
+  LONG flags;
+  BSTR description;
+  LONG waypointsPerRoute;
+  LONG port;
+};
+inline const VARTYPE kGpsDeviceRecordFieldTypes[] = {VT_BSTR, VT_I4, VT_BSTR, VT_I4, VT_BSTR, VT_I4, VT_I4};
 
 struct IVantrel_GpsDeviceRecords : IUnknown {
   // 1: fills `records`, a one-dimensional array of records (VT_RECORD) of
