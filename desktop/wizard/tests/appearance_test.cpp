@@ -60,7 +60,7 @@ Drawn DrawButton(HWND button, const ColourScheme& colours, UINT state, HDC into 
   d.width = 80;
   d.height = 24;
   HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = CreateCompatibleBitmap(dc, d.width, d.height);
+  HBITMAP bitmap = CreateBitmap(d.width, d.height, 1, 32, nullptr);  // a memory DC's own would be monochrome
   HGDIOBJ old = SelectObject(dc, bitmap);
   SendMessageW(button, WM_SETFONT, SendMessageW(GetParent(button), WM_GETFONT, 0, 0), 0);
   HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(button, WM_GETFONT, 0, 0)));
@@ -96,7 +96,7 @@ TEST_F(Appearance, FlatButtonsInTheirStatesWithTheHostsColoursAndWithout) {
     // The sheet: a row per scheme (host, none), a column per state
     // (normal, pressed, disabled, focused), on grey.
     HDC sheetDc = CreateCompatibleDC(nullptr);
-    HBITMAP sheet = CreateCompatibleBitmap(sheetDc, 4 * 88 + 8, 2 * 32 + 8);
+    HBITMAP sheet = CreateBitmap(4 * 88 + 8, 2 * 32 + 8, 1, 32, nullptr);
     HGDIOBJ oldSheet = SelectObject(sheetDc, sheet);
     RECT all{0, 0, 4 * 88 + 8, 2 * 32 + 8};
     FillRect(sheetDc, &all, GetSysColorBrush(COLOR_3DSHADOW));
@@ -145,7 +145,7 @@ TEST_F(Appearance, FlatButtonsInTheirStatesWithTheHostsColoursAndWithout) {
 // The frame and the start page in the host's colours: the dialogs' ground,
 // the labels' text, the lists white; without the scheme the system's look.
 TEST_F(Appearance, TheFrameAndItsPagesFollowTheHost) {
-  for (bool coloured : {true, false}) {
+  for (bool coloured : {false, true}) {  // the scheme is read once set, so without it first
     SCOPED_TRACE(coloured ? "host colours" : "no scheme");
     if (coloured) HostColours();
     TransferWizard wizard(Host(), "Swapkit", nullptr);

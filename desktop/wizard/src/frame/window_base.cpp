@@ -77,18 +77,22 @@ void ColourScheme::Read(IUnknown* host) {
   std::fill(std::begin(items_), std::end(items_), 0);
   auto items = HostInterface<IVantrel_FrameworkItems>(host, IID_IVantrel_FrameworkItems);
   if (!items) return;
-  fromHost_ = true;
   for (int i = 1; i <= 10; ++i) {
     LONG_PTR value = 0;
     if (SUCCEEDED(items->FrameworkItems_Get(i, &value))) items_[i] = value;
   }
+  // A scheme of nothing but zeros (no brushes, all black) would paint
+  // black on black: that host gets the system's look, as one without it.
+  fromHost_ = std::any_of(std::begin(items_), std::end(items_), [](LONG_PTR v) { return v != 0; });
 }
 
+// A host that answers with no brush leaves the system's: nothing would
+// paint the button's inside or the dialog's ground otherwise.
 HBRUSH ColourScheme::buttonBrush() const {
-  return fromHost_ ? reinterpret_cast<HBRUSH>(items_[3]) : GetSysColorBrush(COLOR_BTNFACE);
+  return fromHost_ && items_[3] ? reinterpret_cast<HBRUSH>(items_[3]) : GetSysColorBrush(COLOR_BTNFACE);
 }
 HBRUSH ColourScheme::dialogBrush() const {
-  return fromHost_ ? reinterpret_cast<HBRUSH>(items_[4]) : GetSysColorBrush(COLOR_BTNFACE);
+  return fromHost_ && items_[4] ? reinterpret_cast<HBRUSH>(items_[4]) : GetSysColorBrush(COLOR_BTNFACE);
 }
 COLORREF ColourScheme::buttonColour() const {
   return fromHost_ ? static_cast<COLORREF>(items_[5]) : GetSysColor(COLOR_BTNFACE);
