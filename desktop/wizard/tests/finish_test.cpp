@@ -34,7 +34,7 @@ TEST_F(Finish, NextShowsTheObjectPageAndBackReturns) {
   EXPECT_EQ(A().text(next), u"&Finish");  // not the last page, still Finish
   EXPECT_EQ(A().text(w.hwnd()), u"Swapkit");
   EXPECT_TRUE(A().enabled(back));
-  EXPECT_EQ(w.records[0]->leaving, std::vector<bool>{true});
+  EXPECT_EQ(w.pageRecords[0]->leaving, std::vector<bool>{true});
   A().command(w.hwnd(), IDC_WIZARD_BACK);
   EXPECT_EQ(w.currentIndex(), 1);
   EXPECT_EQ(A().text(next), u"&Next");
@@ -111,7 +111,7 @@ TEST_F(Finish, PendingActionAsksItsQuestion) {
       Open(w, c.state);
       A().command(w.hwnd(), IDC_WIZARD_NEXT);
       ASSERT_EQ(w.currentIndex(), w.PageIndexOf(c.page));
-      PageRecord& page = *w.records[static_cast<std::size_t>(w.currentIndex() - 1)];
+      PageRecord& page = *w.pageRecords[static_cast<std::size_t>(w.currentIndex() - 1)];
       A().command(w.hwnd(), IDC_WIZARD_NEXT);
       auto box = A().topModal();
       ASSERT_TRUE(box && box->messageBox);
@@ -137,7 +137,7 @@ TEST_F(Finish, NoQuestionWithoutPendingActionOrHost) {
     A().command(w.hwnd(), IDC_WIZARD_NEXT);
     EXPECT_FALSE(A().topModal());
     EXPECT_TRUE(w.finished());
-    EXPECT_EQ(w.records[16]->runs, 0);
+    EXPECT_EQ(w.pageRecords[16]->runs, 0);
   }
 }
 

@@ -142,13 +142,13 @@ class TestWizard : public wizard::TransferWizard {
   using TransferWizard::TransferWizard;
   bool pendingPages = false;
   int gpsSetups = 0;
-  std::vector<std::unique_ptr<PageRecord>> records;  // by page index - 1
+  std::vector<std::unique_ptr<PageRecord>> pageRecords;  // by page index - 1
 
  protected:
   std::unique_ptr<wizard::PageBase> MakePage(int templateId, std::string title) override {
-    records.push_back(std::make_unique<PageRecord>());
-    records.back()->pending = pendingPages;
-    return std::make_unique<TestPage>(host(), templateId, std::move(title), records.back().get());
+    pageRecords.push_back(std::make_unique<PageRecord>());
+    pageRecords.back()->pending = pendingPages;
+    return std::make_unique<TestPage>(host(), templateId, std::move(title), pageRecords.back().get());
   }
   void RunGpsDeviceSetup() override { ++gpsSetups; }
 };
