@@ -1,7 +1,12 @@
 // The page flow: what each entry point gives the wizard, which objects and
 // save-as choices it offers, which page follows the start page, and where
 // the current GPS device stands against the host's connections.
+#include <filesystem>
 #include <functional>
+
+#include "platform/module.h"
+#include "wizard/helpers.h"
+#include "wizard/swapkit.h"
 
 #include "wizard/resource_ids.h"
 #include "wizard_fixture.h"
@@ -225,6 +230,61 @@ TEST_F(Offers, LayerFiltersCountTheirTypes) {
   EXPECT_FALSE(w.HostOffersDrawLayers(TransferWizard::kCount, 16));  // no track layer
   EXPECT_FALSE(w.HostOffersDrawLayers(TransferWizard::kCount, 32));  // counts nothing
   EXPECT_TRUE(w.HostOffersDrawLayers(TransferWizard::kPresence, 16));
+}
+
+}  // namespace
+
+namespace {
+
+// The library as the host loads it from its program folder: the third
+// entry point opens the frame on the start page, and Cancel ends the call
+// with 1.
+TEST_F(Offers, TheLibraryRunsTheWizardAndAnswersOne) {
+  std::filesystem::copy_file(QARN_SWAPKIT_MODULE, dir_.path() / "C" / "Vantrel" / "Swapkit.dll");
+  HMODULE library = LoadLibraryA("C:\\Vantrel\\Swapkit.dll");
+  ASSERT_TRUE(library);
+  auto run3 = reinterpret_cast<RunSwapkitard3Function>(GetProcAddress(library, "RunSwapkitard3"));
+  ASSERT_TRUE(run3);
+  int result = 0;
+  A().run([&] { result = run3(Host(), 2, 1, 64, 0, -1); });
+  auto frame = A().topModal();
+  ASSERT_TRUE(frame && !frame->messageBox);
+  EXPECT_EQ(A().text(frame->hwnd), u"Swapkit - Exchange Data with Device");
+  EXPECT_EQ(result, 0);  // still open
+  A().command(frame->hwnd, IDC_WIZARD_CANCEL);
+  EXPECT_FALSE(A().topModal());
+  EXPECT_EQ(result, 1);
+  FreeLibrary(library);
+}
+
+// Every text of the wizard's string table as the user reads it, byte for
+// byte (two blanks after a full stop where they stand).
+TEST(Strings, EveryText) {
+  const std::pair<int, const char*> texts[] = {
+      {IDS_SWAPKIT, "Swapkit"},
+      {IDS_NEW_ITEM, "< new >"},
+      {IDS_DEFAULT_ROUTE_NAME, "Vantrel Route"},
+      {IDS_ALL_ROUTE_NUMBERS, "< all >"},
+      {IDS_ALL_TRACK_NUMBERS, "< all >"},
+      {IDS_DATA_EXCHANGE, "Data Exchange"},
+      {IDS_NO_WAYPOINT_EXCHANGE,
+       "A %s device is currently tracking, which doesn't have waypoint exchange capability.  "},
+      {IDS_PENDING_SEND,
+       "You haven't clicked the Send to Device button.  Would you like to send information to the device?"},
+      {IDS_PENDING_RECEIVE,
+       "You haven't clicked the Receive from Device button.  Would you like to receive information from the "
+       "device?"},
+      {IDS_PENDING_PALM_SYNC,
+       "You haven't clicked the Prepare for Sync button.  Would you like to prepare for synching to the Palm "
+       "device?"},
+      {IDS_PENDING_POCKET_PC_SYNC,
+       "You haven't clicked the Synchronize button.  Would you like to synchronize with your Pocket PC device?"},
+      {IDS_PENDING_HANDHELD_RECEIVE,
+       "You haven't clicked the Receive from Device button.  Would you like to receive the file from your "
+       "device?"},
+      {IDS_EXCHANGE_DATA, "Exchange Data with Device"},
+  };
+  for (const auto& [id, text] : texts) EXPECT_EQ(LoadText(id), text) << id;
 }
 
 }  // namespace

@@ -23,9 +23,11 @@ std::mutex& SubclassLock() {
   static std::mutex lock;
   return lock;
 }
+// An object of the library's own, not a block on the heap: the library is
+// loaded and freed by its host, and a block would outlive it unreachable.
 std::map<HWND, Subclassed>& SubclassTable() {
-  static auto* table = new std::map<HWND, Subclassed>;
-  return *table;
+  static std::map<HWND, Subclassed> table;
+  return table;
 }
 
 Subclassed Lookup(HWND hwnd) {
