@@ -2,6 +2,7 @@
 // connection slots, where the current device stands against them, storing
 // a device's settings, the lists the pages fill from the host, the start-up
 // GPS check and a host that offers nothing.
+#include "wizard/helpers.h"
 #include "wizard/resource_ids.h"
 #include "wizard_fixture.h"
 
@@ -201,6 +202,13 @@ TEST_F(HostLink, StoreDeviceSettings) {
   EXPECT_EQ(S().records()[0].name, "Trailmate");
   EXPECT_EQ(S().records()[0].description, "About it");
   EXPECT_EQ(S().records()[0].port, 3);
+  // No memory for the settings text: the operation ends there, nothing
+  // reaches the host and nothing is thrown at the caller.
+  F().ClearLog();
+  FailHostTextConversions(1);
+  w->StoreDeviceSettings(5, 1, "2400,8,N,1", 15);
+  EXPECT_TRUE(Logged("GpsDeviceRecords_Store").empty());
+  EXPECT_EQ(S().records()[0].settings, "4800,8,N,1");
 }
 
 // A host with none of the interfaces: empty device lists, no current
@@ -306,6 +314,52 @@ TEST_F(HostLink, ListFillers) {
   // Devices that can exchange something, by name, with their ids.
   WithList([&](HWND l) { w->FillGpsDevices(l); }, &items, &selected);
   EXPECT_EQ(items, (std::vector<Item>{{"Trailmate", 5}, {"Pathfinder", 7}}));
+}
+
+// The list helpers by item data, and a list that is not there.
+TEST_F(HostLink, ListHelpers) {
+  std::vector<Item> items;
+  int selected = -2, added = -2, missing = -2, reading = -2, data = 0;
+  WithList(
+      [&](HWND l) {
+        added = ListAddString(l, IDS_NEW_ITEM, kNewItem);
+        ListAddText(l, "Seven", 7);
+        ListSelectData(l, 7);
+        missing = ListSelectData(l, 99);  // no such item: the selection stays
+        reading = ListSelection(l, &data);
+      },
+      &items, &selected);
+  EXPECT_EQ(added, 1);
+  EXPECT_EQ(missing, -1);
+  EXPECT_EQ(reading, 2);
+  EXPECT_EQ(data, 7);
+  EXPECT_EQ(selected, 2);
+  EXPECT_EQ(items[1], (Item{"< new >", -100}));
+  A().run([&] {
+    HWND gone = CreateWindowExA(0, "COMBOBOX", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    DestroyWindow(gone);
+    for (HWND list : {static_cast<HWND>(nullptr), gone}) {
+      EXPECT_EQ(ListAddText(list, "x", 1), -1);
+      EXPECT_EQ(ListAddString(list, IDS_NEW_ITEM, 1), -1);
+      EXPECT_EQ(ListSelectData(list, 1), -1);
+      EXPECT_EQ(ListSelection(list), -1);
+    }
+    // Centred on the desktop, its size kept.
+    HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 5, 5, 100, 50, nullptr, nullptr, nullptr, nullptr);
+    CentreOnDesktop(window);
+    RECT r{};
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.left, (kScreenWidth - 100) / 2);
+    EXPECT_EQ(r.top, (kScreenHeight - 50) / 2);
+    EXPECT_EQ(r.right - r.left, 100);
+    DestroyWindow(window);
+  });
+}
+
+TEST(FormatText, TheArgumentGoesInAsText) {
+  EXPECT_EQ(FormatText("A %s device", "50% %s %d"), "A 50% %s %d device");
+  EXPECT_EQ(FormatText("A %s device", std::string(1000, 'n')), "A " + std::string(1000, 'n') + " device");
+  EXPECT_EQ(FormatText("no place", "x"), "no place");
 }
 
 // The start-up check: with no current connection the host's current device
