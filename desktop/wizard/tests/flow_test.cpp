@@ -246,7 +246,9 @@ TEST_F(Offers, TheLibraryRunsTheWizardAndAnswersOne) {
   auto run3 = reinterpret_cast<RunSwapkitard3Function>(GetProcAddress(library, "RunSwapkitard3"));
   ASSERT_TRUE(run3);
   int result = 0;
+  const int richEdit = platform::ModuleLoadCount(platform::ui::kRichEditLibrary);
   A().run([&] { result = run3(Host(), 2, 1, 64, 0, -1); });
+  EXPECT_EQ(platform::ModuleLoadCount(platform::ui::kRichEditLibrary), richEdit + 1);  // made ready first
   auto frame = A().topModal();
   ASSERT_TRUE(frame && !frame->messageBox);
   EXPECT_EQ(A().text(frame->hwnd), u"Swapkit - Exchange Data with Device");
