@@ -207,8 +207,14 @@ int TransferWizard::ShowMessageOnHost(const std::string& text, const std::string
   auto box = HostInterface<IVantrel_MessageBox>(host(), IID_IVantrel_MessageBox);
   if (!box) return MessageBoxA(GetActiveWindow(), text.c_str(), nullptr, flags);
   const HostText hostText(text), hostCaption(caption);
+  // The box takes its texts as variants; the strings stay ours (HostText
+  // frees them), as a caller keeps what it passes by value.
+  VARIANT textArg{}, captionArg{};
+  textArg.vt = captionArg.vt = VT_BSTR;
+  textArg.bstrVal = hostText;
+  captionArg.bstrVal = hostCaption;
   LONG answer = 0;
-  if (FAILED(box->MessageBox_Show(hostText, hostCaption, static_cast<LONG>(flags), &answer))) return 0;
+  if (FAILED(box->MessageBox_Show(textArg, captionArg, static_cast<LONG>(flags), &answer))) return 0;
   return static_cast<int>(answer);
 }
 
