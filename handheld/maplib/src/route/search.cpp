@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "geo/geodesy.h"
-#include "route/estimate_memo.h"
 
 namespace maplib::route {
 
@@ -86,8 +85,6 @@ struct Context {
   // The walk's stack, kept between walks so that each walk does not
   // allocate it again.
   std::vector<UInt32> walkStack;
-  // Each node's estimate under the search's preference, once worked out.
-  EstimateMemo estimates;
 };
 Context g_context;
 
@@ -146,13 +143,14 @@ UInt32 WorkOutEstimate(Context& c, UInt32 node, UInt32 preference) {
 
 // The estimate of the cost from the node to the nearest target. A node
 // re-keyed in the queue asks again for what it was pushed with: the
-// search's own preference is answered from the memo after the first time.
+// search's own preference is answered from the node's working cell after
+// the first time (the estimates of one search: NewEstimates).
 UInt32 Estimate(Context& c, UInt32 node, UInt32 preference) {
   if (preference != c.preference) return WorkOutEstimate(c, node, preference);
   UInt32 e = 0;
-  if (c.estimates.Find(node, &e)) return e;
+  if (c.state->FindEstimate(node, &e)) return e;
   e = WorkOutEstimate(c, node, preference);
-  c.estimates.Note(node, e);
+  c.state->NoteEstimate(node, e);
   return e;
 }
 
@@ -352,9 +350,9 @@ SearchOutcome Search(RoutingState* state, const UInt32* seeds, UInt16 seedCount,
   c.lastProgress = 0;
   c.largest = 0;
   c.largestKnown = false;
-  c.estimates.Clear();
   SearchOutcome out;
   if (!state) return out;
+  state->NewEstimates();
   for (UInt16 i = 0; i < c.targetCount && i < 8; ++i) {
     c.targetKnown[i] = state->NodePoint(targets[i], &c.targetPoints[i]) == errNone;
     if (c.targetKnown[i]) c.targetEnds[i] = DistanceEnd::Of(c.targetPoints[i]);
