@@ -75,6 +75,11 @@ Results& Kept() {
   return results;
 }
 
+std::vector<UInt8> g_progress;
+int g_polls = 0, g_cancelAfter = 0;
+void Progress(UInt8 percent) { g_progress.push_back(percent); }
+UInt8 Cancel() { return ++g_polls == g_cancelAfter ? 1 : 0; }
+
 class RouteResults : public ::testing::Test {
  protected:
   void TearDown() override { TempDbDeleteStale(); }
@@ -113,12 +118,23 @@ class RouteResults : public ::testing::Test {
     return out.str();
   }
 
-  // RouteBetweenGeopoints' code and the image it wrote.
-  std::string RouteResult(const DataSourceDBRef& map, const std::vector<geoPoint>& stops, UInt32 preference) {
+  // RouteBetweenGeopoints' code and the image it wrote; with `watch`, also
+  // every progress report and how many cancel polls it took (a cancel
+  // after `cancelAfter` polls, when given).
+  std::string RouteResult(const DataSourceDBRef& map, const std::vector<geoPoint>& stops, UInt32 preference,
+                          bool watch = false, int cancelAfter = 0) {
+    g_progress.clear();
+    g_polls = 0;
+    g_cancelAfter = cancelAfter;
     const UInt16 code = RouteBetweenGeopoints(1, &map, static_cast<UInt16>(stops.size()), stops.data(), "Case.rte",
-                                              "From", "To", preference, nullptr, nullptr, nullptr, nullptr);
+                                              "From", "To", preference, watch ? Cancel : nullptr,
+                                              watch ? Progress : nullptr, nullptr, nullptr);
     std::ostringstream out;
     out << "code " << code;
+    if (watch) {
+      out << " polls " << g_polls << " progress " << g_progress.size() << ' ' << std::hex
+          << Fnv(g_progress.data(), g_progress.size()) << std::dec;
+    }
     if (const LocalID id = DmFindDatabase(0, "Case.rte")) {
       if (DmOpenRef db = DmOpenDatabase(0, id, dmModeReadOnly)) {
         const MemHandle h = DmQueryRecord(db, 0);
@@ -163,6 +179,8 @@ TEST_F(RouteResults, TheBenchmarksGrid) {
   for (UInt32 pref : {0u, 2u}) {
     const std::string p = "/pref" + std::to_string(pref);
     Kept().Check("bench/corners" + p, RouteResult(map, {corner, far}, pref));
+    Kept().Check("bench/corners/watched" + p, RouteResult(map, {corner, far}, pref, true));
+    Kept().Check("bench/corners/cancelled" + p, RouteResult(map, {corner, far}, pref, true, 5000));
     Kept().Check("bench/corners/search" + p, SearchResult(map, corner, far, pref));
     for (int i = 0; i < 3; ++i) {
       const geoPoint a = RandomStop(grid, rng), b = RandomStop(grid, rng);
@@ -191,6 +209,7 @@ TEST_F(RouteResults, AJitteredGridUnderEveryPreference) {
     const std::string name = "grid/" + std::to_string(pair) + "/pref" + std::to_string(pref);
     Kept().Check(name + "/search", SearchResult(map, a, b, pref));
     if (pair % 3 == 0) Kept().Check(name, RouteResult(map, {a, b}, pref));
+    if (pair % 3 == 1) Kept().Check(name + "/watched", RouteResult(map, {a, b}, pref, true));
   }
   // Three stops: the second leg's search starts from what the first left.
   for (int i = 0; i < 6; ++i) {

@@ -344,7 +344,6 @@ int RoutingState::Neighbours(UInt32 id, Neighbour* out, int capacity, bool searc
       if (e.target >= view.nodes()) continue;  // damaged: names no node
       target = (global << 16) | e.target;
       view.PrefetchNodeEntry(e.target);
-      space_->Prefetch(target);
     } else {
       const UInt32 k = e.target & 0x7FFF;
       if (k < view.boundary()) {
@@ -480,14 +479,16 @@ HeapEntry RoutingState::TakeMin() {
   return top;
 }
 
-void RoutingState::QueuePush(UInt32 value, UInt32 key) {
+void RoutingState::QueuePush(UInt32 value, UInt32 key) { QueuePush(value, key, nullptr); }
+
+void RoutingState::QueuePush(UInt32 value, UInt32 key, const SearchSpace::Cell* cell) {
   spaceTouched_ = true;
   if (pendingPop_) {
     pendingPop_ = false;
-    space_->ReplaceTop(value, key);
+    space_->ReplaceTop(value, key, cell);
     return;
   }
-  space_->Push(value, key);
+  space_->Push(value, key, cell);
 }
 
 bool RoutingState::InQueue(UInt32 value, UInt32 key) {

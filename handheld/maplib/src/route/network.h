@@ -86,8 +86,8 @@ class RoutingState {
   }
   // Hints that ask the processor for bytes a search reads soon; they read
   // nothing and change nothing, and a node whose record is not noted yet is
-  // passed over. The start of a node's edge list and its working cell, ahead
-  // of the node's expansion: a node waits in the open queue between its push
+  // passed over. The start of a node's edge list, ahead of the node's
+  // expansion: a node waits in the open queue between its push
   // (which reads its node table entry for the estimate) and its expansion,
   // and nothing else brings them in.
   void PrefetchEdges(UInt32 id) const {
@@ -101,8 +101,8 @@ class RoutingState {
   // class of the edge from its parent; otherwise one per highway flag (one
   // when both give the same node). A damaged or unknown node gives 0. Each
   // neighbour's node table entry (its position, which a search reads for
-  // the neighbour's estimate right after) and working cell are prefetched as
-  // its edge is read, so that the waits for them overlap.
+  // the neighbour's estimate right after) is prefetched as its edge is
+  // read, so that the waits for them overlap.
   int Neighbours(UInt32 id, Neighbour* out, int capacity, bool searchMode);
   // The number of entries of a node's whole edge list (entries of 0xFFFF
   // included); for a boundary point the number of its connectors.
@@ -148,10 +148,40 @@ class RoutingState {
   bool QueueChangeKey(UInt32 value, UInt32 oldKey, UInt32 newKey);
   bool InQueue(UInt32 value, UInt32 key);
 
-  // Estimates of one search (search.cpp), kept with the node's cell.
-  void NewEstimates() { space_->NewEstimates(); }
-  bool FindEstimate(UInt32 id, UInt32* estimate) const { return space_->FindEstimate(id, estimate); }
-  void NoteEstimate(UInt32 id, UInt32 estimate) { space_->NoteEstimate(id, estimate); }
+  // The search's own reads and writes of a node's cell, one look-up for
+  // several of the calls above, as they would read and write it:
+  // The cell as it stands (null: the node has none); what GetNode and the
+  // marks read is in it only when Fresh.
+  SearchSpace::Cell* Look(UInt32 id) { return space_->FindToUpdate(id); }
+  bool Fresh(const SearchSpace::Cell* c) const { return c && space_->Current(*c); }
+  // SetClosed(id, true) then SetOpen(id, false); the node's cell or null.
+  SearchSpace::Cell* Close(UInt32 id) {
+    SearchSpace::Cell* c = Cell(id);
+    if (c) c->mark = (c->mark | SearchSpace::kClosed) & ~SearchSpace::kOpen;
+    return c;
+  }
+  // SetNode(id, parent, cost) then SetOpen(id, true); the cell or null.
+  SearchSpace::Cell* Open(UInt32 id, UInt32 parent, UInt32 cost) {
+    SearchSpace::Cell* c = Cell(id);
+    if (c) {
+      c->parent = parent;
+      c->cost = cost;
+      c->mark |= SearchSpace::kOpen;
+    }
+    return c;
+  }
+  // QueuePush of a node whose cell was just looked up.
+  void QueuePush(UInt32 value, UInt32 key, const SearchSpace::Cell* cell);
+
+  // The key a node is queued with, read from its noted place (after the
+  // pending removal of the top): false when the queue's places are off or
+  // the node is not queued.
+  bool QueuedKey(UInt32 value, UInt32* key) {
+    FlushPop();
+    return space_->KeyByPlace(value, key);
+  }
+  // Whether no value has been queued twice since the search began.
+  bool QueueFindsByPlace() const { return space_->PlacesOn(); }
 
   UInt16 sourceCount() const { return sourceCount_; }
   // The listing of the folder's scratch names that the call's scratch

@@ -14,9 +14,9 @@ constexpr UInt32 kLastGeneration = 0x1FFFFFFF;
 
 void SearchSpace::NewLayout() {
   layout_.clear();
+  layoutCount_ = 0;
   used_ = 0;
   Begin();
-  NewEstimates();  // those noted belong to cells of the old numbering
 }
 
 void SearchSpace::Begin() {
@@ -34,29 +34,22 @@ void SearchSpace::Begin() {
   apartPlaces_.clear();
 }
 
-void SearchSpace::NewEstimates() {
-  if (++estimateSearch_ == 0) {
-    for (Estimate& e : estimates_) e = Estimate{};
-    estimateSearch_ = 1;
-  }
-}
-
 bool SearchSpace::LayOut(UInt32 global, UInt16 nodes, UInt16 boundary) {
-  const std::size_t need = used_ + nodes + boundary;
+  const std::uint64_t need = std::uint64_t{used_} + nodes + boundary;
+  if (need >= kNoCell) return false;
   try {
     if (global >= layout_.size()) layout_.resize(std::size_t(global) + 1);
+    layoutCount_ = static_cast<UInt32>(layout_.size());
     if (cells_.size() < need) {
-      // Room grows by halves, as a vector does, but all three together.
-      const std::size_t room = std::max(need, cells_.size() + cells_.size() / 2);
+      const std::size_t room = std::max<std::size_t>(need, cells_.size() + cells_.size() / 2);
       cells_.resize(room);
       matches_.resize(room);
-      estimates_.resize(room);
     }
   } catch (const std::bad_alloc&) {
     return false;
   }
   layout_[global] = Layout{used_, nodes, boundary};
-  used_ = need;
+  used_ = static_cast<UInt32>(need);
   return true;
 }
 
@@ -75,8 +68,8 @@ SearchSpace::Cell* SearchSpace::WriteApart(UInt32 id) {
 }
 
 UInt32 SearchSpace::FindMatch(UInt32 id) const {
-  const std::size_t i = Index(id);
-  if (i != kNone) return Current(cells_[i]) && (cells_[i].mark & kMatched) ? matches_[i] : 0;
+  const UInt32 i = Index(id);
+  if (i != kNoCell) return Current(cells_[i]) && (cells_[i].mark & kMatched) ? matches_[i] : 0;
   const auto it = apart_.find(id);
   return it != apart_.end() && Current(it->second.cell) && (it->second.cell.mark & kMatched) ? it->second.match : 0;
 }
@@ -85,8 +78,8 @@ void SearchSpace::NoteMatch(UInt32 id, UInt32 match) {
   Cell* c = Write(id);
   if (!c) return;
   c->mark |= kMatched;
-  const std::size_t i = Index(id);
-  if (i != kNone) {
+  const UInt32 i = Index(id);
+  if (i != kNoCell) {
     matches_[i] = match;
   } else {
     apart_[id].match = match;
@@ -103,14 +96,14 @@ void SearchSpace::NotePlaceApart(UInt32 value, UInt32 index) {
   }
 }
 
-UInt32 SearchSpace::PlaceIfAny(UInt32 value) const {
-  const std::size_t i = Index(value);
-  if (i != kNone) return cells_[i].place;
+UInt32 SearchSpace::HoldsApart(UInt32 value) const {
   const auto it = apartPlaces_.find(value);
-  return it == apartPlaces_.end() ? 0 : it->second;
+  if (it == apartPlaces_.end()) return 0;
+  const UInt32 at = it->second;
+  return at >= 1 && at <= count_ && heap_[at].value == value ? at : 0;
 }
 
-bool SearchSpace::Push(UInt32 value, UInt32 key) {
+bool SearchSpace::Push(UInt32 value, UInt32 key, const Cell* cell) {
   const UInt32 next = count_ + 1;
   if (next >= heap_.size()) {
     try {
@@ -121,51 +114,80 @@ bool SearchSpace::Push(UInt32 value, UInt32 key) {
   }
   Entering(value, next);
   count_ = next;
-  SiftUp(next, HeapEntry{value, key});
+  SiftUp(next, Slot{key, value, CellOf(value, cell), 0});
   return true;
 }
 
 void SearchSpace::Pop() {
   if (count_ == 0) return;
-  const HeapEntry last = heap_[count_];
+  const Slot last = heap_[count_];
   --count_;
   if (count_ > 0) SiftDown(1, last);
 }
 
-void SearchSpace::ReplaceTop(UInt32 value, UInt32 key) {
+void SearchSpace::ReplaceTop(UInt32 value, UInt32 key, const Cell* cell) {
   if (count_ == 0) {
-    Push(value, key);
+    Push(value, key, cell);
     return;
   }
   Entering(value, 1);
-  SiftDown(1, HeapEntry{value, key});
+  SiftDown(1, Slot{key, value, CellOf(value, cell), 0});
 }
 
-void SearchSpace::SiftUp(UInt32 index, HeapEntry e) {
+// The sifts keep the heap, the cells and the count in locals: the stores of
+// places would otherwise make the compiler read them again after each move.
+// A place noted apart (rare) may turn the places off, so the flag is read
+// again after one.
+void SearchSpace::SiftUp(UInt32 index, Slot s) {
+  Slot* const h = heap_.data();
+  Cell* const cells = cells_.data();
+  bool places = placesOn_;
+  auto put = [&](UInt32 at, const Slot& e) {
+    h[at] = e;
+    if (!places) return;
+    if (e.cell != kNoCell) {
+      cells[e.cell].place = at;
+    } else {
+      NotePlaceApart(e.value, at);
+      places = placesOn_;
+    }
+  };
   while (index >= 2) {
-    const HeapEntry parent = heap_[index / 2];
-    if (parent.key <= e.key) break;
-    Put(index, parent);
+    const Slot parent = h[index / 2];
+    if (parent.key <= s.key) break;
+    put(index, parent);
     index /= 2;
   }
-  Put(index, e);
+  put(index, s);
 }
 
-void SearchSpace::SiftDown(UInt32 index, HeapEntry e) {
-  const UInt32 half = count_ / 2;
-  HeapEntry* const h = heap_.data();
+void SearchSpace::SiftDown(UInt32 index, Slot s) {
+  Slot* const h = heap_.data();
+  Cell* const cells = cells_.data();
+  const UInt32 count = count_, half = count / 2;
+  bool places = placesOn_;
+  auto put = [&](UInt32 at, const Slot& e) {
+    h[at] = e;
+    if (!places) return;
+    if (e.cell != kNoCell) {
+      cells[e.cell].place = at;
+    } else {
+      NotePlaceApart(e.value, at);
+      places = placesOn_;
+    }
+  };
   while (index <= half) {
     UInt32 child = index * 2;
     // The right child only when its key is lower. Chosen by arithmetic
     // rather than a branch: which child is lower is a coin toss that a
     // branch would mispredict half the time.
-    if (child + 1 <= count_) child += static_cast<UInt32>(h[child + 1].key < h[child].key);
-    const HeapEntry c = h[child];
-    if (c.key > e.key) break;
-    Put(index, c);
+    if (child + 1 <= count) child += static_cast<UInt32>(h[child + 1].key < h[child].key);
+    const Slot c = h[child];
+    if (c.key > s.key) break;
+    put(index, c);
     index = child;
   }
-  Put(index, e);
+  put(index, s);
 }
 
 UInt32 SearchSpace::Find(UInt32 value, UInt32 key) const {
@@ -175,7 +197,7 @@ UInt32 SearchSpace::Find(UInt32 value, UInt32 key) const {
   }
   UInt32 i = 1;
   while (i >= 1 && i <= count_) {
-    const HeapEntry& e = heap_[i];
+    const Slot& e = heap_[i];
     if (e.value == value && e.key == key) return i;
     if (e.key <= key && 2 * i <= count_) {
       i *= 2;
@@ -199,14 +221,14 @@ UInt32 SearchSpace::FindByValue(UInt32 value) const {
 
 void SearchSpace::ChangeKey(UInt32 index, UInt32 key) {
   if (index < 1 || index > count_) return;
-  HeapEntry e = heap_[index];
-  if (key == e.key) return;
-  const bool up = key < e.key;
-  e.key = key;
+  Slot s = heap_[index];
+  if (key == s.key) return;
+  const bool up = key < s.key;
+  s.key = key;
   if (up) {
-    SiftUp(index, e);
+    SiftUp(index, s);
   } else {
-    SiftDown(index, e);
+    SiftDown(index, s);
   }
 }
 

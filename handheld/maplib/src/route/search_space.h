@@ -1,15 +1,14 @@
 // The route search's working state, in memory: every node's parent, cost
-// and open and closed marks, the match kept for each boundary point, the
-// estimates of one search, and the open queue with the place of every node
-// in it. It is reused from one search to the next, and from one routing call
-// to the next while the map is open (record_cache.h keeps it between calls).
+// and open and closed marks, the match kept for each boundary point, and the
+// open queue with the place of every node in it. It is reused from one search to the next, and from one routing
+// call to the next while the map is open (record_cache.h keeps it between
+// calls).
 //
 // Reuse without a full reset: a node's marks carry the generation of the
 // search they were written in. Begin() moves the generation on, so that
 // every node reads as never written (parent 0, cost 0, neither open nor
 // closed, no match) without a byte being cleared, and empties the queue by
-// its count. Estimates carry the number of the search that worked them out
-// (NewEstimates()). Places in the queue are believed only when the queue
+// its count. Places in the queue are believed only when the queue
 // entry there still holds the node, so they need no clearing either. The
 // numbering of nodes into cells (LayOut) belongs to one routing state: a new
 // state lays its records out again over the same room (NewLayout()).
@@ -23,8 +22,9 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
+#include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "map/types.h"
@@ -41,6 +41,8 @@ struct HeapEntry {
 
 class SearchSpace {
  public:
+  // One node's working state: sixteen bytes, so that a search's cells stay
+  // in the processor's caches as much as they can.
   struct Cell {
     UInt32 mark = 0;  // generation << 3 | kOpen | kClosed | kMatched
     UInt32 parent = 0;
@@ -51,15 +53,12 @@ class SearchSpace {
 
   SearchSpace() { Begin(); }
 
-  // A routing state of its own numbering: no record laid out, Begin() and
-  // NewEstimates().
+  // A routing state of its own numbering: no record laid out, and Begin().
   void NewLayout();
   // A new search: every node unwritten, the queue empty.
   void Begin();
-  // Estimates noted from here on belong to a new search.
-  void NewEstimates();
 
-  bool LaidOut(UInt32 global) const { return global < layout_.size() && layout_[global].base != kNone; }
+  bool LaidOut(UInt32 global) const { return global < layoutCount_ && layout_[global].base != kNoCell; }
   // Cells for the nodes and boundary points of a global record; false when
   // memory runs out (its nodes then have no cells).
   bool LayOut(UInt32 global, UInt16 nodes, UInt16 boundary);
@@ -68,128 +67,125 @@ class SearchSpace {
   // (its record not laid out, an index past the record's nodes, or a
   // boundary point past its table that was never written).
   const Cell* Find(UInt32 id) const {
-    const std::size_t i = Index(id);
-    if (i != kNone) return &cells_[i];
+    const UInt32 i = Index(id);
+    if (i != kNoCell) return &cells_[i];
     return id & kBoundaryBit ? FindApart(id) : nullptr;
   }
+  Cell* FindToUpdate(UInt32 id) { return const_cast<Cell*>(std::as_const(*this).Find(id)); }
   // Whether a cell holds what was written in this search.
   bool Current(const Cell& c) const { return (c.mark >> 3) == generation_; }
   // The cell to write, made current (unwritten when it was not); null when
   // the node has none. A boundary point past its record's table gets a cell
   // kept apart.
   Cell* Write(UInt32 id) {
-    const std::size_t i = Index(id);
-    Cell* c = i != kNone ? &cells_[i] : (id & kBoundaryBit ? WriteApart(id) : nullptr);
+    const UInt32 i = Index(id);
+    Cell* c = i != kNoCell ? &cells_[i] : (id & kBoundaryBit ? WriteApart(id) : nullptr);
     if (c && !Current(*c)) {
       c->mark = generation_ << 3;
       c->parent = c->cost = 0;
     }
     return c;
   }
+
   // The match kept for a boundary point in this search; 0 when none is.
   UInt32 FindMatch(UInt32 id) const;
   // Keeps a (non-zero) match for a boundary point that has a cell.
   void NoteMatch(UInt32 id, UInt32 match);
 
-  // The node's estimate noted in this search.
-  bool FindEstimate(UInt32 id, UInt32* estimate) const {
-    const std::size_t i = Index(id);
-    if (i == kNone || estimates_[i].search != estimateSearch_) return false;
-    *estimate = estimates_[i].value;
-    return true;
-  }
-  void NoteEstimate(UInt32 id, UInt32 estimate) {
-    const std::size_t i = Index(id);
-    if (i != kNone) estimates_[i] = Estimate{estimate, estimateSearch_};
-  }
-
-  // A hint to bring a node's cell into the cache before it is read.
-  void Prefetch(UInt32 id) const {
-    const std::size_t i = Index(id);
-    if (i != kNone) __builtin_prefetch(&cells_[i]);
-  }
-
   // ------------------------------------------------------------ queue --
   UInt32 Count() const { return count_; }
-  // False (count unchanged) when the queue cannot grow.
-  bool Push(UInt32 value, UInt32 key);
+  // False (count unchanged) when the queue cannot grow. `cell`, when given,
+  // is the value's cell (found for it already).
+  bool Push(UInt32 value, UInt32 key, const Cell* cell = nullptr);
   void Pop();
-  HeapEntry Top() const { return count_ ? heap_[1] : HeapEntry{}; }
-  void ReplaceTop(UInt32 value, UInt32 key);
+  HeapEntry Top() const { return count_ ? Entry(heap_[1]) : HeapEntry{}; }
+  void ReplaceTop(UInt32 value, UInt32 key, const Cell* cell = nullptr);
   // The index of the pair; 0 when absent.
   UInt32 Find(UInt32 value, UInt32 key) const;
   // The first index holding the value; 0 when absent.
   UInt32 FindByValue(UInt32 value) const;
   // A lower key climbs, a higher one sinks, an equal one stays.
   void ChangeKey(UInt32 index, UInt32 key);
-  HeapEntry Read(UInt32 index) const { return index >= 1 && index <= count_ ? heap_[index] : HeapEntry{}; }
+  bool PlacesOn() const { return placesOn_; }
+  // The key of the value from its noted place: false when the places are
+  // off or the value is not in the queue.
+  bool KeyByPlace(UInt32 value, UInt32* key) const {
+    if (!placesOn_) return false;
+    const UInt32 at = Holds(value);
+    if (!at) return false;
+    *key = heap_[at].key;
+    return true;
+  }
+  HeapEntry Read(UInt32 index) const { return index >= 1 && index <= count_ ? Entry(heap_[index]) : HeapEntry{}; }
 
  private:
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  static constexpr UInt32 kNoCell = 0xFFFFFFFF;
   struct Layout {
-    std::size_t base = kNone;  // cell of node 0; boundary point j at base + nodes + j
+    UInt32 base = kNoCell;  // cell of node 0; boundary point j at base + nodes + j
     UInt16 nodes = 0, boundary = 0;
   };
-  struct Estimate {
-    UInt32 value = 0;
-    UInt32 search = 0;  // 0: never noted
+  // A queue entry with the cell its place is noted in (kNoCell: apart).
+  struct Slot {
+    UInt32 key;
+    UInt32 value;
+    UInt32 cell;
+    UInt32 unused;  // sixteen bytes: a slot's place is a shift
   };
-  std::size_t Index(UInt32 id) const {
+  static HeapEntry Entry(const Slot& s) { return HeapEntry{s.value, s.key}; }
+
+  // A record not laid out has no nodes and no boundary points.
+  UInt32 Index(UInt32 id) const {
     const UInt32 g = id >> 16, low = id & 0xFFFF;
-    if (g >= layout_.size()) return kNone;
+    if (g >= layoutCount_) return kNoCell;
     const Layout& l = layout_[g];
-    if (l.base == kNone) return kNone;
-    if (low & kBoundaryBit) {
-      const UInt32 j = low & 0x7FFF;
-      return j < l.boundary ? l.base + l.nodes + j : kNone;
-    }
-    return low < l.nodes ? l.base + low : kNone;
+    if (low < l.nodes) return l.base + low;
+    const UInt32 j = low - kBoundaryBit;  // wraps past the boundary count for a node index
+    return j < l.boundary ? l.base + l.nodes + j : kNoCell;
+  }
+  UInt32 CellOf(UInt32 value, const Cell* cell) const {
+    const auto at = reinterpret_cast<std::uintptr_t>(cell), first = reinterpret_cast<std::uintptr_t>(cells_.data());
+    if (cell && at >= first && at < first + cells_.size() * sizeof(Cell)) return static_cast<UInt32>((at - first) / sizeof(Cell));
+    return Index(value);
   }
   // Boundary points past their record's table (a damaged record's): kept
   // apart, only for records laid out.
   const Cell* FindApart(UInt32 id) const;
   Cell* WriteApart(UInt32 id);
 
-  void NotePlace(UInt32 value, UInt32 index) {
-    const std::size_t i = Index(value);
-    if (i != kNone) {
-      cells_[i].place = index;
-    } else {
-      NotePlaceApart(value, index);
-    }
-  }
   void NotePlaceApart(UInt32 value, UInt32 index);
-  UInt32 PlaceIfAny(UInt32 value) const;
-  void Put(UInt32 index, HeapEntry e) {
-    heap_[index] = e;
-    if (placesOn_) NotePlace(e.value, index);
-  }
+  // Where the queue holds the value, from its noted place; 0 when it does
+  // not. A value queued before its record was laid out has its place noted
+  // apart.
   UInt32 Holds(UInt32 value) const {
-    const UInt32 i = PlaceIfAny(value);
-    return i >= 1 && i <= count_ && heap_[i].value == value ? i : 0;
+    const UInt32 i = Index(value);
+    if (i != kNoCell) {
+      const UInt32 at = cells_[i].place;
+      if (at >= 1 && at <= count_ && heap_[at].value == value) return at;
+    }
+    return apartPlaces_.empty() ? 0 : HoldsApart(value);
   }
+  UInt32 HoldsApart(UInt32 value) const;
   void Entering(UInt32 value, UInt32 index) {
     if (!placesOn_) return;
     const UInt32 at = Holds(value);
     if (at != 0 && at != index) placesOn_ = false;
   }
-  void SiftUp(UInt32 index, HeapEntry e);
-  void SiftDown(UInt32 index, HeapEntry e);
+  void SiftUp(UInt32 index, Slot s);
+  void SiftDown(UInt32 index, Slot s);
 
   UInt32 generation_ = 0;
-  UInt32 estimateSearch_ = 1;
   std::vector<Layout> layout_;
-  std::size_t used_ = 0;  // cells laid out for the current state
+  UInt32 layoutCount_ = 0;  // layout_.size(), beside it for the hot look-ups
+  UInt32 used_ = 0;  // cells laid out for the current state
   std::vector<Cell> cells_;
-  std::vector<UInt32> matches_;
-  std::vector<Estimate> estimates_;
+  std::vector<UInt32> matches_;  // beside cells_: boundary points' matches
   struct Apart {
     Cell cell;
     UInt32 match = 0;
   };
   std::unordered_map<UInt32, Apart> apart_;
-  std::unordered_map<UInt32, UInt32> apartPlaces_;  // places of values without a dense cell
-  std::vector<HeapEntry> heap_{HeapEntry{}};  // entry 0 unused
+  std::unordered_map<UInt32, UInt32> apartPlaces_;  // places of values without a laid-out cell
+  std::vector<Slot> heap_{Slot{}};                  // entry 0 unused
   UInt32 count_ = 0;
   bool placesOn_ = true;
 };
