@@ -26,11 +26,13 @@ struct Edge {
   UInt32 length;
 };
 
-// Edge k of an edge list whose whole extent EdgeList has checked.
+// Edge k of an edge list whose whole extent EdgeList has checked: its
+// eight big-endian bytes read as one number.
 Edge EdgeAt(const platform::ByteReader& list, UInt32 k) {
   const UInt8* p = list.data() + 2 + 8 * k;
-  return Edge{platform::GetBE16(p), platform::GetBE16(p + 2), p[4],
-              (UInt32(p[5]) << 16) | (UInt32(p[6]) << 8) | p[7]};
+  const std::uint64_t v = (std::uint64_t{platform::GetBE32(p)} << 32) | platform::GetBE32(p + 4);
+  return Edge{static_cast<UInt16>(v >> 48), static_cast<UInt16>(v >> 32), static_cast<UInt8>(v >> 24),
+              static_cast<UInt32>(v & 0xFFFFFF)};
 }
 
 bool ReadEdge(platform::ByteReader& r, Edge* e) {
@@ -344,6 +346,7 @@ int RoutingState::Neighbours(UInt32 id, Neighbour* out, int capacity, bool searc
       if (e.target >= view.nodes()) continue;  // damaged: names no node
       target = (global << 16) | e.target;
       view.PrefetchNodeEntry(e.target);
+      space_->PrefetchNode(global, e.target);
     } else {
       const UInt32 k = e.target & 0x7FFF;
       if (k < view.boundary()) {

@@ -161,8 +161,9 @@ class RoutingState {
     return c;
   }
   // SetNode(id, parent, cost) then SetOpen(id, true); the cell or null.
-  SearchSpace::Cell* Open(UInt32 id, UInt32 parent, UInt32 cost) {
-    SearchSpace::Cell* c = Cell(id);
+  // `seen`: what Look gave for the node just before, if anything.
+  SearchSpace::Cell* Open(UInt32 id, UInt32 parent, UInt32 cost, SearchSpace::Cell* seen = nullptr) {
+    SearchSpace::Cell* c = seen ? space_->Refresh(seen) : Cell(id);
     if (c) {
       c->parent = parent;
       c->cost = cost;

@@ -83,33 +83,56 @@ struct QuickPoint {
   bool haveCos = false;
 };
 
-bool QuickDistance(QuickPoint& a, const DistanceEnd& b, UInt32* out) {
-  constexpr double kFar = 0.04;
-  constexpr double kNear = 2.0 * 0.001 / kRadToDeg;
-  constexpr double kScale = kEarthRadiusKm * 10000.0;
+// The haversine of the angle from a to b (the square of the sine of half of
+// it); false when the pair is too far apart for the series. Differences
+// below 0.002 radians (most of a town's) take series cut three terms
+// earlier: what those terms would add is below 1e-19 of the value.
+inline bool QuickHaversine(QuickPoint& a, const DistanceEnd& b, double* h) {
+  constexpr double kFar = 0.04, kShort = 0.002;
   // The series' coefficients as products, not quotients: the last bit of
   // each is far inside the bounds above.
   auto sine = [](double x) {
     const double x2 = x * x;
     return x * (1.0 + x2 * (-1.0 / 6 + x2 * (1.0 / 120 + x2 * (-1.0 / 5040 + x2 * (1.0 / 362880)))));
   };
+  auto cosine = [](double x) {
+    const double x2 = x * x;
+    return 1.0 + x2 * (-1.0 / 2 + x2 * (1.0 / 24 + x2 * (-1.0 / 720 + x2 * (1.0 / 40320 + x2 * (-1.0 / 3628800)))));
+  };
+  auto shortSine = [](double x) { return x * (1.0 + x * x * (-1.0 / 6 + x * x * (1.0 / 120))); };
+  auto shortCosine = [](double x) { return 1.0 + x * x * (-1.0 / 2 + x * x * (1.0 / 24)); };
   const double dlat = b.lat - a.lat, dlon = b.lon - a.lon;
-  if (!(dlat < kFar && dlat > -kFar && dlon < kFar && dlon > -kFar)) return false;
-  if (!a.haveCos) {
-    const double x2 = dlat * dlat;
-    const double cosine =
-        1.0 + x2 * (-1.0 / 2 + x2 * (1.0 / 24 + x2 * (-1.0 / 720 + x2 * (1.0 / 40320 + x2 * (-1.0 / 3628800)))));
-    a.cosLat = b.cosLat * cosine + b.sinLat * sine(dlat);
-    a.haveCos = true;
+  double sLat, sLon;
+  if (dlat < kShort && dlat > -kShort && dlon < kShort && dlon > -kShort) {
+    if (!a.haveCos) {
+      a.cosLat = b.cosLat * shortCosine(dlat) + b.sinLat * shortSine(dlat);
+      a.haveCos = true;
+    }
+    sLat = shortSine(0.5 * dlat);
+    sLon = shortSine(0.5 * dlon);
+  } else {
+    if (!(dlat < kFar && dlat > -kFar && dlon < kFar && dlon > -kFar)) return false;
+    if (!a.haveCos) {
+      a.cosLat = b.cosLat * cosine(dlat) + b.sinLat * sine(dlat);
+      a.haveCos = true;
+    }
+    sLat = sine(0.5 * dlat);
+    sLon = sine(0.5 * dlon);
   }
-  const double sLat = sine(0.5 * dlat), sLon = sine(0.5 * dlon);
-  const double h = sLat * sLat + a.cosLat * b.cosLat * sLon * sLon;
-  if (!(h > 0.0)) return false;
-  // asin(u) for u at most 0.03.
+  *h = sLat * sLat + a.cosLat * b.cosLat * sLon * sLon;
+  return *h > 0.0;
+}
+
+// The distance from its haversine, when the bounds settle it.
+inline bool QuickFromHaversine(double h, UInt32* out) {
+  constexpr double kNear = 2.0 * 0.001 / kRadToDeg;
+  constexpr double kScale = kEarthRadiusKm * 10000.0;
+  // asin(u) for u at most 0.03; below 0.001, three terms fewer.
   const double u = std::sqrt(h);
   const double angle =
-      2.0 * u *
-      (1.0 + h * (1.0 / 6 + h * (3.0 / 40 + h * (15.0 / 336 + h * (105.0 / 3456 + h * (945.0 / 42240))))));
+      h < 1e-6 ? 2.0 * u * (1.0 + h * (1.0 / 6 + h * (3.0 / 40)))
+               : 2.0 * u *
+                     (1.0 + h * (1.0 / 6 + h * (3.0 / 40 + h * (15.0 / 336 + h * (105.0 / 3456 + h * (945.0 / 42240))))));
   if (!(angle > kNear)) return false;
   const double v = angle * kScale + 0.5;
   // The arc cosine's bound taken at its largest (the nearest pairs) first;
@@ -124,6 +147,41 @@ bool QuickDistance(QuickPoint& a, const DistanceEnd& b, UInt32* out) {
   }
   *out = whole;
   return true;
+}
+
+bool QuickDistance(QuickPoint& a, const DistanceEnd& b, UInt32* out) {
+  double h = 0.0;
+  return QuickHaversine(a, b, &h) && QuickFromHaversine(h, out);
+}
+
+// The least DistanceBetween from a to the targets, without working out the
+// farther ones: when one target's haversine is below every other's by more
+// than 1e-4 of itself, the others' angles are above its own by more than
+// 5e-5 of it; with its angle above QuickDistance's nearest (twice the
+// haversine turn), DistanceBetween's figures lie within 5e-15 / angle^2 +
+// 1e-13 of themselves (at most 4.2e-6) of the true ones, so that the
+// nearest target's distance is the least. False when that does not settle
+// it.
+inline bool QuickNearest(QuickPoint& a, const DistanceEnd* targets, const bool* known, UInt16 count, UInt32* out) {
+  constexpr double kClear = 1e-4;
+  constexpr double kLeastH = 3.1e-10;  // the haversine of QuickDistance's nearest angle
+  constexpr double kNone = 1e300;
+  double best = kNone, next = kNone;
+  bool any = false;
+  for (UInt16 i = 0; i < count; ++i) {
+    if (!known[i]) continue;
+    double h = 0.0;
+    if (!QuickHaversine(a, targets[i], &h)) return false;
+    any = true;
+    if (h < best) {
+      next = best;
+      best = h;
+    } else if (h < next) {
+      next = h;
+    }
+  }
+  if (!any || best < kLeastH || !(next > best * (1.0 + kClear))) return false;
+  return QuickFromHaversine(best, out);
 }
 
 // The module's one search context: one search at a time.
@@ -176,10 +234,8 @@ UInt32 EstimateTo(UInt32 preference, geoPoint a, geoPoint b) {
   }
 }
 
-UInt32 WorkOutEstimate(Context& c, UInt32 node, UInt32 preference) {
-  if (c.targetCount == 0) return kCostMax;
-  geoPoint p{};
-  if (c.state->NodePoint(node, &p) != errNone) return kCostMax;
+// The estimate from the node at p to every target, one by one.
+[[gnu::noinline]] UInt32 EstimateEachTarget(Context& c, geoPoint p, UInt32 preference) {
   // The straight-line preferences measure from the node's terms, worked
   // out once for all targets, and only when the quick form cannot settle a
   // distance.
@@ -213,6 +269,20 @@ UInt32 WorkOutEstimate(Context& c, UInt32 node, UInt32 preference) {
     if (e < best) best = e;
   }
   return best;
+}
+
+UInt32 WorkOutEstimate(Context& c, UInt32 node, UInt32 preference) {
+  if (c.targetCount == 0) return kCostMax;
+  geoPoint p{};
+  if (c.state->NodePoint(node, &p) != errNone) return kCostMax;
+  // The straight-line preferences, most often: the nearest target alone.
+  if ((preference == 0 || preference == 2 || preference == 7) && c.targetCount <= 8) {
+    QuickPoint quick{Latitude(p), Longitude(p)};
+    UInt32 d = 0;
+    if (QuickNearest(quick, c.targetEnds, c.targetKnown, c.targetCount, &d))
+      return preference == 2 ? static_cast<UInt32>(d * 0.006391246548726864) : d;
+  }
+  return EstimateEachTarget(c, p, preference);
 }
 
 // The estimate of the cost from the node to the nearest target.
@@ -480,7 +550,7 @@ SearchOutcome Search(RoutingState* state, const UInt32* seeds, UInt16 seedCount,
       const UInt32 m = nb[k].id;
       if (m == node) continue;
       const UInt32 through = SatAdd(cost, CostOf(state, preference, node, nb[k]));
-      const SearchSpace::Cell* seen = state->Look(m);
+      SearchSpace::Cell* seen = state->Look(m);
       if (state->Fresh(seen)) {
         // A closed node is no longer in the queue: nothing to lower.
         if (seen->mark & SearchSpace::kClosed) continue;
@@ -498,7 +568,7 @@ SearchOutcome Search(RoutingState* state, const UInt32* seeds, UInt16 seedCount,
           continue;
         }
       }
-      SearchSpace::Cell* opened = state->Open(m, node, through);
+      SearchSpace::Cell* opened = state->Open(m, node, through, seen);
       state->QueuePush(m, SatAdd(Estimate(c, m, preference), through), opened);
       state->PrefetchEdges(m);
     }

@@ -80,11 +80,21 @@ class SearchSpace {
   Cell* Write(UInt32 id) {
     const UInt32 i = Index(id);
     Cell* c = i != kNoCell ? &cells_[i] : (id & kBoundaryBit ? WriteApart(id) : nullptr);
-    if (c && !Current(*c)) {
+    return c ? Refresh(c) : nullptr;
+  }
+  // A cell found for the node, made current as Write makes it.
+  Cell* Refresh(Cell* c) {
+    if (!Current(*c)) {
       c->mark = generation_ << 3;
       c->parent = c->cost = 0;
     }
     return c;
+  }
+
+  // A hint to bring the cell of node `index` of a laid-out record into the
+  // cache before it is read; nothing for a record not laid out.
+  void PrefetchNode(UInt32 global, UInt32 index) const {
+    if (global < layoutCount_ && index < layout_[global].nodes) __builtin_prefetch(&cells_[layout_[global].base + index]);
   }
 
   // The match kept for a boundary point in this search; 0 when none is.
