@@ -2,7 +2,6 @@
 // hold the library lock.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,8 +28,6 @@ enum class FileState : UInt8 {
   HasFile,    // its file is `folder` + "\" + `foundName`
 };
 
-class KeptWithDatabase;
-
 struct DbSlot {
   FileState state = FileState::Free;
   HANDLE file = nullptr;        // the file, open for reading while the database is open
@@ -50,8 +47,6 @@ struct DbSlot {
   std::vector<Int32> filePosition;
   UInt16 fileRecords = 0;       // entries in the file's record list when opened
   bool keepRecords = false;     // a write-back failed: the records in memory are the database
-  // What a reader keeps beside the open database (db/kept.h).
-  std::shared_ptr<KeptWithDatabase> kept;
 };
 
 // The slot of a slot number that holds a database, null otherwise.

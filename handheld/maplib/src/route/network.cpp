@@ -484,7 +484,7 @@ HeapEntry RoutingState::TakeMin() {
 
 void RoutingState::QueuePush(UInt32 value, UInt32 key) { QueuePush(value, key, nullptr); }
 
-void RoutingState::QueuePush(UInt32 value, UInt32 key, const SearchSpace::Cell* cell) {
+void RoutingState::QueuePush(UInt32 value, UInt32 key, SearchSpace::Cell* cell) {
   spaceTouched_ = true;
   if (pendingPop_) {
     pendingPop_ = false;

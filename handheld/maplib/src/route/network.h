@@ -172,7 +172,7 @@ class RoutingState {
     return c;
   }
   // QueuePush of a node whose cell was just looked up.
-  void QueuePush(UInt32 value, UInt32 key, const SearchSpace::Cell* cell);
+  void QueuePush(UInt32 value, UInt32 key, SearchSpace::Cell* cell);
 
   // The key a node is queued with, read from its noted place (after the
   // pending removal of the top): false when the queue's places are off or

@@ -13,16 +13,16 @@ constexpr UInt32 kLastGeneration = 0x1FFFFFFF;
 }  // namespace
 
 void SearchSpace::NewLayout() {
-  layout_.clear();
-  layoutCount_ = 0;
-  used_ = 0;
+  for (Layout& l : layout_) l = Layout{};
   Begin();
 }
 
 void SearchSpace::Begin() {
   if (generation_ == kLastGeneration) {
     // Every mark back to "never written" before the generations start over.
-    for (Cell& c : cells_) c.mark = 0;
+    for (Block& b : blocks_)
+      for (std::size_t i = 0; i < b.cellRoom; ++i) b.cells[i].mark = 0;
+    for (auto& [id, apart] : apart_) apart.cell.mark = 0;
     generation_ = 0;
   }
   ++generation_;
@@ -35,21 +35,30 @@ void SearchSpace::Begin() {
 }
 
 bool SearchSpace::LayOut(UInt32 global, UInt16 nodes, UInt16 boundary) {
-  const std::uint64_t need = std::uint64_t{used_} + nodes + boundary;
-  if (need >= kNoCell) return false;
+  const std::size_t cells = std::size_t{nodes} + boundary;
   try {
     if (global >= layout_.size()) layout_.resize(std::size_t(global) + 1);
+    if (global >= blocks_.size()) blocks_.resize(std::size_t(global) + 1);
     layoutCount_ = static_cast<UInt32>(layout_.size());
-    if (cells_.size() < need) {
-      const std::size_t room = std::max<std::size_t>(need, cells_.size() + cells_.size() / 2);
-      cells_.resize(room);
-      matches_.resize(room);
+    Block& b = blocks_[global];
+    // A block kept from an earlier state serves when it is large enough; its
+    // marks are of an older generation.
+    if (b.cellRoom < cells) {
+      b.cells.reset();
+      b.cellRoom = 0;
+      b.cells.reset(new Cell[cells]);
+      b.cellRoom = cells;
+    }
+    if (b.matchRoom < boundary) {
+      b.matches.reset();
+      b.matchRoom = 0;
+      b.matches.reset(new UInt32[boundary]());
+      b.matchRoom = boundary;
     }
   } catch (const std::bad_alloc&) {
     return false;
   }
-  layout_[global] = Layout{used_, nodes, boundary};
-  used_ = static_cast<UInt32>(need);
+  layout_[global] = Layout{blocks_[global].cells.get(), blocks_[global].matches.get(), nodes, boundary};
   return true;
 }
 
@@ -68,19 +77,19 @@ SearchSpace::Cell* SearchSpace::WriteApart(UInt32 id) {
 }
 
 UInt32 SearchSpace::FindMatch(UInt32 id) const {
-  const UInt32 i = Index(id);
-  if (i != kNoCell) return Current(cells_[i]) && (cells_[i].mark & kMatched) ? matches_[i] : 0;
+  if (!(id & kBoundaryBit)) return 0;  // only boundary points have matches
+  if (const Cell* c = Laid(id)) return Current(*c) && (c->mark & kMatched) ? layout_[id >> 16].matches[id & 0x7FFF] : 0;
   const auto it = apart_.find(id);
   return it != apart_.end() && Current(it->second.cell) && (it->second.cell.mark & kMatched) ? it->second.match : 0;
 }
 
 void SearchSpace::NoteMatch(UInt32 id, UInt32 match) {
+  if (!(id & kBoundaryBit)) return;
   Cell* c = Write(id);
   if (!c) return;
   c->mark |= kMatched;
-  const UInt32 i = Index(id);
-  if (i != kNoCell) {
-    matches_[i] = match;
+  if (c == Laid(id)) {
+    layout_[id >> 16].matches[id & 0x7FFF] = match;
   } else {
     apart_[id].match = match;
   }
@@ -103,7 +112,7 @@ UInt32 SearchSpace::HoldsApart(UInt32 value) const {
   return at >= 1 && at <= count_ && heap_[at].value == value ? at : 0;
 }
 
-bool SearchSpace::Push(UInt32 value, UInt32 key, const Cell* cell) {
+bool SearchSpace::Push(UInt32 value, UInt32 key, Cell* cell) {
   const UInt32 next = count_ + 1;
   if (next >= heap_.size()) {
     try {
@@ -114,7 +123,7 @@ bool SearchSpace::Push(UInt32 value, UInt32 key, const Cell* cell) {
   }
   Entering(value, next);
   count_ = next;
-  SiftUp(next, Slot{key, value, CellOf(value, cell), 0});
+  SiftUp(next, Slot{key, value, PlaceCell(value, cell)});
   return true;
 }
 
@@ -125,13 +134,13 @@ void SearchSpace::Pop() {
   if (count_ > 0) SiftDown(1, last);
 }
 
-void SearchSpace::ReplaceTop(UInt32 value, UInt32 key, const Cell* cell) {
+void SearchSpace::ReplaceTop(UInt32 value, UInt32 key, Cell* cell) {
   if (count_ == 0) {
     Push(value, key, cell);
     return;
   }
   Entering(value, 1);
-  SiftDown(1, Slot{key, value, CellOf(value, cell), 0});
+  SiftDown(1, Slot{key, value, PlaceCell(value, cell)});
 }
 
 // The sifts keep the heap, the cells and the count in locals: the stores of
@@ -140,13 +149,12 @@ void SearchSpace::ReplaceTop(UInt32 value, UInt32 key, const Cell* cell) {
 // again after one.
 void SearchSpace::SiftUp(UInt32 index, Slot s) {
   Slot* const h = heap_.data();
-  Cell* const cells = cells_.data();
   bool places = placesOn_;
   auto put = [&](UInt32 at, const Slot& e) {
     h[at] = e;
     if (!places) return;
-    if (e.cell != kNoCell) {
-      cells[e.cell].place = at;
+    if (e.cell) {
+      e.cell->place = at;
     } else {
       NotePlaceApart(e.value, at);
       places = placesOn_;
@@ -163,14 +171,13 @@ void SearchSpace::SiftUp(UInt32 index, Slot s) {
 
 void SearchSpace::SiftDown(UInt32 index, Slot s) {
   Slot* const h = heap_.data();
-  Cell* const cells = cells_.data();
   const UInt32 count = count_, half = count / 2;
   bool places = placesOn_;
   auto put = [&](UInt32 at, const Slot& e) {
     h[at] = e;
     if (!places) return;
-    if (e.cell != kNoCell) {
-      cells[e.cell].place = at;
+    if (e.cell) {
+      e.cell->place = at;
     } else {
       NotePlaceApart(e.value, at);
       places = placesOn_;

@@ -9,9 +9,11 @@
 // every node reads as never written (parent 0, cost 0, neither open nor
 // closed, no match) without a byte being cleared, and empties the queue by
 // its count. Places in the queue are believed only when the queue
-// entry there still holds the node, so they need no clearing either. The
-// numbering of nodes into cells (LayOut) belongs to one routing state: a new
-// state lays its records out again over the same room (NewLayout()).
+// entry there still holds the node, so they need no clearing either. Each
+// routing record's cells are one block, made when the record is first laid
+// out at its global number and kept for the next routing state that lays a
+// record of no more cells out at that number (NewLayout()), so that a search
+// over the same records makes nothing and copies nothing.
 //
 // The queue is a binary min-heap of (value, key) numbered from 1: a climbing
 // entry stops below an equal parent, a sinking one takes the left child, or
@@ -23,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -58,7 +61,7 @@ class SearchSpace {
   // A new search: every node unwritten, the queue empty.
   void Begin();
 
-  bool LaidOut(UInt32 global) const { return global < layoutCount_ && layout_[global].base != kNoCell; }
+  bool LaidOut(UInt32 global) const { return global < layoutCount_ && layout_[global].cells != nullptr; }
   // Cells for the nodes and boundary points of a global record; false when
   // memory runs out (its nodes then have no cells).
   bool LayOut(UInt32 global, UInt16 nodes, UInt16 boundary);
@@ -67,8 +70,7 @@ class SearchSpace {
   // (its record not laid out, an index past the record's nodes, or a
   // boundary point past its table that was never written).
   const Cell* Find(UInt32 id) const {
-    const UInt32 i = Index(id);
-    if (i != kNoCell) return &cells_[i];
+    if (const Cell* c = Laid(id)) return c;
     return id & kBoundaryBit ? FindApart(id) : nullptr;
   }
   Cell* FindToUpdate(UInt32 id) { return const_cast<Cell*>(std::as_const(*this).Find(id)); }
@@ -78,8 +80,8 @@ class SearchSpace {
   // the node has none. A boundary point past its record's table gets a cell
   // kept apart.
   Cell* Write(UInt32 id) {
-    const UInt32 i = Index(id);
-    Cell* c = i != kNoCell ? &cells_[i] : (id & kBoundaryBit ? WriteApart(id) : nullptr);
+    Cell* c = Laid(id);
+    if (!c && (id & kBoundaryBit)) c = WriteApart(id);
     return c ? Refresh(c) : nullptr;
   }
   // A cell found for the node, made current as Write makes it.
@@ -94,7 +96,7 @@ class SearchSpace {
   // A hint to bring the cell of node `index` of a laid-out record into the
   // cache before it is read; nothing for a record not laid out.
   void PrefetchNode(UInt32 global, UInt32 index) const {
-    if (global < layoutCount_ && index < layout_[global].nodes) __builtin_prefetch(&cells_[layout_[global].base + index]);
+    if (global < layoutCount_ && index < layout_[global].nodes) __builtin_prefetch(layout_[global].cells + index);
   }
 
   // The match kept for a boundary point in this search; 0 when none is.
@@ -106,10 +108,10 @@ class SearchSpace {
   UInt32 Count() const { return count_; }
   // False (count unchanged) when the queue cannot grow. `cell`, when given,
   // is the value's cell (found for it already).
-  bool Push(UInt32 value, UInt32 key, const Cell* cell = nullptr);
+  bool Push(UInt32 value, UInt32 key, Cell* cell = nullptr);
   void Pop();
   HeapEntry Top() const { return count_ ? Entry(heap_[1]) : HeapEntry{}; }
-  void ReplaceTop(UInt32 value, UInt32 key, const Cell* cell = nullptr);
+  void ReplaceTop(UInt32 value, UInt32 key, Cell* cell = nullptr);
   // The index of the pair; 0 when absent.
   UInt32 Find(UInt32 value, UInt32 key) const;
   // The first index holding the value; 0 when absent.
@@ -129,33 +131,40 @@ class SearchSpace {
   HeapEntry Read(UInt32 index) const { return index >= 1 && index <= count_ ? Entry(heap_[index]) : HeapEntry{}; }
 
  private:
-  static constexpr UInt32 kNoCell = 0xFFFFFFFF;
   struct Layout {
-    UInt32 base = kNoCell;  // cell of node 0; boundary point j at base + nodes + j
+    Cell* cells = nullptr;      // node i at cells[i], boundary point j at cells[nodes + j]
+    UInt32* matches = nullptr;  // boundary point j's match at matches[j]
     UInt16 nodes = 0, boundary = 0;
   };
-  // A queue entry with the cell its place is noted in (kNoCell: apart).
+  // A record's cells and matches, kept by global number for the next state.
+  struct Block {
+    std::unique_ptr<Cell[]> cells;
+    std::unique_ptr<UInt32[]> matches;
+    std::size_t cellRoom = 0, matchRoom = 0;
+  };
+  // A queue entry with the cell its place is noted in (null: apart).
   struct Slot {
     UInt32 key;
     UInt32 value;
-    UInt32 cell;
-    UInt32 unused;  // sixteen bytes: a slot's place is a shift
+    Cell* cell;
   };
   static HeapEntry Entry(const Slot& s) { return HeapEntry{s.value, s.key}; }
 
   // A record not laid out has no nodes and no boundary points.
-  UInt32 Index(UInt32 id) const {
+  Cell* Laid(UInt32 id) const {
     const UInt32 g = id >> 16, low = id & 0xFFFF;
-    if (g >= layoutCount_) return kNoCell;
+    if (g >= layoutCount_) return nullptr;
     const Layout& l = layout_[g];
-    if (low < l.nodes) return l.base + low;
+    if (low < l.nodes) return l.cells + low;
     const UInt32 j = low - kBoundaryBit;  // wraps past the boundary count for a node index
-    return j < l.boundary ? l.base + l.nodes + j : kNoCell;
+    return j < l.boundary ? l.cells + l.nodes + j : nullptr;
   }
-  UInt32 CellOf(UInt32 value, const Cell* cell) const {
-    const auto at = reinterpret_cast<std::uintptr_t>(cell), first = reinterpret_cast<std::uintptr_t>(cells_.data());
-    if (cell && at >= first && at < first + cells_.size() * sizeof(Cell)) return static_cast<UInt32>((at - first) / sizeof(Cell));
-    return Index(value);
+  // The cell a queued value's place goes in: the one found for it when it is
+  // one of the laid-out ones, else none (the place is noted apart).
+  Cell* PlaceCell(UInt32 value, Cell* cell) const {
+    if (!cell) return Laid(value);
+    // Without cells apart, any cell found is a laid-out one.
+    return apart_.empty() || cell == Laid(value) ? cell : nullptr;
   }
   // Boundary points past their record's table (a damaged record's): kept
   // apart, only for records laid out.
@@ -167,9 +176,8 @@ class SearchSpace {
   // not. A value queued before its record was laid out has its place noted
   // apart.
   UInt32 Holds(UInt32 value) const {
-    const UInt32 i = Index(value);
-    if (i != kNoCell) {
-      const UInt32 at = cells_[i].place;
+    if (const Cell* c = Laid(value)) {
+      const UInt32 at = c->place;
       if (at >= 1 && at <= count_ && heap_[at].value == value) return at;
     }
     return apartPlaces_.empty() ? 0 : HoldsApart(value);
@@ -186,9 +194,7 @@ class SearchSpace {
   UInt32 generation_ = 0;
   std::vector<Layout> layout_;
   UInt32 layoutCount_ = 0;  // layout_.size(), beside it for the hot look-ups
-  UInt32 used_ = 0;  // cells laid out for the current state
-  std::vector<Cell> cells_;
-  std::vector<UInt32> matches_;  // beside cells_: boundary points' matches
+  std::vector<Block> blocks_;
   struct Apart {
     Cell cell;
     UInt32 match = 0;
