@@ -5,7 +5,11 @@ sorted by y then x, edge counts and first edges consecutive, every target a
 node, names and shapes inside their tile's blocks, and the totals against
 the independent reference counts.
 
-    read_connectivity.py FOLDER REFERENCE_COUNTS NAME
+    read_connectivity.py FOLDER REFERENCE_COUNTS NAME [LISTING]
+
+With LISTING, every node is also written there in file order ("N number x y
+edges"), each followed by its edges ("E ordinal class" and the points from
+the node through the shape to the end node).
 """
 import struct
 import sys
@@ -14,6 +18,7 @@ from pathlib import Path
 
 def main():
     folder, ref_file, name = Path(sys.argv[1]), sys.argv[2], sys.argv[3]
+    listing = open(sys.argv[4], "w") if len(sys.argv) > 4 else None
     ref = {}
     for line in open(ref_file):
         f, key, value = line.split()
@@ -46,9 +51,18 @@ def main():
             prev = (y, x)
             n, e0 = packed >> (32 - bits), packed & ((1 << (32 - bits)) - 1)
             assert e0 == expected_edge, "edges of nodes not consecutive"
+            if listing:
+                print(f"N {k} {x} {y} {n}", file=listing)
             for e in range(e0, e0 + n):
                 target, _, name_off, shape_off, cls = struct.unpack_from("<IHHHB", edges, 11 * e)
                 assert target < node_count, "edge to no node"
+                if listing:
+                    pts = [(x, y)]
+                    if shape_off != 0xFFFF:
+                        pts += [struct.unpack_from("<II", shapes, shape_off + 1 + 8 * i)
+                                for i in range(shapes[shape_off])]
+                    pts.append(struct.unpack_from("<II", nodes, 12 * target)[:2])
+                    print(f"E {e - e0} {cls} " + " ".join(f"{a},{b}" for a, b in pts), file=listing)
                 assert 1 <= cls & 0x0F <= 9, "road class"
                 if name_off != 0xFFFF:
                     end = names.index(b"\0", name_off)
@@ -61,6 +75,8 @@ def main():
             junctions += 1 if struct.unpack_from("<II", ids, 8 * k)[1] else 0
         seen_nodes += count
     assert seen_nodes == node_count and expected_edge == edge_count
+    if listing:
+        listing.close()
     assert node_count == ref["connectivity_nodes"], (node_count, ref)
     assert edge_count == ref["connectivity_edges"], (edge_count, ref)
     assert junctions == ref["connectivity_junctions"], (junctions, ref)

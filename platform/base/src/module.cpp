@@ -1,6 +1,7 @@
 #include "platform/module.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <atomic>
 #include <cctype>
@@ -17,6 +18,7 @@ struct Module {
   std::map<std::string, FARPROC> entries;  // by exact name, as GetProcAddress matches
   int loads = 0;
   void* library = nullptr;  // a library on disk: its loader handle
+  std::string path;         // and the path it was loaded by, as given
 };
 
 struct Registry {
@@ -59,6 +61,7 @@ HMODULE LoadFromDisk(Registry& r, const char* name) {
   }
   auto m = std::make_unique<Module>();
   m->library = library;
+  m->path = name;
   m->loads = 1;
   Module* raw = m.get();
   r.libraries[key] = std::move(m);
@@ -183,6 +186,40 @@ int ModuleLoadCount(std::string_view name) {
 }
 
 ModulePathMapper SetModulePathMapper(ModulePathMapper mapper) { return g_mapper.exchange(mapper); }
+
+HMODULE LibraryHolding(const void* address, bool addLoad) {
+  Dl_info info{};
+  struct link_map* holder = nullptr;
+  if (!address || !dladdr1(address, &info, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) || !holder)
+    return nullptr;
+  Registry& r = Reg();
+  std::lock_guard<std::mutex> g(r.lock);
+  for (auto& [key, m] : r.libraries) {
+    struct link_map* map = nullptr;
+    if (m->loads > 0 && dlinfo(m->library, RTLD_DI_LINKMAP, &map) == 0 && map == holder) {
+      if (addLoad) ++m->loads;
+      return reinterpret_cast<HMODULE>(m.get());
+    }
+  }
+  return nullptr;
+}
+
+bool InProgramFile(const void* address) {
+  Dl_info info{};
+  struct link_map* holder = nullptr;
+  if (!address || !dladdr1(address, &info, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) || !holder)
+    return false;
+  // The program's own entry in the loader's list has no name.
+  return holder->l_name == nullptr || holder->l_name[0] == 0;
+}
+
+std::string LibraryPath(HMODULE module) {
+  Registry& r = Reg();
+  std::lock_guard<std::mutex> g(r.lock);
+  for (auto& [key, m] : r.libraries)
+    if (reinterpret_cast<HMODULE>(m.get()) == module && m->loads > 0) return m->path;
+  return {};
+}
 
 std::string LastLoadError() { return t_loadError; }
 

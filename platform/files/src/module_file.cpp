@@ -9,6 +9,7 @@
 
 #include "paths.h"
 #include "platform/files.h"
+#include "platform/module.h"
 #include "platform/wtext.h"
 
 namespace platform {
@@ -80,17 +81,64 @@ HMODULE GetModuleHandleW(LPCWSTR name) {
   return platform::kProgram;
 }
 
-DWORD GetModuleFileNameW(HMODULE, LPWSTR buffer, DWORD size) {
+namespace {
+
+// The path of a module: a library's own, else the program's.
+std::u16string ModulePath(HMODULE module) {
+  const std::string library = platform::LibraryPath(module);
+  if (!library.empty()) return platform::Widen(library);
+  return u"\\Windows\\" + platform::ModuleName();
+}
+
+template <class Char>
+DWORD CopyPath(std::basic_string_view<Char> path, Char* buffer, DWORD size) {
   if (!buffer || size == 0) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }
-  const std::u16string path = u"\\Windows\\" + platform::ModuleName();
   const DWORD n = static_cast<DWORD>(std::min<std::size_t>(path.size(), size - 1));
   std::copy_n(path.begin(), n, buffer);
   buffer[n] = 0;
   if (n < path.size()) SetLastError(ERROR_INSUFFICIENT_BUFFER);
   return n;
+}
+
+}  // namespace
+
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
+  const std::u16string path = ModulePath(module);
+  return CopyPath(std::u16string_view(path), buffer, size);
+}
+
+DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size) {
+  const std::string path = platform::Narrow(ModulePath(module));
+  return CopyPath(std::string_view(path), buffer, size);
+}
+
+BOOL GetModuleHandleExA(DWORD flags, const char* nameOrAddress, HMODULE* module) {
+  if (!module) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *module = nullptr;
+  const bool addLoad = !(flags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT);
+  if (flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) {
+    if (HMODULE library = platform::LibraryHolding(nameOrAddress, addLoad))
+      *module = library;
+    else if (platform::InProgramFile(nameOrAddress))
+      *module = platform::kProgram;
+  } else if (!nameOrAddress || platform::EndsWithExe(platform::Widen(nameOrAddress))) {
+    *module = nameOrAddress ? GetModuleHandleW(platform::Widen(nameOrAddress).c_str()) : platform::kProgram;
+  } else if (platform::ModuleLoadCount(nameOrAddress) > 0) {
+    // Loaded: one more load gives its handle; given back when not wanted.
+    *module = LoadLibraryA(nameOrAddress);
+    if (*module && !addLoad) FreeLibrary(*module);
+  }
+  if (!*module) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return FALSE;
+  }
+  return TRUE;
 }
 
 namespace {

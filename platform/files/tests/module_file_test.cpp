@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/wtext.h"
 
 namespace {
 
@@ -64,6 +65,47 @@ TEST_F(ModuleFile, AnUnreadableProgramFileFailsCleanly) {
   EXPECT_EQ(FindFirstFileW(u"\\Windows\\QarnHH.exe", &found), INVALID_HANDLE_VALUE);
   EXPECT_EQ(CreateFileW(u"\\Windows\\QarnHH.exe", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr),
             INVALID_HANDLE_VALUE);
+}
+
+int InTheProgram() { return 3; }
+
+TEST_F(ModuleFile, HandlesFromAddressesAndNamesAndTheirFiles) {
+  HMODULE program = GetModuleHandleW(u"QarnHH.exe");
+  HMODULE found = nullptr;
+  ASSERT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                                 reinterpret_cast<const char*>(&InTheProgram), &found));
+  EXPECT_EQ(found, program);
+  // An address in a shared library that no LoadLibraryA loaded.
+  EXPECT_FALSE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                                  reinterpret_cast<const char*>(&platform::WideLen), &found));
+  EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+  EXPECT_EQ(found, nullptr);
+  EXPECT_FALSE(GetModuleHandleExA(0, nullptr, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  ASSERT_TRUE(GetModuleHandleExA(0, nullptr, &found));
+  EXPECT_EQ(found, program);
+
+  // A loaded module by name: one more load unless the count is to stay.
+  platform::RegisterModule("named-test.dll", {});
+  EXPECT_FALSE(GetModuleHandleExA(0, "named-test.dll", &found));  // not loaded
+  HMODULE loaded = LoadLibraryA("named-test.dll");
+  ASSERT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, "NAMED-TEST.DLL", &found));
+  EXPECT_EQ(found, loaded);
+  EXPECT_EQ(platform::ModuleLoadCount("named-test.dll"), 1);
+  ASSERT_TRUE(GetModuleHandleExA(0, "named-test.dll", &found));
+  EXPECT_EQ(platform::ModuleLoadCount("named-test.dll"), 2);
+  FreeLibrary(found);
+  FreeLibrary(loaded);
+  platform::RemoveModule("named-test.dll");
+
+  // The program's file in 8-bit text, cut as the wide form is.
+  char path[MAX_PATH];
+  EXPECT_EQ(GetModuleFileNameA(program, path, MAX_PATH), 19u);
+  EXPECT_STREQ(path, "\\Windows\\QarnHH.exe");
+  char small[8];
+  EXPECT_EQ(GetModuleFileNameA(nullptr, small, 8), 7u);
+  EXPECT_STREQ(small, "\\Window");
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
 }
 
 TEST(FileTimes, CalendarDatesAndLocalTime) {

@@ -47,7 +47,7 @@ std::u16string DevicePath(HKEY root) {
   const char16_t* file = nullptr;
   if (root == HKEY_CURRENT_USER)
     file = u"Windows\\registry-user.txt";
-  else if (root == HKEY_LOCAL_MACHINE)
+  else if (root == HKEY_LOCAL_MACHINE || root == HKEY_CLASSES_ROOT)
     file = u"Windows\\registry-machine.txt";
   else
     return {};
@@ -116,11 +116,41 @@ LONG SaveHive(const Hive& hive) {
   return ERROR_SUCCESS;
 }
 
+std::shared_ptr<Key> SharedChild(const Key& parent, const Key* child) {
+  for (const auto& c : parent.children)
+    if (c.get() == child) return c;
+  return nullptr;
+}
+
+// The classes key of the machine hive, made in memory when missing (it is
+// written with the hive's next change).
+std::shared_ptr<Key> ClassesKey(const std::shared_ptr<Key>& root) {
+  std::shared_ptr<Key> at = root;
+  for (const char16_t* part : {u"Software", u"Classes"}) {
+    Key* child = at->FindChild(part);
+    if (!child) {
+      auto made = std::make_shared<Key>();
+      made->name = part;
+      made->parent = at.get();
+      at->children.push_back(made);
+      at = made;
+    } else {
+      at = SharedChild(*at, child);
+    }
+  }
+  return at;
+}
+
 // The open key behind a handle or root key, or the error that stops the call.
 LONG Resolve(HKEY handle, OpenKey* out) {
   if (handle == HKEY_CURRENT_USER || handle == HKEY_LOCAL_MACHINE) {
     out->hive = LoadHive(handle);
     out->key = out->hive->root;
+    return ERROR_SUCCESS;
+  }
+  if (handle == HKEY_CLASSES_ROOT) {
+    out->hive = LoadHive(handle);
+    out->key = ClassesKey(out->hive->root);
     return ERROR_SUCCESS;
   }
   auto found = g_open.find(reinterpret_cast<std::uintptr_t>(handle));
@@ -141,12 +171,6 @@ std::vector<std::u16string_view> SplitKeyPath(const char16_t* sub) {
     rest.remove_prefix(end == std::u16string_view::npos ? rest.size() : end + 1);
   }
   return parts;
-}
-
-std::shared_ptr<Key> SharedChild(const Key& parent, const Key* child) {
-  for (const auto& c : parent.children)
-    if (c.get() == child) return c;
-  return nullptr;
 }
 
 HKEY Register(const OpenKey& key) {
@@ -272,7 +296,7 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR sub, DWORD, LPWSTR, DWORD, REGSAM access,
 }
 
 LONG RegCloseKey(HKEY key) {
-  if (key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE) return ERROR_SUCCESS;
+  if (key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE || key == HKEY_CLASSES_ROOT) return ERROR_SUCCESS;
   std::lock_guard<std::mutex> lock(g_mutex);
   return g_open.erase(reinterpret_cast<std::uintptr_t>(key)) ? ERROR_SUCCESS
                                                               : static_cast<LONG>(ERROR_INVALID_HANDLE);

@@ -450,3 +450,35 @@ TEST_F(Registry, TheHandheldIgnoresAccessMasks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DesktopRegistry, ClassesRootIsTheMachinesSoftwareClasses) {
+  EXPECT_EQ(platform::RegistryHivePath(HKEY_CLASSES_ROOT), platform::RegistryHivePath(HKEY_LOCAL_MACHINE));
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "Qarn.Thing", 0, KEY_READ, &key), kNotFound);
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "Qarn.Thing\\CLSID", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr),
+            kOk);
+  EXPECT_EQ(RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>("{X}"), 4), kOk);
+  RegCloseKey(key);
+  // Read through the machine root, and from the hive file after a reload.
+  platform::RegistryUnload();
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "software\\classes\\Qarn.Thing\\CLSID", 0, KEY_READ, &key), kOk);
+  char text[8] = {};
+  DWORD size = sizeof text;
+  EXPECT_EQ(RegQueryValueExA(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size), kOk);
+  EXPECT_STREQ(text, "{X}");
+  RegCloseKey(key);
+  EXPECT_NE(Slurp(platform::RegistryHivePath(HKEY_LOCAL_MACHINE)).find("key \"Software\\\\Classes\\\\Qarn.Thing\\\\CLSID\""),
+            std::string::npos);
+  EXPECT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, "Qarn.Thing"), kOk);
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Classes\\Qarn.Thing", 0, KEY_READ, &key), kNotFound);
+  EXPECT_EQ(RegCloseKey(HKEY_CLASSES_ROOT), kOk);
+  // It shares the machine hive's rights.
+  platform::SetRegistryReadOnly(HKEY_LOCAL_MACHINE, true);
+  EXPECT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "Qarn.Other", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            static_cast<LONG>(ERROR_ACCESS_DENIED));
+}
+
+}  // namespace

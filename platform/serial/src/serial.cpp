@@ -56,8 +56,12 @@ int MsLeft(Clock::time_point deadline) {
   return left < 0 ? 0 : static_cast<int>(left);
 }
 
-bool ParsePortNumber(LPCWSTR name, unsigned& n) {
+// "COMn" with an optional ":" (the handheld's form), or "\\.\COMn" (the
+// desktop's device form, which takes no ":"); `device` tells which.
+bool ParsePortNumber(LPCWSTR name, unsigned& n, bool& device) {
   if (!name) return false;
+  device = name[0] == u'\\' && name[1] == u'\\' && name[2] == u'.' && name[3] == u'\\';
+  if (device) name += 4;
   auto up = [](char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; };
   if (up(name[0]) != u'C' || up(name[1]) != u'O' || up(name[2]) != u'M') return false;
   const char16_t* p = name + 3;
@@ -69,7 +73,7 @@ bool ParsePortNumber(LPCWSTR name, unsigned& n) {
     if (++digits > 3) return false;
     ++p;
   }
-  if (*p == u':') ++p;
+  if (*p == u':' && !device) ++p;
   if (*p != 0) return false;
   n = v;
   return true;
@@ -79,7 +83,9 @@ bool ParsePortNumber(LPCWSTR name, unsigned& n) {
 
 std::string DevicePath(LPCWSTR name) {
   unsigned n;
-  if (!ParsePortNumber(name, n)) return {};
+  bool device = false;
+  if (!ParsePortNumber(name, n, device)) return {};
+  if (device && (n == 0 || n > kMaxDevicePort)) return {};
   std::string var = "QARN_COM" + std::to_string(n);
   if (const char* v = std::getenv(var.c_str())) return v;
   if (n == 0) return {};
@@ -89,7 +95,8 @@ std::string DevicePath(LPCWSTR name) {
 HANDLE CreateFileW(LPCWSTR name, DWORD /*access*/, DWORD /*shareMode*/, void* /*security*/,
                    DWORD /*disposition*/, DWORD /*flags*/, HANDLE /*templateFile*/) {
   unsigned n;
-  if (!ParsePortNumber(name, n)) {
+  bool device = false;
+  if (!ParsePortNumber(name, n, device)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
@@ -136,6 +143,15 @@ HANDLE CreateFileW(LPCWSTR name, DWORD /*access*/, DWORD /*shareMode*/, void* /*
   g_ports.emplace(h, std::move(port));
   SetLastError(ERROR_SUCCESS);
   return reinterpret_cast<HANDLE>(h);
+}
+
+HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, void* security, DWORD disposition,
+                   DWORD flags, HANDLE templateFile) {
+  std::u16string wide;
+  if (name)
+    for (; *name; ++name) wide.push_back(static_cast<unsigned char>(*name));
+  return CreateFileW(name ? wide.c_str() : nullptr, access, shareMode, security, disposition, flags,
+                     templateFile);
 }
 
 BOOL CloseHandle(HANDLE h) {

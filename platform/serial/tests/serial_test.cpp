@@ -58,6 +58,10 @@ TEST(SerialDevicePath, MapsPortNamesToDevices) {
       {u"com2:", "/dev/ttyS1"},  {u"COM3:", "/tmp/some-pty"}, {u"COM0:", ""},
       {u"COMX:", ""},            {u"COM1:x", ""},          {u"LPT1:", ""},
       {u"COM", ""},              {u"COM1234:", ""},
+      // The desktop's device form: ports 1 to 255, no colon.
+      {u"\\\\.\\COM1", "/dev/ttyS0"}, {u"\\\\.\\com3", "/tmp/some-pty"}, {u"\\\\.\\COM255", "/dev/ttyS254"},
+      {u"\\\\.\\COM256", ""},        {u"\\\\.\\COM0", ""},             {u"\\\\.\\COM1:", ""},
+      {u"\\\\?\\COM1", ""},          {u"\\\\.\\LPT1", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(sp::DevicePath(c.name), c.path) << platform::ToUtf8(c.name);
@@ -179,6 +183,33 @@ TEST_F(SerialPty, OpenIsExclusiveUntilClosed) {
   HANDLE again = Open(u"COM1:");
   EXPECT_NE(again, INVALID_HANDLE_VALUE) << "closing released the port";
   sp::CloseHandle(again);
+}
+
+TEST_F(SerialPty, TheDesktopOpensTheDeviceFormIn8BitText) {
+  HANDLE first = sp::CreateFileA("\\\\.\\COM1", sp::GENERIC_READ | sp::GENERIC_WRITE, 0, nullptr,
+                                 sp::OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(first, INVALID_HANDLE_VALUE);
+  SetLastError(0);
+  EXPECT_EQ(Open(u"COM1:"), INVALID_HANDLE_VALUE) << "the same port";
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(sp::CloseHandle(first));
+  SetLastError(0);
+  EXPECT_EQ(sp::CreateFileA("\\\\.\\COM2", sp::GENERIC_READ | sp::GENERIC_WRITE, 0, nullptr, sp::OPEN_EXISTING,
+                            0, nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(sp::CreateFileA(nullptr, 0, 0, nullptr, sp::OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+TEST(SerialDosDevices, ShortBuffersAndNamedLookUpsAreRefused) {
+  char buffer[16];
+  SetLastError(0);
+  EXPECT_EQ(sp::QueryDosDeviceA(nullptr, buffer, sizeof buffer), 0u) << "the fixed names alone take 21";
+  EXPECT_EQ(GetLastError(), sp::ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(sp::QueryDosDeviceA("COM1", buffer, sizeof buffer), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(sp::QueryDosDeviceA(nullptr, nullptr, 0), 0u);
 }
 
 TEST_F(SerialPty, MissingPortsAndBadHandlesFailCleanly) {

@@ -298,7 +298,7 @@ LRESULT DefDlgProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC proc, LPARAM param) {
-  ResourceModule* module = ModuleOf(instance);
+  ResourceModule* module = ResourcesOf(instance);
   const DialogTemplate* t = module && IS_INTRESOURCE(templateName)
                                 ? module->Dialog(static_cast<int>(reinterpret_cast<std::uintptr_t>(templateName)))
                                 : nullptr;
@@ -310,7 +310,7 @@ HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, D
 }
 
 INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC proc, LPARAM param) {
-  ResourceModule* module = ModuleOf(instance);
+  ResourceModule* module = ResourcesOf(instance);
   const DialogTemplate* t = module && IS_INTRESOURCE(templateName)
                                 ? module->Dialog(static_cast<int>(reinterpret_cast<std::uintptr_t>(templateName)))
                                 : nullptr;

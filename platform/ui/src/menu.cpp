@@ -532,7 +532,7 @@ using platform::ui::Find;
 using platform::ui::Locate;
 
 HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name) {
-  platform::ui::ResourceModule* module = platform::ui::ModuleOf(instance);
+  platform::ui::ResourceModule* module = platform::ui::ResourcesOf(instance);
   const platform::ui::MenuTemplate* t =
       module && IS_INTRESOURCE(name) ? module->Menu(static_cast<int>(reinterpret_cast<std::uintptr_t>(name))) : nullptr;
   if (!t) {

@@ -8,6 +8,7 @@
 
 #include "internal.h"
 #include "platform/lasterror.h"
+#include "platform/module.h"
 
 namespace platform::ui {
 namespace {
@@ -102,6 +103,17 @@ void RegisterModule(ResourceModule* module) {
   Modules().insert(module);
 }
 
+ResourceModule* ResourcesOf(HINSTANCE instance) {
+  if (instance == nullptr) return nullptr;
+  if (ResourceModule* m = ModuleOf(instance)) return m;
+  // A library's handle: ask its entry point. GetProcAddress fails for a
+  // handle whose library is gone, so a freed library's table is never read.
+  const DWORD error = GetLastError();
+  auto entry = reinterpret_cast<ModuleResourcesFn>(GetProcAddress(instance, kModuleResourcesEntry));
+  SetLastError(error);
+  return entry != nullptr ? entry() : nullptr;
+}
+
 HBITMAP BitmapFromPng(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>* alpha) {
   int w = 0, h = 0;
   std::vector<std::uint8_t> rgba;
@@ -117,23 +129,38 @@ HBITMAP BitmapFromPng(const std::uint8_t* data, std::size_t size, std::vector<st
 
 using namespace platform::ui;
 
-int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int count) {
-  ResourceModule* m = ModuleOf(instance);
-  const std::u16string* s = m ? m->String(static_cast<int>(id)) : nullptr;
+namespace {
+
+// Both forms of LoadString: the string copied, each character through
+// `convert`, cut to count - 1 characters and ended with a zero.
+template <class Char, class Convert>
+int CopyString(HINSTANCE instance, UINT id, Char* buffer, int count, Convert convert) {
   if (!buffer || count <= 0) return 0;
   buffer[0] = 0;
+  ResourceModule* m = ResourcesOf(instance);
+  const std::u16string* s = m ? m->String(static_cast<int>(id)) : nullptr;
   if (!s) {
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return 0;
   }
   int n = std::min<int>(count - 1, static_cast<int>(s->size()));
-  std::copy_n(s->begin(), n, buffer);
+  std::transform(s->begin(), s->begin() + n, buffer, convert);
   buffer[n] = 0;
   return n;
 }
 
+}  // namespace
+
+int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int count) {
+  return CopyString(instance, id, buffer, count, [](char16_t c) { return c; });
+}
+
+int LoadStringA(HINSTANCE instance, UINT id, char* buffer, int count) {
+  return CopyString(instance, id, buffer, count, [](char16_t c) { return static_cast<char>(c & 0xFF); });
+}
+
 HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
-  ResourceModule* m = ModuleOf(instance);
+  ResourceModule* m = ResourcesOf(instance);
   if (!m) return nullptr;
   auto [data, size] = m->Binary(BinaryType::Bitmap, IdOf(name));
   int w = 0, h = 0;
@@ -146,7 +173,7 @@ HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
 }
 
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
-  ResourceModule* m = ModuleOf(instance);
+  ResourceModule* m = ResourcesOf(instance);
   if (!m) return nullptr;
   auto [data, size] = m->Binary(BinaryType::Icon, IdOf(name));
   std::vector<std::uint8_t> alpha;
@@ -189,7 +216,7 @@ BOOL DestroyIcon(HICON icon) {
 }
 
 HACCEL LoadAcceleratorsW(HINSTANCE instance, LPCWSTR name) {
-  ResourceModule* m = ModuleOf(instance);
+  ResourceModule* m = ResourcesOf(instance);
   int id = IdOf(name);
   if (!m || !m->HasAccelerators(id)) return nullptr;
   // The table is empty; the handle only has to be recognisable.

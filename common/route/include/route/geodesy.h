@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "map/units.h"
+#include "geo/units.h"
 #include "route/geopoint.h"
 
 namespace geodesy {

@@ -1,6 +1,5 @@
-// geoPoint: a position in the system's internal coordinates, as the map
-// library's interface defines it. The route class uses the same type on the
-// handheld and on the desktop; only the header is shared, nothing is linked.
+// geoPoint: a position in the system's internal coordinates. The route class
+// uses the same type on the handheld and on the desktop.
 #pragma once
 
-#include "map/geo.h"
+#include "geo/point.h"

@@ -3,7 +3,7 @@
 // object, data driver and services; tests and the host's tools read it
 // directly.
 //
-// Positions are geoPoints (map/geo.h): units of 2^-23 degree, x grows east,
+// Positions are geoPoints (geo/point.h): units of 2^-23 degree, x grows east,
 // y grows south. Every feature has a stable index in `features`; the pair of
 // pick-record words (3, 4) names it as (source << 16 | index >> 32, index).
 #pragma once
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "map/geo.h"
+#include "geo/point.h"
 
 namespace host {
 

@@ -71,6 +71,17 @@ ModulePathMapper SetModulePathMapper(ModulePathMapper mapper);
 // Why the calling thread's last LoadLibraryA of a library on disk failed.
 std::string LastLoadError();
 
+// The library on disk (loaded by LoadLibraryA of a path) whose code or data
+// holds `address`, or null. With `addLoad` it takes one more load, to be
+// freed with FreeLibrary, as LoadLibraryA would give.
+HMODULE LibraryHolding(const void* address, bool addLoad);
+// Whether `address` lies in the running program's own file rather than in a
+// shared library.
+bool InProgramFile(const void* address);
+// The path a library on disk was loaded by, exactly as LoadLibraryA was
+// given it; empty for a handle that is not such a library.
+std::string LibraryPath(HMODULE module);
+
 template <typename F>
 FARPROC ToProc(F* f) {
   return reinterpret_cast<FARPROC>(f);

@@ -161,6 +161,26 @@ HMODULE GetModuleHandleW(LPCWSTR name);
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
 constexpr std::uint32_t ERROR_INSUFFICIENT_BUFFER = 122;
 
+// The desktop's forms, which also know the libraries loaded from disk
+// (platform/module.h), so that a library can find its own handle and file:
+// GetModuleHandleExA with GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS gives the
+// handle LoadLibraryA gave the library holding the address (the program's
+// handle for an address in the program's own file; FALSE with
+// ERROR_MOD_NOT_FOUND for any other address); without it, the program's
+// handle for a null name or a name ending in ".exe", else the handle of a
+// loaded module of that name or path (ERROR_MOD_NOT_FOUND when it is not
+// loaded). The handle of a library takes one more load unless
+// GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT is given. FALSE with
+// ERROR_INVALID_PARAMETER without `module`.
+// GetModuleFileNameA (and GetModuleFileNameW) of a library loaded from disk
+// gives the path it was loaded by; of any other handle the program's path,
+// as above. Cut to fit and zero-ended as GetModuleFileNameW is.
+constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_PIN = 0x1;
+constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT = 0x2;
+constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS = 0x4;
+BOOL GetModuleHandleExA(DWORD flags, const char* nameOrAddress, HMODULE* module);
+DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size);
+
 namespace platform {
 
 // Test aid: the Linux file that stands for the program's module file

@@ -1,7 +1,7 @@
 // Registry calls of the handheld and desktop code, over hive files.
 //
 // Two hives per machine, current user and local machine, each kept as one
-// text file: on the handheld "\Windows\registry-user.txt" and
+// text file (HKEY_CLASSES_ROOT is the machine hive's "Software\Classes"): on the handheld "\Windows\registry-user.txt" and
 // "\Windows\registry-machine.txt" under the handheld root, on the desktop
 // "C:\Windows\..." under the desktop root (platform/files maps both). A hive
 // is loaded at its first use and kept in memory; after each change the whole
@@ -46,7 +46,10 @@ using LPBYTE = BYTE*;
 using LPCSTR = const char*;
 using LPSTR = char*;
 
-// The two root keys. Closing them is harmless.
+// The root keys. Closing them is harmless. HKEY_CLASSES_ROOT is a view of
+// HKEY_LOCAL_MACHINE "Software\Classes": what is written through one is
+// read through the other, and the key is made when first used.
+inline HKEY const HKEY_CLASSES_ROOT = reinterpret_cast<HKEY>(std::uintptr_t{0x80000000u});
 inline HKEY const HKEY_CURRENT_USER = reinterpret_cast<HKEY>(std::uintptr_t{0x80000001u});
 inline HKEY const HKEY_LOCAL_MACHINE = reinterpret_cast<HKEY>(std::uintptr_t{0x80000002u});
 
@@ -151,9 +154,9 @@ namespace platform {
 enum class RegistryMachine { Handheld, Desktop };
 void SetRegistryMachine(RegistryMachine machine);
 
-// The Linux path of the hive file that holds `root` (HKEY_CURRENT_USER or
-// HKEY_LOCAL_MACHINE) for the current machine and root folders; empty for
-// any other key. Tests seed a hive by writing this file before first use.
+// The Linux path of the hive file that holds `root` (HKEY_CURRENT_USER,
+// HKEY_LOCAL_MACHINE, or HKEY_CLASSES_ROOT, which lives in the machine's)
+// for the current machine and root folders; empty for any other key. Tests seed a hive by writing this file before first use.
 std::string RegistryHivePath(HKEY root);
 
 // Test aid: makes the current machine's hive of `root` read-only for the

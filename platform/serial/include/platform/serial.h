@@ -8,8 +8,10 @@
 //
 // Device mapping: "COMn:" opens the path in the environment variable
 // QARN_COMn when it is set, otherwise /dev/ttyS{n-1} for n from 1; COM0 has
-// no device. Tests point every port they may reach at a pseudo-terminal or
-// at a path that does not exist, never at the machine's real ports.
+// no device. The desktop's device form "\\.\COMn" (no colon) names the
+// same port for n from 1 to 255. Tests point every port they may reach at
+// a pseudo-terminal or at a path that does not exist, never at the
+// machine's real ports.
 //
 // Semantics the system relies on:
 // - An open is exclusive (the terminal's exclusive mode and an advisory
@@ -43,6 +45,12 @@ constexpr DWORD GENERIC_READ = 0x80000000u;
 constexpr DWORD GENERIC_WRITE = 0x40000000u;
 constexpr DWORD OPEN_EXISTING = 3;
 constexpr DWORD MAXDWORD = 0xFFFFFFFFu;
+
+// The highest port the device form "\\.\COMn" names.
+constexpr unsigned kMaxDevicePort = 255;
+
+// QueryDosDeviceA's result for a buffer too short for the list.
+constexpr std::uint32_t ERROR_INSUFFICIENT_BUFFER = 122;
 
 // EscapeCommFunction
 constexpr DWORD SETDTR = 5;
@@ -112,6 +120,9 @@ struct COMMTIMEOUTS {
 // INVALID_HANDLE_VALUE with the last error set.
 HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD shareMode, void* security, DWORD disposition,
                    DWORD flags, HANDLE templateFile);
+// The desktop's 8-bit form: each byte is the character of the same number.
+HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, void* security, DWORD disposition,
+                   DWORD flags, HANDLE templateFile);
 BOOL CloseHandle(HANDLE port);
 
 BOOL GetCommState(HANDLE port, DCB* dcb);
@@ -125,7 +136,22 @@ BOOL ReadFile(HANDLE port, void* buffer, DWORD count, DWORD* read, void* overlap
 BOOL WriteFile(HANDLE port, const void* buffer, DWORD count, DWORD* written, void* overlapped);
 
 // The Linux path a port name maps to ("" when there is none: COM0, or a
-// name that is no "COMn:").
+// name that is no "COMn:" or "\\.\COMn" up to 255).
 std::string DevicePath(LPCWSTR name);
+
+// The MS-DOS device names, with `deviceName` null: into `buffer` of `size`
+// characters, each name with its zero and one more zero at the end; returns
+// the characters stored, both last zeros counted. The list is "AUX", "NUL",
+// "PRN", "LPT1", "C:", then "COMn" for each n from 1 to 255 whose path
+// (DevicePath) exists, then the names added by AddDosDeviceName in their
+// order. A short buffer gives 0 with ERROR_INSUFFICIENT_BUFFER; a device
+// name (the look-up of one name's target) is not offered: 0 with
+// ERROR_INVALID_PARAMETER.
+DWORD QueryDosDeviceA(const char* deviceName, char* buffer, DWORD size);
+
+// Test aids: names QueryDosDeviceA lists after the ports (empty names are
+// ignored), until cleared.
+void AddDosDeviceName(const std::string& name);
+void ClearDosDeviceNames();
 
 }  // namespace platform::serial

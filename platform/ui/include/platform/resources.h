@@ -106,6 +106,19 @@ ResourceModule* ModuleOf(HINSTANCE instance);
 // Registers a module so that ModuleOf recognises its handle.
 void RegisterModule(ResourceModule* module);
 
+// A library loaded from disk (LoadLibraryA) carries its resources in a
+// module of its own, which it hands out through the entry point it exports
+// under this name (QARN_MODULE_RESOURCES below). The module is the
+// library's static data, so it goes when the library is unloaded.
+inline constexpr char kModuleResourcesEntry[] = "QarnModuleResources";
+using ModuleResourcesFn = ResourceModule* (*)();
+// The resources behind a handle: a registered module, else those of the
+// library the handle names, asked of its entry point at every call, so
+// nothing is kept of a library past its FreeLibrary. Null for a handle that
+// names neither (or a library without the entry point). Every resource
+// call (strings, bitmaps, icons, cursors) finds its module through this.
+ResourceModule* ResourcesOf(HINSTANCE instance);
+
 // Decodes a PNG into a 32-bit GDI bitmap (null when it does not decode);
 // `alpha` receives one byte per pixel when not null.
 HBITMAP BitmapFromPng(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>* alpha);
@@ -116,3 +129,16 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
 INT_PTR DialogBoxFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM param);
 
 }  // namespace platform::ui
+
+// Defines the entry point through which a library's resources are found:
+// `fill` is a function void(platform::ui::ResourceModule&) that adds them,
+// run once, the first time the library is asked.
+#define QARN_MODULE_RESOURCES(name, fill)                                                          \
+  extern "C" __attribute__((visibility("default"))) ::platform::ui::ResourceModule* QarnModuleResources() { \
+    static ::platform::ui::ResourceModule module = [] {                                            \
+      ::platform::ui::ResourceModule m(name);                                                      \
+      fill(m);                                                                                     \
+      return m;                                                                                    \
+    }();                                                                                           \
+    return &module;                                                                                \
+  }

@@ -600,6 +600,13 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int count);
 inline int LoadString(HINSTANCE instance, UINT id, LPWSTR buffer, int count) {
   return LoadStringW(instance, id, buffer, count);
 }
+// The desktop's 8-bit form: each character of the string keeps its low
+// byte. Both forms find the string table of a registered module or of a
+// library loaded from disk by the handle LoadLibraryA gave it
+// (platform/resources.h); at most count - 1 characters and a zero are
+// written, and the number of characters copied is answered (0 when the
+// module or string is missing).
+int LoadStringA(HINSTANCE instance, UINT id, char* buffer, int count);
 // A 16-bit bitmap made from the module's PNG; free it with DeleteObject.
 HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name);
 inline HBITMAP LoadBitmap(HINSTANCE instance, LPCWSTR name) { return LoadBitmapW(instance, name); }

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "map/geo.h"
+#include "geo/point.h"
 #include "platform/classlib/list.h"
 #include "platform/files.h"
 #include "platform/gdi.h"

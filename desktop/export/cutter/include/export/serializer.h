@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "export/tilingformat.h"
-#include "map/geo.h"
+#include "geo/point.h"
 #include "platform/gdi.h"
 #include "ztsym/ztsym.h"
 

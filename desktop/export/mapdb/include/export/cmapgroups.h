@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "map/geo.h"
+#include "geo/point.h"
 
 class CPalmDatabase;
 

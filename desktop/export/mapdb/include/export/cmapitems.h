@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "map/geo.h"
+#include "geo/point.h"
 #include "ztsym/ztsym.h"
 
 namespace cmap {

@@ -23,7 +23,7 @@
 
 #include "export/cmapgroups.h"
 #include "export/cmapitems.h"
-#include "map/geo.h"
+#include "geo/point.h"
 
 class CFile;
 class CPalmDatabase;

@@ -23,7 +23,7 @@
 #include <memory>
 #include <vector>
 
-#include "map/geo.h"
+#include "geo/point.h"
 #include "platform/classlib/file.h"
 
 class PalmDatabaseReader;

@@ -31,7 +31,7 @@
 #include <tuple>
 #include <vector>
 
-#include "map/geo.h"
+#include "geo/point.h"
 #include "platform/classlib/file.h"
 
 namespace raster {

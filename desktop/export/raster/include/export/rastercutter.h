@@ -18,7 +18,7 @@
 #include <string>
 
 #include "export/fesotilestore.h"
-#include "map/geo.h"
+#include "geo/point.h"
 #include "platform/classlib/file.h"
 
 namespace raster {

@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "map/geo.h"
+#include "geo/point.h"
 #include "platform/classlib/list.h"
 
 // A tile (or sub-tile, or piece) record: eleven 32-bit words.

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "map/geo.h"
+#include "geo/point.h"
 #include "platform/gdi.h"
 #include "ztdata/ztdata.h"
 #include "ztfc/ztfc.h"

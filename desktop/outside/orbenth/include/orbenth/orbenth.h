@@ -1,5 +1,5 @@
 // Orbenth: the geometry library that map production calls for surface
-// areas, distances and polygons. Positions are geoPoints (map/geo.h): x =
+// areas, distances and polygons. Positions are geoPoints (geo/point.h): x =
 // (longitude + 256) * 2^23, y = (256 - latitude) * 2^23, so y grows
 // southward. A geoRect is (xmin, ymin, xmax, ymax) = (west, north, east,
 // south).
@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "map/geo.h"
+#include "geo/point.h"
 
 namespace orbenth {
 inline constexpr double kEarthRadiusKm = 6372.56392139949;

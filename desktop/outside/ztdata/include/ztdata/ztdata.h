@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "map/geo.h"
+#include "geo/point.h"
 #include "ztfc/ztfc.h"
 #include "ztparam/ztparam.h"
 

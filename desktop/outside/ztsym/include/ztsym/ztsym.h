@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "map/geo.h"
+#include "geo/point.h"
 
 // Primitive kinds (word 0).
 enum : std::int32_t {

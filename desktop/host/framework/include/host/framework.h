@@ -1,0 +1,120 @@
+// The stand-in host's framework, COM-shaped: what a component the host
+// loads by ProgID meets. It sits over the host object and its map
+// (host/host_object.h) and answers the host interfaces of hostcom/hostcom.h
+// that the export component calls.
+//
+// The framework object (handed to Attach) answers:
+//   - the component list {7EE9EA88}: the components the host has, its own
+//     map component first, then those loaded, in load order;
+//   - the framework service {F04359A1} (no methods yet);
+//   - document folders {564CE32D}: "?Docs.<name>" is the folder
+//     "C:\Documents\<name>" of the desktop (made when asked for);
+//     "?ProductData.RoutingConnectivity" the host object's routing
+//     connectivity folder; any other name kNoFolder;
+//   - views {29B7DE41}: the cookie of the tab window shown (0 for none).
+// The map component (cookie kMapComponentCookie) answers the five
+// interfaces a component's Attach needs, over the host map: the view's
+// rectangle, level and scale (IVantrel_Map2D_Set); its zoom level, scales
+// S0 and S1 and centre (IVantrel_Map2D_Get; the scales are what tests set);
+// the map's display value as the view setting; the cursor and screen <->
+// map points (IVantrel_Map2DView_Window); the mouse capture. It is a source
+// of the five events a component listens to (data server, map view,
+// preferences 1 and 3, route line), through connection points.
+//
+// Every component, loaded or the host's own, sits inside an object of the
+// framework's that aggregates it, so the framework can withhold any of its
+// interfaces from everyone (a class that cannot be aggregated is held
+// plainly: then only what is asked of the list's entry is withheld).
+//
+// Every call the framework makes on a component, and the calls components
+// make on it that change something, go to the log as one line each, such
+// as "SetCookie(1) = 0" or "LoadStringA(212) = \"Handheld Export\"".
+//
+// Apartment-threaded: one thread, the one that made it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/host_object.h"
+#include "hostcom/hostcom.h"
+
+namespace platform::com {
+class ConnectionPoint;
+}
+
+namespace host {
+
+// Cookies: loaded components count from 1; the host's own from here.
+inline constexpr SHORT kMapComponentCookie = 1001;
+// The registry key a component is given, below the machine root: this
+// followed by its ProgID.
+inline constexpr char kComponentKeyRoot[] = "Software\\Vantrel\\Host\\Components\\";
+
+class HostFramework {
+ public:
+  explicit HostFramework(HostObject& host);
+  // Unloads every loaded component, then lets go of the framework object.
+  ~HostFramework();
+  HostFramework(const HostFramework&) = delete;
+  HostFramework& operator=(const HostFramework&) = delete;
+
+  // The framework object, as Attach receives it (no reference added).
+  IUnknown* framework() const;
+
+  // Loads a component: CLSIDFromProgID, CoCreateInstance (aggregated),
+  // the next cookie in the list, SetCookie, its key by IVantrel_Persist
+  // method 1, Attach; then, when it has a tab, the tab: the window
+  // description, the caption (LoadStringA on the module and string id it
+  // gives), the control made from the ProgID it gives, and WindowCreated
+  // with the next window cookie (from 1). Returns the cookie, or 0 with
+  // `*hr` the failure that stopped it (the class not found or not made).
+  SHORT LoadComponent(const char* progId, HRESULT* hr = nullptr);
+  // Destroys its tab (WindowEvent FF_WINDOW_DESTROY_ON_HIDE, the control
+  // released), Detach, takes it out of the list, releases it and frees the
+  // libraries nothing uses any more. E_INVALIDARG for a cookie not loaded.
+  HRESULT UnloadComponent(SHORT cookie);
+  // Shows or hides the component's tab: ShowWindow, then WindowVisibility
+  // (shown -1, hidden 0); the views then answer its window or 0.
+  HRESULT ShowTab(SHORT cookie, bool show);
+
+  // The tab of a loaded component, if it has one.
+  struct Tab {
+    HINSTANCE module = nullptr;
+    LONG stringId = 0;
+    LONG kind = 0;
+    LONG style = 0;
+    std::string caption;
+    std::string controlProgId;
+    SHORT windowCookie = 0;
+    bool hasControl = false;
+  };
+  const Tab* TabOf(SHORT cookie) const;
+  // The component list's entry of a cookie (no reference added), or null.
+  IUnknown* ComponentOf(SHORT cookie) const;
+
+  const std::vector<std::string>& log() const;
+  void ClearLog();
+
+  // Scripts for tests.
+  // The component of `cookie` (0: the framework object itself) no longer
+  // gives `iid` to anyone.
+  void Withhold(SHORT cookie, const IID& iid);
+  // Fetching the list's item at `index` fails with `hr` (S_OK: no longer).
+  void FailFetch(SHORT index, HRESULT hr);
+  // The map component's connection points refuse every Advise.
+  void RefuseAdvise(bool refuse);
+  // The scales the map view reports.
+  void SetScales(double referenceScale, double currentScale);
+  // The map component's point for an event interface, to fire events and
+  // count sinks; null for another interface.
+  platform::com::ConnectionPoint* MapEvents(const IID& iid) const;
+
+  struct State;
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace host

@@ -1,0 +1,253 @@
+// HostFramework: loading and unloading components, their tabs, the log.
+#include "host/framework.h"
+
+#include <cstdio>
+
+#include "platform/ui.h"
+#include "platform/variant.h"
+#include "platform/wtext.h"
+#include "state.h"
+
+namespace host {
+
+std::string Hr(HRESULT hr) {
+  if (hr >= -100000 && hr <= 100000) return std::to_string(hr);
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
+  return text;
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+namespace {
+
+std::string GuidText(const GUID& g) {
+  char16_t text[39];
+  StringFromGUID2(g, text, 39);
+  return platform::Narrow(text);
+}
+
+// A BSTR made from 8-bit text, freed when it goes.
+class Text {
+ public:
+  explicit Text(std::string_view text) : bstr_(platform::com::BstrFromNarrow(text)) {}
+  ~Text() { SysFreeString(bstr_); }
+  Text(const Text&) = delete;
+  Text& operator=(const Text&) = delete;
+  operator BSTR() const { return bstr_; }
+
+ private:
+  BSTR bstr_;
+};
+
+// Releases an interface pointer when it goes.
+template <class I>
+struct Held {
+  I* p;
+  ~Held() {
+    if (p) p->Release();
+  }
+  I* operator->() const { return p; }
+  explicit operator bool() const { return p != nullptr; }
+};
+
+}  // namespace
+
+HostFramework::HostFramework(HostObject& host) : state_(std::make_shared<State>(host)) {
+  CreateFrameworkObject(state_, &state_->framework);
+  auto* site = new ComponentSite(state_, kMapComponentCookie);
+  CreateMapComponent(state_, site);
+  State::Entry map;
+  map.cookie = kMapComponentCookie;
+  map.site = site;
+  map.own = true;
+  state_->entries.push_back(map);
+}
+
+HostFramework::~HostFramework() {
+  // Loaded components go in reverse order, then the host's own.
+  for (auto it = state_->entries.rbegin(); it != state_->entries.rend();) {
+    if (it->own) {
+      ++it;
+      continue;
+    }
+    UnloadComponent(it->cookie);
+    it = state_->entries.rbegin();
+  }
+  std::vector<State::Entry> own;
+  own.swap(state_->entries);
+  state_->map = nullptr;
+  for (State::Entry& e : own) e.site->Identity()->Release();
+  if (state_->framework) state_->framework->Release();
+  state_->framework = nullptr;
+}
+
+IUnknown* HostFramework::framework() const { return state_->framework; }
+
+SHORT HostFramework::LoadComponent(const char* progId, HRESULT* hrOut) {
+  State& s = *state_;
+  const std::string name = progId ? progId : "";
+  auto failed = [&](HRESULT hr) {
+    if (hrOut) *hrOut = hr;
+    return SHORT{0};
+  };
+  CLSID clsid{};
+  HRESULT hr = CLSIDFromProgID(platform::Widen(name).c_str(), &clsid);
+  s.Log("CLSIDFromProgID(" + Quoted(name) + ") = " + Hr(hr));
+  if (FAILED(hr)) return failed(hr);
+
+  const SHORT cookie = s.nextCookie;
+  auto* site = new ComponentSite(state_, cookie);
+  void* inner = nullptr;
+  hr = CoCreateInstance(clsid, site->Identity(), CLSCTX_INPROC_SERVER, IID_IUnknown, &inner);
+  bool aggregated = true;
+  if (hr == CLASS_E_NOAGGREGATION) {
+    aggregated = false;
+    hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &inner);
+  }
+  s.Log("CoCreateInstance(" + GuidText(clsid) + (aggregated ? ", aggregated" : "") + ") = " + Hr(hr));
+  if (FAILED(hr)) {
+    site->Identity()->Release();
+    return failed(hr);
+  }
+  site->Hold(static_cast<IUnknown*>(inner));
+  ++s.nextCookie;
+  State::Entry entry;
+  entry.cookie = cookie;
+  entry.site = site;
+  entry.progId = name;
+  s.entries.push_back(entry);
+  s.Log("listed with cookie " + std::to_string(cookie));
+
+  Held<IVantrel_Component> component{QueryAs<IVantrel_Component>(site->Identity(), IID_IVantrel_Component)};
+  if (component) s.Log("SetCookie(" + std::to_string(cookie) + ") = " + Hr(component->Component_SetCookie(cookie)));
+  if (Held<IVantrel_Persist> persist{QueryAs<IVantrel_Persist>(site->Identity(), IID_IVantrel_Persist)}) {
+    const std::string key = kComponentKeyRoot + name;
+    const Text bstrName(name), bstrKey(key);
+    s.Log("Persist_Init(" + Quoted(name) + ", " + Quoted(key) + ") = " +
+          Hr(persist->Persist_Init(bstrName, 0, 0, bstrKey)));
+  }
+  if (component) s.Log("Attach = " + Hr(component->Component_Attach(s.framework)));
+
+  // The tab, when the component offers one.
+  Held<IVantrel_FixedFrameworkWindowEx> window{
+      QueryAs<IVantrel_FixedFrameworkWindowEx>(site->Identity(), IID_IVantrel_FixedFrameworkWindowEx)};
+  if (!window) return cookie;
+  Tab tab;
+  LONG required = 0;
+  BSTR controlProgId = nullptr;
+  hr = window->FixedFrameworkWindowEx_GetWindowDescription(0, &tab.module, &tab.stringId, 0, &required, &tab.kind, 0,
+                                                           &controlProgId, &tab.style);
+  tab.controlProgId = platform::com::NarrowFromBstr(controlProgId);
+  SysFreeString(controlProgId);
+  s.Log("GetWindowDescription(0) = " + Hr(hr) + ": string " + std::to_string(tab.stringId) + ", kind " +
+        std::to_string(tab.kind) + ", style " + std::to_string(tab.style) + ", control " +
+        Quoted(tab.controlProgId));
+  if (FAILED(hr)) return cookie;
+  char caption[256];
+  const int n = LoadStringA(tab.module, static_cast<UINT>(tab.stringId), caption, sizeof caption);
+  tab.caption.assign(caption, static_cast<std::size_t>(n > 0 ? n : 0));
+  s.Log("LoadStringA(" + std::to_string(tab.stringId) + ") = " + Quoted(tab.caption));
+
+  IUnknown* control = nullptr;
+  CLSID controlClass{};
+  hr = CLSIDFromProgID(platform::Widen(tab.controlProgId).c_str(), &controlClass);
+  if (SUCCEEDED(hr)) {
+    void* p = nullptr;
+    hr = CoCreateInstance(controlClass, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &p);
+    control = static_cast<IUnknown*>(p);
+  }
+  s.Log("CreateControl(" + Quoted(tab.controlProgId) + ") = " + Hr(hr));
+  tab.hasControl = control != nullptr;
+  tab.windowCookie = s.nextWindow++;
+  hr = window->FixedFrameworkWindowEx_WindowCreated(0, tab.windowCookie, control);
+  s.Log("WindowCreated(0, " + std::to_string(tab.windowCookie) + ") = " + Hr(hr));
+  State::Entry* e = s.Find(cookie);
+  e->hasTab = true;
+  e->tab = tab;
+  e->control = control;
+  return cookie;
+}
+
+HRESULT HostFramework::ShowTab(SHORT cookie, bool show) {
+  State& s = *state_;
+  State::Entry* e = s.Find(cookie);
+  if (!e || !e->hasTab) return E_INVALIDARG;
+  const SHORT window = e->tab.windowCookie;
+  if (show)
+    s.shownWindow = window;
+  else if (s.shownWindow == window)
+    s.shownWindow = 0;
+  IUnknown* identity = e->site->Identity();
+  if (Held<IVantrel_Component> component{QueryAs<IVantrel_Component>(identity, IID_IVantrel_Component)})
+    s.Log("ShowWindow(" + std::to_string(window) + ", " + (show ? "1" : "0") +
+          ") = " + Hr(component->Component_ShowWindow(window, show ? 1 : 0)));
+  if (Held<IVantrel_FixedFrameworkWindowEx> tab{
+          QueryAs<IVantrel_FixedFrameworkWindowEx>(identity, IID_IVantrel_FixedFrameworkWindowEx)}) {
+    const SHORT state = show ? FF_WINDOW_SHOWN : 0;
+    s.Log("WindowVisibility(" + std::to_string(window) + ", " + std::to_string(state) +
+          ") = " + Hr(tab->FixedFrameworkWindowEx_WindowVisibility(window, state)));
+  }
+  return S_OK;
+}
+
+HRESULT HostFramework::UnloadComponent(SHORT cookie) {
+  State& s = *state_;
+  State::Entry* e = s.Find(cookie);
+  if (!e || e->own) return E_INVALIDARG;
+  IUnknown* identity = e->site->Identity();
+  if (e->hasTab) {
+    const SHORT window = e->tab.windowCookie;
+    if (s.shownWindow == window) s.shownWindow = 0;
+    if (Held<IVantrel_FixedFrameworkWindowEx> tab{
+            QueryAs<IVantrel_FixedFrameworkWindowEx>(identity, IID_IVantrel_FixedFrameworkWindowEx)})
+      s.Log("WindowEvent(" + std::to_string(window) + ", " + std::to_string(FF_WINDOW_DESTROY_ON_HIDE) +
+            ") = " + Hr(tab->FixedFrameworkWindowEx_WindowEvent(window, FF_WINDOW_DESTROY_ON_HIDE)));
+    if (e->control) e->control->Release();
+    e->control = nullptr;
+    e->hasTab = false;
+  }
+  if (Held<IVantrel_Component> component{QueryAs<IVantrel_Component>(identity, IID_IVantrel_Component)})
+    s.Log("Detach = " + Hr(component->Component_Detach()));
+  // Out of the list before it goes, so that nothing finds it while it does.
+  e = s.Find(cookie);  // the calls above may have changed the list
+  ComponentSite* site = e->site;
+  s.entries.erase(s.entries.begin() + (e - s.entries.data()));
+  s.Log("unlisted cookie " + std::to_string(cookie));
+  site->Identity()->Release();
+  CoFreeUnusedLibraries();
+  s.Log("CoFreeUnusedLibraries");
+  return S_OK;
+}
+
+const HostFramework::Tab* HostFramework::TabOf(SHORT cookie) const {
+  const State::Entry* e = state_->Find(cookie);
+  return e && e->hasTab ? &e->tab : nullptr;
+}
+
+IUnknown* HostFramework::ComponentOf(SHORT cookie) const {
+  const State::Entry* e = state_->Find(cookie);
+  return e ? e->site->Identity() : nullptr;
+}
+
+const std::vector<std::string>& HostFramework::log() const { return state_->log; }
+void HostFramework::ClearLog() { state_->log.clear(); }
+
+void HostFramework::Withhold(SHORT cookie, const IID& iid) { state_->withheld.emplace_back(cookie, iid); }
+
+void HostFramework::FailFetch(SHORT index, HRESULT hr) {
+  auto& f = state_->failedFetches;
+  std::erase_if(f, [index](const auto& p) { return p.first == index; });
+  if (FAILED(hr)) f.emplace_back(index, hr);
+}
+
+void HostFramework::RefuseAdvise(bool refuse) { MapRefuseAdvise(state_->map, refuse); }
+
+void HostFramework::SetScales(double referenceScale, double currentScale) {
+  state_->referenceScale = referenceScale;
+  state_->currentScale = currentScale;
+}
+
+platform::com::ConnectionPoint* HostFramework::MapEvents(const IID& iid) const { return MapPoint(state_->map, iid); }
+
+}  // namespace host

@@ -1,0 +1,190 @@
+// The host's map component: the map view a component attaches to, over the
+// host map, and the events it fires.
+#include <cstdio>
+
+#include "platform/connpoint.h"
+#include "state.h"
+
+namespace host {
+
+using platform::com::ComObject;
+using platform::com::ConnectionPoint;
+
+class MapComponent final
+    : public ComObject<IVantrel_Map2D_Set, IVantrel_Map2D_Get, IVantrel_ViewSetting, IVantrel_Map2DView_Window,
+                       IVantrel_Map2DView_Capture, IConnectionPointContainer> {
+ public:
+  MapComponent(IUnknown* outer, std::weak_ptr<HostFramework::State> state)
+      : ComObject(outer), state_(std::move(state)) {}
+  ~MapComponent() override {
+    if (sink_) sink_->Release();
+  }
+
+  HRESULT Map2D_Set_ViewRect(SHORT cookie, const geoRect* rect, LONG level, double scale) override {
+    auto s = state_.lock();
+    if (!s) return E_UNEXPECTED;
+    if (!rect) return E_POINTER;
+    HostMap& map = s->host.map();
+    map.SetCenter(geoPoint{rect->xmin + (rect->xmax - rect->xmin) / 2, rect->ymin + (rect->ymax - rect->ymin) / 2});
+    map.SetMagnification(level);
+    s->currentScale = scale;
+    char line[160];
+    std::snprintf(line, sizeof line, "Map2D_Set_ViewRect(%d, %08X %08X %08X %08X, %d, %g) = 0", cookie, rect->xmin,
+                  rect->ymin, rect->xmax, rect->ymax, level, scale);
+    s->Log(line);
+    return S_OK;
+  }
+
+  HRESULT Map2D_Get_Zoom(LONG* level, double* scale) override {
+    auto s = state_.lock();
+    if (!s) return E_UNEXPECTED;
+    if (!level || !scale) return E_POINTER;
+    *level = s->host.map().GetMagnification();
+    *scale = s->currentScale;
+    return S_OK;
+  }
+  HRESULT Map2D_Get_ReferenceScale(double* scale) override {
+    auto s = state_.lock();
+    if (!s) return E_UNEXPECTED;
+    if (!scale) return E_POINTER;
+    *scale = s->referenceScale;
+    return S_OK;
+  }
+  HRESULT Map2D_Get_Center(geoPoint* center) override {
+    auto s = state_.lock();
+    if (!s) return E_UNEXPECTED;
+    if (!center) return E_POINTER;
+    *center = s->host.map().GetCenter();
+    return S_OK;
+  }
+
+  HRESULT ViewSetting_Get(LONG* value) override {
+    auto s = state_.lock();
+    if (!s) return E_UNEXPECTED;
+    if (!value) return E_POINTER;
+    *value = s->host.map().GetDisplayValue();
+    return S_OK;
+  }
+  HRESULT ViewSetting_Set(LONG value) override {
+    auto s = state_.lock();
+    if (!s) return E_UNEXPECTED;
+    s->host.map().SetDisplayValue(value);
+    s->Log("ViewSetting_Set(" + std::to_string(value) + ") = 0");
+    return S_OK;
+  }
+
+  HRESULT Map2DView_Window_SetCursor(HGDIOBJ cursor) override {
+    auto s = state_.lock();
+    if (!s) return E_UNEXPECTED;
+    cursor_ = cursor;
+    s->Log(std::string("SetCursor(") + (cursor ? "cursor" : "none") + ") = 0");
+    return S_OK;
+  }
+  HRESULT Map2DView_Window_MapToScreen(geoPoint map, POINT* screen) override {
+    auto s = state_.lock();
+    if (!s) return E_UNEXPECTED;
+    if (!screen) return E_POINTER;
+    *screen = s->host.map().GeoToDevice(map);
+    return S_OK;
+  }
+  HRESULT Map2DView_Window_ScreenToMap(POINT screen, geoPoint* map) override {
+    auto s = state_.lock();
+    if (!s) return E_UNEXPECTED;
+    if (!map) return E_POINTER;
+    *map = s->host.map().DeviceToGeo(screen);
+    return S_OK;
+  }
+
+  HRESULT Map2DView_Capture_Capture(SHORT cookie, IUnknown* sink) override {
+    auto s = state_.lock();
+    if (!s) return E_UNEXPECTED;
+    if (!sink) return E_POINTER;
+    auto* events = QueryAs<IVantrel_Captured_Map2DView_Event_Sink>(sink, IID_IVantrel_Captured_Map2DView_Event_Sink);
+    HRESULT hr = events ? S_OK : E_NOINTERFACE;
+    if (events) {
+      EndCapture();  // one capture at a time: the earlier one ends
+      sink_ = events;
+    }
+    s->Log("Capture(" + std::to_string(cookie) + ") = " + Hr(hr));
+    return hr;
+  }
+  HRESULT Map2DView_Capture_ReleaseCapture() override {
+    auto s = state_.lock();
+    if (!s) return E_UNEXPECTED;
+    const HRESULT hr = sink_ ? S_OK : S_FALSE;
+    s->Log("ReleaseCapture = " + Hr(hr));
+    EndCapture();
+    return hr;
+  }
+
+  HRESULT EnumConnectionPoints(IEnumConnectionPoints** out) override {
+    if (out) *out = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint** out) override {
+    return platform::com::FindPoint(iid, out, {&dataServer_, &map2D_, &preferences1_, &preferences3_, &routeLine_});
+  }
+
+  ConnectionPoint* Point(const IID& iid) {
+    for (ConnectionPoint* p : {&dataServer_, &map2D_, &preferences1_, &preferences3_, &routeLine_})
+      if (p->iid() == iid) return p;
+    return nullptr;
+  }
+  void RefuseAdvise(bool refuse) {
+    for (ConnectionPoint* p : {&dataServer_, &map2D_, &preferences1_, &preferences3_, &routeLine_})
+      p->SetRefuseAdvise(refuse);
+  }
+  HGDIOBJ cursor() const { return cursor_; }
+
+ protected:
+  IUnknown* Find(REFIID iid) override {
+    return Lookup(iid, {{IID_IVantrel_Map2D_Set, static_cast<IVantrel_Map2D_Set*>(this)},
+                        {IID_IVantrel_Map2D_Get, static_cast<IVantrel_Map2D_Get*>(this)},
+                        {IID_IVantrel_ViewSetting, static_cast<IVantrel_ViewSetting*>(this)},
+                        {IID_IVantrel_Map2DView_Window, static_cast<IVantrel_Map2DView_Window*>(this)},
+                        {IID_IVantrel_Map2DView_Capture, static_cast<IVantrel_Map2DView_Capture*>(this)},
+                        {IID_IConnectionPointContainer, static_cast<IConnectionPointContainer*>(this)}});
+  }
+
+ private:
+  // Tells the capturing sink its capture ended, and lets it go.
+  void EndCapture() {
+    IVantrel_Captured_Map2DView_Event_Sink* sink = sink_;
+    sink_ = nullptr;
+    if (!sink) return;
+    sink->Captured_Map2DView_CaptureEnded();
+    sink->Release();
+  }
+
+  std::weak_ptr<HostFramework::State> state_;
+  HGDIOBJ cursor_ = nullptr;
+  IVantrel_Captured_Map2DView_Event_Sink* sink_ = nullptr;
+  ConnectionPoint dataServer_{Controlling(), IID_IVantrel_DataServerEvents};
+  ConnectionPoint map2D_{Controlling(), IID_IVantrel_Map2D_Event};
+  ConnectionPoint preferences1_{Controlling(), IID_IVantrel_Preferences1};
+  ConnectionPoint preferences3_{Controlling(), IID_IVantrel_Preferences3};
+  ConnectionPoint routeLine_{Controlling(), IID_IVantrel_RouteLine_Events};
+};
+
+HRESULT CreateMapComponent(std::weak_ptr<HostFramework::State> state, ComponentSite* site) {
+  auto s = state.lock();
+  void* p = nullptr;
+  const HRESULT hr = platform::com::CreateObject<MapComponent>(site->Identity(), IID_IUnknown, &p, std::move(state));
+  if (FAILED(hr)) return hr;
+  site->Hold(static_cast<IUnknown*>(p));
+  // The map component's own unknown is not its first interface; the site
+  // reaches the object through it, the framework through the site.
+  void* set = nullptr;
+  static_cast<IUnknown*>(p)->QueryInterface(IID_IVantrel_Map2D_Set, &set);
+  s->map = static_cast<MapComponent*>(static_cast<IVantrel_Map2D_Set*>(set));
+  static_cast<IVantrel_Map2D_Set*>(set)->Release();
+  return S_OK;
+}
+
+// HostFramework's reach into the map component.
+ConnectionPoint* MapPoint(MapComponent* map, const IID& iid) { return map ? map->Point(iid) : nullptr; }
+void MapRefuseAdvise(MapComponent* map, bool refuse) {
+  if (map) map->RefuseAdvise(refuse);
+}
+
+}  // namespace host

@@ -1,0 +1,109 @@
+// What the framework object, the component sites and the map component
+// share with HostFramework: the list of components, the scripts and the log.
+// The COM objects hold it weakly: one that outlives the framework answers
+// E_UNEXPECTED.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/framework.h"
+#include "platform/comobject.h"
+
+namespace host {
+
+class ComponentSite;
+class MapComponent;
+
+struct HostFramework::State {
+  explicit State(HostObject& h) : host(h) {}
+
+  struct Entry {
+    SHORT cookie = 0;
+    ComponentSite* site = nullptr;  // one reference, released when the entry goes
+    bool own = false;               // the host's own component
+    std::string progId;
+    bool hasTab = false;
+    Tab tab;
+    IUnknown* control = nullptr;  // one reference while the tab lives
+  };
+
+  HostObject& host;
+  std::vector<std::string> log;
+  std::vector<Entry> entries;  // in list order
+  SHORT nextCookie = 1;
+  SHORT nextWindow = 1;
+  SHORT shownWindow = 0;
+  std::vector<std::pair<SHORT, IID>> withheld;
+  std::vector<std::pair<SHORT, HRESULT>> failedFetches;
+  double referenceScale = 1.0;
+  double currentScale = 1.0;
+  IUnknown* framework = nullptr;  // the framework object's identity, one reference
+  MapComponent* map = nullptr;    // inside its site's entry
+
+  void Log(std::string line) { log.push_back(std::move(line)); }
+  bool Withheld(SHORT cookie, const IID& iid) const {
+    for (const auto& [c, i] : withheld)
+      if (c == cookie && i == iid) return true;
+    return false;
+  }
+  Entry* Find(SHORT cookie) {
+    for (Entry& e : entries)
+      if (e.cookie == cookie) return &e;
+    return nullptr;
+  }
+};
+
+// An HRESULT or a component's code as the log writes it: small values in
+// decimal, failures in hexadecimal.
+std::string Hr(HRESULT hr);
+// 8-bit text of a BSTR for the log.
+std::string Quoted(std::string_view text);
+
+// The object a component sits in: it aggregates the component and answers
+// for it, holding back what the scripts withhold.
+class ComponentSite final : public platform::com::ObjectRoot {
+ public:
+  ComponentSite(std::weak_ptr<HostFramework::State> state, SHORT cookie)
+      : ObjectRoot(nullptr, &platform::com::ProcessModule()), state_(std::move(state)), cookie_(cookie) {}
+  ~ComponentSite() override {
+    if (inner_) inner_->Release();
+  }
+  // The entry's identity: what the list hands out.
+  IUnknown* Identity() { return InnerUnknown(); }
+  // Takes over the reference of the component's own unknown (or, for a class
+  // that cannot be aggregated, of the component itself).
+  void Hold(IUnknown* inner) { inner_ = inner; }
+
+ protected:
+  IUnknown* Find(REFIID iid) override {
+    if (iid == IID_IUnknown) return Identity();
+    if (auto s = state_.lock(); !s || s->Withheld(cookie_, iid)) return nullptr;
+    return Delegate(inner_, iid);
+  }
+
+ private:
+  std::weak_ptr<HostFramework::State> state_;
+  SHORT cookie_;
+  IUnknown* inner_ = nullptr;
+};
+
+// The framework object: the component list, the framework service, the
+// document folders and the views.
+HRESULT CreateFrameworkObject(std::weak_ptr<HostFramework::State> state, IUnknown** out);
+// The host's map component, made inside `site`; sets state->map.
+HRESULT CreateMapComponent(std::weak_ptr<HostFramework::State> state, ComponentSite* site);
+
+// HostFramework's reach into the map component.
+platform::com::ConnectionPoint* MapPoint(MapComponent* map, const IID& iid);
+void MapRefuseAdvise(MapComponent* map, bool refuse);
+
+template <class I>
+I* QueryAs(IUnknown* object, const IID& iid) {
+  void* p = nullptr;
+  return object && SUCCEEDED(object->QueryInterface(iid, &p)) ? static_cast<I*>(p) : nullptr;
+}
+
+}  // namespace host

@@ -1,0 +1,405 @@
+// The host desktop map program's COM interfaces, as the export component,
+// the transfer wizard and the stand-in host's framework use them. One
+// declaration per interface; the component and the host both include this.
+//
+// Method slots. Every interface derives from IUnknown, whose three methods
+// take vtable slots 0 to 2. Two ways of counting name the others, and both
+// mean the same slots:
+//   - "method n after IUnknown" (the export component's own texts, and the
+//     numbers in this header's comments): method 1 is the first one after
+//     the three of IUnknown, i.e. vtable slot 3;
+//   - "method n" in the transfer wizard's texts counts IUnknown's methods
+//     too: its method 3 is the first after IUnknown (slot 3).
+// So the wizard's "method 3" of the keyboard focus interface {8DB69C02} is
+// method 1 below, and its "method 3" of the document folders {564CE32D} is
+// the export component's "first method". Slots whose methods no caller
+// names yet are declared as ReservedN (N by the first way of counting):
+// they keep the later slots in place and answer E_NOTIMPL until someone
+// needs them. Give a reserved slot its real method when a caller names it;
+// never insert or remove a slot.
+//
+// Host coordinates cross these interfaces as geoPoint (x, y) and geoRect
+// (map/geo.h); "long" is 32-bit (LONG), "short" 16-bit.
+#pragma once
+
+#include <cstdint>
+
+#include "map/geo.h"
+#include "platform/com.h"
+#include "platform/gdi.h"
+#include "platform/module.h"
+
+namespace hostcom {
+using platform::com::Guid;
+}  // namespace hostcom
+
+using SHORT = std::int16_t;
+
+// ---------------------------------------------------------------------------
+// The component list of the host framework: every component the host has
+// loaded, its own included. Components are addressed by cookie.
+
+inline constexpr IID IID_IVantrel_ComponentList = hostcom::Guid("{7EE9EA88-7D3A-11D2-A56A-00105A21C7E5}");
+
+struct IVantrel_ComponentList : IUnknown {
+  // 1: the number of components.
+  virtual HRESULT ComponentList_GetCount(SHORT* count) = 0;
+  // 2: the component at `index` (from 0) with one reference, and its cookie.
+  virtual HRESULT ComponentList_GetItem(SHORT index, IUnknown** component, SHORT* cookie) = 0;
+  // 3: the component of a cookie, with one reference.
+  virtual HRESULT ComponentList_GetItemByCookie(SHORT cookie, IUnknown** component) = 0;
+
+ protected:
+  ~IVantrel_ComponentList() = default;
+};
+using HostComponentList = IVantrel_ComponentList;
+
+// ---------------------------------------------------------------------------
+// What a component offers the host: its three generations share one table.
+
+inline constexpr IID IID_IVantrel_Component = hostcom::Guid("{7EE9EA8B-7D3A-11D2-A56A-00105A21C7E5}");
+inline constexpr IID IID_IVantrel_Component2 = hostcom::Guid("{15940621-9214-11D3-A581-00105A21C7E5}");
+inline constexpr IID IID_IVantrel_Component3 = hostcom::Guid("{72CAC8E1-3621-11D4-A581-00105A21C7E5}");
+
+struct IVantrel_Component : IUnknown {
+  virtual HRESULT Component_SetCookie(SHORT cookie) = 0;                 // 1
+  virtual HRESULT Component_Attach(IUnknown* framework) = 0;             // 2
+  virtual HRESULT Component_Reserved3() = 0;                             // 3: does nothing
+  virtual HRESULT Component_LayersOff() = 0;                             // 4
+  virtual HRESULT Component_Detach() = 0;                                // 5
+  virtual HRESULT Component_Reserved6() = 0;                             // 6: does nothing
+  virtual HRESULT Component_ComponentAdded(SHORT cookie) = 0;            // 7
+  virtual HRESULT Component_ComponentRemoved(SHORT cookie) = 0;          // 8
+  virtual HRESULT Component_LayersOn() = 0;                              // 9
+  virtual HRESULT Component_Notify(LONG event, LONG value) = 0;          // 10: the host's notifications
+  virtual HRESULT Component_ShowWindow(SHORT windowCookie, SHORT show) = 0;  // 11
+
+ protected:
+  ~IVantrel_Component() = default;
+};
+// Which generation added which method is the host's affair: one table.
+using IVantrel_Component2 = IVantrel_Component;
+using IVantrel_Component3 = IVantrel_Component;
+
+// The tab a component adds to the host's fixed framework window.
+inline constexpr IID IID_IVantrel_FixedFrameworkWindowEx = hostcom::Guid("{C5809701-DB03-11D3-A581-00105A21C7E5}");
+// WindowEvent: the tab's window is destroyed while hidden.
+inline constexpr LONG FF_WINDOW_DESTROY_ON_HIDE = 2;
+// WindowVisibility: the state of a tab that is shown.
+inline constexpr SHORT FF_WINDOW_SHOWN = -1;
+
+struct IVantrel_FixedFrameworkWindowEx : IUnknown {
+  virtual HRESULT FixedFrameworkWindowEx_QueryFirst(LONG* out) = 0;  // 1
+  // 2: for tab `which`: the module and string id of its caption, its kind,
+  // the ProgID of its control (a new BSTR) and its style; `required` must
+  // not be null and is not written; `unused1` and `unused2` are ignored.
+  virtual HRESULT FixedFrameworkWindowEx_GetWindowDescription(SHORT which, HINSTANCE* module, LONG* stringId,
+                                                              LONG unused1, LONG* required, LONG* kind,
+                                                              LONG unused2, BSTR* progId, LONG* style) = 0;
+  virtual HRESULT FixedFrameworkWindowEx_QuerySecond(LONG* out) = 0;  // 3
+  // 4: the tab's window exists, with its cookie and the control in it.
+  virtual HRESULT FixedFrameworkWindowEx_WindowCreated(SHORT which, SHORT windowCookie, IUnknown* control) = 0;
+  virtual HRESULT FixedFrameworkWindowEx_WindowVisibility(SHORT windowCookie, SHORT state) = 0;  // 5
+  virtual HRESULT FixedFrameworkWindowEx_WindowEvent(SHORT windowCookie, LONG event) = 0;        // 6
+
+ protected:
+  ~IVantrel_FixedFrameworkWindowEx() = default;
+};
+
+inline constexpr IID IID_IVantrel_ComponentApplication = hostcom::Guid("{C56864C1-1379-11D3-A581-00105A21C7E5}");
+inline constexpr IID IID_IVantrel_ComponentApplication2 = hostcom::Guid("{3B42B521-C2AB-11D3-A581-00105A21C7E5}");
+
+struct IVantrel_ComponentApplication : IUnknown {
+  virtual HRESULT ComponentApplication_SetApplicationName(BSTR name) = 0;  // 1
+  virtual HRESULT ComponentApplication_Reserved2() = 0;                    // 2
+  virtual HRESULT ComponentApplication_Reserved3() = 0;                    // 3
+  virtual HRESULT ComponentApplication_Reserved4() = 0;                    // 4
+
+ protected:
+  ~IVantrel_ComponentApplication() = default;
+};
+using IVantrel_ComponentApplication2 = IVantrel_ComponentApplication;
+
+inline constexpr IID IID_IVantrel_FixedFrameworkWindow_Focus = hostcom::Guid("{8DB69C01-19E0-11D3-A581-00105A21C7E5}");
+
+struct IVantrel_FixedFrameworkWindow_Focus : IUnknown {
+  virtual HRESULT FixedFrameworkWindow_Focus_FocusFirst(SHORT windowCookie) = 0;  // 1
+  virtual HRESULT FixedFrameworkWindow_Focus_FocusLast(SHORT windowCookie) = 0;   // 2
+
+ protected:
+  ~IVantrel_FixedFrameworkWindow_Focus() = default;
+};
+
+struct IStorage;
+
+// Persistence: the host hands a component its name and registry key, and
+// its document's storage to save into and load from.
+inline constexpr IID IID_IVantrel_Persist = hostcom::Guid("{26DB1FE3-B051-11D2-A579-00105A21C7E5}");
+
+struct IVantrel_Persist : IUnknown {
+  // 1: the component's name and the path of its registry key below the
+  // machine root.
+  virtual HRESULT Persist_Init(BSTR name, LONG value1, LONG value2, BSTR registryPath) = 0;
+  virtual HRESULT Persist_Method2(LONG value) = 0;                         // 2
+  virtual HRESULT Persist_IsDirty(LONG value, SHORT* dirty) = 0;           // 3
+  virtual HRESULT Persist_Method4(LONG value) = 0;                         // 4
+  virtual HRESULT Persist_Save(LONG value, IStorage* storage) = 0;         // 5
+  virtual HRESULT Persist_Load(LONG value, IStorage* storage) = 0;         // 6
+  virtual HRESULT Persist_Method7(void* pointer) = 0;                      // 7
+  virtual HRESULT Persist_Method8(LONG value, void* pointer) = 0;          // 8
+  virtual HRESULT Persist_Method9(LONG value1, LONG value2) = 0;           // 9
+  virtual HRESULT Persist_Method10(LONG value1, LONG value2) = 0;          // 10
+  virtual HRESULT Persist_Method11(void* pointer) = 0;                     // 11
+  virtual HRESULT Persist_Method12(LONG value, void* pointer) = 0;         // 12
+  virtual HRESULT Persist_Method13(LONG value1, LONG value2) = 0;          // 13
+  virtual HRESULT Persist_Method14(LONG value1, LONG value2) = 0;          // 14
+
+ protected:
+  ~IVantrel_Persist() = default;
+};
+
+// ---------------------------------------------------------------------------
+// Events the host's components fire through connection points, and that a
+// component listens to with sinks.
+
+inline constexpr IID IID_IVantrel_DataServerEvents = hostcom::Guid("{D3FB826C-8F8A-11D2-A56E-00105A21C7E5}");
+
+struct IVantrel_DataServerEvents : IUnknown {
+  // 1 and 2: a component made a data connection (its cookie, the connection).
+  virtual HRESULT DataServerEvents_NewConnection(SHORT cookie, IUnknown* connection) = 0;
+  virtual HRESULT DataServerEvents_NewConnectionDeferred(SHORT cookie, IUnknown* connection) = 0;
+
+ protected:
+  ~IVantrel_DataServerEvents() = default;
+};
+
+// Map view events, fifteen methods; their arguments are the host's values.
+// The third, fourth, seventh and eleventh tell of a changed view.
+inline constexpr IID IID_IVantrel_Map2D_Event = hostcom::Guid("{10FED701-CB29-11D2-A580-00105A21C7E5}");
+
+struct IVantrel_Map2D_Event : IUnknown {
+  virtual HRESULT Map2D_Event1(LONG, LONG, LONG) = 0;
+  virtual HRESULT Map2D_Event2(LONG, LONG, LONG, LONG) = 0;
+  virtual HRESULT Map2D_Event3(LONG, LONG, LONG, LONG, LONG, LONG, LONG) = 0;
+  virtual HRESULT Map2D_Event4(LONG, LONG, LONG, LONG, LONG) = 0;
+  virtual HRESULT Map2D_Event5(LONG, LONG, LONG, LONG) = 0;
+  virtual HRESULT Map2D_Event6(LONG, LONG, LONG, LONG) = 0;
+  virtual HRESULT Map2D_Event7(LONG, LONG, LONG, LONG) = 0;
+  virtual HRESULT Map2D_Event8(LONG, LONG, LONG, LONG, LONG) = 0;
+  virtual HRESULT Map2D_Event9(LONG, LONG, LONG) = 0;
+  virtual HRESULT Map2D_Event10(LONG, LONG, LONG) = 0;
+  virtual HRESULT Map2D_Event11(LONG, LONG, LONG) = 0;
+  virtual HRESULT Map2D_Event12(LONG, LONG, LONG, LONG) = 0;
+  virtual HRESULT Map2D_Event13(LONG, LONG) = 0;
+  virtual HRESULT Map2D_Event14(LONG, LONG) = 0;
+  virtual HRESULT Map2D_Event15(LONG, LONG) = 0;
+
+ protected:
+  ~IVantrel_Map2D_Event() = default;
+};
+
+inline constexpr IID IID_IVantrel_Preferences1 = hostcom::Guid("{C7C90001-BD14-11D2-A381-00609778AE54}");
+// The preference id of the unit system.
+inline constexpr LONG kPreferenceUnitSystem = 10030;
+
+struct IVantrel_Preferences1 : IUnknown {
+  // 1: a preference changed.
+  virtual HRESULT Preferences1_Changed(LONG value1, LONG preference, LONG value2, LONG newValue) = 0;
+  virtual HRESULT Preferences1_Method2(LONG, LONG, LONG) = 0;  // 2
+
+ protected:
+  ~IVantrel_Preferences1() = default;
+};
+
+inline constexpr IID IID_IVantrel_Preferences3 = hostcom::Guid("{8D70AD41-45C6-11D4-803E-00105A087C88}");
+
+struct IVantrel_Preferences3 : IUnknown {
+  virtual HRESULT Preferences3_Method1(LONG, LONG, LONG, LONG, LONG, LONG) = 0;  // 1
+  virtual HRESULT Preferences3_Method2(LONG, LONG, LONG, LONG) = 0;              // 2
+
+ protected:
+  ~IVantrel_Preferences3() = default;
+};
+
+inline constexpr IID IID_IVantrel_RouteLine_Events = hostcom::Guid("{7602F0E1-6D28-11D3-8736-00E0293397F1}");
+
+struct IVantrel_RouteLine_Events : IUnknown {
+  virtual HRESULT RouteLine_Events_Changed(LONG value) = 0;  // 1: the route line changed
+  virtual HRESULT RouteLine_Events_Method2(LONG value) = 0;  // 2
+
+ protected:
+  ~IVantrel_RouteLine_Events() = default;
+};
+
+// What a captured map view reports to the component that captured it.
+inline constexpr IID IID_IVantrel_Captured_Map2DView_Event_Sink =
+    hostcom::Guid("{70BC9842-9E3C-11D2-A572-00105A21C7E5}");
+
+struct IVantrel_Captured_Map2DView_Event_Sink : IUnknown {
+  // 1: a mouse message; `position` holds x in its low and y in its high 16
+  // bits; `handled` set non-zero when the component took it.
+  virtual HRESULT Captured_Map2DView_Mouse(LONG message, LONG keys, LONG position, SHORT* handled) = 0;
+  virtual HRESULT Captured_Map2DView_Reserved2() = 0;  // 2
+  // 3: a key message.
+  virtual HRESULT Captured_Map2DView_Key(LONG message, LONG key, LONG position, SHORT* handled) = 0;
+  virtual HRESULT Captured_Map2DView_CaptureEnded() = 0;  // 4
+
+ protected:
+  ~IVantrel_Captured_Map2DView_Event_Sink() = default;
+};
+
+// ---------------------------------------------------------------------------
+// The map view and its window, which the export component needs all five of.
+
+// The write side: show a rectangle at a zoom level and scale.
+inline constexpr IID IID_IVantrel_Map2D_Set = hostcom::Guid("{10FED704-CB29-11D2-A580-00105A21C7E5}");
+
+struct IVantrel_Map2D_Set : IUnknown {
+  // 1: centres the view on `rect` at `level` and `scale`, for the component
+  // of `cookie`.
+  virtual HRESULT Map2D_Set_ViewRect(SHORT cookie, const geoRect* rect, LONG level, double scale) = 0;
+
+ protected:
+  ~IVantrel_Map2D_Set() = default;
+};
+
+// The read side: the view's zoom level, its current scale S1, its reference
+// scale S0 and its centre. The export's scale ratio is S1 / S0.
+inline constexpr IID IID_IVantrel_Map2D_Get = hostcom::Guid("{10FED705-CB29-11D2-A580-00105A21C7E5}");
+
+struct IVantrel_Map2D_Get : IUnknown {
+  virtual HRESULT Map2D_Get_Zoom(LONG* level, double* scale) = 0;    // 1: level and S1
+  virtual HRESULT Map2D_Get_ReferenceScale(double* scale) = 0;      // 2: S0
+  virtual HRESULT Map2D_Get_Center(geoPoint* center) = 0;           // 3
+
+ protected:
+  ~IVantrel_Map2D_Get() = default;
+};
+
+// A setting of the view that the export turns off while it cuts.
+inline constexpr IID IID_IVantrel_ViewSetting = hostcom::Guid("{10FED707-CB29-11D2-A580-00105A21C7E5}");
+
+struct IVantrel_ViewSetting : IUnknown {
+  virtual HRESULT ViewSetting_Get(LONG* value) = 0;  // 1
+  virtual HRESULT ViewSetting_Set(LONG value) = 0;   // 2
+
+ protected:
+  ~IVantrel_ViewSetting() = default;
+};
+
+// The map view's window: its cursor, and screen pixels to and from map
+// points.
+inline constexpr IID IID_IVantrel_Map2DView_Window = hostcom::Guid("{70BC9848-9E3C-11D2-A572-00105A21C7E5}");
+
+struct IVantrel_Map2DView_Window : IUnknown {
+  virtual HRESULT Map2DView_Window_Reserved1() { return E_NOTIMPL; }
+  virtual HRESULT Map2DView_Window_Reserved2() { return E_NOTIMPL; }
+  virtual HRESULT Map2DView_Window_Reserved3() { return E_NOTIMPL; }
+  virtual HRESULT Map2DView_Window_SetCursor(HGDIOBJ cursor) = 0;  // 4 (a cursor handle)
+  virtual HRESULT Map2DView_Window_Reserved5() { return E_NOTIMPL; }
+  virtual HRESULT Map2DView_Window_Reserved6() { return E_NOTIMPL; }
+  virtual HRESULT Map2DView_Window_Reserved7() { return E_NOTIMPL; }
+  virtual HRESULT Map2DView_Window_Reserved8() { return E_NOTIMPL; }
+  virtual HRESULT Map2DView_Window_MapToScreen(geoPoint map, POINT* screen) = 0;  // 9
+  virtual HRESULT Map2DView_Window_ScreenToMap(POINT screen, geoPoint* map) = 0;  // 10
+
+ protected:
+  ~IVantrel_Map2DView_Window() = default;
+};
+
+// The map view's mouse capture: a component captures the view with its
+// sink (IVantrel_Captured_Map2DView_Event_Sink), and releasing the capture
+// ends it with the sink's CaptureEnded.
+inline constexpr IID IID_IVantrel_Map2DView_Capture = hostcom::Guid("{70BC9841-9E3C-11D2-A572-00105A21C7E5}");
+
+struct IVantrel_Map2DView_Capture : IUnknown {
+  virtual HRESULT Map2DView_Capture_Capture(SHORT cookie, IUnknown* sink) = 0;  // 1
+  virtual HRESULT Map2DView_Capture_ReleaseCapture() = 0;                       // 2
+
+ protected:
+  ~IVantrel_Map2DView_Capture() = default;
+};
+
+// ---------------------------------------------------------------------------
+// Services of the framework object itself.
+
+// The framework's service interface, kept process-wide by the component.
+// Its methods are added here as the callers name them.
+inline constexpr IID IID_IVantrel_FrameworkService = hostcom::Guid("{F04359A1-6DDE-11D4-A581-00105A21C7E5}");
+
+struct IVantrel_FrameworkService : IUnknown {
+ protected:
+  ~IVantrel_FrameworkService() = default;
+};
+
+// Named folders: "?Docs.<name>" is a document folder of the host, and
+// "?ProductData.RoutingConnectivity" the routing connectivity folder of its
+// map. A name the host has no folder for answers kNoFolder with no text.
+inline constexpr IID IID_IVantrel_DocumentFolders = hostcom::Guid("{564CE32D-3913-4591-BC39-2A8EC6BB1084}");
+inline constexpr HRESULT kNoFolder = 0x40008;
+
+struct IVantrel_DocumentFolders : IUnknown {
+  virtual HRESULT DocumentFolders_Get(BSTR name, BSTR* folder) = 0;  // 1
+
+ protected:
+  ~IVantrel_DocumentFolders() = default;
+};
+using HostDocumentFolders = IVantrel_DocumentFolders;
+
+// The framework's views: which tab window is shown (its fourteenth method).
+inline constexpr IID IID_IVantrel_Views = hostcom::Guid("{29B7DE41-C57F-11D2-A580-00105A21C7E5}");
+
+struct IVantrel_Views : IUnknown {
+  virtual HRESULT Views_Reserved1() { return E_NOTIMPL; }
+  virtual HRESULT Views_Reserved2() { return E_NOTIMPL; }
+  virtual HRESULT Views_Reserved3() { return E_NOTIMPL; }
+  virtual HRESULT Views_Reserved4() { return E_NOTIMPL; }
+  virtual HRESULT Views_Reserved5() { return E_NOTIMPL; }
+  virtual HRESULT Views_Reserved6() { return E_NOTIMPL; }
+  virtual HRESULT Views_Reserved7() { return E_NOTIMPL; }
+  virtual HRESULT Views_Reserved8() { return E_NOTIMPL; }
+  virtual HRESULT Views_Reserved9() { return E_NOTIMPL; }
+  virtual HRESULT Views_Reserved10() { return E_NOTIMPL; }
+  virtual HRESULT Views_Reserved11() { return E_NOTIMPL; }
+  virtual HRESULT Views_Reserved12() { return E_NOTIMPL; }
+  virtual HRESULT Views_Reserved13() { return E_NOTIMPL; }
+  virtual HRESULT Views_GetShownWindow(SHORT* windowCookie) = 0;  // 14
+
+ protected:
+  ~IVantrel_Views() = default;
+};
+
+// Handing the keyboard focus out of a component's window to the host.
+inline constexpr IID IID_IVantrel_KeyboardFocus = hostcom::Guid("{8DB69C02-19E0-11D3-A581-00105A21C7E5}");
+
+struct IVantrel_KeyboardFocus : IUnknown {
+  // 1: (direction, mode, component cookie, window cookie).
+  virtual HRESULT KeyboardFocus_Hand(LONG direction, LONG mode, SHORT componentCookie, SHORT windowCookie) = 0;
+
+ protected:
+  ~IVantrel_KeyboardFocus() = default;
+};
+using HostKeyboardFocus = IVantrel_KeyboardFocus;
+
+// The host's message box: the answer is 6 for Yes and 7 for No.
+inline constexpr IID IID_IVantrel_MessageBox = hostcom::Guid("{67610805-D5A8-11D2-A581-00105A21C7E5}");
+inline constexpr LONG kAnswerYes = 6;
+inline constexpr LONG kAnswerNo = 7;
+
+struct IVantrel_MessageBox : IUnknown {
+  virtual HRESULT MessageBox_Show(BSTR text, BSTR caption, LONG flags, LONG* answer) = 0;  // 1
+
+ protected:
+  ~IVantrel_MessageBox() = default;
+};
+using HostMessageBox = IVantrel_MessageBox;
+
+// The host's progress dialog; a cancel state of -1 means cancelled. Its
+// methods are added here as the callers name them.
+inline constexpr IID IID_IVantrel_ProgressDialog = hostcom::Guid("{602FDBD1-E08B-11D2-A27E-0060089A9825}");
+inline constexpr LONG kProgressCancelled = -1;
+
+struct IVantrel_ProgressDialog : IUnknown {
+ protected:
+  ~IVantrel_ProgressDialog() = default;
+};
