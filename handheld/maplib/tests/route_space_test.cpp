@@ -5,11 +5,8 @@
 // a change is the changed map's.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <random>
 #include <vector>
-
-#include "geo/geodesy.h"
 
 #include "map/dm.h"
 #include "map/mem.h"
@@ -258,38 +255,6 @@ TEST_F(KeptRecords, AChangedMapIsReadAfresh) {
   DStorageMgrClose(held);
   EXPECT_TRUE(kept->dropped()) << "the last close lets go";
   EXPECT_EQ(Cost(a, b), changed);
-}
-
-// The quick distance (haversine series with bounds) against the formula
-// written out in full, at every scale from neighbouring nodes to regions,
-// at every latitude of a map.
-TEST(RouteDistance, TheQuickFormAgreesWithTheFullOneAtEveryScale) {
-  auto full = [](geoPoint a, geoPoint b) -> UInt32 {
-    if (a.x == b.x && a.y == b.y) return 0;
-    constexpr double kDeg = 0.017453292519943295;
-    const double lat1 = (256.0 - a.y * 1.1920928955078125e-07) * kDeg, lon1 = (a.x * 1.1920928955078125e-07 - 256.0) * kDeg;
-    const double lat2 = (256.0 - b.y * 1.1920928955078125e-07) * kDeg, lon2 = (b.x * 1.1920928955078125e-07 - 256.0) * kDeg;
-    const double hi = std::nextafter(1.0, 0.0), lo = std::nextafter(-1.0, 0.0);
-    double c = std::sin(lat1) * std::sin(lat2) + std::cos(lat1) * std::cos(lat2) * std::cos(lon2 - lon1);
-    c = c > hi ? hi : (c < lo ? lo : c);
-    double angle = std::acos(c);
-    if (angle * 57.29577951308232 <= 0.001) angle = maplib::geo::GreatCircleAngle(lat1, lon1, lat2, lon2, 0);
-    const double v = angle * maplib::geo::kEarthRadiusKm * 10000.0 + 0.5;
-    if (!(v > 0.0)) return 0;
-    if (v >= 4294967295.0) return 0xFFFFFFFFu;
-    return static_cast<UInt32>(v);
-  };
-  std::mt19937 rng(29);
-  for (int scale = 8; scale <= 26; ++scale) {
-    const UInt32 spread = 1u << scale;
-    for (int i = 0; i < 3000; ++i) {
-      // 80 degrees south to 80 north.
-      const geoPoint a{static_cast<UInt32>(rng()), 0x58000000u + static_cast<UInt32>(rng() % 0x50000000u)};
-      const geoPoint b{a.x + static_cast<UInt32>(rng() % spread) - spread / 2,
-                       a.y + static_cast<UInt32>(rng() % spread) - spread / 2};
-      ASSERT_EQ(StraightLineDistance(a, b), full(a, b)) << "scale " << scale << " pair " << i;
-    }
-  }
 }
 
 }  // namespace

@@ -150,16 +150,7 @@ void SearchSpace::ReplaceTop(UInt32 value, UInt32 key, Cell* cell) {
 void SearchSpace::SiftUp(UInt32 index, Slot s) {
   Slot* const h = heap_.data();
   bool places = placesOn_;
-  auto put = [&](UInt32 at, const Slot& e) {
-    h[at] = e;
-    if (!places) return;
-    if (e.cell) {
-      e.cell->place = at;
-    } else {
-      NotePlaceApart(e.value, at);
-      places = placesOn_;
-    }
-  };
+  auto put = [&](UInt32 at, const Slot& e) { places = Put(h, at, e, places); };
   while (index >= 2) {
     const Slot parent = h[index / 2];
     if (parent.key <= s.key) break;
@@ -173,16 +164,7 @@ void SearchSpace::SiftDown(UInt32 index, Slot s) {
   Slot* const h = heap_.data();
   const UInt32 count = count_, half = count / 2;
   bool places = placesOn_;
-  auto put = [&](UInt32 at, const Slot& e) {
-    h[at] = e;
-    if (!places) return;
-    if (e.cell) {
-      e.cell->place = at;
-    } else {
-      NotePlaceApart(e.value, at);
-      places = placesOn_;
-    }
-  };
+  auto put = [&](UInt32 at, const Slot& e) { places = Put(h, at, e, places); };
   while (index <= half) {
     UInt32 child = index * 2;
     // The right child only when its key is lower. Chosen by arithmetic

@@ -172,6 +172,18 @@ class SearchSpace {
   Cell* WriteApart(UInt32 id);
 
   void NotePlaceApart(UInt32 value, UInt32 index);
+  // Stores a slot at `at` of the heap h and notes its place while `places`
+  // (the sifts keep it in a local); whether the places are still on.
+  bool Put(Slot* h, UInt32 at, const Slot& e, bool places) {
+    h[at] = e;
+    if (!places) return false;
+    if (e.cell) {
+      e.cell->place = at;
+      return true;
+    }
+    NotePlaceApart(e.value, at);
+    return placesOn_;
+  }
   // Where the queue holds the value, from its noted place; 0 when it does
   // not. A value queued before its record was laid out has its place noted
   // apart.
