@@ -52,8 +52,7 @@ class RoutingState {
   RoutingState& operator=(const RoutingState&) = delete;
 
   // Between legs: every node unwritten and the queue empty (search_space.h:
-  // nothing is cleared); the numbering stays. 0 on success, 259 when the
-  // working state cannot be had.
+  // nothing is cleared); the numbering stays. Always 0.
   Err Reset();
 
   // Global identifier of (source, record, index); 0 when the source has not
