@@ -3,10 +3,13 @@
 # which adds every file of <dir>/bitmaps/*.png, <dir>/icons/*.png and
 # <dir>/sounds/*.wav to the module as the bytes of a compiled-in array. A
 # file's name starts with its resource id ("130.png", "130-compass.png");
-# the folder gives its type, so a bitmap and a sound may share an id. The
-# build configures again when a file is added, changed or removed.
+# the folder gives its type, so a bitmap and a sound may share an id. A
+# cursor (<dir>/cursors/*.png) names its hot spot after the id:
+# "301-7x7-grab.png" is cursor 301 pointing at pixel (7, 7). The build
+# configures again when a file is added, changed or removed.
 function(qarn_embed_resources out fn dir)
-  file(GLOB _files CONFIGURE_DEPENDS ${dir}/bitmaps/*.png ${dir}/icons/*.png ${dir}/sounds/*.wav)
+  file(GLOB _files CONFIGURE_DEPENDS ${dir}/bitmaps/*.png ${dir}/icons/*.png ${dir}/sounds/*.wav
+       ${dir}/cursors/*.png)
   list(SORT _files)
   set(_decls "")
   set(_adds "")
@@ -22,6 +25,14 @@ function(qarn_embed_resources out fn dir)
       set(_type Bitmap)
     elseif(_kind STREQUAL "icons")
       set(_type Icon)
+    elseif(_kind STREQUAL "cursors")
+      set(_type Cursor)
+      string(REGEX MATCH "^[0-9]+-([0-9]+)x([0-9]+)" _hot "${_name}")
+      if(_hot STREQUAL "")
+        message(FATAL_ERROR "cursor ${_f}: the file name must give the hot spot after the id (301-7x7.png)")
+      endif()
+      set(_hotX ${CMAKE_MATCH_1})
+      set(_hotY ${CMAKE_MATCH_2})
     else()
       set(_type Sound)
     endif()
@@ -33,7 +44,11 @@ function(qarn_embed_resources out fn dir)
     string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," _hex "${_hex}")
     set(_var "k${_type}${_id}")
     string(APPEND _decls "// ${_kind}/${_name}\nconst std::uint8_t ${_var}[] = {${_hex}};\n")
-    string(APPEND _adds "  module.AddBinary(platform::ui::BinaryType::${_type}, ${_id}, ${_var}, sizeof ${_var});\n")
+    if(_type STREQUAL "Cursor")
+      string(APPEND _adds "  module.AddCursor(${_id}, ${_var}, sizeof ${_var}, ${_hotX}, ${_hotY});\n")
+    else()
+      string(APPEND _adds "  module.AddBinary(platform::ui::BinaryType::${_type}, ${_id}, ${_var}, sizeof ${_var});\n")
+    endif()
   endforeach()
   set(_text "// Made by qarn_embed_resources from ${dir}: do not edit.\n#include <cstdint>\n\n#include \"platform/resources.h\"\n\nnamespace {\n${_decls}}  // namespace\n\nvoid ${fn}(platform::ui::ResourceModule& module) {\n  (void)module;\n${_adds}}\n")
   # Written only when it changes, so a configure run rebuilds nothing else.

@@ -100,17 +100,32 @@ CPalmDatabase::~CPalmDatabase() {
 // ---------------------------------------------------------------- records --
 
 int CPalmDatabase::AddRecord() {
-  if (count_ >= kTableSize) return static_cast<int>(kTableSize - 1);
+  if (count_ >= kTableSize) {
+    // The record the caller is about to write has no place: the database
+    // would lose it, so it is not written at all.
+    failed_ = true;
+    return static_cast<int>(kTableSize - 1);
+  }
   const std::uint32_t start = GetTempFileLength();
   starts_[count_] = start;
-  if (count_ > 0) sizes_[count_ - 1] = start - starts_[count_ - 1];
+  // A record whose end a removal fixed keeps that end: the dropped bytes
+  // after it are no part of it.
+  if (count_ > 0 && !lastEnded_) sizes_[count_ - 1] = start - starts_[count_ - 1];
+  lastEnded_ = false;
   sizes_[count_] = 0;
   ++count_;
   return static_cast<int>(count_ - 1);
 }
 
 int CPalmDatabase::RemoveLast() {
-  if (count_ > 0) --count_;
+  if (count_ > 0) {
+    --count_;
+    // The record before the dropped one ends where the dropped one began.
+    if (count_ > 0) {
+      sizes_[count_ - 1] = starts_[count_] - starts_[count_ - 1];
+      lastEnded_ = true;
+    }
+  }
   return static_cast<int>(count_) - 1;
 }
 
@@ -120,7 +135,7 @@ int CPalmDatabase::SetRecordSize(int index, std::uint32_t size) {
 }
 
 std::uint32_t CPalmDatabase::RecordSize(std::uint32_t index) {
-  if (index + 1 == count_) {
+  if (index + 1 == count_ && !lastEnded_) {
     // The last record runs to the end of the scratch store.
     const std::uint32_t length = GetTempFileLength();
     sizes_[index] = length >= starts_[index] ? length - starts_[index] : 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -175,8 +176,8 @@ TEST_F(PalmDatabaseTest, RecordsArePatchedReadBackAndDropped) {
   EXPECT_EQ(db->RemoveLast(), 0);
   EXPECT_EQ(db->AddRecord(), 1);
   db->Write("second", 6);
-  // Dropped without the cut, the bytes stay in the store: the next record
-  // starts after them and the record before takes them in.
+  // Dropped without the cut, the bytes stay in the store but in no record:
+  // the next record starts after them, the record before keeps its own.
   EXPECT_EQ(db->RemoveLast(), 0);
   EXPECT_EQ(db->AddRecord(), 1);
   db->Write("third", 5);
@@ -185,9 +186,64 @@ TEST_F(PalmDatabaseTest, RecordsArePatchedReadBackAndDropped) {
   EXPECT_EQ(size16, 5u);
   ASSERT_EQ(db->Create(), 1);
   const Bytes file = File("C/Out/g.pdb");
-  ASSERT_EQ(file.size(), 96u + 16u);
-  EXPECT_EQ(platform::GetBE32(&file[86]), 96u + 11u);
-  EXPECT_EQ(std::string(file.begin() + 96, file.end()), "firstsecondthird");
+  ASSERT_EQ(file.size(), 96u + 10u);
+  EXPECT_EQ(platform::GetBE32(&file[86]), 96u + 5u);
+  EXPECT_EQ(std::string(file.begin() + 96, file.end()), "firstthird");
+}
+
+// Adds, removals and appends against a model: a list of records, each the
+// bytes appended since its AddRecord. Bytes appended after a removal and
+// before the next AddRecord belong to no record.
+TEST_F(PalmDatabaseTest, AddRemoveSequencesKeepEachRecordsOwnBytes) {
+  const struct {
+    const char* name;
+    const char* steps;  // a: AddRecord, r: RemoveLast, a letter run in quotes: append it
+  } cases[] = {
+      {"remove the only record", "a'xy'r a'z'"},
+      {"remove between two", "a'one'a'two'r a'three'"},
+      {"remove twice", "a'1'a'22'a'333'r r a'4444'"},
+      {"remove, append, add", "a'ab'a'cd'r'ef'a'gh'"},
+      {"remove all and start again", "a'p'a'q'r r a's'a't'"},
+      {"remove the last for good", "a'k'a'l'a'm'r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto db = Make(1);
+    std::vector<std::string> model;
+    bool inRecord = false;
+    for (const char* p = c.steps; *p; ++p) {
+      if (*p == 'a') {
+        db->AddRecord();
+        model.emplace_back();
+        inRecord = true;
+      } else if (*p == 'r') {
+        db->RemoveLast();
+        if (!model.empty()) model.pop_back();
+        inRecord = false;
+      } else if (*p == '\'') {
+        const char* end = std::strchr(p + 1, '\'');
+        const std::string text(p + 1, end);
+        db->Write(text.data(), static_cast<std::uint32_t>(text.size()));
+        if (inRecord) model.back() += text;
+        p = end;
+      }
+    }
+    ASSERT_EQ(db->GetRecordCount(), model.size());
+    for (std::size_t i = 0; i < model.size(); ++i) {
+      std::uint32_t size = 0;
+      std::unique_ptr<std::uint8_t[]> r(db->GetRecord(static_cast<int>(i), &size));
+      ASSERT_TRUE(r);
+      EXPECT_EQ(std::string(r.get(), r.get() + size), model[i]) << "record " << i;
+    }
+    if (model.empty()) continue;
+    ASSERT_EQ(db->Create(), 1);
+    const Bytes file = File("C/Out/g.pdb");
+    std::string all;
+    for (const std::string& m : model) all += m;
+    const std::size_t data = 80 + 8 * model.size();
+    ASSERT_EQ(file.size(), data + all.size());
+    EXPECT_EQ(std::string(file.begin() + static_cast<std::ptrdiff_t>(data), file.end()), all);
+  }
 }
 
 TEST_F(PalmDatabaseTest, IndexesOutsideTheRecordsTouchNothing) {
@@ -317,8 +373,10 @@ TEST_F(PalmDatabaseTest, RecordCountsAndSizesTheFileCannotHoldAreRefused) {
   {
     auto db = Make(1);
     for (int i = 0; i < 65536; ++i) db->AddRecord();
+    EXPECT_FALSE(db->Failed());
     EXPECT_EQ(db->AddRecord(), 65535) << "full: nothing added";
     EXPECT_EQ(db->GetRecordCount(), 65536u);
+    EXPECT_TRUE(db->Failed()) << "the refused record is remembered";
     EXPECT_EQ(db->Create(), 0);
   }
   {

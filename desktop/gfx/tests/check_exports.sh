@@ -3,7 +3,12 @@
 # demangled signature a line): nothing missing, nothing more.
 # usage: check_exports.sh LIBRARY EXPECTED
 set -eu
-actual=$(nm -D --defined-only "$1" | awk '$2 ~ /^[TWiu]$/ && $3 !~ /^_(init|fini)$/ {print $3}' | c++filt | sort)
+# Weak instantiations of the standard library's templates (std::min and
+# friends, which a compiler may leave out of line) are not the library's.
+actual=$(nm -D -C --defined-only "$1" |
+  awk '$2 ~ /^[TWiu]$/ && $3 !~ /^_(init|fini)$/ {
+         kind = $2; sub(/^[^ ]+ [^ ]+ /, "");
+         if (!(kind == "W" && $0 ~ /std::/)) print }' | sort)
 expected=$(sort "$2")
 if [ "$actual" != "$expected" ]; then
   echo "exports of $1 differ from $2:"

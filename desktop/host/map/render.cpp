@@ -138,8 +138,11 @@ void Renderer::Emit(const Item& item, std::vector<HostPrimitive>& out) const {
         shield.kind = kPrimText;
         shield.runFlags = kRunCloses;
         shield.point = MiddleOf(f.points);
+        // The shield is a label primitive and nothing more: its number is
+        // the label, and the record carries no texts, which a serializer
+        // would take for a place name of its own.
         shield.text = Narrow8(f.ref);
-        shield.texts = {shield.text};
+        shield.texts.clear();
         shield.colour2 = 0xFFFFFF;
         shield.colour3 = s.second;
         out.push_back(std::move(shield));

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <set>
 
 #include <osmium/area/assembler.hpp>
@@ -292,12 +293,16 @@ void ComputeBounds(FeatureStore& store, const osmium::Box& header) {
 }  // namespace
 }  // namespace osm
 
-bool ImportOsm(const std::string& path, const ImportConfig& config, FeatureStore& store,
-               std::string* error) {
+namespace {
+
+// The import from an opened description of the input (a file, or bytes in
+// memory); `name` names the input in the error.
+bool Import(const std::function<osmium::io::File()>& open, const std::string& name, const ImportConfig& config,
+            FeatureStore& store, std::string* error) {
   store = FeatureStore{};
   try {
     osm::RawData raw;
-    const osmium::io::File file{path};
+    const osmium::io::File file = open();
 
     osmium::TagsFilter areaTags{false};
     for (const char* key : {"natural", "landuse", "waterway", "leisure", "boundary", "water"}) {
@@ -337,12 +342,25 @@ bool ImportOsm(const std::string& path, const ImportConfig& config, FeatureStore
     return true;
   } catch (const std::exception& e) {
     store = FeatureStore{};
-    if (error) *error = std::string("cannot import ") + path + ": " + e.what();
+    if (error) *error = std::string("cannot import ") + name + ": " + e.what();
   } catch (...) {
     store = FeatureStore{};
-    if (error) *error = std::string("cannot import ") + path;
+    if (error) *error = std::string("cannot import ") + name;
   }
   return false;
+}
+
+}  // namespace
+
+bool ImportOsm(const std::string& path, const ImportConfig& config, FeatureStore& store,
+               std::string* error) {
+  return Import([&path] { return osmium::io::File{path}; }, path, config, store, error);
+}
+
+bool ImportOsmBytes(const void* data, std::size_t size, const std::string& format, const ImportConfig& config,
+                    FeatureStore& store, std::string* error) {
+  return Import([&] { return osmium::io::File{static_cast<const char*>(data), size, format}; },
+                "the " + format + " data", config, store, error);
 }
 
 }  // namespace host

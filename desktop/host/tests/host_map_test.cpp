@@ -130,6 +130,7 @@ TEST_F(HostMapDraw, ARoadWithAShieldIsLineCasingLabel) {
   EXPECT_EQ(run[2]->kind, kPrimText);
   EXPECT_EQ(run[2]->runFlags, kRunCloses);
   EXPECT_EQ(run[2]->text, "I 880");
+  EXPECT_TRUE(run[2]->texts.empty()) << "the shield number is the label only, no text of the record";
   EXPECT_EQ(run[0]->texts, (std::vector<std::string>{"!Nimitz Freeway"}));
   EXPECT_EQ(static_cast<std::int16_t>(run[0]->id1 >> 16), 2);
 }

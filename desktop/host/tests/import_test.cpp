@@ -57,6 +57,30 @@ TEST(HostImport, CountsAgreeWithAnIndependentCount) {
   }
 }
 
+// The bytes of an extract imported from memory give the store its file
+// gives; bytes that are no extract give an error and an empty store.
+TEST(HostImport, FromMemoryAsFromTheFile) {
+  std::ifstream in(kData + "/west-oakland-extra.osm", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_FALSE(bytes.empty());
+  const FeatureStore fromFile = Import("west-oakland-extra.osm");
+  FeatureStore fromMemory;
+  std::string error;
+  ASSERT_TRUE(ImportOsmBytes(bytes.data(), bytes.size(), "osm", {}, fromMemory, &error)) << error;
+  ASSERT_EQ(fromMemory.features.size(), fromFile.features.size());
+  for (std::size_t i = 0; i < fromFile.features.size(); ++i) {
+    EXPECT_EQ(fromMemory.features[i].name, fromFile.features[i].name) << i;
+    EXPECT_EQ(fromMemory.features[i].points, fromFile.features[i].points) << i;
+  }
+  EXPECT_EQ(fromMemory.bounds.xmin, fromFile.bounds.xmin);
+  EXPECT_EQ(fromMemory.bounds.ymax, fromFile.bounds.ymax);
+
+  const std::string broken = "<osm version=\"0.6\"><node id=\"1\" lat=";
+  EXPECT_FALSE(ImportOsmBytes(broken.data(), broken.size(), "osm", {}, fromMemory, &error));
+  EXPECT_TRUE(fromMemory.features.empty());
+  EXPECT_NE(error.find("cannot import"), std::string::npos) << error;
+}
+
 TEST(HostImport, WestOaklandOneWaysCarryTheMark) {
   const FeatureStore s = Import("West-Oakland.osm.bz2");
   std::map<std::int64_t, int> ways;

@@ -1,4 +1,5 @@
 // Write-back, renaming and damaged files.
+#include <chrono>
 #include <thread>
 
 #include "db_fixture.h"
@@ -40,6 +41,37 @@ TEST_F(DbWriteBack, AFailedWriteKeepsTheOldFileAndTheRecordsForTheNextClose) {
   EXPECT_EQ(Records("keep.pdb"), (std::vector<std::string>{"old", "new record"}));
 }
 
+// Only a database changed since it was last written is written again at its
+// last close; one opened and read, or changed and then written, is left as
+// its file stands.
+TEST_F(DbWriteBack, OnlyAChangedDatabaseIsWrittenAgain) {
+  LocalID id = Create("once.pdb", {"a"});
+  const fs::path file = docs / "once.pdb";
+  const auto old = fs::last_write_time(file) - std::chrono::hours(1);
+  const auto reset = [&] { fs::last_write_time(file, old); };
+  const struct {
+    const char* name;
+    UInt16 mode;
+    bool change;
+  } cases[] = {
+      {"read only", dmModeReadOnly, false},
+      {"read-write, untouched", dmModeReadWrite, false},
+      {"changed", dmModeReadWrite, true},
+      {"untouched after the change was written", dmModeReadWrite, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    DmOpenRef db = DmOpenDatabase(0, id, c.mode);
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(RecordText(db, 0), "a");
+    if (c.change) AddRecord(db, "b");
+    ASSERT_EQ(DmCloseDatabase(db), 0);
+    EXPECT_EQ(fs::last_write_time(file) != old, c.change);
+  }
+  EXPECT_EQ(Records("once.pdb"), (std::vector<std::string>{"a", "b"}));
+}
+
 TEST_F(DbWriteBack, ANewDatabaseThatCannotBeWrittenStaysInMemory) {
   ASSERT_EQ(DmCreateDatabase(0, "new.pdb", kCreatorQarn, kTypeScratch, 0), 0);
   LocalID id = DmFindDatabase(0, "new.pdb");
@@ -69,15 +101,15 @@ TEST_F(DbWriteBack, ARecordThatCannotBeLoadedFailsTheWriteBack) {
   EXPECT_EQ(Files(), std::vector<std::string>{"bad.pdb"});
 }
 
-TEST_F(DbWriteBack, TheChangedFlagStaysSetForTheRun) {
+TEST_F(DbWriteBack, OnlyAChangeSinceTheLastWriteIsWrittenBack) {
   LocalID id = Create("flag.pdb", {"a"});
-  // Spoil the name field on disk: only a rewrite puts it back.
+  // Spoil the name field on disk: a rewrite would put it back.
   Bytes b = Read("flag.pdb");
   b[0] = 'X';
   Write("flag.pdb", b);
   DmOpenRef db = DmOpenDatabase(0, id, dmModeReadOnly);
   ASSERT_EQ(DmCloseDatabase(db), 0);
-  EXPECT_EQ(Read("flag.pdb")[0], 'f');
+  EXPECT_EQ(Read("flag.pdb")[0], 'X') << "written at its creation and unchanged since: not rewritten";
 
   // A database found, never changed, is not rewritten.
   Write("plain.pdb", MakePdb("spoilt", kTypeMap, kCreatorQarn, {B("r")}));

@@ -7,6 +7,7 @@
 
 #include "com_fixture.h"
 #include "platform/comobject.h"
+#include "platform/comptr.h"
 #include "platform/connpoint.h"
 
 namespace {
@@ -108,6 +109,40 @@ TEST_F(Objects, TheTableGivesOnePointerPerInterfaceAndCounts) {
   EXPECT_EQ(platform::com::CreateObject<Sink>(nullptr, IID_IOtherEvents, &p, &heard, std::string("x"), true),
             E_NOINTERFACE);
   EXPECT_EQ(p, nullptr);
+  EXPECT_EQ(platform::com::LiveObjects(), 0);
+}
+
+TEST_F(Objects, AHolderKeepsOneReferenceAndGivesItBack) {
+  using platform::com::ComPtr;
+  std::vector<std::string> heard;
+  IEvents* sink = Make<Sink, IEvents>(IID_IEvents, &heard, std::string("s"), true);
+  auto refs = [sink] {
+    sink->AddRef();
+    return sink->Release();
+  };
+  {
+    ComPtr<IEvents> a(sink);  // adds one
+    EXPECT_EQ(refs(), 2u);
+    ComPtr<IEvents> b = a;  // a copy adds one
+    EXPECT_EQ(refs(), 3u);
+    ComPtr<IEvents> c = std::move(b);  // a move hands it over
+    EXPECT_FALSE(b);
+    EXPECT_EQ(refs(), 3u);
+    c = a;  // assigning releases what was held
+    EXPECT_EQ(refs(), 3u);
+    c.Reset();
+    EXPECT_EQ(refs(), 2u);
+    IEvents* taken = a.Take();  // the reference goes with it
+    EXPECT_FALSE(a);
+    EXPECT_EQ(refs(), 2u);
+    a.Adopt(taken);
+    auto asked = platform::com::QueryAs<IEvents>(sink, IID_IEventsAlias);
+    EXPECT_EQ(asked.get(), sink);
+    EXPECT_EQ(refs(), 3u);
+    EXPECT_FALSE(platform::com::QueryAs<IEvents>(sink, IID_IOtherEvents));
+    EXPECT_FALSE(platform::com::QueryAs<IEvents>(nullptr, IID_IEvents));
+  }
+  EXPECT_EQ(sink->Release(), 0u);
   EXPECT_EQ(platform::com::LiveObjects(), 0);
 }
 

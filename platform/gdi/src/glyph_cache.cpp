@@ -12,7 +12,7 @@ constexpr std::size_t kMaxGlyphs = 4096;
 
 struct KeyHash {
   std::size_t operator()(const GlyphKey& k) const {
-    std::size_t h = std::hash<const void*>()(k.face);
+    std::size_t h = std::hash<std::uint64_t>()(k.face);
     auto mix = [&](std::size_t v) { h = (h ^ v) * 0x9E3779B97F4A7C15ull; };
     mix(k.glyph);
     mix(static_cast<std::size_t>(k.xx));
@@ -30,12 +30,12 @@ std::unordered_map<GlyphKey, GlyphImage, KeyHash>& Cache() {
   return cache;
 }
 
-GlyphImage Keep(FT_GlyphSlot slot) {
+GlyphImage Keep(FT_BitmapGlyph rendering) {
   GlyphImage g;
   g.rendered = true;
-  const FT_Bitmap& bm = slot->bitmap;
-  g.left = slot->bitmap_left;
-  g.top = slot->bitmap_top;
+  const FT_Bitmap& bm = rendering->bitmap;
+  g.left = rendering->left;
+  g.top = rendering->top;
   g.width = bm.width;
   g.rows = bm.rows;
   g.pixelMode = bm.pixel_mode;
@@ -66,10 +66,14 @@ const GlyphImage* FindGlyph(const GlyphKey& key) {
   return it == cache.end() ? nullptr : &it->second;
 }
 
-const GlyphImage& KeepGlyph(const GlyphKey& key, FT_GlyphSlot slot, bool rendered) {
+const GlyphImage& KeepGlyph(const GlyphKey& key, FT_BitmapGlyph rendered) {
   auto& cache = Cache();
   if (cache.size() >= kMaxGlyphs) cache.clear();
-  return cache.insert_or_assign(key, rendered ? Keep(slot) : GlyphImage{}).first->second;
+  return cache.insert_or_assign(key, rendered ? Keep(rendered) : GlyphImage{}).first->second;
+}
+
+void DropGlyphsOf(std::uint64_t face) {
+  std::erase_if(Cache(), [face](const auto& entry) { return entry.first.face == face; });
 }
 
 }  // namespace platform::gdi

@@ -1,23 +1,24 @@
 // Rendered glyphs, kept so that a label drawn again (every redraw draws the
 // same names) does not load and render each glyph through FreeType again.
 //
-// Invalidation: a rendering depends only on the face (one per font file and
-// height, kept for the life of the process), the glyph, and the transform
-// and sub-pixel offset it was rendered with; all of them are the key, so an
-// entry never goes stale. The cache holds at most kMaxGlyphs renderings and
-// is emptied when full. Callers hold the GDI lock.
+// Invalidation: a rendering depends only on the face (one font file at one
+// height), the glyph, and the transform and sub-pixel offset it was rendered
+// with; all of them are the key, the face by its serial number, which no
+// other face is ever given, so an entry never goes stale. A face's entries
+// are dropped when the face is closed (face_cache.h). The cache holds at most
+// kMaxGlyphs renderings and is emptied when full. Callers hold the GDI lock.
 #pragma once
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_GLYPH_H
 
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
 namespace platform::gdi {
-
-struct FontFace;
 
 // A glyph as a render left it in its face's slot: the one-bit bitmap and
 // its place relative to the pen.
@@ -33,7 +34,7 @@ struct GlyphImage {
 };
 
 struct GlyphKey {
-  const FontFace* face = nullptr;
+  std::uint64_t face = 0;  // the face's serial number
   FT_UInt glyph = 0;
   FT_Fixed xx = 0x10000, xy = 0, yx = 0, yy = 0x10000;  // the turn
   FT_Pos dx = 0, dy = 0;                                  // the offset, in 1/64 pixel
@@ -42,8 +43,9 @@ struct GlyphKey {
 
 // The kept rendering of the glyph; null when there is none yet.
 const GlyphImage* FindGlyph(const GlyphKey& key);
-// Keeps what a render left in `slot` (or that it failed) as the glyph's
-// rendering and returns it.
-const GlyphImage& KeepGlyph(const GlyphKey& key, FT_GlyphSlot slot, bool rendered);
+// Keeps a rendering (null: the render failed) as the glyph's and returns it.
+const GlyphImage& KeepGlyph(const GlyphKey& key, FT_BitmapGlyph rendered);
+// Drops the renderings of a face that is closed.
+void DropGlyphsOf(std::uint64_t face);
 
 }  // namespace platform::gdi

@@ -15,8 +15,27 @@
 
 namespace platform::gdi {
 
+// The one lock of the tables and every call. A thread inside a DrawingBatch
+// (gdi_batch.h) holds it already: its calls do not take it again, which is
+// one thread-local read instead of a lock and an unlock (the library is
+// loaded with the program, so its thread-locals live in the static block).
 std::recursive_mutex& Lock();
-#define GDI_LOCK() std::lock_guard<std::recursive_mutex> gdi_lock_guard_(::platform::gdi::Lock())
+extern thread_local int t_batches __attribute__((tls_model("initial-exec")));
+class CallLock {
+ public:
+  CallLock() : taken_(t_batches == 0) {
+    if (taken_) Lock().lock();
+  }
+  ~CallLock() {
+    if (taken_) Lock().unlock();
+  }
+  CallLock(const CallLock&) = delete;
+  CallLock& operator=(const CallLock&) = delete;
+
+ private:
+  const bool taken_;
+};
+#define GDI_LOCK() ::platform::gdi::CallLock gdi_lock_guard_
 
 enum class Kind { Pen, Brush, Font, Bitmap, Region, Palette };
 

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "internal.h"
+#include "platform/gdi_batch.h"
 
 namespace platform::gdi {
 
@@ -168,6 +169,28 @@ namespace {
 std::recursive_mutex& Lock() {
   static std::recursive_mutex m;
   return m;
+}
+
+thread_local int t_batches = 0;
+
+DrawingBatch::DrawingBatch() {
+  Lock().lock();
+  ++t_batches;
+}
+
+DrawingBatch::~DrawingBatch() {
+  --t_batches;
+  Lock().unlock();
+}
+
+BatchPause::BatchPause() : held_(t_batches) {
+  t_batches = 0;
+  for (int i = 0; i < held_; ++i) Lock().unlock();
+}
+
+BatchPause::~BatchPause() {
+  for (int i = 0; i < held_; ++i) Lock().lock();
+  t_batches = held_;
 }
 
 Object* FindObject(HGDIOBJ h) {

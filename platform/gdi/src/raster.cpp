@@ -162,27 +162,30 @@ struct DotRows {
   int first = 0, count = 0;  // dy of the first row, number of rows
   int lo[5] = {}, hi[5] = {};
 };
-const DotRows& DotOf(int width) {
-  static const std::array<DotRows, 6> rows = [] {
-    std::array<DotRows, 6> r{};
-    for (int w = 1; w <= 5; ++w) {
-      DotRows& d = r[static_cast<std::size_t>(w)];
-      d.first = -(w - 1) / 2;
-      d.count = w;
-      for (int i = 0; i < 5; ++i) {
-        d.lo[i] = 1 << 20;
-        d.hi[i] = -(1 << 20);
-      }
-      ForDot(w, [&](int dx, int dy) {
+constexpr DotRows MakeDot(int width) {
+  DotRows d;
+  d.first = -(width - 1) / 2;
+  d.count = width;
+  for (int i = 0; i < 5; ++i) {
+    d.lo[i] = 1 << 20;
+    d.hi[i] = -(1 << 20);
+  }
+  const int c = width % 2 == 0 ? 1 : 0;
+  for (int dy = -(width - 1) / 2; dy <= width / 2; ++dy) {
+    for (int dx = -(width - 1) / 2; dx <= width / 2; ++dx) {
+      if ((2 * dx - c) * (2 * dx - c) + (2 * dy - c) * (2 * dy - c) <= width * width) {
         const int i = dy - d.first;
         d.lo[i] = std::min(d.lo[i], dx);
         d.hi[i] = std::max(d.hi[i], dx);
-      });
+      }
     }
-    return r;
-  }();
-  return rows[static_cast<std::size_t>(std::clamp(width, 1, 5))];
+  }
+  return d;
 }
+// By width; known when compiling, so that a filler made for one width has
+// its dot's rows as constants.
+constexpr std::array<DotRows, 6> kDots = {MakeDot(1), MakeDot(1), MakeDot(2), MakeDot(3), MakeDot(4), MakeDot(5)};
+const DotRows& DotOf(int width) { return kDots[static_cast<std::size_t>(std::clamp(width, 1, 5))]; }
 
 // Per-row extent of a wide line, rows [first, last] of the target.
 struct RowSpans {
@@ -334,6 +337,94 @@ bool Outside(const Target& t, int margin, std::int64_t x0, std::int64_t y0, std:
          std::max(y0, y1) < std::int64_t{t.top} - margin || std::min(y0, y1) > std::int64_t{t.bottom} - 1 + margin;
 }
 
+// The walk from (x0, y0) toward (x1, y1), its end excluded, as runs along
+// its major axis in walk order: an x-major walk (|dx| >= |dy|) calls
+// across(y, xa, xb) for each of its rows, pixels xa to xb (xa <= xb); a
+// y-major one calls down(x, ya, n) for each of its columns, n pixels from row
+// ya on in the walk's direction. The pixels are Walk's: the same error term
+// decides where a run ends, a step at a time, but nothing is done for a
+// pixel inside a run. Every coordinate and difference must fit in 30 bits.
+template <class Across, class Down>
+inline void WalkRuns(int x0, int y0, int x1, int y1, Across across, Down down) {
+  const int dx = x1 - x0, dy = y1 - y0;
+  const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+  if (adx >= ady) {
+    if (adx == 0) return;
+    if (ady == 0) {
+      const int xe = x1 - sx;
+      across(y0, std::min(x0, xe), std::max(x0, xe));
+      return;
+    }
+    // Step i moves the row on when the error term passes 2 |dx| (Walk's).
+    int y = y0, start = x0, x = x0;
+    for (int i = 1, rem = adx; i < adx; ++i) {
+      x += sx;
+      rem += 2 * ady;
+      if (rem >= 2 * adx) {
+        rem -= 2 * adx;
+        across(y, std::min(start, x - sx), std::max(start, x - sx));
+        y += sy;
+        start = x;
+      }
+    }
+    across(y, std::min(start, x), std::max(start, x));
+    return;
+  }
+  if (adx == 0) {
+    down(x0, y0, ady);
+    return;
+  }
+  int x = x0, start = y0, y = y0;
+  for (int i = 1, rem = ady; i < ady; ++i) {
+    y += sy;
+    rem += 2 * adx;
+    if (rem >= 2 * ady) {
+      rem -= 2 * ady;
+      down(x, start, (y - start) * sy);
+      x += sx;
+      start = y;
+    }
+  }
+  down(x, start, (y - start) * sy + 1);
+}
+
+// The walks of the segments of up to kShortSteps steps along each axis, as
+// their runs: rows (from the first point) and columns from and to, in walk
+// order, from the rule of Walk. The walk of no steps is its point alone (see
+// WideChain::Inside).
+constexpr int kShortSteps = 4;
+struct ShortWalk {
+  int runs = 0;
+  int row[kShortSteps] = {}, from[kShortSteps] = {}, to[kShortSteps] = {};
+};
+constexpr std::array<ShortWalk, (2 * kShortSteps + 1) * (2 * kShortSteps + 1)> MakeShortWalks() {
+  std::array<ShortWalk, (2 * kShortSteps + 1) * (2 * kShortSteps + 1)> walks{};
+  for (int dy = -kShortSteps; dy <= kShortSteps; ++dy) {
+    for (int dx = -kShortSteps; dx <= kShortSteps; ++dx) {
+      ShortWalk& w = walks[static_cast<std::size_t>((dy + kShortSteps) * (2 * kShortSteps + 1) + dx + kShortSteps)];
+      const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+      const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+      const bool xMajor = adx >= ady;
+      const int aMaj = xMajor ? adx : ady, aMin = xMajor ? ady : adx;
+      for (int i = 0; i < std::max(aMaj, 1); ++i) {
+        const int k = aMaj == 0 ? 0 : (2 * i * aMin + aMaj) / (2 * aMaj);
+        const int x = sx * (xMajor ? i : k), y = sy * (xMajor ? k : i);
+        if (w.runs > 0 && w.row[w.runs - 1] == y) {
+          w.from[w.runs - 1] = std::min(w.from[w.runs - 1], x);
+          w.to[w.runs - 1] = std::max(w.to[w.runs - 1], x);
+        } else {
+          w.row[w.runs] = y;
+          w.from[w.runs] = w.to[w.runs] = x;
+          ++w.runs;
+        }
+      }
+    }
+  }
+  return walks;
+}
+constexpr auto kShortWalks = MakeShortWalks();
+
 // The stamps of a solid wide pen along a polyline, on a surface where a
 // pixel written twice with one colour is the same as written once. While the
 // walk runs on without a gap and its rows go one way, the stamps reaching a
@@ -346,6 +437,11 @@ bool Outside(const Target& t, int margin, std::int64_t x0, std::int64_t y0, std:
 // run is kept while the walk goes on (two stores when it changes rows); the
 // dot's rows are laid over the runs when the chain is filled: target row R
 // is reached by dot row r of the stamps on walk row R - first - r.
+//
+// The polyline is clipped once: each point is tested against the view grown
+// by the widest dot's reach, and a stretch of points inside it is walked run
+// by run (WalkRuns) with no clipping arithmetic and no test per pixel; only a
+// segment that crosses the grown view's edge is walked through Walk.
 class WideChain {
  public:
   WideChain(const DirectPix& pix, const Target& t, const DotRows& dot, std::uint32_t v)
@@ -353,13 +449,14 @@ class WideChain {
         t_(t),
         dot_(dot),
         v_(v),
-        rows_(t.bottom - t.top),
-        left_(std::int64_t{t.left} - 3),
-        right_(std::int64_t{t.right} + 2),
-        top_(std::int64_t{t.top} - 3),
-        bottom_(std::int64_t{t.bottom} + 2) {
+        left_(t.left - 3),
+        right_(t.right + 2),
+        top_(t.top - 3),
+        bottom_(t.bottom + 2),
+        spanX_(static_cast<unsigned>(right_ - left_)),
+        spanY_(static_cast<unsigned>(bottom_ - top_)) {
     static RowSpans runs;  // the walk rows' runs; every drawing call holds the library lock
-    const std::size_t need = static_cast<std::size_t>(rows_) + 2 * kPad;
+    const std::size_t need = static_cast<std::size_t>(t.bottom) + 2 * kPad + 4;
     if (runs.lo.size() < need) {
       runs.lo.resize(need);
       runs.hi.resize(need);
@@ -370,169 +467,396 @@ class WideChain {
   WideChain(const WideChain&) = delete;
   WideChain& operator=(const WideChain&) = delete;
 
-  // The polyline's segments in turn. Each point's side of the view grown by
-  // the widest dot's reach is worked out once: a segment with both ends
-  // beyond one side stamps nothing visible (Walk would plot none of it), one
-  // with both ends inside (most of a map's) walks without Walk's clipping
-  // arithmetic, and anything else goes through Walk.
+  // The polyline's segments in turn. Each point's side of the grown view is
+  // worked out once: a segment with both ends beyond one side stamps nothing
+  // visible (Walk would plot none of it), a stretch of segments inside it
+  // goes to Inside, anything else through Walk.
   void Polyline(const POINT* points, int count) {
+    // Repeats of the last point light nothing (Inside counts on that).
+    while (count > 1 && points[count - 1].x == points[count - 2].x && points[count - 1].y == points[count - 2].y) {
+      --count;
+    }
+    bool joined = false;  // the walk so far ended where the next segment starts
     unsigned prev = Side(points[0]);
-    bool joined = false;  // the walk so far ended where this segment starts
-    for (int i = 1; i < count; ++i) {
-      const unsigned side = Side(points[i]);
-      const POINT a = points[i - 1], b = points[i];
-      if ((prev | side) == 0) {
-        start_ = !joined;
-        InsideSegment(a.x, a.y, b.x, b.y);
-        if (a.x != b.x || a.y != b.y) joined = true;  // its last pixel touches b
+    for (int i = 1; i < count;) {
+      if (prev == 0) {
+        i = Inside(points, i, count, joined);  // points[i] is beyond the grown view, or i is count
+        if (i == count) return;
       } else {
-        if ((prev & side) == 0) {
-          start_ = true;
-          Walk(a.x, a.y, b.x, b.y, t_, 3, [&](std::int64_t, int x, int y) { Pixel(x, y); });
+        // A street that leaves the view goes on beyond one side: its points
+        // there are passed over with one comparison each.
+        const int from = i;
+        if (prev & 1u) {
+          while (i < count && points[i].x < left_) ++i;
+        } else if (prev & 2u) {
+          while (i < count && points[i].x > right_) ++i;
+        } else if (prev & 4u) {
+          while (i < count && points[i].y < top_) ++i;
+        } else {
+          while (i < count && points[i].y > bottom_) ++i;
         }
-        joined = false;
+        if (i == count) return;
+        if (i != from) {
+          joined = false;
+          prev = Side(points[i - 1]);
+        }
       }
+      const unsigned side = Side(points[i]);
+      if ((prev & side) == 0) {
+        const POINT a = points[i - 1], b = points[i];
+        Flush();
+        Open o{kNoRow, 0, 0, 0};
+        Walk(a.x, a.y, b.x, b.y, t_, 3, [&](std::int64_t, int x, int y) { Add(o, y, x, x); });
+        Keep(o);
+      }
+      joined = false;
       prev = side;
+      ++i;
     }
   }
 
-  // Fills the gathered spans and starts an empty chain.
-  __attribute__((noinline)) void Flush() {
-    if (open_) Commit();
-    open_ = false;
-    dir_ = 0;
-    if (low_ <= high_) {
-      switch (dot_.count) {
-        case 1: FillRows<1>(); break;
-        case 2: FillRows<2>(); break;
-        case 3: FillRows<3>(); break;
-        case 4: FillRows<4>(); break;
-        default: FillRows<5>(); break;
-      }
-    }
-    low_ = kNone;
-    high_ = -kNone;
+  // Fills the gathered spans and leaves no chain.
+  void Flush() {
+    if (open_) Fill(runY_, runA_, runB_);
   }
 
  private:
   // Walk rows lie within the grown view, 3 rows beyond the target's, and a
   // chain's neighbours up to 4 rows further are marked empty when it is
-  // filled: the runs are kept for rows -8 to rows + 7.
+  // filled, and read up to 3 more in blocks of four rows: the runs are kept
+  // for the surface's rows -8 to bottom + 11.
   static constexpr int kPad = 8;
   static constexpr int kNone = 1 << 30;
+  static constexpr int kNoRow = INT32_MIN;
+
+  // The open run of a chain, walk row y's pixels [a, b], and the way the
+  // chain's rows go (1 down, -1 up, 0 not yet known); y is kNoRow while no
+  // chain is open. Sixteen bytes, passed and returned in registers: kept in
+  // the chain while a stretch of segments is walked, the stores of the runs
+  // would make the compiler keep them in memory.
+  struct Open {
+    int y, a, b, dir;
+  };
+
+  Open Opened() const { return Open{open_ ? runY_ : kNoRow, runA_, runB_, dir_}; }
+  void Keep(Open o) {
+    open_ = o.y != kNoRow;
+    runY_ = o.y;
+    runA_ = o.a;
+    runB_ = o.b;
+    dir_ = o.dir;
+  }
+
+  // Walk row `row`'s pixels [xa, xb], in walk order: they join the open run
+  // when the walk stays in its row; otherwise that run is kept and the walk
+  // moves one row on, unless it turns back in rows, which fills the chain.
+  void Add(Open& o, int row, int xa, int xb) {
+    if (o.dir != 0 && row == o.y + o.dir) {  // on, the chain's way
+      Next(o, row, xa, xb);
+      return;
+    }
+    if (row == o.y) {
+      o.a = std::min(o.a, xa);
+      o.b = std::max(o.b, xb);
+      return;
+    }
+    if (o.y == kNoRow) {
+      first_ = row;
+    } else if (o.dir != 0) {  // back
+      Fill(o.y, o.a, o.b);
+      first_ = row;
+      o.dir = 0;
+    } else {
+      runLo_[o.y] = o.a;
+      runHi_[o.y] = o.b;
+      o.dir = row - o.y;
+    }
+    o.y = row;
+    o.a = xa;
+    o.b = xb;
+  }
+
+  // The walk moves on to row y in the chain's way: keeps the open run and
+  // opens [a, b] there.
+  void Next(Open& o, int y, int a, int b) {
+    runLo_[o.y] = o.a;
+    runHi_[o.y] = o.b;
+    o.y = y;
+    o.a = a;
+    o.b = b;
+  }
+
+  // A segment inside the grown view (of more than one step), a row at a
+  // time. Its first row may join the open run and its second may turn the
+  // chain back (Add); every later row goes on the same way, so it is kept
+  // and the next one opened without a test. The runs come from the error
+  // terms without a branch: at 30 degrees a walk changes rows every pixel or
+  // two, a pattern no branch predictor follows.
+  //
+  // It works on the open run kept in the chain (Keep before, Opened after):
+  // a run passed in and returned by value went through the stack in pieces
+  // of different sizes, which stalled the load that put it back together.
+  __attribute__((noinline)) void Segment(int x0, int y0, int x1, int y1) {
+    Open o = Opened();
+    SegmentRows(o, x0, y0, x1, y1);
+    Keep(o);
+  }
+  void SegmentRows(Open& o, int x0, int y0, int x1, int y1) {
+    const int dx = x1 - x0, dy = y1 - y0;
+    const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+    if (ady == 0) {
+      const int xe = x1 - sx;
+      Add(o, y0, std::min(x0, xe), std::max(x0, xe));
+      return;
+    }
+    if (adx == 0) {  // a column: rows y0 .. y1 - sy
+      Add(o, y0, x0, x0);
+      Add(o, y0 + sy, x0, x0);
+      o.dir = sy;  // also when the second row turned the chain back
+      for (int y = y0 + 2 * sy; y != y1; y += sy) Next(o, y, x0, x0);
+      return;
+    }
+    if (adx >= ady) {
+      // Row k holds steps [i_k, i_k+1), i_k = ceil((2k - 1) adx / 2 ady)
+      // (Walk's rounding), runs of q = adx / ady steps or one more; r is
+      // i_k 2 ady - (2k - 1) adx, which says which.
+      const int q = adx / ady, rq = 2 * (adx % ady), twoN = 2 * ady;
+      int next = (q & 1) != 0 ? (q + 1) / 2 : q / 2 + (adx % ady != 0 ? 1 : 0);  // i_1 = ceil(adx / 2 ady)
+      int r = next * twoN - adx;
+      auto advance = [&] {
+        const int longer = r < rq ? 1 : 0;
+        next += q + longer;
+        r += longer * twoN - rq;
+      };
+      int i = 0, end = std::min(next, adx), y = y0;
+      int a = x0 + sx * i, b = x0 + sx * (end - 1);
+      Add(o, y, std::min(a, b), std::max(a, b));
+      if (end == adx) return;
+      for (int k = 1; end < adx; ++k) {
+        i = end;
+        advance();
+        end = std::min(next, adx);
+        y += sy;
+        a = x0 + sx * i;
+        b = x0 + sx * (end - 1);
+        if (k == 1) {
+          Add(o, y, std::min(a, b), std::max(a, b));
+          o.dir = sy;  // also when this row turned the chain back
+        } else {
+          Next(o, y, std::min(a, b), std::max(a, b));
+        }
+      }
+      return;
+    }
+    // y-major: every step is a row; the column moves on when Walk's error
+    // term passes 2 |dy|.
+    int x = x0, rem = ady + 2 * adx;  // the error term of step 1
+    Add(o, y0, x0, x0);
+    {
+      const int moved = rem >= 2 * ady ? 1 : 0;
+      rem -= moved * 2 * ady;
+      x += moved * sx;
+      Add(o, y0 + sy, x, x);
+      o.dir = sy;
+    }
+    for (int y = y0 + 2 * sy; y != y1; y += sy) {
+      rem += 2 * adx;
+      const int moved = rem >= 2 * ady ? 1 : 0;
+      rem -= moved * 2 * ady;
+      x += moved * sx;
+      Next(o, y, x, x);
+    }
+  }
 
   // Which sides of the grown view the point lies beyond, one bit a side.
   unsigned Side(POINT p) const {
     return (p.x < left_ ? 1u : 0u) | (p.x > right_ ? 2u : 0u) | (p.y < top_ ? 4u : 0u) | (p.y > bottom_ ? 8u : 0u);
   }
 
-  // A segment inside the box walks from its first step to its last, with
-  // the error term of Walk and none of its clipping arithmetic.
-  void InsideSegment(int x0, int y0, int x1, int y1) {
-    const int dx = x1 - x0, dy = y1 - y0;
-    const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
-    if (adx <= 1 && ady <= 1) {  // one step: its first pixel alone
-      if (adx + ady != 0) Pixel(x0, y0);
-      return;
+  // A stretch of segments from points[i - 1] (inside the grown view) on, as
+  // long as their ends lie inside it; returns the index of the first point
+  // beyond it (or count). `count` leaves out repeats of the last point.
+  //
+  // Most segments of a map are short: a zoomed-out street is a hundred of
+  // no, one or two steps, a street at 13 a few dozen of three or four. A
+  // segment of up to kShortSteps steps takes its runs from a table
+  // (kShortWalks), with nothing worked out; a longer one goes by Segment.
+  // A segment of no steps lights its point here, as one of one step does,
+  // without asking which it is (a street's repeated points come in no
+  // pattern a branch predictor follows): the point is the next segment that
+  // moves' first pixel, and there is one, as the last point is not repeated.
+  int Inside(const POINT* points, int i, int count, bool& joined) {
+    Open o = Opened();
+    const POINT* p = points + i;
+    const POINT* const end = points + count;
+    if (!joined) {
+      // The segment before was cut by the view's edge or left out: the first
+      // one that lights a pixel need not touch the chain's last pixel.
+      while (p != end && InGrown(*p) && p->x == p[-1].x && p->y == p[-1].y) ++p;
+      if (p == end || !InGrown(*p)) return static_cast<int>(p - points);
+      if (o.y != kNoRow) Fill(o.y, o.a, o.b);
+      o = Open{kNoRow, 0, 0, 0};
+      joined = true;
     }
-    const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
-    int x = x0, y = y0;
-    if (adx >= ady) {
-      for (int i = 0, rem = adx; i < adx; ++i) {
-        Pixel(x, y);
-        x += sx;
-        rem += 2 * ady;
-        if (rem >= 2 * adx) {
-          rem -= 2 * adx;
-          y += sy;
-        }
-      }
-    } else {
-      for (int i = 0, rem = ady; i < ady; ++i) {
-        Pixel(x, y);
-        y += sy;
-        rem += 2 * adx;
-        if (rem >= 2 * ady) {
-          rem -= 2 * ady;
-          x += sx;
-        }
-      }
-    }
-  }
-
-  // One pixel of the walk, in the walk's order.
-  void Pixel(int x, int y) {
-    // The walk of one segment never leaves a gap; only its first pixel may
-    // not touch the last one of the chain (a segment between them was off
-    // the view, or this one starts beyond its edge).
-    if (start_) {
-      start_ = false;
-      if (open_ && (x < lastX_ - 1 || x > lastX_ + 1 || y < runY_ - 1 || y > runY_ + 1)) Flush();
-    }
-    lastX_ = x;
-    if (open_ && y == runY_) {
-      runA_ = std::min(runA_, x);
-      runB_ = std::max(runB_, x);
-      return;
-    }
-    NextRow(x, y);
-  }
-
-  // The walk moves to row y at column x: the run of the row it leaves is
-  // kept, unless the walk turns back in rows, which ends the chain.
-  void NextRow(int x, int y) {
-    if (open_) {
-      const int step = y - runY_;  // one row up or down
-      if (dir_ != 0 && step != dir_) {
-        Flush();
+    // The view's edges in locals: kept in the chain, they would be loaded
+    // again after every store of a run.
+    const unsigned left = static_cast<unsigned>(left_), top = static_cast<unsigned>(top_);
+    const unsigned spanX = spanX_, spanY = spanY_;
+    int x0 = p[-1].x, y0 = p[-1].y;
+    for (; p != end; ++p) {
+      const int x1 = p->x, y1 = p->y;
+      if (static_cast<unsigned>(x1) - left > spanX || static_cast<unsigned>(y1) - top > spanY) break;
+      const int dx = x1 - x0, dy = y1 - y0;
+      if (static_cast<unsigned>(dx + 1) <= 2u && static_cast<unsigned>(dy + 1) <= 2u) {
+        Add(o, y0, x0, x0);  // no step or one
+      } else if (static_cast<unsigned>(dx + kShortSteps) <= 2u * kShortSteps &&
+                 static_cast<unsigned>(dy + kShortSteps) <= 2u * kShortSteps) {
+        const ShortWalk& w = kShortWalks[(dy + kShortSteps) * (2 * kShortSteps + 1) + dx + kShortSteps];
+        for (int k = 0; k < w.runs; ++k) Add(o, y0 + w.row[k], x0 + w.from[k], x0 + w.to[k]);
       } else {
-        Commit();
-        dir_ = step;
+        Keep(o);
+        Segment(x0, y0, x1, y1);
+        o = Opened();
       }
+      x0 = x1;
+      y0 = y1;
     }
-    open_ = true;
-    runY_ = y;
-    runA_ = runB_ = x;
+    Keep(o);
+    return static_cast<int>(p - points);
   }
 
-  // Keeps the finished run of row runY_.
-  void Commit() {
-    const int i = runY_ - t_.top;
-    runLo_[i] = runA_;
-    runHi_[i] = runB_;
-    low_ = std::min(low_, i);
-    high_ = std::max(high_, i);
+  // Inside the grown view: two unsigned comparisons.
+  bool InGrown(POINT p) const {
+    return static_cast<unsigned>(p.x) - static_cast<unsigned>(left_) <= spanX_ &&
+           static_cast<unsigned>(p.y) - static_cast<unsigned>(top_) <= spanY_;
+  }
+
+  // Keeps the open run (walk row y's [a, b]) and fills the chain's rows,
+  // leaving no chain open.
+  __attribute__((noinline)) void Fill(int y, int a, int b) {
+    runLo_[y] = a;
+    runHi_[y] = b;
+    open_ = false;
+    dir_ = 0;
+    const int low = std::min(first_, y), high = std::max(first_, y);
+    switch (dot_.count) {
+      case 1: FillRows<1>(low, high); break;
+      case 2: FillRows<2>(low, high); break;
+      case 3: FillRows<3>(low, high); break;
+      case 4: FillRows<4>(low, high); break;
+      default: FillRows<5>(low, high); break;
+    }
   }
 
   // Stamps on walk pixels [a, b] of walk row y reach [a + lo[r], b + hi[r]]
   // in row y + first + r, for each of the W dot rows r; each target row is
-  // the union of what reaches it, clipped to the target.
+  // the union of what reaches it, clipped to the target. The chain holds walk
+  // rows [low, high]. When every run of the
+  // chain is the same (a street along a column), the rows that all W dot rows
+  // reach are one span, filled without looking at the runs.
   template <int W>
-  void FillRows() {
+  void FillRows(int low, int high) {
     int* const runLo = runLo_;
     int* const runHi = runHi_;
+    const int sameA = runLo[low], sameB = runHi[low];
+    bool same = true;
+    for (int y = low + 1; y <= high && same; ++y) same = runLo[y] == sameA && runHi[y] == sameB;
     for (int k = 1; k < W; ++k) {  // rows beyond the chain reach nothing
-      runLo[low_ - k] = runLo[high_ + k] = kNone;
-      runHi[low_ - k] = runHi[high_ + k] = -kNone;
+      runLo[low - k] = runLo[high + k] = kNone;
+      runHi[low - k] = runHi[high + k] = -kNone;
     }
-    int dlo[W], dhi[W];
-    for (int r = 0; r < W; ++r) {
-      dlo[r] = dot_.lo[r];
-      dhi[r] = dot_.hi[r];
-    }
-    const int f = dot_.first, left = t_.left, right = t_.right - 1, top = t_.top;
-    const int first = std::max(low_ + f, 0), last = std::min(high_ + f + W - 1, rows_ - 1);
-    for (int row = first; row <= last; ++row) {
-      const int* lo = runLo + (row - f);  // lo[-r]: walk row row - f - r
-      const int* hi = runHi + (row - f);
-      int a = lo[0] + dlo[0], b = hi[0] + dhi[0];
+    static constexpr DotRows kDot = kDots[W];
+    const int* const dlo = kDot.lo;
+    const int* const dhi = kDot.hi;
+    constexpr int f = kDot.first;
+    const int left = t_.left, right = t_.right - 1;
+    const int first = std::max(low + f, t_.top), last = std::min(high + f + W - 1, t_.bottom - 1);
+    if (first > last) return;
+    const Bitmap& bmp = pix_.b;
+    const std::ptrdiff_t pitch = bmp.pitch;
+    const PixelQuad vv = {v_, v_, v_, v_};
+    // Target row `row` is reached by walk rows row - f - r, r = 0 .. W - 1.
+    // Four target rows are worked out at once, as vectors of their runs'
+    // ends (the last block reads a few rows past the chain, which the padding
+    // holds, and draws only its own rows).
+    using Ends = int __attribute__((vector_size(16)));
+    auto load = [](const int* at) {
+      Ends e;
+      std::memcpy(&e, at, sizeof e);
+      return e;
+    };
+    auto rows = [&](int from, int to) {
+      std::uint32_t* line = bmp.Row(from);
+      for (int row = from; row <= to; row += 4) {
+        Ends a = load(runLo + (row - f)) + dlo[0];
+        Ends b = load(runHi + (row - f)) + dhi[0];
+        for (int r = 1; r < W; ++r) {
+          const Ends l = load(runLo + (row - f - r)) + dlo[r];
+          const Ends h = load(runHi + (row - f - r)) + dhi[r];
+          a = l < a ? l : a;
+          b = h > b ? h : b;
+        }
+        const Ends lefts = {left, left, left, left}, rights = {right, right, right, right};
+        a = a < lefts ? lefts : a;
+        b = b > rights ? rights : b;
+        const int n = std::min(4, to - row + 1);
+        for (int k = 0; k < n; ++k, line += pitch) StoreSpan(line, a[k], b[k], vv);
+      }
+    };
+    const int middleFrom = std::max(low + f + W - 1, first), middleTo = std::min(high + f, last);
+    if (same && middleFrom <= middleTo) {
+      if (first < middleFrom) rows(first, middleFrom - 1);
+      int a = sameA + dlo[0], b = sameB + dhi[0];
       for (int r = 1; r < W; ++r) {
-        a = std::min(a, lo[-r] + dlo[r]);
-        b = std::max(b, hi[-r] + dhi[r]);
+        a = std::min(a, sameA + dlo[r]);
+        b = std::max(b, sameB + dhi[r]);
       }
       a = std::max(a, left);
       b = std::min(b, right);
-      if (a <= b) pix_.Fill(row + top, a, b + 1, v_);
+      if (a <= b) FillColumn(middleFrom, middleTo, a, b);
+      if (middleTo < last) rows(middleTo + 1, last);
+      return;
+    }
+    rows(first, last);
+  }
+
+  // Columns [a, b] of a row (none when b < a). A street's spans are a few
+  // pixels long: those of 4 to 8 pixels are two stores of four pixels, of 2
+  // or 3 two of two, overlapping as they must.
+  using PixelQuad = std::uint32_t __attribute__((vector_size(16)));
+  static void StoreSpan(std::uint32_t* line, int a, int b, PixelQuad v4) {
+    const int n = b - a + 1;
+    std::uint32_t* p = line + a;
+    if (static_cast<unsigned>(n - 4) <= 4u) {
+      std::memcpy(p, &v4, 16);
+      std::memcpy(p + n - 4, &v4, 16);
+    } else if (static_cast<unsigned>(n - 2) <= 1u) {
+      std::memcpy(p, &v4, 8);
+      std::memcpy(p + n - 2, &v4, 8);
+    } else if (n == 1) {
+      *p = v4[0];
+    } else if (n > 8) {
+      FillValues(p, n, v4[0]);
+    }
+  }
+
+  // Rows [from, to], columns [a, b] of the target: a street's column, its
+  // stores worked out once.
+  void FillColumn(int from, int to, int a, int b) const {
+    const Bitmap& bmp = pix_.b;
+    std::uint32_t* p = bmp.Row(from) + a;
+    const int n = b - a + 1;
+    if (n > 4) {
+      for (int y = from; y <= to; ++y, p += bmp.pitch) FillValues(p, n, v_);
+      return;
+    }
+    const int i1 = std::min(1, n - 1), i2 = std::min(2, n - 1), i3 = std::min(3, n - 1);
+    for (int y = from; y <= to; ++y, p += bmp.pitch) {
+      p[0] = v_;
+      p[i1] = v_;
+      p[i2] = v_;
+      p[i3] = v_;
     }
   }
 
@@ -540,17 +864,31 @@ class WideChain {
   const Target& t_;
   const DotRows& dot_;
   const std::uint32_t v_;
-  const int rows_;
-  // The view grown by the widest dot's reach, 3 pixels (as Walk's margin):
-  // pixels beyond it stamp nothing visible.
-  const std::int64_t left_, right_, top_, bottom_;
-  int* runLo_ = nullptr;  // the runs of walk rows, by row relative to the target's top
+  // The view grown by the widest dot's reach, 3 pixels (as Walk's margin),
+  // its edges included: pixels beyond it stamp nothing visible.
+  const int left_, right_, top_, bottom_;
+  const unsigned spanX_, spanY_;  // right_ - left_, bottom_ - top_
+  int* runLo_ = nullptr;  // the runs of walk rows, by row of the surface (from -kPad)
   int* runHi_ = nullptr;
-  int low_ = kNone, high_ = -kNone;  // the chain's kept walk rows (none while low_ > high_)
-  int dir_ = 0;                      // the way the chain's rows go: 1 down, -1 up, 0 not yet known
-  bool open_ = false;                // a run of walk pixels in row runY_ is being gathered
-  bool start_ = false;               // the next pixel is a segment's first
-  int runY_ = 0, runA_ = 0, runB_ = 0, lastX_ = 0;
+  // The chain between stretches: its open run, its first row and the way its rows go.
+  bool open_ = false;
+  int runY_ = 0, runA_ = 0, runB_ = 0, first_ = 0, dir_ = 0;
+};
+
+// Writes the runs of one-pixel walks straight to a direct surface: a row's
+// run is one fill, a column's a store a row.
+struct ThinRuns {
+  const Bitmap& b;
+  std::uint32_t v;
+  void Segment(int x0, int y0, int x1, int y1) const {
+    const std::ptrdiff_t pitch = y1 < y0 ? -b.pitch : b.pitch;
+    WalkRuns(
+        x0, y0, x1, y1, [&](int y, int xa, int xb) { FillValues(b.Row(y) + xa, xb - xa + 1, v); },
+        [&](int x, int ya, int n) {
+          std::uint32_t* p = b.Row(ya) + x;
+          for (int k = 0; k < n; ++k, p += pitch) *p = v;
+        });
+  }
 };
 
 // A polyline's segments with the context's pen, set up once for all of
@@ -585,14 +923,25 @@ void StrokePolyline(const DC& dc, const Target& t, const POINT* points, int coun
       }
       return;
     }
+    // One pixel wide: a segment inside the target is written run by run.
+    const unsigned w = static_cast<unsigned>(t.right - t.left), h = static_cast<unsigned>(t.bottom - t.top);
+    auto in = [&](POINT p) {
+      return static_cast<unsigned>(p.x) - static_cast<unsigned>(t.left) < w &&
+             static_cast<unsigned>(p.y) - static_cast<unsigned>(t.top) < h;
+    };
     for (int i = 1; i < count; ++i) {
       const POINT a = points[i - 1], b = points[i];
       if (Outside(t, 0, a.x, a.y, b.x, b.y)) continue;
+      if constexpr (std::is_same_v<decltype(pix), DirectPix>) {
+        if (in(a) && in(b)) {
+          ThinRuns{*t.bmp, v}.Segment(a.x, a.y, b.x, b.y);
+          continue;
+        }
+      }
       Walk(a.x, a.y, b.x, b.y, t, 0, [&](std::int64_t, int x, int y) { pix.Put(x, y, v); });
     }
   });
 }
-
 // Fills a box with the pen colour `c`, or with the brush when `c` is
 // CLR_INVALID, under the context's ROP2 code.
 void FillBox(const DC& dc, const Target& t, std::int64_t l, std::int64_t tp, std::int64_t r, std::int64_t b,

@@ -13,38 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "face_cache.h"
 #include "glyph_cache.h"
 #include "internal.h"
 
 namespace platform::gdi {
 
-struct FontFace {
-  FontFace() = default;
-  FontFace(const FontFace&) = delete;
-  FontFace& operator=(const FontFace&) = delete;
-  ~FontFace() {
-    if (face) FT_Done_Face(face);
-  }
-  FT_Face face = nullptr;
-  int em = 13;
-  int ascent = 0;
-  int descent = 0;
-  bool mono = false;  // monospaced
-  // Measured advances by character: measuring a label loads every glyph
-  // through the hinter, which dominates a map redraw without this.
-  std::map<WCHAR, int> advances;
-};
-
 namespace {
-
-FT_Library Library() {
-  static FT_Library lib = [] {
-    FT_Library l = nullptr;
-    if (FT_Init_FreeType(&l) != 0) return static_cast<FT_Library>(nullptr);
-    return l;
-  }();
-  return lib;
-}
 
 // Case-insensitive search of an ASCII word (lower case) in the face name;
 // built on the stack, as the map makes a font for every label.
@@ -99,57 +74,19 @@ std::string FontFile(const LOGFONTW& lf, bool plain = false) {
   return path + "/" + base + ".ttf";
 }
 
-FontFace* MakeFace(const std::string& file, LONG h) {
-  FT_Library lib = Library();
-  if (!lib) return nullptr;
-  FT_Face face = nullptr;
-  if (FT_New_Face(lib, file.c_str(), 0, &face) != 0) return nullptr;
-  const double units = face->units_per_EM, asc = face->ascender, desc = -face->descender;
-  auto* f = new FontFace;
-  f->face = face;
-  if (h < 0) {
-    f->em = static_cast<int>(-h);
-    f->ascent = static_cast<int>(std::lround(f->em * asc / units));
-    f->descent = static_cast<int>(std::lround(f->em * desc / units));
-  } else {
-    // A cell height: the em is scaled so that ascent + descent is exactly h.
-    f->em = std::max(1, static_cast<int>(std::lround(h * units / (asc + desc))));
-    f->ascent = static_cast<int>(std::lround(h * asc / (asc + desc)));
-    f->descent = static_cast<int>(h) - f->ascent;
-  }
-  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(f->em)) != 0) {
-    FT_Done_Face(face);
-    delete f;
-    return nullptr;
-  }
-  return f;
-}
-
-// Faces are kept for the life of the process, one per font file and
-// height: the map library makes a font for every label it measures or
-// draws, and opening a face costs far more than drawing a label.
+// The face of a logical font (face_cache.h), with one more use: its file at
+// its height, or the family's regular or bold file when the light or
+// oblique one does not load.
 FontFace* LoadFace(const LOGFONTW& lf) {
-  static std::map<std::pair<std::string, LONG>, std::unique_ptr<FontFace>> cache;
   const LONG h = lf.lfHeight == 0 ? 13 : std::clamp<LONG>(lf.lfHeight, -1024, 1024);
   for (bool plain : {false, true}) {
-    auto key = std::make_pair(FontFile(lf, plain), h);
-    auto it = cache.find(key);
-    if (it != cache.end()) return it->second.get();
-    FontFace* f = MakeFace(key.first, h);
-    if (f) {
-      f->mono = FT_IS_FIXED_WIDTH(f->face) != 0;
-      cache.emplace(std::move(key), std::unique_ptr<FontFace>(f));
-      return f;
-    }
+    if (FontFace* f = AcquireFace(FontFile(lf, plain), h)) return f;
   }
   return nullptr;
 }
 
-constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_MONO;
-
 // Whole-pixel advances of the hinted glyphs, as measured and as drawn.
 std::vector<int> Advances(FontFace& f, const WCHAR* text, UINT count) {
-  FT_Set_Transform(f.face, nullptr, nullptr);
   std::vector<int> adv(count, 0);
   for (UINT i = 0; i < count; ++i) {
     const auto known = f.advances.find(text[i]);
@@ -157,51 +94,71 @@ std::vector<int> Advances(FontFace& f, const WCHAR* text, UINT count) {
       adv[i] = known->second;
       continue;
     }
-    FT_UInt g = FT_Get_Char_Index(f.face, text[i]);
-    if (FT_Load_Glyph(f.face, g, kLoadFlags) == 0) {
-      adv[i] = static_cast<int>((f.face->glyph->advance.x + 32) >> 6);
+    const HintedGlyph& h = Hinted(f, FT_Get_Char_Index(f.face, text[i]));
+    if (h.loaded) {
+      adv[i] = h.advance;
       f.advances.emplace(text[i], adv[i]);
     }
   }
   return adv;
 }
 
+// The set bits of a glyph's one-bit bitmap with its top-left pixel at
+// (left, top), in the colour: the bitmap is cut to the visible box once and
+// the colour made native once (a label is a few hundred pixels).
 void DrawGlyphBitmap(const Target& t, const FT_Bitmap& bm, std::int64_t left, std::int64_t top, COLORREF color) {
   if (bm.pixel_mode != FT_PIXEL_MODE_MONO) return;
-  if (left >= t.right || top >= t.bottom || left + bm.width <= t.left || top + bm.rows <= t.top) return;
-  for (unsigned row = 0; row < bm.rows; ++row) {
+  const std::int64_t r0 = std::max<std::int64_t>(0, t.top - top), r1 = std::min<std::int64_t>(bm.rows, t.bottom - top);
+  const std::int64_t c0 = std::max<std::int64_t>(0, t.left - left), c1 = std::min<std::int64_t>(bm.width, t.right - left);
+  if (r0 >= r1 || c0 >= c1) return;
+  const std::uint32_t v = ToNative(*t.bmp, color);
+  for (std::int64_t row = r0; row < r1; ++row) {
     const unsigned char* line = bm.buffer + static_cast<std::ptrdiff_t>(row) * bm.pitch;
-    for (unsigned col = 0; col < bm.width; ++col) {
-      if (line[col >> 3] & (0x80 >> (col & 7))) {
-        t.Put(static_cast<int>(left + col), static_cast<int>(top + row), color);
+    const int y = static_cast<int>(top + row);
+    for (std::int64_t col = c0; col < c1; ++col) {
+      if (!(line[col >> 3] & (0x80 >> (col & 7)))) continue;
+      const int x = static_cast<int>(left + col);
+      if (t.mask == nullptr || t.mask->In(x, y)) Store(*t.bmp, x, y, v);
+    }
+  }
+}
+
+// Renders a copy of the glyph's hinted outline in monochrome, turned by
+// `turn` and moved by `delta` (1/64 pixel) when they are given, and keeps
+// the rendering. Turned, the hinter made the stems whole on the unturned
+// grid, and a one-pixel stem turned off the grid crosses pixel centres
+// unevenly, so the dropout control fills every gap, stubs included, as the
+// font's own scan mode (which leaves stubs out) would not.
+const GlyphImage& Render(FontFace& f, FT_UInt g, const GlyphKey& key, FT_Matrix* turn, FT_Vector* delta) {
+  const HintedGlyph& h = Hinted(f, g);
+  FT_Glyph copy = nullptr;
+  if (!h.glyph || FT_Glyph_Copy(h.glyph, &copy) != 0) return KeepGlyph(key, nullptr);
+  if (turn) {
+    FT_Glyph_Transform(copy, turn, delta);
+    if (copy->format == FT_GLYPH_FORMAT_OUTLINE) {
+      FT_Outline& o = reinterpret_cast<FT_OutlineGlyph>(copy)->outline;
+      o.flags &= ~FT_OUTLINE_IGNORE_DROPOUTS;
+      o.flags |= FT_OUTLINE_SMART_DROPOUTS | FT_OUTLINE_INCLUDE_STUBS;
+      // A scan mode on a contour's first point would override the flags.
+      for (int k = 0, first = 0; k < o.n_contours; first = o.contours[k] + 1, ++k) {
+        o.tags[first] = static_cast<char>(o.tags[first] & ~FT_CURVE_TAG_HAS_SCANMODE);
       }
     }
   }
-}
-
-// Renders a turned glyph in monochrome. The hinter made the stems whole
-// on the unturned grid; turned, a one-pixel stem crosses pixel centres
-// unevenly, so the dropout control fills every gap, stubs included, as
-// the font's own scan mode (which leaves stubs out) would not.
-bool RenderTurned(FT_GlyphSlot slot) {
-  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-    FT_Outline& o = slot->outline;
-    o.flags &= ~FT_OUTLINE_IGNORE_DROPOUTS;
-    o.flags |= FT_OUTLINE_SMART_DROPOUTS | FT_OUTLINE_INCLUDE_STUBS;
-    // A scan mode on a contour's first point would override the flags.
-    for (int k = 0, first = 0; k < o.n_contours; first = o.contours[k] + 1, ++k) {
-      o.tags[first] = static_cast<char>(o.tags[first] & ~FT_CURVE_TAG_HAS_SCANMODE);
-    }
+  if (FT_Glyph_To_Bitmap(&copy, FT_RENDER_MODE_MONO, nullptr, 1) != 0) {
+    FT_Done_Glyph(copy);
+    return KeepGlyph(key, nullptr);
   }
-  return FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0;
+  const GlyphImage& kept = KeepGlyph(key, reinterpret_cast<FT_BitmapGlyph>(copy));
+  FT_Done_Glyph(copy);
+  return kept;
 }
 
-// The glyph rendered unturned (the face's transform must be the identity
-// when it is not kept yet).
+// The glyph rendered unturned.
 const GlyphImage& PlainGlyph(FontFace& f, FT_UInt g) {
-  const GlyphKey key{&f, g};
+  const GlyphKey key{f.serial, g};
   if (const GlyphImage* kept = FindGlyph(key)) return *kept;
-  return KeepGlyph(key, f.face->glyph, FT_Load_Glyph(f.face, g, kLoadFlags | FT_LOAD_RENDER) == 0);
+  return Render(f, g, key, nullptr, nullptr);
 }
 
 // Sine and cosine of an escapement in tenths of a degree, exact on the
@@ -314,7 +271,7 @@ void FaceOutlineMetrics(const FontFace& f, OUTLINETEXTMETRICA* otm) {
 
 Font::Font() : Object(Kind::Font) {}
 
-Font::~Font() = default;  // faces stay in the cache
+Font::~Font() { ReleaseFace(face); }
 
 FontFace* FaceOf(Font* font) {
   if (!font) return nullptr;
@@ -388,7 +345,6 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, const WC
 
   FT_Face face = f->face;
   if (!turned) {
-    FT_Set_Transform(face, nullptr, nullptr);
     std::int64_t pen = x;
     for (UINT i = 0; i < count; ++i) {
       FT_UInt g = FT_Get_Char_Index(face, text[i]);
@@ -411,7 +367,6 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, const WC
     // Quarter turns move each pixel of the plain rendering exactly: text
     // pixel (u, v) is the one whose centre lands on the turned surface pixel.
     const int qs = static_cast<int>(s), qc = static_cast<int>(c);
-    FT_Set_Transform(face, nullptr, nullptr);
     std::int64_t pen = 0;
     for (UINT i = 0; i < count; ++i) {
       FT_UInt g = FT_Get_Char_Index(face, text[i]);
@@ -465,15 +420,11 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, const WC
     delta.x = static_cast<FT_Pos>(ox - x0 * 64);
     delta.y = -static_cast<FT_Pos>(oy - y0 * 64);  // FreeType's y points up
     FT_UInt g = FT_Get_Char_Index(face, text[i]);
-    const GlyphKey key{f, g, turn.xx, turn.xy, turn.yx, turn.yy, delta.x, delta.y};
+    const GlyphKey key{f->serial, g, turn.xx, turn.xy, turn.yx, turn.yy, delta.x, delta.y};
     const GlyphImage* img = FindGlyph(key);
-    if (!img) {
-      FT_Set_Transform(face, &turn, &delta);
-      img = &KeepGlyph(key, face->glyph, FT_Load_Glyph(face, g, kLoadFlags) == 0 && RenderTurned(face->glyph));
-    }
+    if (!img) img = &Render(*f, g, key, &turn, &delta);
     if (img->rendered) DrawGlyphBitmap(t, img->Bitmap(), x0 + img->left, y0 - img->top, dc->textColor);
   }
-  FT_Set_Transform(face, nullptr, nullptr);
   turnedBars();
   return TRUE;
 }

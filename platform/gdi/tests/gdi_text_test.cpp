@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/gdi_testing.h"
 #include "surface.h"
 
 using gdi_test::kBlack;
@@ -337,6 +339,44 @@ TEST(GdiText, TextFarOffTheSurfaceDrawsNothing) {
   EXPECT_EQ(LitBox(s, 8, 8, kWhite).count, 64);
   SelectObject(s.dc(), old);
   DeleteObject(f);
+}
+
+// The pixels of a word drawn plain and turned in a font of that height.
+std::vector<std::string> Word(LONG height) {
+  Surface s(90, 60);
+  std::vector<std::string> rows;
+  for (LONG escapement : {0, 300}) {
+    s.Clear(kWhite);
+    HFONT f = MakeFont(height, escapement);
+    HGDIOBJ old = SelectObject(s.dc(), f);
+    SetBkMode(s.dc(), TRANSPARENT);
+    TextOutW(s.dc(), 8, escapement ? 40 : 4, u"Elm 5", 5);
+    SelectObject(s.dc(), old);
+    DeleteObject(f);
+    const std::vector<std::string> r = s.Rows();
+    rows.insert(rows.end(), r.begin(), r.end());
+  }
+  return rows;
+}
+
+// A font's face is closed once its last font is gone and a few more faces
+// have been let go since (a program making fonts of ever new heights keeps
+// what its live fonts use and a few more), and a face opened again draws as
+// before: its glyphs are not mistaken for those of a face closed meanwhile.
+TEST(GdiText, FacesGoWithTheirFontsButAFew) {
+  const std::size_t before = platform::gdi::testing::OpenFaceCount();
+  const std::vector<std::string> first = Word(20);
+  std::vector<HFONT> live;
+  for (LONG h = 60; h < 70; ++h) live.push_back(MakeFont(h));
+  const std::vector<std::string> held = Word(65);  // a face a live font keeps open
+  for (LONG h = 21; h < 51; ++h) Word(h);
+  EXPECT_LE(platform::gdi::testing::OpenFaceCount(), before + live.size() + 8);
+  EXPECT_GE(platform::gdi::testing::OpenFaceCount(), before + live.size());
+  EXPECT_EQ(Word(65), held);
+  EXPECT_EQ(Word(20), first);
+  for (HFONT f : live) DeleteObject(f);
+  for (LONG h = 21; h < 51; ++h) Word(h);
+  EXPECT_LE(platform::gdi::testing::OpenFaceCount(), before + 8);
 }
 
 }  // namespace

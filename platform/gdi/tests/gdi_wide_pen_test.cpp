@@ -7,6 +7,9 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "surface.h"
 
@@ -191,6 +194,56 @@ TEST(GdiWidePen, LongWanderingPolylinesMatchTheStamping) {
     Draw(got.dc(), s);
     DrawReference(want.dc(), s);
     EXPECT_EQ(got.Rows(), want.Rows()) << "width " << w;
+  }
+}
+
+// Streets of a grid as a zoomed-out map draws them: along a column, a row or
+// a slant, in steps of no, one, two or a few pixels, with points repeated
+// (the end too), leaving the view and coming back. Columns and rows are
+// drawn as spans of the whole street, short steps from a table of walks and
+// repeated points as the next step's first pixel: each stroke on a fresh
+// surface, every width, against the stamping.
+TEST(GdiWidePen, GridStreetsMatchTheStamping) {
+  struct Street {
+    const char* name;
+    POINT start, step;  // the direction of travel; lengths cycle through `lengths`
+    std::vector<int> lengths;
+  };
+  const Street streets[] = {
+      {"down a column", {20, -6}, {0, 1}, {1, 1, 0, 2, 1, 0, 1, 3, 1}},
+      {"up a column", {33, 52}, {0, -1}, {0, 1, 2, 1, 1, 0, 4}},
+      {"along a row", {-5, 17}, {1, 0}, {1, 0, 1, 2, 1, 1, 0}},
+      {"back along a row", {66, 30}, {-1, 0}, {2, 2, 0, 1}},
+      {"down a slant", {3, 2}, {2, 1}, {1, 2, 1, 0, 1, 2}},
+      {"up a steep slant", {40, 50}, {-1, -3}, {1, 1, 0, 2}},
+  };
+  std::vector<std::pair<std::string, std::vector<POINT>>> lines;
+  for (const Street& st : streets) {
+    std::vector<POINT> points{st.start};
+    for (std::size_t i = 0; i < 40; ++i) {
+      const int n = st.lengths[i % st.lengths.size()];
+      points.push_back({points.back().x + n * st.step.x, points.back().y + n * st.step.y});
+    }
+    points.push_back(points.back());  // the last point repeated
+    lines.emplace_back(st.name, points);
+  }
+  // A column with a jog along one of its rows and back: that row's run is
+  // wider than the others, though it starts where they do.
+  lines.emplace_back("a column with a jog", std::vector<POINT>{{20, -2}, {20, 10}, {23, 10}, {20, 10}, {20, 30}});
+  for (const auto& [name, points] : lines) {
+    for (int width = 1; width <= 5; ++width) {
+      for (bool clipped : {false, true}) {
+        Surface got(kW, kH, 16), want(kW, kH, 16);
+        if (clipped) {
+          IntersectClipRect(got.dc(), 9, 6, 48, 40);
+          IntersectClipRect(want.dc(), 9, 6, 48, 40);
+        }
+        const Stroke s{PS_SOLID, width, RGB(10, 200, 30), gdi_test::kWhite, true, points};
+        Draw(got.dc(), s);
+        DrawReference(want.dc(), s);
+        EXPECT_EQ(got.Rows(), want.Rows()) << name << ", width " << width << (clipped ? ", clipped" : "");
+      }
+    }
   }
 }
 

@@ -7,12 +7,26 @@
 
 namespace platform::present {
 
+int ScreenScale() { return platform::ui::Screen::Desktop() ? 1 : kScale; }
+
 bool ReadScreenPixels(HBITMAP bitmap, std::vector<std::uint32_t>* out) {
-  constexpr int w = platform::ui::Screen::kWidth;
-  constexpr int h = platform::ui::Screen::kHeight;
+  const int w = platform::ui::Screen::Width();
+  const int h = platform::ui::Screen::Height();
   int bw = 0, bh = 0;
   if (!platform::gdi::GetBitmapSize(bitmap, &bw, &bh) || bw != w || bh != h) return false;
   out->resize(static_cast<std::size_t>(w) * h);
+  DIBSECTION ds{};
+  if (GetObjectW(bitmap, sizeof ds, &ds) == static_cast<int>(sizeof ds) && ds.dsBm.bmBits &&
+      ds.dsBm.bmBitsPixel == 32 && ds.dsBmih.biHeight < 0) {
+    // A top-down 32-bit section: its rows are the pixels, blue, green, red, unused.
+    const auto* bits = static_cast<const std::uint8_t*>(ds.dsBm.bmBits);
+    for (int y = 0; y < h; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(bits + static_cast<std::ptrdiff_t>(y) * ds.dsBm.bmWidthBytes);
+      std::uint32_t* o = out->data() + static_cast<std::ptrdiff_t>(y) * w;
+      for (int x = 0; x < w; ++x) o[x] = row[x] & 0x00FFFFFFu;
+    }
+    return true;
+  }
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = w;
@@ -42,6 +56,17 @@ void ScaleX2(const std::uint32_t* src, int width, int height, int srcPitch, std:
     }
     std::memcpy(d0 + dstPitch, d0, static_cast<std::size_t>(2 * width) * sizeof(std::uint32_t));
   }
+}
+
+void ScaleBy(int scale, const std::uint32_t* src, int width, int height, int srcPitch, std::uint32_t* dst,
+             int dstPitch) {
+  if (scale == 2) {
+    ScaleX2(src, width, height, srcPitch, dst, dstPitch);
+    return;
+  }
+  for (int y = 0; y < height; ++y)
+    std::memcpy(dst + static_cast<std::ptrdiff_t>(y) * dstPitch, src + static_cast<std::ptrdiff_t>(y) * srcPitch,
+                static_cast<std::size_t>(width) * sizeof(std::uint32_t));
 }
 
 }  // namespace platform::present

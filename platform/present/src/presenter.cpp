@@ -24,8 +24,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr int kWidth = platform::ui::Screen::kWidth;
-constexpr int kHeight = platform::ui::Screen::kHeight;
 // A draw peeks the queue thousands of times; SDL is asked at most this often.
 constexpr auto kPumpEvery = milliseconds(3);
 // Frames at most this often (about 60 a second) while the screen changes
@@ -77,6 +75,46 @@ int VirtualKey(SDL_Keycode key) {
     case SDLK_F1: return VK_F1;
     case SDLK_F5: return 132;  // the action key's second code
     default: return 0;
+  }
+}
+
+// The desktop's further keys: Tab, Delete, Home, End, Insert and the
+// Shift and Ctrl keys themselves (GetKeyState follows their messages).
+int DesktopKey(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_DELETE: return VK_DELETE;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_END: return VK_END;
+    case SDLK_INSERT: return VK_INSERT;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return VK_CONTROL;
+    default: return 0;
+  }
+}
+
+// The Shift and Ctrl bits of a mouse message, from the keys held now.
+WPARAM HeldKeys() {
+  const SDL_Keymod mod = SDL_GetModState();
+  return ((mod & KMOD_SHIFT) ? MK_SHIFT : 0) | ((mod & KMOD_CTRL) ? MK_CONTROL : 0);
+}
+
+SDL_SystemCursor SdlSystemCursor(int id) {
+  switch (id) {
+    case 32513: return SDL_SYSTEM_CURSOR_IBEAM;
+    case 32514: return SDL_SYSTEM_CURSOR_WAIT;
+    case 32515: return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case 32642: return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case 32643: return SDL_SYSTEM_CURSOR_SIZENESW;
+    case 32644: return SDL_SYSTEM_CURSOR_SIZEWE;
+    case 32645: return SDL_SYSTEM_CURSOR_SIZENS;
+    case 32646: return SDL_SYSTEM_CURSOR_SIZEALL;
+    case 32648: return SDL_SYSTEM_CURSOR_NO;
+    case 32649: return SDL_SYSTEM_CURSOR_HAND;
+    case 32650: return SDL_SYSTEM_CURSOR_WAITARROW;
+    default: return SDL_SYSTEM_CURSOR_ARROW;
   }
 }
 
@@ -184,14 +222,19 @@ bool Presenter::Open(bool offscreen, std::string* error) {
     }
   }
   videoUp_ = true;
-  window_ = SDL_CreateWindow("QarnHH", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth * kScale,
-                             kHeight * kScale, SDL_WINDOW_SHOWN);
+  // The screen the program chose: the handheld's doubled, a desktop's as it is.
+  width_ = platform::ui::Screen::Width();
+  height_ = platform::ui::Screen::Height();
+  scale_ = ScreenScale();
+  desktop_ = platform::ui::Screen::Desktop();
+  window_ = SDL_CreateWindow(desktop_ ? "Qarn" : "QarnHH", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             width_ * scale_, height_ * scale_, SDL_WINDOW_SHOWN);
   if (!window_) {
     *error = SDL_GetError();
     Close();
     return false;
   }
-  scaled_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth * kScale, kHeight * kScale, 32, SDL_PIXELFORMAT_RGB888);
+  scaled_ = SDL_CreateRGBSurfaceWithFormat(0, width_ * scale_, height_ * scale_, 32, SDL_PIXELFORMAT_RGB888);
   SDL_StartTextInput();
   // Sound is a nicety: no device, no sound.
   if (AudioWorthTrying() && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
@@ -251,6 +294,10 @@ void Presenter::Close() {
   audioUp_ = false;
   if (scaled_) SDL_FreeSurface(scaled_);
   scaled_ = nullptr;
+  for (auto& [handle, cursor] : cursors_)
+    if (cursor) SDL_FreeCursor(cursor);
+  cursors_.clear();
+  cursorShown_ = nullptr;
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;
   if (videoUp_) {
@@ -272,6 +319,7 @@ void Presenter::Pump(bool force) {
   while (SDL_PollEvent(&e)) Handle(e);
   if (g_closeRaised.exchange(false)) RequestClose();
   MainWindow();
+  if (desktop_) FollowCursor();
   const auto every = now - lastActivity_ < kQuietAfter ? kFrameEvery : kQuietFrameEvery;
   if (force || now - lastFrame_ >= every) {
     PlayNewSounds();
@@ -286,13 +334,73 @@ void Presenter::Pump(bool force) {
 }
 
 SDL_Point Presenter::ToScreen(int x, int y) const {
-  int w = kWidth * kScale, h = kHeight * kScale;
+  int w = width_ * scale_, h = height_ * scale_;
   if (window_) SDL_GetWindowSize(window_, &w, &h);
   auto map = [](int v, int size, int screen) {
     if (size <= 0) return 0;
     return std::clamp(static_cast<int>(static_cast<long long>(v) * screen / size), 0, screen - 1);
   };
-  return {map(x, w, kWidth), map(y, h, kHeight)};
+  return {map(x, w, width_), map(y, h, height_)};
+}
+
+// The desktop's mouse: both buttons, every move, the wheel, with the
+// Shift and Ctrl bits; double clicks are the screen's to make.
+void Presenter::DesktopMouse(const SDL_Event& e) {
+  using platform::ui::Screen;
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT) return;
+      const SDL_Point p = ToScreen(e.button.x, e.button.y);
+      Screen::MouseButton(e.button.button == SDL_BUTTON_LEFT ? Screen::Button::Left : Screen::Button::Right,
+                          e.type == SDL_MOUSEBUTTONDOWN, p.x, p.y, HeldKeys());
+      return;
+    }
+    case SDL_MOUSEMOTION: {
+      const SDL_Point p = ToScreen(e.motion.x, e.motion.y);
+      Screen::MouseMove(p.x, p.y, HeldKeys());
+      return;
+    }
+    case SDL_MOUSEWHEEL: {
+      int x = 0, y = 0;
+      SDL_GetMouseState(&x, &y);
+      const SDL_Point p = ToScreen(x, y);
+      const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      if (notches != 0) Screen::Wheel(p.x, p.y, notches * WHEEL_DELTA, HeldKeys());
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+// The window's pointer follows SetCursor: the system's own cursors by
+// kind, a module's from its picture and hot spot.
+void Presenter::FollowCursor() {
+  HCURSOR want = GetCursor();
+  if (want == cursorShown_) return;
+  cursorShown_ = want;
+  SDL_Cursor* cursor = nullptr;
+  auto it = cursors_.find(want);
+  if (it != cursors_.end()) {
+    cursor = it->second;
+  } else {
+    platform::ui::CursorShape shape;
+    if (want && platform::ui::CursorShapeOf(want, &shape)) {
+      if (shape.system) {
+        cursor = SDL_CreateSystemCursor(SdlSystemCursor(shape.system));
+      } else if (!shape.argb.empty()) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(shape.argb.data(), shape.width, shape.height, 32,
+                                                            shape.width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (s) {
+          cursor = SDL_CreateColorCursor(s, shape.hotX, shape.hotY);
+          SDL_FreeSurface(s);
+        }
+      }
+    }
+    cursors_[want] = cursor;
+  }
+  SDL_SetCursor(cursor ? cursor : SDL_GetDefaultCursor());
 }
 
 void Presenter::Handle(const SDL_Event& e) {
@@ -308,20 +416,21 @@ void Presenter::Handle(const SDL_Event& e) {
         frameShown_ = false;  // shown again at the next frame
       break;
     case SDL_MOUSEBUTTONDOWN:
-      if (e.button.button == SDL_BUTTON_LEFT && !penDown_) {
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+      if (desktop_) {
+        DesktopMouse(e);
+        break;
+      }
+      if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT && !penDown_) {
         SDL_Point p = ToScreen(e.button.x, e.button.y);
         penDown_ = true;
         Screen::TapDown(p.x, p.y);
-      }
-      break;
-    case SDL_MOUSEMOTION:
-      if (penDown_) {
+      } else if (e.type == SDL_MOUSEMOTION && penDown_) {
         SDL_Point p = ToScreen(e.motion.x, e.motion.y);
         Screen::TapMove(p.x, p.y);
-      }
-      break;
-    case SDL_MOUSEBUTTONUP:
-      if (e.button.button == SDL_BUTTON_LEFT && penDown_) {
+      } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT && penDown_) {
         SDL_Point p = ToScreen(e.button.x, e.button.y);
         penDown_ = false;
         Screen::TapUp(p.x, p.y);
@@ -333,6 +442,8 @@ void Presenter::Handle(const SDL_Event& e) {
         if (e.type == SDL_KEYDOWN) Help();
       } else if (int vk = VirtualKey(e.key.keysym.sym)) {
         Key(vk, e.type == SDL_KEYUP);
+      } else if (int more = desktop_ ? DesktopKey(e.key.keysym.sym) : 0) {
+        Key(more, e.type == SDL_KEYUP);
       }
       break;
     case SDL_TEXTINPUT:
@@ -385,14 +496,14 @@ bool Presenter::Present(bool force) {
   lastActivity_ = lastFrame_;
   SDL_Surface* ws = SDL_GetWindowSurface(window_);
   if (!ws) return false;
-  if (ws->format->format == SDL_PIXELFORMAT_RGB888 && ws->w == kWidth * kScale && ws->h == kHeight * kScale) {
+  if (ws->format->format == SDL_PIXELFORMAT_RGB888 && ws->w == width_ * scale_ && ws->h == height_ * scale_) {
     if (SDL_LockSurface(ws) != 0) return false;
-    ScaleX2(frame_.data(), kWidth, kHeight, kWidth, static_cast<std::uint32_t*>(ws->pixels), ws->pitch / 4);
+    ScaleBy(scale_, frame_.data(), width_, height_, width_, static_cast<std::uint32_t*>(ws->pixels), ws->pitch / 4);
     SDL_UnlockSurface(ws);
   } else if (scaled_) {
     // A window surface of another format or size (a window manager that
     // resized it): scale into our own surface, and let SDL convert.
-    ScaleX2(frame_.data(), kWidth, kHeight, kWidth, static_cast<std::uint32_t*>(scaled_->pixels),
+    ScaleBy(scale_, frame_.data(), width_, height_, width_, static_cast<std::uint32_t*>(scaled_->pixels),
             scaled_->pitch / 4);
     SDL_BlitScaled(scaled_, nullptr, ws, nullptr);
   }

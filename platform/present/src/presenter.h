@@ -35,12 +35,18 @@ std::u16string CommandLine(const std::vector<std::string>& words);
 std::u16string Utf16FromUtf8(const char* utf8);
 
 // --- Frames --------------------------------------------------------------------------
+// The handheld's screen is shown doubled; a desktop's as it is.
 constexpr int kScale = 2;
+int ScreenScale();
 // The bitmap's pixels as 0x00RRGGBB, rows top-down; false for a bitmap that
-// is not the screen's size.
+// is not the screen's size. A 32-bit DIB section (a desktop's composite)
+// is read row by row as it is; anything else through GetDIBits.
 bool ReadScreenPixels(HBITMAP bitmap, std::vector<std::uint32_t>* out);
 // Each source pixel becomes a 2 x 2 block. Pitches are in pixels.
 void ScaleX2(const std::uint32_t* src, int width, int height, int srcPitch, std::uint32_t* dst, int dstPitch);
+// Each source pixel becomes a scale x scale block (1: rows copied).
+void ScaleBy(int scale, const std::uint32_t* src, int width, int height, int srcPitch, std::uint32_t* dst,
+             int dstPitch);
 
 // --- The presenter ---------------------------------------------------------------------
 class Presenter {
@@ -96,6 +102,9 @@ class Presenter {
   // Brings the desktop window up with the keyboard: another start of the
   // program asked this one to the front.
   void Raise();
+  // The cursor the window shows now (what SetCursor last set, as the last
+  // pump found it).
+  HCURSOR CursorShown() const { return cursorShown_; }
 
  private:
   void StepClose();
@@ -106,9 +115,19 @@ class Presenter {
   bool InModal() const;
   void Help();
   void Chars(const char* utf8);
+  void DesktopMouse(const SDL_Event& e);
+  void FollowCursor();
 
   HINSTANCE instance_;
   DWORD thread_ = 0;
+  // The screen shown: its size, how many window pixels a screen pixel
+  // takes, and whether it is a desktop's (mouse, more keys, cursors).
+  int width_ = 0;
+  int height_ = 0;
+  int scale_ = kScale;
+  bool desktop_ = false;
+  HCURSOR cursorShown_ = nullptr;
+  std::map<HCURSOR, SDL_Cursor*> cursors_;
   SDL_Window* window_ = nullptr;
   SDL_Surface* scaled_ = nullptr;  // 480 x 640 XRGB, when the window's surface differs
   SDL_AudioDeviceID audio_ = 0;

@@ -53,6 +53,15 @@ LRESULT ProbeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       g_log.push_back(std::string(1, tag) + " up " + at());
       if (GetCapture() == hwnd) ReleaseCapture();
       return 0;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+      g_log.push_back(std::string(1, tag) + " " + std::to_string(msg) + " " + Hex(wParam) + " " + at());
+      return 0;
+    case WM_MOUSEWHEEL:
+      g_log.push_back(std::string(1, tag) + " wheel " + std::to_string(GET_WHEEL_DELTA_WPARAM(wParam)) + " " +
+                      Hex(GET_KEYSTATE_WPARAM(wParam)));
+      return 0;
     case WM_KEYDOWN:
       g_log.push_back(std::string(1, tag) + " key " + Hex(wParam));
       return 0;
@@ -98,6 +107,7 @@ void RegisterProbe() {
     WNDCLASSW wc{};
     wc.lpfnWndProc = &ProbeProc;
     wc.cbWndExtra = 8;
+    wc.style = CS_DBLCLKS;
     wc.lpszClassName = u"Probe";
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     RegisterClassW(&wc);
@@ -811,6 +821,125 @@ TEST_F(Present, AfterTheScreenshotTheCloseGoesOnUntilTheProgramEnds) {
   EXPECT_EQ(platform::present::Main(3, argv.data(), &StubbornWinMain, nullptr), 3);
   EXPECT_EQ(g_log, (std::vector<std::string>{"refused", "box 7"}));
   EXPECT_TRUE(std::filesystem::exists(shot));
+}
+
+// --- A desktop screen --------------------------------------------------------------------
+
+// The presenter over a desktop screen of 640 x 480, shown at its own size.
+class DesktopPresented : public Presented {
+ protected:
+  void SetUp() override {
+    Present::SetUp();
+    ASSERT_TRUE(Screen::UseDesktop(640, 480));
+    std::string error;
+    ASSERT_TRUE(presenter.Open(true, &error)) << error;
+  }
+  void TearDown() override {
+    presenter.Close();
+    Present::TearDown();
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_TRUE(Screen::UseHandheld());
+  }
+  void Button(Uint32 type, Uint8 button, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = button;
+    e.button.x = x;
+    e.button.y = y;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    Push(e);
+  }
+};
+
+TEST_F(DesktopPresented, TheScreenShowsAtItsOwnSizePixelForPixel) {
+  HWND a = MakeProbe('a', 100, 50, 300, 200, nullptr, RGB(200, 30, 30));
+  MakeProbe('b', 30, 60, 20, 20, a, RGB(20, 40, 220));
+  Drain();
+  ASSERT_TRUE(presenter.Present(true));
+  HBITMAP bmp = Screen::Composite();
+  std::vector<std::uint32_t> composite;
+  ASSERT_TRUE(platform::present::ReadScreenPixels(bmp, &composite));
+  DeleteObject(bmp);
+  SDL_Surface* ws = SDL_GetWindowSurface(presenter.Window());
+  ASSERT_NE(ws, nullptr);
+  ASSERT_EQ(ws->w, 640);
+  ASSERT_EQ(ws->h, 480);
+  ASSERT_EQ(SDL_LockSurface(ws), 0);
+  int wrong = 0;
+  for (int y = 0; y < 480; ++y) {
+    const auto* row = reinterpret_cast<const std::uint8_t*>(ws->pixels) + static_cast<std::ptrdiff_t>(y) * ws->pitch;
+    for (int x = 0; x < 640; ++x) {
+      Uint32 raw;
+      std::memcpy(&raw, row + x * ws->format->BytesPerPixel, sizeof raw);
+      Uint8 r, g, b;
+      SDL_GetRGB(raw, ws->format, &r, &g, &b);
+      if (((static_cast<std::uint32_t>(r) << 16) | (g << 8) | b) != composite[static_cast<std::size_t>(y) * 640 + x])
+        ++wrong;
+    }
+  }
+  SDL_UnlockSurface(ws);
+  EXPECT_EQ(wrong, 0);
+  // 32-bit surfaces keep the colour whole.
+  EXPECT_EQ(composite[static_cast<std::size_t>(50 + 60 + 5) * 640 + 100 + 30 + 15], 0x1428DCu);
+}
+
+TEST_F(DesktopPresented, BothButtonsDoubleClicksTheWheelAndTheDesktopsKeys) {
+  HWND top = MakeProbe('t', 0, 0, 640, 480);
+  SetFocus(top);
+  Drain();
+  SDL_SetModState(KMOD_LSHIFT);
+  Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 20, 30);
+  Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 20, 30);
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.y = -1;
+  Push(wheel);
+  Settle();
+  SDL_SetModState(KMOD_NONE);
+  Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 40, 50);
+  Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 40, 50);
+  Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 40, 50);
+  Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 40, 50);
+  Mouse(SDL_MOUSEMOTION, 60, 70);  // with no button down, to the window under the pointer
+  Settle();
+  std::vector<std::string> mouse;
+  for (const auto& line : g_log)
+    if (line.find("key") == std::string::npos) mouse.push_back(line);
+  ASSERT_GE(mouse.size(), 7u);
+  EXPECT_EQ(mouse[0], "t 516 6 20,30");
+  EXPECT_EQ(mouse[1], "t 517 4 20,30");
+  EXPECT_EQ(mouse[2].rfind("t wheel -120 4", 0), 0u) << mouse[2];
+  EXPECT_EQ(mouse[3], "t down 40,50");
+  EXPECT_EQ(mouse[4], "t up 40,50");
+  EXPECT_EQ(mouse[5], "t 515 1 40,50");
+  EXPECT_EQ(mouse[6], "t up 40,50");
+  EXPECT_EQ(mouse.back(), "t move 60,70");
+  struct KeyCase {
+    SDL_Keycode key;
+    const char* down;
+  } keys[] = {{SDLK_TAB, "t key 9"},     {SDLK_DELETE, "t key 2E"}, {SDLK_HOME, "t key 24"},
+              {SDLK_END, "t key 23"},    {SDLK_LSHIFT, "t key 10"}, {SDLK_RCTRL, "t key 11"}};
+  for (const auto& k : keys) {
+    g_log.clear();
+    Key(k.key, false);
+    Key(k.key, true);
+    Settle();
+    SCOPED_TRACE(SDL_GetKeyName(k.key));
+    ASSERT_FALSE(g_log.empty());
+    EXPECT_EQ(g_log[0], k.down);
+  }
+}
+
+TEST_F(DesktopPresented, TheWindowsCursorFollowsSetCursor) {
+  MakeProbe('t', 0, 0, 640, 480);
+  Drain();
+  HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+  SetCursor(wait);
+  presenter.Pump(true);
+  EXPECT_EQ(presenter.CursorShown(), wait);
+  SetCursor(nullptr);
+  presenter.Pump(true);
+  EXPECT_EQ(presenter.CursorShown(), nullptr);
 }
 
 }  // namespace

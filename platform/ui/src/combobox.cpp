@@ -3,6 +3,11 @@
 // by the strip at its right when the entries do not fit). Choosing an
 // entry tells the parent CBN_SELCHANGE; setting the selection by message
 // tells nothing, as the program expects when it fills its lists.
+// CBS_DROPDOWN makes it editable: an edit fills the box left of the arrow,
+// holds the combo's text (choosing an entry puts its text there) and tells
+// the parent CBN_EDITCHANGE as it is typed into. CBS_SORT keeps the entries
+// in order of their texts, letters in any case. On a desktop the open list
+// lies over the whole top-level window, not only the combo's parent.
 #include <algorithm>
 #include <map>
 #include <string>
@@ -12,6 +17,7 @@
 #include "controls.h"
 #include "items.h"
 #include "internal.h"
+#include "platform/ui_screen.h"
 #include "text.h"
 
 namespace platform::ui {
@@ -32,7 +38,17 @@ struct Combo {
   int dropHeight = 100;  // the created height: closed box and open list
   HWND list = nullptr;
   int top = 0;  // first row shown in the open list
+  HWND edit = nullptr;  // CBS_DROPDOWN: the edit in the box
+  WNDPROC editProc = nullptr;
 };
+
+bool Editable(const Window& w) { return (w.style & 0x3) == CBS_DROPDOWN; }
+
+HWND EditOf(HWND combo) {
+  UI_LOCK();
+  auto it = ControlStates<Combo>().find(combo);
+  return it == ControlStates<Combo>().end() ? nullptr : it->second.edit;
+}
 
 std::map<HWND, Combo>& Combos() { return ControlStates<Combo>(); }
 
@@ -83,16 +99,31 @@ void Choose(HWND combo, int index) {
     c.sel = index;
   }
   CloseList(combo);
+  if (HWND edit = EditOf(combo)) {
+    std::u16string text;
+    {
+      UI_LOCK();
+      text = Combos()[combo].entries[static_cast<std::size_t>(index)].text;
+    }
+    SetWindowTextW(edit, text.c_str());
+  }
   InvalidateRect(combo, nullptr, FALSE);
   SendMessageW(w->parent, WM_COMMAND, MAKEWPARAM(w->id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
 }
 
+// The window the open list is a child of: the combo's parent on the
+// handheld, the top-level window on a desktop, where a list is never cut
+// off at the edge of a page inside it.
+HWND ListHost(HWND combo, const Window& w) { return Screen::Desktop() ? TopLevelOf(combo) : w.parent; }
+
 void OpenList(HWND combo) {
   WindowPtr w = Get(combo);
   if (!w) return;
+  const HWND host = ListHost(combo, *w);
   RECT r = w->rect;
+  if (host != w->parent) MapWindowPoints(w->parent, host, reinterpret_cast<POINT*>(&r), 2);
   RECT parentClient{};
-  GetClientRect(w->parent, &parentClient);
+  GetClientRect(host, &parentClient);
   int rows = 0;
   int sel = -1;
   {
@@ -117,7 +148,7 @@ void OpenList(HWND combo) {
     }
   }
   HWND list = CreateWindowExW(0, u"ComboLBox", u"", WS_CHILD | WS_VISIBLE, r.left, top, r.right - r.left, height,
-                              w->parent, nullptr, nullptr, nullptr);
+                              host, nullptr, nullptr, nullptr);
   if (!list) return;
   // A new child starts beneath its siblings; the open list shows over them.
   SetWindowPos(list, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -144,7 +175,13 @@ void PaintCombo(HWND hwnd, const Window& w) {
     focused = c.focused;
     font = w.font;
   }
-  FillBoxColor(hdc, r, GetSysColor(COLOR_WINDOW));
+  HBRUSH brush = AskColours(hwnd, WM_CTLCOLOREDIT, hdc, GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_WINDOW));
+  const COLORREF parentInk = GetTextColor(hdc);
+  if (brush) {
+    FillBox(hdc, r, brush);
+  } else {
+    FillBoxColor(hdc, r, GetSysColor(COLOR_WINDOW));
+  }
   HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(BLACK_PEN));
   HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(NULL_BRUSH));
   Rectangle(hdc, r.left, r.top, r.right, r.bottom);
@@ -161,17 +198,44 @@ void PaintCombo(HWND hwnd, const Window& w) {
   SelectObject(hdc, oldPen);
   HGDIOBJ oldFont = font ? SelectObject(hdc, font) : nullptr;
   SetBkMode(hdc, TRANSPARENT);
-  SetTextColor(hdc, w.enabled ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_BTNSHADOW));
+  SetTextColor(hdc, !w.enabled ? GetSysColor(COLOR_BTNSHADOW) : brush ? parentInk : GetSysColor(COLOR_WINDOWTEXT));
   RECT box{r.left + 3, r.top + 1, arrow.left - 2, r.bottom - 1};
-  DrawOneLine(hdc, text, box, 0, true);
+  if (!Editable(w)) DrawOneLine(hdc, text, box, 0, true);  // an editable one's edit shows its text
   if (focused) DrawFocusFrame(hdc, RECT{r.left + 2, r.top + 2, arrow.left - 1, r.bottom - 2});
   if (oldFont) SelectObject(hdc, oldFont);
   EndPaint(hwnd, &ps);
 }
 
+// The editable combo's edit: losing the focus to anything but its combo
+// closes the open list, as the combo's own focus loss does.
+LRESULT EditInBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  HWND combo = GetParent(hwnd);
+  WNDPROC base = nullptr;
+  {
+    UI_LOCK();
+    auto it = ControlStates<Combo>().find(combo);
+    if (it != ControlStates<Combo>().end()) base = it->second.editProc;
+  }
+  if (msg == WM_KILLFOCUS && reinterpret_cast<HWND>(wParam) != combo) CloseList(combo);
+  return base ? CallWindowProcW(base, hwnd, msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+void MakeEdit(HWND combo, const Window& w, int width) {
+  HWND edit = CreateWindowExW(0, u"EDIT", w.text.c_str(), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 1, 1,
+                              std::max(1, width - kArrowWidth - 1), kClosedHeight - 2, combo,
+                              reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(kComboEditId)), nullptr, nullptr);
+  if (!edit) return;
+  auto base = reinterpret_cast<WNDPROC>(SetWindowLongW(edit, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&EditInBoxProc)));
+  UI_LOCK();
+  Combo& c = Combos()[combo];
+  c.edit = edit;
+  c.editProc = base;
+}
+
 LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   WindowPtr w = Get(hwnd);
   if (!w) return 0;
+  HWND edit = EditOf(hwnd);
   switch (msg) {
     case WM_CREATE: {
       const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -180,8 +244,33 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         Combos()[hwnd].dropHeight = cs->cy;
       }
       SetWindowPos(hwnd, nullptr, 0, 0, cs->cx, std::min(cs->cy, kClosedHeight), SWP_NOMOVE | SWP_NOZORDER);
+      if (Editable(*w)) MakeEdit(hwnd, *w, cs->cx);
       return 0;
     }
+    case WM_SIZE:
+      if (edit) MoveWindow(edit, 1, 1, std::max(1, LOWORD(lParam) - kArrowWidth - 1), kClosedHeight - 2, TRUE);
+      return 0;
+    case WM_SETFONT:
+      if (edit) SendMessageW(edit, WM_SETFONT, wParam, lParam);
+      return DefWindowProcW(hwnd, msg, wParam, lParam);
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+    case EM_LIMITTEXT:
+    case EM_SETSEL:
+    case EM_SETREADONLY:
+      // An editable combo's text is its edit's.
+      if (edit) return SendMessageW(edit, msg, wParam, lParam);
+      return DefWindowProcW(hwnd, msg, wParam, lParam);
+    case CB_LIMITTEXT:
+      return edit ? SendMessageW(edit, EM_LIMITTEXT, wParam, 0) : TRUE;
+    case WM_COMMAND:
+      // The edit typed into: the combo's text changed.
+      if (edit && reinterpret_cast<HWND>(lParam) == edit && HIWORD(wParam) == EN_CHANGE)
+        SendMessageW(w->parent, WM_COMMAND, MAKEWPARAM(w->id, CBN_EDITCHANGE), reinterpret_cast<LPARAM>(hwnd));
+      return 0;
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
@@ -204,6 +293,12 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
+      // An editable combo's focus is in its edit.
+      if (msg == WM_SETFOCUS && edit) {
+        SetFocus(edit);
+        return 0;
+      }
+      if (msg == WM_KILLFOCUS && edit && reinterpret_cast<HWND>(wParam) == edit) return 0;
       {
         UI_LOCK();
         Combos()[hwnd].focused = msg == WM_SETFOCUS;
@@ -232,8 +327,23 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case CB_INSERTSTRING: {
       UI_LOCK();
       Combo& c = Combos()[hwnd];
-      const int at = msg == CB_ADDSTRING ? -1 : static_cast<int>(static_cast<INT_PTR>(wParam));
+      int at = msg == CB_ADDSTRING ? -1 : static_cast<int>(static_cast<INT_PTR>(wParam));
+      if (msg == CB_ADDSTRING && (w->style & CBS_SORT) && lParam)
+        at = SortedPlace(c.entries, reinterpret_cast<const char16_t*>(lParam));
       return InsertItem(c.entries, c.sel, at, lParam);
+    }
+    case CB_FINDSTRING:
+    case CB_SELECTSTRING: {
+      if (!lParam) return CB_ERR;
+      int found = -1;
+      {
+        UI_LOCK();
+        Combo& c = Combos()[hwnd];
+        found = FindPrefix(c.entries, static_cast<int>(static_cast<INT_PTR>(wParam)),
+                           reinterpret_cast<const char16_t*>(lParam));
+      }
+      if (found >= 0 && msg == CB_SELECTSTRING) SendMessageW(hwnd, CB_SETCURSEL, static_cast<WPARAM>(found), 0);
+      return found >= 0 ? found : CB_ERR;
     }
     case CB_DELETESTRING: {
       UI_LOCK();
@@ -255,12 +365,19 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return static_cast<LRESULT>(Combos()[hwnd].entries.size());
     }
     case CB_SETCURSEL: {
-      UI_LOCK();
-      Combo& c = Combos()[hwnd];
-      const int at = static_cast<int>(static_cast<INT_PTR>(wParam));
-      const bool valid = at >= 0 && at < static_cast<int>(c.entries.size());
-      c.sel = valid ? at : -1;
-      Repaint(hwnd, c);
+      std::u16string text;
+      bool valid = false;
+      int at = 0;
+      {
+        UI_LOCK();
+        Combo& c = Combos()[hwnd];
+        at = static_cast<int>(static_cast<INT_PTR>(wParam));
+        valid = at >= 0 && at < static_cast<int>(c.entries.size());
+        c.sel = valid ? at : -1;
+        if (valid) text = c.entries[static_cast<std::size_t>(at)].text;
+        Repaint(hwnd, c);
+      }
+      if (edit) SetWindowTextW(edit, text.c_str());
       return valid ? at : CB_ERR;
     }
     case CB_GETCURSEL: {

@@ -28,6 +28,8 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   WindowPtr w = Get(hwnd);
   if (!w) return 0;
   switch (msg) {
+    case WM_GETDLGCODE:
+      return DLGC_STATIC;
     case WM_ERASEBKGND:
       return 1;  // painted whole in WM_PAINT
     case WM_PAINT: {
@@ -54,7 +56,18 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         UI_LOCK();
         image = w->image;
       }
-      if ((w->style & 0x1F) == SS_BITMAP) {
+      if ((w->style & 0x1F) == SS_OWNERDRAW) {
+        // The parent draws it (ODT_STATIC), over the background asked.
+        DRAWITEMSTRUCT dis{};
+        dis.CtlType = ODT_STATIC;
+        dis.CtlID = static_cast<UINT>(w->id);
+        dis.itemAction = ODA_DRAWENTIRE;
+        dis.itemState = w->enabled ? 0 : ODS_DISABLED;
+        dis.hwndItem = hwnd;
+        dis.hDC = hdc;
+        dis.rcItem = r;
+        SendMessageW(w->parent, WM_DRAWITEM, static_cast<WPARAM>(w->id), reinterpret_cast<LPARAM>(&dis));
+      } else if ((w->style & 0x1F) == SS_BITMAP) {
         // A picture: the bitmap at the top-left corner, as large as it is.
         int bw = 0, bh = 0;
         if (image && platform::gdi::GetBitmapSize(static_cast<HBITMAP>(image), &bw, &bh)) {
@@ -159,26 +172,30 @@ void SetPressed(Window& w, bool pressed) {
   InvalidateRect(w.handle, nullptr, TRUE);
 }
 
-void PaintPush(HDC hdc, const Window& w, const RECT& r) {
+// `brush` is the parent's answer to WM_CTLCOLORBTN (null: the own look):
+// the face of the button while it is not pressed, with the parent's ink.
+void PaintPush(HDC hdc, const Window& w, const RECT& r, HBRUSH brush, COLORREF parentInk) {
   const bool pressed = (w.state & kPressed) != 0;
   COLORREF face = pressed ? RGB(0, 0, 0) : GetSysColor(COLOR_WINDOW);
   COLORREF ink = pressed ? RGB(255, 255, 255) : (w.enabled ? RGB(0, 0, 0) : GetSysColor(COLOR_BTNSHADOW));
-  HBRUSH b = CreateSolidBrush(face);
-  HGDIOBJ oldBrush = SelectObject(hdc, b);
+  if (brush && !pressed && w.enabled) ink = parentInk;
+  HBRUSH b = brush && !pressed ? nullptr : CreateSolidBrush(face);
+  HGDIOBJ oldBrush = SelectObject(hdc, b ? b : brush);
   HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(BLACK_PEN));
   Rectangle(hdc, r.left, r.top, r.right, r.bottom);
   if (Kind(w) == BS_DEFPUSHBUTTON) Rectangle(hdc, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
   SelectObject(hdc, oldPen);
   SelectObject(hdc, oldBrush);
-  DeleteObject(b);
+  if (b) DeleteObject(b);
   SetTextColor(hdc, ink);
   // Push buttons show no focus rectangle: the default frame already marks
   // the button that Return presses, and every dialog's look rests on it.
   DrawOneLine(hdc, w.text, r, 1, true);
 }
 
-// Check boxes and radio buttons: the mark at the left, the text after it.
-void PaintMarked(HDC hdc, const Window& w, const RECT& r) {
+// Check boxes and radio buttons: the mark at the left, the text after it,
+// in the parent's ink when it answered WM_CTLCOLORSTATIC.
+void PaintMarked(HDC hdc, const Window& w, const RECT& r, bool parentInk) {
   const DWORD kind = Kind(w);
   const int size = 12;
   const int top = (r.top + r.bottom - size) / 2;
@@ -187,7 +204,7 @@ void PaintMarked(HDC hdc, const Window& w, const RECT& r) {
   HBRUSH face = CreateSolidBrush(pressed ? GetSysColor(COLOR_BTNFACE) : GetSysColor(COLOR_WINDOW));
   HGDIOBJ oldBrush = SelectObject(hdc, face);
   HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(BLACK_PEN));
-  const COLORREF ink = w.enabled ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_BTNSHADOW);
+  const COLORREF ink = !w.enabled ? GetSysColor(COLOR_BTNSHADOW) : parentInk ? GetTextColor(hdc) : GetSysColor(COLOR_WINDOWTEXT);
   if (IsRadio(kind)) {
     Ellipse(hdc, mark.left, mark.top, mark.right, mark.bottom);
   } else {
@@ -232,8 +249,13 @@ void PaintMarked(HDC hdc, const Window& w, const RECT& r) {
 
 // Answers the inside of the frame below the label, which the box leaves
 // clear: the controls it groups, made after it and so beneath it, show there.
-RECT PaintGroup(HDC hdc, const Window& w, const RECT& r) {
-  FillBoxColor(hdc, r, GetSysColor(COLOR_WINDOW));
+RECT PaintGroup(HDC hdc, const Window& w, const RECT& r, HBRUSH brush) {
+  const COLORREF parentInk = GetTextColor(hdc);
+  if (brush) {
+    FillBox(hdc, r, brush);
+  } else {
+    FillBoxColor(hdc, r, GetSysColor(COLOR_WINDOW));
+  }
   SIZE extent{};
   GetTextExtentPoint32W(hdc, w.text.c_str(), static_cast<int>(w.text.size()), &extent);
   const int line = extent.cy / 2;
@@ -246,8 +268,12 @@ RECT PaintGroup(HDC hdc, const Window& w, const RECT& r) {
   SelectObject(hdc, oldBrush);
   if (!w.text.empty()) {
     RECT label{r.left + 6, r.top, std::min(r.left + 10 + extent.cx, r.right), r.top + extent.cy};
-    FillBoxColor(hdc, label, GetSysColor(COLOR_WINDOW));
-    SetTextColor(hdc, w.enabled ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_BTNSHADOW));
+    if (brush) {
+      FillBox(hdc, label, brush);
+    } else {
+      FillBoxColor(hdc, label, GetSysColor(COLOR_WINDOW));
+    }
+    SetTextColor(hdc, !w.enabled ? GetSysColor(COLOR_BTNSHADOW) : brush ? parentInk : GetSysColor(COLOR_WINDOWTEXT));
     RECT text{label.left + 2, label.top, label.right, label.bottom};
     DrawOneLine(hdc, w.text, text, 0, false);
   }
@@ -272,6 +298,11 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!w) return 0;
   const DWORD kind = Kind(*w);
   switch (msg) {
+    case WM_GETDLGCODE:
+      if (kind == BS_GROUPBOX) return DLGC_STATIC;
+      if (IsRadio(kind)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
+      if (IsCheck(kind)) return DLGC_BUTTON;
+      return DLGC_BUTTON | (kind == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
@@ -287,17 +318,27 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       HFONT font = copy.font;
       HGDIOBJ old = font ? SelectObject(hdc, font) : nullptr;
       SetBkMode(hdc, TRANSPARENT);
+      // Push and owner-drawn buttons ask their parent WM_CTLCOLORBTN, the
+      // others WM_CTLCOLORSTATIC, as labels do.
+      const bool pushLike = kind == BS_OWNERDRAW || !(kind == BS_GROUPBOX || IsCheck(kind) || IsRadio(kind));
+      HBRUSH brush = AskColours(hwnd, pushLike ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC, hdc,
+                                GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_WINDOW));
+      SetBkMode(hdc, TRANSPARENT);
       if (kind == BS_OWNERDRAW) {
         PaintOwnerDrawn(hdc, copy, r);
       } else if (kind == BS_GROUPBOX) {
-        const RECT hole = PaintGroup(hdc, copy, r);
+        const RECT hole = PaintGroup(hdc, copy, r, brush);
         UI_LOCK();
         w->hole = hole;
       } else if (IsCheck(kind) || IsRadio(kind)) {
-        FillBoxColor(hdc, r, GetSysColor(COLOR_WINDOW));
-        PaintMarked(hdc, copy, r);
+        if (brush) {
+          FillBox(hdc, r, brush);
+        } else {
+          FillBoxColor(hdc, r, GetSysColor(COLOR_WINDOW));
+        }
+        PaintMarked(hdc, copy, r, brush != nullptr);
       } else {
-        PaintPush(hdc, copy, r);
+        PaintPush(hdc, copy, r, brush, GetTextColor(hdc));
       }
       if (old) SelectObject(hdc, old);
       EndPaint(hwnd, &ps);
@@ -321,6 +362,9 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_KEYDOWN:
       if (wParam == ' ' && kind != BS_GROUPBOX) Click(*w);
+      return 0;
+    case BM_CLICK:
+      if (w->enabled && kind != BS_GROUPBOX) Click(*w);
       return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
@@ -393,6 +437,8 @@ void RegisterSystemClasses() {
     RegisterListViewClass();
     RegisterTreeViewClass();
     RegisterDatePickerClass();
+    RegisterComboBoxExClass();
+    RegisterTooltipClass();
     return true;
   }();
   (void)done;
@@ -410,7 +456,17 @@ COLORREF GetSysColor(int index) {
     case COLOR_BTNFACE:
       return RGB(192, 192, 192);
     case COLOR_BTNSHADOW:
+    case COLOR_GRAYTEXT:
       return RGB(128, 128, 128);
+    case COLOR_3DDKSHADOW:
+      return RGB(64, 64, 64);
+    case COLOR_3DLIGHT:
+      return RGB(224, 224, 224);
+    case COLOR_WINDOWFRAME:
+    case COLOR_INFOTEXT:
+      return RGB(0, 0, 0);
+    case COLOR_INFOBK:
+      return RGB(255, 255, 225);
     case COLOR_HIGHLIGHT:
       return RGB(0, 0, 128);
     case COLOR_HIGHLIGHTTEXT:

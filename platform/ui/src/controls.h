@@ -14,6 +14,11 @@ void RegisterListBoxClass();
 void RegisterListViewClass();
 void RegisterTreeViewClass();
 void RegisterDatePickerClass();
+void RegisterComboBoxExClass();
+void RegisterTooltipClass();
+
+// The id of an editable combo box's edit.
+constexpr int kComboEditId = 1001;
 
 // Closes the open list of every combo box inside the dialog, as Escape or
 // Return does before it reaches the dialog; false when none was open.

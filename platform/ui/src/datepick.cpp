@@ -135,6 +135,8 @@ LRESULT PickerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       Pickers()[hwnd].date = MakeDate(now.wYear, now.wMonth, now.wDay);
       return 0;
     }
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {

@@ -13,10 +13,6 @@ const char16_t kDialogClass[] = u"Dialog";
 
 namespace {
 
-// Dialog base units: 7 pixels across per 4 units, 16 down per 8.
-constexpr int kBaseX = 7;
-constexpr int kBaseY = 16;
-
 int MulDivRound(int a, int b, int c) {
   long long v = static_cast<long long>(a) * b;
   return static_cast<int>(v >= 0 ? (v + c / 2) / c : -((-v + c / 2) / c));
@@ -26,16 +22,22 @@ int MulDivRound(int a, int b, int c) {
 
 LRESULT DialogWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   DLGPROC proc = nullptr;
+  DLGPROCPTR procPtr = nullptr;
   if (WindowPtr w = Get(hwnd)) {
     UI_LOCK();
     proc = w->dlgProc;
+    procPtr = w->dlgProcPtr;
   }
-  if (proc) {
-    BOOL handled = proc(hwnd, msg, wParam, lParam);
+  if (proc || procPtr) {
+    const INT_PTR handled = proc ? proc(hwnd, msg, wParam, lParam) : procPtr(hwnd, msg, wParam, lParam);
     if (handled) {
       switch (msg) {
         case WM_INITDIALOG:
         case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORDLG:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX:
           return handled;
         default:
           return GetWindowLongW(hwnd, DWL_MSGRESULT);
@@ -85,10 +87,44 @@ std::vector<HWND>& ModalStack() {
   return *stack;
 }
 
+int BaseUnitX() { return Screen::Desktop() ? 6 : 7; }
+int BaseUnitY() { return Screen::Desktop() ? 13 : 16; }
+
 RECT DialogUnitsToPixels(int x, int y, int cx, int cy) {
-  int px = MulDivRound(x, kBaseX, 4);
-  int py = MulDivRound(y, kBaseY, 8);
-  return {px, py, px + MulDivRound(cx, kBaseX, 4), py + MulDivRound(cy, kBaseY, 8)};
+  const int bx = BaseUnitX(), by = BaseUnitY();
+  int px = MulDivRound(x, bx, 4);
+  int py = MulDivRound(y, by, 8);
+  return {px, py, px + MulDivRound(cx, bx, 4), py + MulDivRound(cy, by, 8)};
+}
+
+RECT CentredOn(HWND owner, int width, int height) {
+  RECT around{0, 0, Screen::Width(), Screen::Height()};
+  if (owner) GetWindowRect(TopLevelOf(owner), &around);
+  int x = around.left + (around.right - around.left - width) / 2;
+  int y = around.top + (around.bottom - around.top - height) / 2;
+  x = std::max(0, std::min(x, Screen::Width() - width));
+  y = std::max(0, std::min(y, Screen::Height() - height));
+  return {x, y, x + width, y + height};
+}
+
+bool& CreatingAnsi() {
+  thread_local bool ansi = false;
+  return ansi;
+}
+
+bool IsAnsi(HWND hwnd) {
+  WindowPtr w = Get(hwnd);
+  UI_LOCK();
+  return w && w->ansi;
+}
+
+HBRUSH AskColours(HWND control, UINT msg, HDC hdc, COLORREF ink, COLORREF back) {
+  SetTextColor(hdc, ink);
+  SetBkColor(hdc, back);
+  HWND parent = GetParent(control);
+  if (!parent) return nullptr;
+  return reinterpret_cast<HBRUSH>(
+      SendMessageW(parent, msg, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(control)));
 }
 
 HFONT DialogFontFor(const DialogTemplate& t) {
@@ -114,11 +150,34 @@ void FillBoxColor(HDC hdc, const RECT& r, COLORREF color) {
   DeleteObject(b);
 }
 
+namespace {
+
+// Makes a window, 8-bit when asked.
+HWND MakeWindow(bool ansi, DWORD exStyle, LPCWSTR cls, LPCWSTR text, DWORD style, const RECT& r, HWND parent,
+                int id, HINSTANCE instance) {
+  bool& flag = CreatingAnsi();
+  const bool was = flag;
+  flag = ansi;
+  HWND h = CreateWindowExW(exStyle, cls, text, style, r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
+                           reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id)), instance, nullptr);
+  flag = was;
+  return h;
+}
+
+}  // namespace
+
 HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND parent, DLGPROC proc, LPARAM param) {
+  return MakeDialog(instance, t, parent, {proc, nullptr}, param, false);
+}
+
+HWND MakeDialog(HINSTANCE instance, const DialogTemplate& t, HWND parent, DialogProc proc, LPARAM param, bool ansi) {
   RegisterSystemClasses();
   bool child = (t.style & WS_CHILD) != 0;
   RECT r = DialogUnitsToPixels(t.x, t.y, t.cx, t.cy);
-  if (!child) {
+  if (!child && Screen::Desktop()) {
+    // On a desktop a top-level dialog stands in the middle of its owner.
+    r = CentredOn(parent, r.right - r.left, r.bottom - r.top);
+  } else if (!child) {
     // A top-level dialog is placed from its owner's corner, or from the
     // work area's when it has none.
     RECT origin{0, Screen::kBarHeight, 0, 0};
@@ -129,23 +188,23 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
     r.bottom += origin.top;
   }
   HWND owner = child ? parent : (parent ? TopLevelOf(parent) : nullptr);
-  HWND dlg = CreateWindowExW(0, kDialogClass, t.caption.c_str(), t.style & ~WS_VISIBLE, r.left, r.top,
-                             r.right - r.left, r.bottom - r.top, owner, nullptr, instance, nullptr);
+  HWND dlg = MakeWindow(ansi, t.exStyle, kDialogClass, t.caption.c_str(), t.style & ~WS_VISIBLE, r, owner, 0,
+                        instance);
   WindowPtr w = Get(dlg);
   if (!w) return nullptr;
   HFONT font = DialogFontFor(t);
   {
     UI_LOCK();
     w->dialog = true;
-    w->dlgProc = proc;
+    w->dlgProc = proc.proc;
+    w->dlgProcPtr = proc.procPtr;
     w->ownFont = font;
     w->font = font;
   }
   for (const DialogItem& item : t.items) {
     RECT ir = DialogUnitsToPixels(item.x, item.y, item.cx, item.cy);
-    HWND c = CreateWindowExW(0, item.className.c_str(), item.text.c_str(), item.style | WS_CHILD, ir.left, ir.top,
-                             ir.right - ir.left, ir.bottom - ir.top, dlg,
-                             reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(item.id)), instance, nullptr);
+    HWND c = MakeWindow(ansi, item.exStyle, item.className.c_str(), item.text.c_str(), item.style | WS_CHILD, ir,
+                        dlg, item.id, instance);
     if (c) SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
   }
   HWND first = FirstTabStop(dlg);
@@ -156,11 +215,15 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
 }
 
 INT_PTR DialogBoxFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM param) {
+  return RunDialog(instance, t, owner, {proc, nullptr}, param, false);
+}
+
+INT_PTR RunDialog(HINSTANCE instance, const DialogTemplate& t, HWND owner, DialogProc proc, LPARAM param, bool ansi) {
   HWND top = owner ? TopLevelOf(owner) : nullptr;
   DialogTemplate modal = t;
   modal.style &= ~(WS_CHILD | WS_VISIBLE);
   modal.style |= WS_POPUP;
-  HWND dlg = CreateDialogFromTemplate(instance, modal, top, proc, param);
+  HWND dlg = MakeDialog(instance, modal, top, proc, param, ansi);
   if (!dlg) return -1;
   bool disabled = top && IsWindowEnabled(top);
   if (disabled) EnableWindow(top, FALSE);
@@ -264,6 +327,23 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CTLCOLORSTATIC:
       return 0;
+    case WM_CANCELMODE:
+      // What the window had under way stops: a drag lets the capture go.
+      if (GetCapture() == hwnd) ReleaseCapture();
+      return 0;
+    case WM_MOUSEWHEEL:
+      // A child that does not take the wheel passes it to its parent.
+      if (IsChild(*w) && w->parent) return SendMessageW(w->parent, msg, wParam, lParam);
+      return 0;
+    case WM_SETCURSOR: {
+      // The parent first: it may set the cursor for its children. Else the
+      // class's cursor, the arrow for a class without one.
+      if (IsChild(*w) && w->parent && SendMessageW(w->parent, msg, wParam, lParam)) return TRUE;
+      if (LOWORD(static_cast<std::uintptr_t>(lParam)) != HTCLIENT) return FALSE;
+      HCURSOR cursor = w->cls->wc.hCursor;
+      SetCursor(cursor ? cursor : LoadCursorW(nullptr, IDC_ARROW));
+      return TRUE;
+    }
     default:
       return 0;
   }
@@ -275,9 +355,17 @@ LRESULT DefDlgProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
       return 0;
     case WM_ERASEBKGND: {
+      // The dialog's own procedure may give its background by
+      // WM_CTLCOLORDLG; else it is white.
       RECT r;
       GetClientRect(hwnd, &r);
-      FillBoxColor(reinterpret_cast<HDC>(wParam), r, GetSysColor(COLOR_WINDOW));
+      const auto hdc = reinterpret_cast<HDC>(wParam);
+      auto brush = reinterpret_cast<HBRUSH>(SendMessageW(hwnd, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(hwnd)));
+      if (brush) {
+        FillBox(hdc, r, brush);
+      } else {
+        FillBoxColor(hdc, r, GetSysColor(COLOR_WINDOW));
+      }
       return 1;
     }
     case WM_ACTIVATE:
@@ -297,28 +385,51 @@ LRESULT DefDlgProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC proc, LPARAM param) {
+namespace {
+
+const DialogTemplate* TemplateOf(HINSTANCE instance, const void* name) {
   ResourceModule* module = ResourcesOf(instance);
-  const DialogTemplate* t = module && IS_INTRESOURCE(templateName)
-                                ? module->Dialog(static_cast<int>(reinterpret_cast<std::uintptr_t>(templateName)))
-                                : nullptr;
-  if (!t) {
-    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return nullptr;
-  }
-  return CreateDialogFromTemplate(instance, *t, parent, proc, param);
+  const auto id = reinterpret_cast<std::uintptr_t>(name);
+  const DialogTemplate* t = module && (id >> 16) == 0 ? module->Dialog(static_cast<int>(id)) : nullptr;
+  if (!t) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+  return t;
 }
 
+HWND Create(HINSTANCE instance, const void* name, HWND parent, DialogProc proc, LPARAM param, bool ansi) {
+  const DialogTemplate* t = TemplateOf(instance, name);
+  return t ? MakeDialog(instance, *t, parent, proc, param, ansi) : nullptr;
+}
+
+INT_PTR Run(HINSTANCE instance, const void* name, HWND owner, DialogProc proc, LPARAM param, bool ansi) {
+  const DialogTemplate* t = TemplateOf(instance, name);
+  return t ? RunDialog(instance, *t, owner, proc, param, ansi) : -1;
+}
+
+}  // namespace
+
+HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC proc, LPARAM param) {
+  return Create(instance, templateName, parent, {proc, nullptr}, param, false);
+}
+HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROCPTR proc, LPARAM param) {
+  return Create(instance, templateName, parent, {nullptr, proc}, param, false);
+}
+HWND CreateDialogParamA(HINSTANCE instance, const char* templateName, HWND parent, DLGPROC proc, LPARAM param) {
+  return Create(instance, templateName, parent, {proc, nullptr}, param, true);
+}
+HWND CreateDialogParamA(HINSTANCE instance, const char* templateName, HWND parent, DLGPROCPTR proc, LPARAM param) {
+  return Create(instance, templateName, parent, {nullptr, proc}, param, true);
+}
 INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC proc, LPARAM param) {
-  ResourceModule* module = ResourcesOf(instance);
-  const DialogTemplate* t = module && IS_INTRESOURCE(templateName)
-                                ? module->Dialog(static_cast<int>(reinterpret_cast<std::uintptr_t>(templateName)))
-                                : nullptr;
-  if (!t) {
-    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return -1;
-  }
-  return DialogBoxFromTemplate(instance, *t, owner, proc, param);
+  return Run(instance, templateName, owner, {proc, nullptr}, param, false);
+}
+INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROCPTR proc, LPARAM param) {
+  return Run(instance, templateName, owner, {nullptr, proc}, param, false);
+}
+INT_PTR DialogBoxParamA(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc, LPARAM param) {
+  return Run(instance, templateName, owner, {proc, nullptr}, param, true);
+}
+INT_PTR DialogBoxParamA(HINSTANCE instance, const char* templateName, HWND owner, DLGPROCPTR proc, LPARAM param) {
+  return Run(instance, templateName, owner, {nullptr, proc}, param, true);
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result) {
@@ -342,6 +453,114 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
   return TRUE;
 }
 
+namespace {
+
+// The controls the dialog keys walk, in tab order: the children from the
+// top of the z-order down, each WS_EX_CONTROLPARENT child (shown and
+// enabled) giving its own children in its place.
+void Walk(HWND parent, std::vector<HWND>* out) {
+  WindowPtr p = Get(parent);
+  if (!p) return;
+  std::vector<HWND> children;
+  {
+    UI_LOCK();
+    children.assign(p->children.rbegin(), p->children.rend());
+  }
+  for (HWND c : children) {
+    WindowPtr w = Get(c);
+    if (!w) continue;
+    if (w->exStyle & WS_EX_CONTROLPARENT) {
+      if (w->visible && w->enabled) Walk(c, out);
+      continue;
+    }
+    out->push_back(c);
+  }
+}
+
+bool Reachable(HWND h) {
+  WindowPtr w = Get(h);
+  return w && (w->style & WS_TABSTOP) && IsWindowVisible(h) && IsWindowEnabled(h);
+}
+
+// The place of a window in a walk: itself, or the control holding it (an
+// editable combo's edit stands for its combo).
+std::ptrdiff_t PlaceOf(const std::vector<HWND>& walk, HWND h) {
+  for (HWND x = h; x;) {
+    auto it = std::find(walk.begin(), walk.end(), x);
+    if (it != walk.end()) return it - walk.begin();
+    WindowPtr w = Get(x);
+    if (!w || !IsChild(*w)) break;
+    x = w->parent;
+  }
+  return -1;
+}
+
+LRESULT DialogCode(HWND h, MSG* msg) {
+  return SendMessageW(h, WM_GETDLGCODE, msg ? msg->wParam : 0, reinterpret_cast<LPARAM>(msg));
+}
+
+// Moves the focus as the dialog keys do; an edit reached has its text
+// selected, a radio button reached by the arrows is clicked.
+void MoveFocusTo(HWND target, bool arrow) {
+  if (!target) return;
+  SetFocus(target);
+  const LRESULT code = DialogCode(target, nullptr);
+  if (code & DLGC_HASSETSEL) SendMessageW(target, EM_SETSEL, 0, -1);
+  if (arrow && (code & DLGC_RADIOBUTTON)) SendMessageW(target, BM_CLICK, 0, 0);
+}
+
+bool IsArrow(WPARAM k) { return k == VK_LEFT || k == VK_RIGHT || k == VK_UP || k == VK_DOWN; }
+
+}  // namespace
+
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
+  if (!Get(dialog)) return nullptr;
+  std::vector<HWND> walk;
+  Walk(dialog, &walk);
+  const auto n = static_cast<std::ptrdiff_t>(walk.size());
+  if (n == 0) return nullptr;
+  std::ptrdiff_t at = control ? PlaceOf(walk, control) : -1;
+  if (at < 0) at = previous ? 0 : n - 1;  // from nowhere: the first (or last) stop
+  for (std::ptrdiff_t k = 1; k <= n; ++k) {
+    const std::ptrdiff_t i = previous ? ((at - k) % n + n) % n : (at + k) % n;
+    if (Reachable(walk[static_cast<std::size_t>(i)])) return walk[static_cast<std::size_t>(i)];
+  }
+  return nullptr;
+}
+
+HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
+  WindowPtr c = Get(control);
+  if (!Get(dialog) || !c) return nullptr;
+  WindowPtr parent = Get(c->parent);
+  if (!parent) return control;
+  std::vector<HWND> sibs;
+  {
+    UI_LOCK();
+    sibs.assign(parent->children.rbegin(), parent->children.rend());  // tab order
+  }
+  auto self = std::find(sibs.begin(), sibs.end(), control);
+  if (self == sibs.end()) return control;
+  auto group = [](HWND h) {
+    WindowPtr w = Get(h);
+    return w && (w->style & WS_GROUP);
+  };
+  // The run: from the nearest WS_GROUP at or before the control to just
+  // before the next one.
+  auto first = self;
+  while (first != sibs.begin() && !group(*first)) --first;
+  auto last = self + 1;
+  while (last != sibs.end() && !group(*last)) ++last;
+  const std::vector<HWND> run(first, last);
+  const auto n = static_cast<std::ptrdiff_t>(run.size());
+  const std::ptrdiff_t at = std::find(run.begin(), run.end(), control) - run.begin();
+  for (std::ptrdiff_t k = 1; k < n; ++k) {
+    const std::ptrdiff_t i = previous ? ((at - k) % n + n) % n : (at + k) % n;
+    HWND h = run[static_cast<std::size_t>(i)];
+    if (IsWindowVisible(h) && IsWindowEnabled(h)) return h;
+  }
+  return control;
+}
+
 BOOL IsDialogMessageW(HWND dialog, MSG* msg) {
   if (!msg || !msg->hwnd || !Get(dialog)) return FALSE;
   bool ours = msg->hwnd == dialog;
@@ -352,6 +571,33 @@ BOOL IsDialogMessageW(HWND dialog, MSG* msg) {
     ours = h == dialog;
   }
   if (!ours) return FALSE;
+  if (msg->message == WM_KEYDOWN || msg->message == WM_CHAR) {
+    // The control says which keys it keeps for itself.
+    const LRESULT code = msg->hwnd != dialog ? DialogCode(msg->hwnd, msg) : 0;
+    const WPARAM k = msg->wParam;
+    const bool keep = (code & DLGC_WANTALLKEYS) || (k == VK_TAB && (code & DLGC_WANTTAB)) ||
+                      (msg->message == WM_KEYDOWN && IsArrow(k) && (code & DLGC_WANTARROWS));
+    if (keep) {
+      TranslateMessage(msg);
+      DispatchMessageW(msg);
+      return TRUE;
+    }
+    if (k == VK_TAB) {
+      if (msg->message == WM_KEYDOWN) {
+        const bool back = GetKeyState(VK_SHIFT) < 0;
+        MoveFocusTo(GetNextDlgTabItem(dialog, GetFocus() ? GetFocus() : msg->hwnd, back), false);
+      }
+      return TRUE;
+    }
+    if (msg->message == WM_KEYDOWN && IsArrow(k) && msg->hwnd != dialog) {
+      const bool back = k == VK_LEFT || k == VK_UP;
+      HWND next = GetNextDlgGroupItem(dialog, msg->hwnd, back);
+      if (next && next != msg->hwnd) {
+        MoveFocusTo(next, true);
+        return TRUE;
+      }
+    }
+  }
   if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) {
     // An open drop-down list takes the key for itself: it closes, keeping
     // its selection, and the dialog stays.
@@ -375,6 +621,25 @@ BOOL IsDialogMessageW(HWND dialog, MSG* msg) {
   TranslateMessage(msg);
   DispatchMessageW(msg);
   return TRUE;
+}
+
+BOOL SetDlgItemTextA(HWND dialog, int id, const char* text) {
+  HWND c = GetDlgItem(dialog, id);
+  return c ? SetWindowTextA(c, text) : FALSE;
+}
+
+UINT GetDlgItemTextA(HWND dialog, int id, char* buffer, int count) {
+  HWND c = GetDlgItem(dialog, id);
+  if (!c) {
+    if (buffer && count > 0) buffer[0] = 0;
+    return 0;
+  }
+  return static_cast<UINT>(GetWindowTextA(c, buffer, count));
+}
+
+LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM lParam) {
+  HWND c = GetDlgItem(dialog, id);
+  return c ? SendMessageA(c, msg, wParam, lParam) : 0;
 }
 
 BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text) {
@@ -404,4 +669,4 @@ BOOL MapDialogRect(HWND dialog, RECT* rect) {
   return TRUE;
 }
 
-LONG GetDialogBaseUnits() { return static_cast<LONG>(MAKELPARAM(kBaseX, kBaseY)); }
+LONG GetDialogBaseUnits() { return static_cast<LONG>(MAKELPARAM(BaseUnitX(), BaseUnitY())); }

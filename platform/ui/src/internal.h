@@ -51,6 +51,7 @@ struct Window {
   // Dialogs.
   bool dialog = false;
   DLGPROC dlgProc = nullptr;
+  DLGPROCPTR dlgProcPtr = nullptr;  // or this kind
   LONG_PTR dlgUser = 0;
   LONG_PTR msgResult = 0;
   bool ended = false;
@@ -61,6 +62,8 @@ struct Window {
   // focus left for another top-level window: a dialog gives it back when
   // it is active again.
   HWND lastFocus = nullptr;
+  // Made by an 8-bit call: the controls' notifications to it are 8-bit.
+  bool ansi = false;
   // Message boxes: what the test driver reads.
   bool messageBox = false;
   std::u16string boxText;
@@ -120,6 +123,8 @@ struct Queue {
   HWND focus = nullptr;
   HWND capture = nullptr;
   MSG current{};
+  // GetKeyState: bit 0x80 down, 0x01 toggled, as the key messages taken left them.
+  std::uint8_t keys[256] = {};
 };
 
 // The calling thread's queue, made on first use.
@@ -152,9 +157,37 @@ extern const char16_t kMessageBoxClass[];
 // Modal dialogs running now, innermost last.
 std::vector<HWND>& ModalStack();
 
+// Set while the 8-bit calls make windows: those windows are 8-bit.
+bool& CreatingAnsi();
+// Dialogs made from templates by either form of the calls.
+// A dialog procedure of either kind.
+struct DialogProc {
+  DLGPROC proc = nullptr;
+  DLGPROCPTR procPtr = nullptr;
+};
+HWND MakeDialog(HINSTANCE instance, const DialogTemplate& t, HWND parent, DialogProc proc, LPARAM param, bool ansi);
+INT_PTR RunDialog(HINSTANCE instance, const DialogTemplate& t, HWND owner, DialogProc proc, LPARAM param, bool ansi);
+// Whether the window is an 8-bit one.
+bool IsAnsi(HWND hwnd);
+// Sets the context's defaults for a control, asks the parent `msg`
+// (WM_CTLCOLORSTATIC, WM_CTLCOLORBTN, WM_CTLCOLOREDIT...) and answers the
+// brush it gave (null: the control's own look). The text and background
+// colours the parent set stay in the context.
+HBRUSH AskColours(HWND control, UINT msg, HDC hdc, COLORREF ink, COLORREF back);
+// The dialog base units of the screen chosen: 7 and 16 on the handheld,
+// 6 and 13 on a desktop.
+int BaseUnitX();
+int BaseUnitY();
+// Places a top-level window of the given size centred on its owner's
+// top-level window (on the screen without one), kept on the screen.
+RECT CentredOn(HWND owner, int width, int height);
+
 // Fills a box with a brush without touching the context's selection.
 void FillBox(HDC hdc, const RECT& r, HBRUSH brush);
 void FillBoxColor(HDC hdc, const RECT& r, COLORREF color);
+// An icon's transparency, one byte a pixel (LoadIcon, LoadImage); false for
+// anything that is no icon.
+bool IconAlphaOf(HICON icon, std::vector<std::uint8_t>* alpha);
 // The pixel size of dialog units.
 RECT DialogUnitsToPixels(int x, int y, int cx, int cy);
 HFONT DialogFontFor(const DialogTemplate& t);

@@ -28,6 +28,37 @@ inline LRESULT InsertItem(std::vector<ListItem>& items, int& sel, int at, LPARAM
   return at;
 }
 
+// Where a sorted list takes a new text: after every entry that compares
+// lower or equal, letters in any case.
+inline int SortedPlace(const std::vector<ListItem>& items, const std::u16string& text) {
+  auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
+  auto less = [&](const std::u16string& a, const std::u16string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [&](char16_t x, char16_t y) { return lower(x) < lower(y); });
+  };
+  int at = 0;
+  while (at < static_cast<int>(items.size()) && !less(text, items[static_cast<std::size_t>(at)].text)) ++at;
+  return at;
+}
+
+// The first entry after `start` (wrapping round to it; -1 or out of range
+// searches from the top) whose text begins with `prefix`, letters in any
+// case; -1 when none does.
+inline int FindPrefix(const std::vector<ListItem>& items, int start, const std::u16string& prefix) {
+  auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
+  const int n = static_cast<int>(items.size());
+  if (start < -1 || start >= n) start = -1;
+  for (int k = 1; k <= n; ++k) {
+    const int i = (start + k) % n;
+    const std::u16string& t = items[static_cast<std::size_t>(i)].text;
+    if (t.size() < prefix.size()) continue;
+    bool match = true;
+    for (std::size_t c = 0; c < prefix.size() && match; ++c) match = lower(t[c]) == lower(prefix[c]);
+    if (match) return i;
+  }
+  return -1;
+}
+
 // Removes entry `at`; the count left, or -1 for no such entry. The selected
 // entry removed leaves no selection.
 inline LRESULT EraseItem(std::vector<ListItem>& items, int& sel, int at) {

@@ -243,13 +243,15 @@ HWND MakeLevelWindow(RECT want, HWND owner) {
                          want.right - want.left, want.bottom - want.top, owner, nullptr, nullptr, nullptr);
 }
 
+// Between the bars on the handheld; anywhere on a desktop's screen.
 RECT KeepOnScreen(RECT r) {
   const int w = r.right - r.left, h = r.bottom - r.top;
-  const int maxBottom = Screen::kHeight - Screen::kBarHeight;
-  if (r.right > Screen::kWidth) r.left = Screen::kWidth - w;
+  const int bar = Screen::Desktop() ? 0 : Screen::kBarHeight;
+  const int maxBottom = Screen::Height() - bar;
+  if (r.right > Screen::Width()) r.left = Screen::Width() - w;
   if (r.left < 0) r.left = 0;
   if (r.top + h > maxBottom) r.top = maxBottom - h;
-  if (r.top < Screen::kBarHeight) r.top = Screen::kBarHeight;
+  if (r.top < bar) r.top = bar;
   return {r.left, r.top, r.left + w, r.top + h};
 }
 
@@ -315,15 +317,16 @@ void OpenCascade(int level, int row) {
   if (!sm) return;
   const SIZE s = MeasureMenu(*sm);
   const int parentWidth = parent.right - parent.left;
-  const int roomRight = Screen::kWidth - (parent.right - 2), roomLeft = parent.left + 2;
+  const int screenWidth = Screen::Width();
+  const int roomRight = screenWidth - (parent.right - 2), roomLeft = parent.left + 2;
   if (s.cx > roomRight && s.cx > roomLeft) {
-    const int left = roomLeft >= roomRight ? std::min(s.cx - 2, Screen::kWidth - parentWidth)
-                                           : std::max(Screen::kWidth - s.cx + 2 - parentWidth, 0);
+    const int left = roomLeft >= roomRight ? std::min(s.cx - 2, screenWidth - parentWidth)
+                                           : std::max(screenWidth - s.cx + 2 - parentWidth, 0);
     MoveWindow(parentWindow, left, parent.top, parentWidth, parent.bottom - parent.top, TRUE);
     parent = {left, parent.top, left + parentWidth, parent.bottom};
   }
   RECT r{parent.right - 2, parent.top + rowTop - 1, parent.right - 2 + s.cx, parent.top + rowTop - 1 + s.cy};
-  if (r.right > Screen::kWidth) r = {parent.left + 2 - s.cx, r.top, parent.left + 2, r.bottom};
+  if (r.right > screenWidth) r = {parent.left + 2 - s.cx, r.top, parent.left + 2, r.bottom};
   r = KeepOnScreen(r);
   HWND w = MakeLevelWindow(r, owner);
   if (!w) return;

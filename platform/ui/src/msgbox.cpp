@@ -10,7 +10,11 @@
 namespace platform::ui {
 namespace {
 
-constexpr int kBoxWidth = 224;
+constexpr int kHandheldBoxWidth = 224;
+// On a desktop the box is wider, and stands in the middle of its owner.
+constexpr int kDesktopBoxWidth = 340;
+
+int BoxWidth() { return Screen::Desktop() ? kDesktopBoxWidth : kHandheldBoxWidth; }
 constexpr int kCaptionHeight = 20;
 constexpr int kMargin = 8;
 constexpr int kIconSize = 32;
@@ -90,6 +94,7 @@ BOOL BoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       HFONT font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
       bool icon = IconOf(box->type) != 0;
       int textLeft = kMargin + (icon ? kIconSize + kMargin : 0);
+      const int kBoxWidth = BoxWidth();
       int textWidth = kBoxWidth - textLeft - kMargin;
       HDC hdc = GetDC(hwnd);
       HGDIOBJ old = SelectObject(hdc, font);
@@ -100,8 +105,13 @@ BOOL BoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       int content = std::max(textHeight, icon ? kIconSize : 0);
       int buttonsTop = kCaptionHeight + kMargin + content + 10;
       int height = buttonsTop + kButtonHeight + kMargin;
-      int top = Screen::kBarHeight + (Screen::kHeight - 2 * Screen::kBarHeight - height) / 2;
-      MoveWindow(hwnd, (Screen::kWidth - kBoxWidth) / 2, std::max(Screen::kBarHeight, top), kBoxWidth, height, FALSE);
+      if (Screen::Desktop()) {
+        const RECT at = CentredOn(GetParent(hwnd), kBoxWidth, height);
+        MoveWindow(hwnd, at.left, at.top, kBoxWidth, height, FALSE);
+      } else {
+        int top = Screen::kBarHeight + (Screen::kHeight - 2 * Screen::kBarHeight - height) / 2;
+        MoveWindow(hwnd, (Screen::kWidth - kBoxWidth) / 2, std::max(Screen::kBarHeight, top), kBoxWidth, height, FALSE);
+      }
       HWND text = CreateWindowExW(0, u"STATIC", box->text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT, textLeft,
                                   kCaptionHeight + kMargin, textWidth, textHeight, hwnd,
                                   reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(0xFFFF)), nullptr, nullptr);

@@ -1,5 +1,6 @@
 // The progress bar: a range, a position and a step; the part done is
-// filled from the left in the highlight colour. It tells the parent
+// filled from the left in the highlight colour (or PBM_SETBARCOLOR's), the
+// rest in the window colour (or PBM_SETBKCOLOR's). It tells the parent
 // nothing.
 #include <algorithm>
 #include <map>
@@ -16,6 +17,8 @@ struct Progress {
   int max = 100;
   int pos = 0;
   int step = 10;
+  COLORREF bar = CLR_DEFAULT;   // the part done: the highlight colour by default
+  COLORREF back = CLR_DEFAULT;  // the rest: the window colour by default
 };
 
 std::map<HWND, Progress>& Bars() { return ControlStates<Progress>(); }
@@ -42,11 +45,12 @@ LRESULT ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         UI_LOCK();
         p = Bars()[hwnd];
       }
-      FillBoxColor(hdc, r, GetSysColor(COLOR_WINDOW));
+      FillBoxColor(hdc, r, p.back == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : p.back);
       const int span = p.max - p.min;
       const int inner = std::max(0, static_cast<int>(r.right) - 2);
       const int done = span > 0 ? inner * (p.pos - p.min) / span : 0;
-      if (done > 0) FillBoxColor(hdc, RECT{1, 1, 1 + done, r.bottom - 1}, GetSysColor(COLOR_HIGHLIGHT));
+      if (done > 0)
+        FillBoxColor(hdc, RECT{1, 1, 1 + done, r.bottom - 1}, p.bar == CLR_DEFAULT ? GetSysColor(COLOR_HIGHLIGHT) : p.bar);
       HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(BLACK_PEN));
       HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(NULL_BRUSH));
       Rectangle(hdc, r.left, r.top, r.right, r.bottom);
@@ -98,6 +102,16 @@ LRESULT ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case PBM_GETPOS: {
       UI_LOCK();
       return Bars()[hwnd].pos;
+    }
+    case PBM_SETBARCOLOR:
+    case PBM_SETBKCOLOR: {
+      UI_LOCK();
+      Progress& p = Bars()[hwnd];
+      COLORREF& c = msg == PBM_SETBARCOLOR ? p.bar : p.back;
+      const COLORREF old = c;
+      c = static_cast<COLORREF>(lParam);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return static_cast<LRESULT>(old);
     }
     case WM_NCDESTROY:
       return DropControlState<Progress>(hwnd, msg, wParam, lParam);

@@ -107,7 +107,19 @@ bool Take(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
     if (!InRange(it->message, min, max) || !ForFilter(it->hwnd, filter)) continue;
     if (it->hwnd && !Get(it->hwnd)) continue;
     *out = *it;
-    if (remove) q.posted.erase(it);
+    if (remove) {
+      q.posted.erase(it);
+      // The thread's key state follows the key messages it takes.
+      if ((out->message == WM_KEYDOWN || out->message == WM_KEYUP) && out->wParam < 256) {
+        std::uint8_t& k = q.keys[out->wParam];
+        if (out->message == WM_KEYDOWN) {
+          if (!(k & 0x80)) k ^= 0x01;
+          k |= 0x80;
+        } else {
+          k &= static_cast<std::uint8_t>(~0x80);
+        }
+      }
+    }
     return true;
   }
   if (q.quit && !filter && InRange(WM_QUIT, min, max)) {
@@ -482,6 +494,13 @@ LRESULT DispatchMessageW(const MSG* msg) {
     }
   }
   return r;
+}
+
+SHORT GetKeyState(int virtualKey) {
+  if (virtualKey < 0 || virtualKey > 255) return 0;
+  UI_LOCK();
+  const std::uint8_t k = ThisQueue().keys[virtualKey];
+  return static_cast<SHORT>(((k & 0x80) ? 0x8000 : 0) | (k & 0x01));
 }
 
 DWORD GetMessageTime() {

@@ -24,6 +24,17 @@ std::map<HICON, std::vector<std::uint8_t>>& IconAlpha() {
   return *alpha;
 }
 
+// Icons loaded with LR_SHARED: one handle per picture and size, kept.
+struct SharedKey {
+  const std::uint8_t* data;
+  int width, height;
+  bool operator==(const SharedKey&) const = default;
+};
+std::map<HICON, SharedKey>& SharedImages() {
+  static auto* shared = new std::map<HICON, SharedKey>;
+  return *shared;
+}
+
 int IdOf(LPCWSTR name) {
   return IS_INTRESOURCE(name) ? static_cast<int>(reinterpret_cast<std::uintptr_t>(name)) : -1;
 }
@@ -45,7 +56,9 @@ HBITMAP MakeBitmap(int width, int height, int bpp, const std::vector<std::uint8_
   return bmp;
 }
 
-bool DecodePng(const std::uint8_t* data, std::size_t size, int* width, int* height, std::vector<std::uint8_t>* rgba) {
+}  // namespace
+
+bool DecodePngRgba(const std::uint8_t* data, std::size_t size, int* width, int* height, std::vector<std::uint8_t>* rgba) {
   if (!data || size == 0) return false;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -65,7 +78,6 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, int* width, int* heig
   return true;
 }
 
-}  // namespace
 
 const DialogTemplate* ResourceModule::Dialog(int id) const {
   auto it = dialogs_.find(id);
@@ -117,7 +129,7 @@ ResourceModule* ResourcesOf(HINSTANCE instance) {
 HBITMAP BitmapFromPng(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>* alpha) {
   int w = 0, h = 0;
   std::vector<std::uint8_t> rgba;
-  if (!DecodePng(data, size, &w, &h, &rgba)) return nullptr;
+  if (!DecodePngRgba(data, size, &w, &h, &rgba)) return nullptr;
   if (alpha) {
     alpha->resize(static_cast<std::size_t>(w) * h);
     for (std::size_t i = 0; i < alpha->size(); ++i) (*alpha)[i] = rgba[i * 4 + 3];
@@ -165,7 +177,7 @@ HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
   auto [data, size] = m->Binary(BinaryType::Bitmap, IdOf(name));
   int w = 0, h = 0;
   std::vector<std::uint8_t> rgba;
-  if (!DecodePng(data, size, &w, &h, &rgba)) {
+  if (!DecodePngRgba(data, size, &w, &h, &rgba)) {
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
   }
@@ -187,7 +199,9 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
   return bmp;
 }
 
-BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
+BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) { return DrawIconEx(hdc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL); }
+
+BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int width, int height, UINT, HBRUSH, UINT flags) {
   std::vector<std::uint8_t> alpha;
   {
     UI_LOCK();
@@ -197,22 +211,117 @@ BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
   }
   int w = 0, h = 0;
   if (!platform::gdi::GetBitmapSize(icon, &w, &h)) return FALSE;
+  if (width <= 0) width = w;
+  if (height <= 0) height = h;
+  const bool keepTransparent = (flags & DI_MASK) != 0;
   HDC src = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(src, icon);
-  for (int j = 0; j < h; ++j)
-    for (int i = 0; i < w; ++i)
-      if (alpha[static_cast<std::size_t>(j) * w + i] >= 128) SetPixel(hdc, x + i, y + j, GetPixel(src, i, j));
+  // Nearest pixel of the icon for each pixel drawn.
+  for (int j = 0; j < height; ++j) {
+    const int sy = j * h / height;
+    for (int i = 0; i < width; ++i) {
+      const int sx = i * w / width;
+      if (!keepTransparent || alpha[static_cast<std::size_t>(sy) * w + sx] >= 128)
+        SetPixel(hdc, x + i, y + j, GetPixel(src, sx, sy));
+    }
+  }
   SelectObject(src, old);
   DeleteDC(src);
   return TRUE;
 }
 
+namespace platform::ui {
+bool IconAlphaOf(HICON icon, std::vector<std::uint8_t>* alpha) {
+  UI_LOCK();
+  auto it = IconAlpha().find(icon);
+  if (it == IconAlpha().end()) return false;
+  if (alpha) *alpha = it->second;
+  return true;
+}
+}  // namespace platform::ui
+
+HBITMAP CreateMappedBitmap(HINSTANCE instance, INT_PTR bitmapId, UINT, const COLORMAP* maps, int count) {
+  ResourceModule* m = ResourcesOf(instance);
+  if (!m) return nullptr;
+  auto [data, size] = m->Binary(BinaryType::Bitmap, static_cast<int>(bitmapId));
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> rgba;
+  if (!DecodePngRgba(data, size, &w, &h, &rgba)) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  // Each pixel compared with the picture's own colour, before any surface
+  // could round it.
+  for (std::size_t i = 0; i < rgba.size(); i += 4) {
+    const COLORREF c = RGB(rgba[i], rgba[i + 1], rgba[i + 2]);
+    for (int k = 0; maps && k < count; ++k) {
+      if (maps[k].from != c) continue;
+      rgba[i] = GetRValue(maps[k].to);
+      rgba[i + 1] = GetGValue(maps[k].to);
+      rgba[i + 2] = GetBValue(maps[k].to);
+      break;
+    }
+  }
+  return MakeBitmap(w, h, 32, rgba);
+}
+
+BOOL GetIconSize(HICON icon, int* width, int* height) {
+  {
+    UI_LOCK();
+    if (!IconAlpha().count(icon)) return FALSE;
+  }
+  return platform::gdi::GetBitmapSize(icon, width, height) ? TRUE : FALSE;
+}
+
 BOOL DestroyIcon(HICON icon) {
   {
     UI_LOCK();
+    if (SharedImages().count(icon)) return FALSE;  // shared: it lives as long as the process
     if (!IconAlpha().erase(icon)) return FALSE;
   }
   return DeleteObject(icon);
+}
+
+HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int width, int height, UINT flags) {
+  if (type == IMAGE_BITMAP) return LoadBitmapW(instance, name);
+  if (type == IMAGE_CURSOR && (width <= 0 || height <= 0) && !(flags & LR_DEFAULTSIZE))
+    return LoadCursorW(instance, name);
+  if (type != IMAGE_ICON && type != IMAGE_CURSOR) return nullptr;
+  ResourceModule* m = ResourcesOf(instance);
+  if (!m) return nullptr;
+  auto [data, size] = m->Binary(type == IMAGE_ICON ? BinaryType::Icon : BinaryType::Cursor, IdOf(name));
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> rgba;
+  if (!DecodePngRgba(data, size, &w, &h, &rgba)) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  if (flags & LR_DEFAULTSIZE) {
+    if (width <= 0) width = 32;
+    if (height <= 0) height = 32;
+  }
+  if (width <= 0) width = w;
+  if (height <= 0) height = h;
+  const SharedKey key{data, width, height};
+  if (flags & LR_SHARED) {
+    UI_LOCK();
+    for (const auto& [handle, k] : SharedImages())
+      if (k == key) return handle;
+  }
+  // Scaled to the size asked, each pixel from the nearest of the picture.
+  std::vector<std::uint8_t> scaled(static_cast<std::size_t>(width) * height * 4);
+  for (int j = 0; j < height; ++j)
+    for (int i = 0; i < width; ++i)
+      std::copy_n(&rgba[(static_cast<std::size_t>(j * h / height) * w + static_cast<std::size_t>(i * w / width)) * 4],
+                  4, &scaled[(static_cast<std::size_t>(j) * width + i) * 4]);
+  HBITMAP bmp = MakeBitmap(width, height, 32, scaled);
+  if (!bmp) return nullptr;
+  std::vector<std::uint8_t> alpha(static_cast<std::size_t>(width) * height);
+  for (std::size_t i = 0; i < alpha.size(); ++i) alpha[i] = scaled[i * 4 + 3];
+  UI_LOCK();
+  IconAlpha()[bmp] = std::move(alpha);
+  if (flags & LR_SHARED) SharedImages()[bmp] = key;
+  return bmp;
 }
 
 HACCEL LoadAcceleratorsW(HINSTANCE instance, LPCWSTR name) {

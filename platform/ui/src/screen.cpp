@@ -8,12 +8,19 @@
 #include "controls.h"
 #include "internal.h"
 #include "menu.h"
+#include "platform/ticks.h"
 #include "text.h"
 
 namespace platform::ui {
 namespace {
 
 std::atomic<bool> g_inputPanel{false};
+// The screen chosen: the handheld's, or a desktop's of its size.
+std::atomic<bool> g_desktop{false};
+std::atomic<int> g_width{Screen::kWidth};
+std::atomic<int> g_height{Screen::kHeight};
+// The desktop's colour around and under the windows.
+constexpr COLORREF kDesktopColour = RGB(58, 110, 165);
 constexpr int kOkLeft = Screen::kWidth - 34;  // the "ok" button's box on the bar
 constexpr int kOkRight = Screen::kWidth - 4;
 
@@ -145,9 +152,30 @@ HWND Deepest(HWND hwnd, int x, int y) {
   return hwnd;
 }
 
+// The desktop's mouse: the window a button went down on (its moves and
+// release go there), the buttons held, the last left press (for double
+// clicks) and where the pointer is.
+struct Mouse {
+  HWND target = nullptr;
+  WPARAM buttons = 0;  // MK_LBUTTON, MK_RBUTTON
+  HWND lastDownWindow = nullptr;
+  DWORD lastDownTime = 0;
+  POINT lastDownAt{};
+  bool lastWasDouble = false;
+  POINT at{};
+};
+Mouse& TheMouse() {
+  static auto* m = new Mouse;
+  return *m;
+}
+
 HWND g_tapTarget = nullptr;  // the window a tap went down on, for its moves and release
 
 void PostMouse(UINT msg, int x, int y) {
+  {
+    UI_LOCK();
+    TheMouse().at = {x, y};
+  }
   HWND target = nullptr;
   if (msg == WM_LBUTTONDOWN) {
     // An open drop-down takes the whole tap, wherever it goes down.
@@ -189,7 +217,148 @@ std::vector<HWND> TopmostLast() {
   return normal;
 }
 
+constexpr DWORD kDoubleClickMs = 500;
+constexpr int kDoubleClickSlop = 4;
+
+// The capture window of the thread owning `target`, else the target.
+HWND CaptureOr(HWND target) {
+  WindowPtr w = Get(target);
+  if (!w) return target;
+  if (auto q = QueueOf(w->thread)) {
+    UI_LOCK();
+    if (Get(q->capture)) return q->capture;
+  }
+  return target;
+}
+
+bool HasCapture(HWND target) { return CaptureOr(target) != target; }
+
+// WM_SETCURSOR to the window under the pointer, ahead of the mouse message:
+// posted, so it reaches the window's procedure on its own thread first.
+void TellCursor(HWND under, UINT mouseMsg) {
+  if (!under || HasCapture(under)) return;
+  PostWindowMessage(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under), MAKELPARAM(HTCLIENT, mouseMsg),
+                    TheMouse().at);
+}
+
+void PostMouseTo(HWND target, UINT msg, WPARAM wParam, int x, int y) {
+  if (!Get(target)) return;
+  POINT p{x, y};
+  ScreenToClient(target, &p);
+  PostWindowMessage(target, msg, wParam, MAKELPARAM(p.x, p.y), POINT{x, y});
+}
+
+bool HasDoubleClicks(HWND hwnd) {
+  WindowPtr w = Get(hwnd);
+  return w && w->cls && (w->cls->wc.style & CS_DBLCLKS) != 0;
+}
+
 }  // namespace
+
+bool Screen::UseDesktop(int width, int height) {
+  if (width < 64 || height < 64 || width > 8192 || height > 8192) return false;
+  UI_LOCK();
+  if (!AllWindows().empty()) return false;
+  g_width = width;
+  g_height = height;
+  g_desktop = true;
+  return true;
+}
+
+bool Screen::UseHandheld() {
+  UI_LOCK();
+  if (!AllWindows().empty()) return false;
+  g_width = kWidth;
+  g_height = kHeight;
+  g_desktop = false;
+  return true;
+}
+
+bool Screen::Desktop() { return g_desktop.load(); }
+int Screen::Width() { return g_width.load(); }
+int Screen::Height() { return g_height.load(); }
+
+void Screen::MouseButton(Button button, bool down, int x, int y, WPARAM keys) {
+  Mouse& m = TheMouse();
+  const WPARAM bit = button == Button::Left ? MK_LBUTTON : MK_RBUTTON;
+  HWND target = nullptr;
+  UINT msg = 0;
+  {
+    UI_LOCK();
+    m.at = {x, y};
+  }
+  if (down) {
+    HWND under = DropDownTapTarget();
+    if (!under) under = WindowAt(x, y);
+    if (button == Button::Left) CloseListsMissedBy(under);
+    TellCursor(under, button == Button::Left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN);
+    UI_LOCK();
+    if (m.buttons == 0) m.target = under;
+    m.buttons |= bit;
+    target = m.target;
+    msg = button == Button::Left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN;
+    if (button == Button::Left) {
+      const DWORD now = GetTickCount();
+      const bool again = under && under == m.lastDownWindow && !m.lastWasDouble &&
+                         now - m.lastDownTime <= kDoubleClickMs && std::abs(x - m.lastDownAt.x) <= kDoubleClickSlop &&
+                         std::abs(y - m.lastDownAt.y) <= kDoubleClickSlop;
+      if (again && HasDoubleClicks(under)) msg = WM_LBUTTONDBLCLK;
+      m.lastWasDouble = msg == WM_LBUTTONDBLCLK;
+      m.lastDownWindow = under;
+      m.lastDownTime = now;
+      m.lastDownAt = {x, y};
+    }
+  } else {
+    UI_LOCK();
+    if (!(m.buttons & bit)) return;
+    m.buttons &= ~bit;
+    target = m.target;
+    if (m.buttons == 0) m.target = nullptr;
+    msg = button == Button::Left ? WM_LBUTTONUP : WM_RBUTTONUP;
+  }
+  WPARAM held = 0;
+  {
+    UI_LOCK();
+    held = m.buttons;
+  }
+  PostMouseTo(CaptureOr(target), msg, held | keys, x, y);
+}
+
+void Screen::MouseMove(int x, int y, WPARAM keys) {
+  Mouse& m = TheMouse();
+  HWND target = nullptr;
+  WPARAM held = 0;
+  {
+    UI_LOCK();
+    m.at = {x, y};
+    held = m.buttons;
+    target = m.target;
+  }
+  HWND under = DropDownTapTarget();
+  if (!under) under = WindowAt(x, y);
+  TellCursor(under, WM_MOUSEMOVE);
+  if (!held) target = under;
+  PostMouseTo(CaptureOr(target), WM_MOUSEMOVE, held | keys, x, y);
+}
+
+void Screen::Wheel(int x, int y, int delta, WPARAM keys) {
+  Mouse& m = TheMouse();
+  WPARAM held = 0;
+  {
+    UI_LOCK();
+    m.at = {x, y};
+    held = m.buttons;
+  }
+  HWND target = CaptureOr(WindowAt(x, y));
+  if (!Get(target)) return;
+  PostWindowMessage(target, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<int>(held | keys), delta), MAKELPARAM(x, y),
+                    POINT{x, y});
+}
+
+POINT Screen::Pointer() {
+  UI_LOCK();
+  return TheMouse().at;
+}
 
 void Screen::SetMenuBar(HWND bar) {
   if (WindowPtr w = Get(bar)) {
@@ -223,7 +392,43 @@ bool Screen::HasDoneButton(HWND hwnd) {
   return w && w->doneButton;
 }
 
+namespace {
+
+// A desktop's composite: a 32-bit top-down DIB section, so that whoever
+// shows it can read its rows as they are.
+HBITMAP DesktopComposite() {
+  const int width = Screen::Width(), height = Screen::Height();
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bmp) return nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bmp);
+  FillBoxColor(dc, {0, 0, width, height}, kDesktopColour);
+  const RECT all{0, 0, width, height};
+  for (HWND h : TopmostLast()) {
+    WindowPtr w = Get(h);
+    if (w && !(w->exStyle & WS_EX_TOPMOST)) Lay(dc, h, all);
+  }
+  for (HWND h : TopmostLast()) {
+    WindowPtr w = Get(h);
+    if (w && (w->exStyle & WS_EX_TOPMOST)) Lay(dc, h, all);
+  }
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return bmp;
+}
+
+}  // namespace
+
 HBITMAP Screen::Composite() {
+  if (Desktop()) return DesktopComposite();
   HBITMAP bmp = CreateBitmap(kWidth, kHeight, 1, 16, nullptr);
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, bmp);
@@ -269,7 +474,7 @@ HWND Screen::WindowAt(int x, int y) {
 }
 
 void Screen::TapDown(int x, int y) {
-  if (y < kBarHeight) {
+  if (!Desktop() && y < kBarHeight) {
     HWND fg = GetForegroundWindow();
     if (fg && x >= kOkLeft && x < kOkRight && HasDoneButton(fg)) PostMessageW(fg, WM_COMMAND, IDOK, 0);
     return;

@@ -30,6 +30,8 @@ LRESULT ViewWindowProc(const ViewProcParts<State>& parts, HWND hwnd, UINT msg, W
   switch (msg) {
     case WM_ERASEBKGND:
       return 1;
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_PAINT: {
       bool draw = true;
       {

@@ -77,7 +77,8 @@ void MakeSurface(Window& w) {
   HBITMAP old = w.surface;
   int ow = 0, oh = 0;
   if (old && platform::gdi::GetBitmapSize(old, &ow, &oh) && ow == width && oh == height) return;
-  HBITMAP bmp = CreateBitmap(width, height, 1, 16, nullptr);
+  // The handheld's screen is 16-bit; a desktop's windows are 32-bit.
+  HBITMAP bmp = CreateBitmap(width, height, 1, Screen::Desktop() ? 32 : 16, nullptr);
   if (old) {
     // Keep what was drawn where the new size still holds it.
     HDC from = CreateCompatibleDC(nullptr);
@@ -324,6 +325,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   w->text = windowName ? windowName : u"";
   w->instance = instance;
   w->thread = GetCurrentThreadId();
+  w->ansi = CreatingAnsi();
   if (style & WS_CHILD) w->id = static_cast<int>(reinterpret_cast<std::uintptr_t>(menuOrId));
   if (x == CW_USEDEFAULT) {
     RECT work{};
@@ -449,6 +451,9 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
   WindowPtr w = Get(hwnd);
   if (!w) return FALSE;
   bool was = !w->enabled;
+  // A window being disabled first cancels what it has under way: a drag
+  // holding the capture, say (DefWindowProc lets the capture go).
+  if (!enable && w->enabled) SendMessageW(hwnd, WM_CANCELMODE, 0, 0);
   if (w->enabled != (enable != FALSE)) {
     w->enabled = enable != FALSE;
     if (!w->enabled) {
@@ -597,6 +602,51 @@ BOOL ScreenToClient(HWND hwnd, POINT* point) {
   return TRUE;
 }
 
+BOOL IsChild(HWND parent, HWND hwnd) {
+  for (WindowPtr w = Get(hwnd); w && IsChild(*w);) {
+    if (w->parent == parent) return Get(parent) ? TRUE : FALSE;
+    w = Get(w->parent);
+  }
+  return FALSE;
+}
+
+namespace {
+bool EnumTree(HWND parent, WNDENUMPROC proc, LPARAM param) {
+  std::vector<HWND> children;
+  {
+    UI_LOCK();
+    WindowPtr p = Get(parent);
+    if (!p) return true;
+    children.assign(p->children.rbegin(), p->children.rend());
+  }
+  for (HWND c : children) {
+    if (!Get(c)) continue;
+    if (!proc(c, param)) return false;
+    if (!EnumTree(c, proc, param)) return false;
+  }
+  return true;
+}
+}  // namespace
+
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM param) {
+  if (!proc || !Get(parent)) return FALSE;
+  EnumTree(parent, proc, param);
+  return TRUE;
+}
+
+int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
+  POINT origin{0, 0}, target{0, 0};
+  if (from && !ClientToScreen(from, &origin)) return 0;
+  if (to && !ClientToScreen(to, &target)) return 0;
+  const int dx = origin.x - target.x, dy = origin.y - target.y;
+  for (UINT i = 0; points && i < count; ++i) {
+    points[i].x += dx;
+    points[i].y += dy;
+  }
+  SetLastError(0);
+  return static_cast<int>(MAKELPARAM(dx, dy));
+}
+
 HWND GetParent(HWND hwnd) {
   WindowPtr w = Get(hwnd);
   return w ? w->parent : nullptr;
@@ -699,7 +749,8 @@ LONG_PTR GetWindowLongW(HWND hwnd, int index) {
   UI_LOCK();
   if (w->dialog && index >= 0) {
     if (index == DWL_MSGRESULT) return w->msgResult;
-    if (index == DWL_DLGPROC) return reinterpret_cast<LONG_PTR>(w->dlgProc);
+    if (index == DWL_DLGPROC)
+      return w->dlgProcPtr ? reinterpret_cast<LONG_PTR>(w->dlgProcPtr) : reinterpret_cast<LONG_PTR>(w->dlgProc);
     if (index == DWL_USER) return w->dlgUser;
   }
   switch (index) {
@@ -741,6 +792,12 @@ LONG_PTR SetWindowLongW(HWND hwnd, int index, LONG_PTR value) {
       return old;
     }
     if (index == DWL_DLGPROC) {
+      // The new procedure is of the window's kind.
+      if (w->dlgProcPtr) {
+        old = reinterpret_cast<LONG_PTR>(w->dlgProcPtr);
+        w->dlgProcPtr = reinterpret_cast<DLGPROCPTR>(value);
+        return old;
+      }
       old = reinterpret_cast<LONG_PTR>(w->dlgProc);
       w->dlgProc = reinterpret_cast<DLGPROC>(value);
       return old;
@@ -832,17 +889,29 @@ HWND GetFocus() {
   return Get(f) ? f : nullptr;
 }
 
+// The window losing the capture is told, with the window taking it.
 HWND SetCapture(HWND hwnd) {
-  UI_LOCK();
-  Queue& q = ThisQueue();
-  HWND old = q.capture;
-  q.capture = Get(hwnd) ? hwnd : nullptr;
+  HWND old = nullptr;
+  HWND now = nullptr;
+  {
+    UI_LOCK();
+    Queue& q = ThisQueue();
+    old = q.capture;
+    q.capture = Get(hwnd) ? hwnd : nullptr;
+    now = q.capture;
+  }
+  if (old && old != now && Get(old)) Deliver(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(now));
   return old;
 }
 
 BOOL ReleaseCapture() {
-  UI_LOCK();
-  ThisQueue().capture = nullptr;
+  HWND old = nullptr;
+  {
+    UI_LOCK();
+    old = ThisQueue().capture;
+    ThisQueue().capture = nullptr;
+  }
+  if (old && Get(old)) Deliver(old, WM_CAPTURECHANGED, 0, 0);
   return TRUE;
 }
 
@@ -925,6 +994,34 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
   return TRUE;
 }
 
+namespace {
+std::vector<HWND> ChildrenOf(HWND hwnd) {
+  UI_LOCK();
+  WindowPtr w = Get(hwnd);
+  return w ? w->children : std::vector<HWND>{};
+}
+
+void PaintNow(HWND hwnd, bool children) {
+  UpdateWindow(hwnd);
+  if (!children) return;
+  for (HWND c : ChildrenOf(hwnd)) PaintNow(c, true);
+}
+
+void InvalidateAll(HWND hwnd, const RECT* rect, bool erase, bool children) {
+  InvalidateRect(hwnd, rect, erase ? TRUE : FALSE);
+  if (!children) return;
+  for (HWND c : ChildrenOf(hwnd)) InvalidateAll(c, nullptr, erase, true);
+}
+}  // namespace
+
+BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN, UINT flags) {
+  if (!Get(hwnd)) return FALSE;
+  if (flags & RDW_INVALIDATE) InvalidateAll(hwnd, rect, (flags & RDW_ERASE) != 0, (flags & RDW_ALLCHILDREN) != 0);
+  if (flags & RDW_VALIDATE) ValidateRect(hwnd, rect);
+  if (flags & RDW_UPDATENOW) PaintNow(hwnd, !(flags & RDW_NOCHILDREN));
+  return TRUE;
+}
+
 BOOL ValidateRect(HWND hwnd, const RECT*) {
   WindowPtr w = Get(hwnd);
   if (!w) return FALSE;
@@ -973,7 +1070,10 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
 
 BOOL SystemParametersInfoW(UINT action, UINT, void* out, UINT) {
   if (action == SPI_GETWORKAREA && out) {
-    *static_cast<RECT*>(out) = {0, Screen::kBarHeight, Screen::kWidth, Screen::kHeight};
+    // The handheld's windows live below the navigation bar; a desktop's
+    // work area is the whole screen.
+    *static_cast<RECT*>(out) = Screen::Desktop() ? RECT{0, 0, Screen::Width(), Screen::Height()}
+                                                 : RECT{0, Screen::kBarHeight, Screen::kWidth, Screen::kHeight};
     return TRUE;
   }
   return FALSE;

@@ -8,6 +8,7 @@
 
 #include "../src/internal.h"
 #include "platform/datepick.h"
+#include "platform/desktopctl.h"
 #include "platform/filedlg.h"
 #include "platform/threads.h"
 #include "platform/views.h"
@@ -92,6 +93,9 @@ App::~App() {
   for (int i = 0; i < 1000 && WaitForSingleObject(handle_, 0) == WAIT_TIMEOUT; ++i) {
     cancelLeftovers("still open when the test ended");
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // A program's own message loop run inside the thread's (its WinMain)
+    // takes one quit; the thread's loop needs another.
+    if (WaitForSingleObject(handle_, 0) == WAIT_TIMEOUT) platform::ui::RunOnThread(thread_, [] { PostQuitMessage(0); });
   }
   WaitForSingleObject(handle_, INFINITE);
   platform::base::CloseWaitable(handle_);
@@ -254,6 +258,107 @@ void App::key(int virtualKey) {
     platform::ui::Screen::Key(virtualKey, false);
     platform::ui::Screen::Key(virtualKey, true);
   });
+}
+
+void App::key(int virtualKey, int modifiers) {
+  run([virtualKey, modifiers] {
+    using platform::ui::Screen;
+    if (modifiers & kShift) Screen::Key(VK_SHIFT, false);
+    if (modifiers & kCtrl) Screen::Key(VK_CONTROL, false);
+    Screen::Key(virtualKey, false);
+    Screen::Key(virtualKey, true);
+    if (modifiers & kCtrl) Screen::Key(VK_CONTROL, true);
+    if (modifiers & kShift) Screen::Key(VK_SHIFT, true);
+  });
+}
+
+namespace {
+using Button = platform::ui::Screen::Button;
+void Press(Button b, int x, int y, WPARAM keys) {
+  platform::ui::Screen::MouseButton(b, true, x, y, keys);
+  platform::ui::Screen::MouseButton(b, false, x, y, keys);
+}
+}  // namespace
+
+void App::click(int x, int y, WPARAM keys) {
+  run([=] {
+    platform::ui::Screen::MouseMove(x, y, keys);
+    Press(Button::Left, x, y, keys);
+  });
+}
+
+void App::rightClick(int x, int y, WPARAM keys) {
+  run([=] {
+    platform::ui::Screen::MouseMove(x, y, keys);
+    Press(Button::Right, x, y, keys);
+  });
+}
+
+void App::doubleClick(int x, int y, WPARAM keys) {
+  run([=] {
+    platform::ui::Screen::MouseMove(x, y, keys);
+    Press(Button::Left, x, y, keys);
+    Press(Button::Left, x, y, keys);
+  });
+}
+
+void App::wheel(int x, int y, int delta, WPARAM keys) {
+  run([=] {
+    platform::ui::Screen::MouseMove(x, y, keys);
+    platform::ui::Screen::Wheel(x, y, delta, keys);
+  });
+}
+
+void App::mouseDrag(int x0, int y0, int x1, int y1, int steps, WPARAM keys) {
+  run([=] {
+    using platform::ui::Screen;
+    Screen::MouseMove(x0, y0, keys);
+    Screen::MouseButton(Button::Left, true, x0, y0, keys);
+    for (int i = 1; i <= steps; ++i) Screen::MouseMove(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps, keys);
+    Screen::MouseButton(Button::Left, false, x1, y1, keys);
+  });
+}
+
+void App::hover(int x, int y, std::uint32_t ms) {
+  run([=] { platform::ui::Screen::MouseMove(x, y, 0); });
+  if (ms) advance(ms);
+}
+
+HCURSOR App::cursor() {
+  return read<HCURSOR>([] { return GetCursor(); });
+}
+
+std::u16string App::tooltipText() {
+  return read<std::u16string>([] { return platform::ui::ShownTooltip(); });
+}
+
+void App::answerFolder(const std::u16string& path, int id, const std::u16string& expectedTitle) {
+  auto top = topModal();
+  if (!top || top->messageBox) {
+    ADD_FAILURE() << "no folder browser to answer";
+    return;
+  }
+  HWND h = top->hwnd;
+  // Its caption and every text inside it.
+  const std::u16string texts = read<std::u16string>([h] {
+    std::u16string all;
+    auto add = [&all](HWND w) {
+      char16_t t[512] = {};
+      GetWindowTextW(w, t, 512);
+      all += t;
+      all += u'\n';
+    };
+    add(h);
+    for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) add(c);
+    return all;
+  });
+  if (!expectedTitle.empty() && texts.find(expectedTitle) == std::u16string::npos)
+    ADD_FAILURE() << "the folder browser says \"" << Narrow(texts) << "\", not \"" << Narrow(expectedTitle) << "\"";
+  const bool opened = read<bool>([h, &path] {
+    return SendMessageW(h, platform::ui::kFolderGo, 0, reinterpret_cast<LPARAM>(path.c_str())) != 0;
+  });
+  if (!opened) ADD_FAILURE() << "the folder browser cannot open \"" << Narrow(path) << "\"";
+  run([h, id] { SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); });
 }
 
 void App::advance(std::uint32_t ms) {

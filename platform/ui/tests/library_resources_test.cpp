@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "platform/lasterror.h"
 #include "platform/module.h"
@@ -64,6 +65,29 @@ TEST_F(LibraryResources, StringsComeFromTheLoadedLibraryWhileItIsLoaded) {
   EXPECT_TRUE(FreeLibrary(library));
   EXPECT_EQ(LoadStringA(library, 17, buffer, 64), 0);
   EXPECT_EQ(buffer[0], 0);
+}
+
+TEST_F(LibraryResources, IconsAndCursorsComeFromTheLibraryByItsHandle) {
+  HMODULE library = LoadLibraryA("C:\\Modules\\strings.dll");
+  ASSERT_NE(library, nullptr) << platform::LastLoadError();
+  HCURSOR pin = LoadCursorA(library, MAKEINTRESOURCEA(9));
+  ASSERT_NE(pin, nullptr);
+  platform::ui::CursorShape shape;
+  ASSERT_TRUE(platform::ui::CursorShapeOf(pin, &shape));
+  EXPECT_EQ(std::pair(shape.hotX, shape.hotY), std::pair(2, 3));
+  // An icon at a size of its own choosing, shared by module, id and size.
+  HICON big = static_cast<HICON>(LoadImageA(library, MAKEINTRESOURCEA(9), IMAGE_ICON, 24, 24, LR_SHARED));
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(LoadImageA(library, MAKEINTRESOURCEA(9), IMAGE_ICON, 24, 24, LR_SHARED), big);
+  int w = 0, h = 0;
+  ASSERT_TRUE(GetIconSize(big, &w, &h));
+  EXPECT_EQ(std::pair(w, h), std::pair(24, 24));
+  EXPECT_FALSE(DestroyIcon(big)) << "a shared icon lives on";
+  HICON own = LoadIconA(library, MAKEINTRESOURCEA(9));
+  ASSERT_NE(own, nullptr);
+  EXPECT_TRUE(DestroyIcon(own));
+  EXPECT_EQ(LoadIconA(library, MAKEINTRESOURCEA(10)), nullptr);
+  EXPECT_TRUE(FreeLibrary(library));
 }
 
 TEST_F(LibraryResources, HandlesWithoutATableFindNothing) {

@@ -309,7 +309,7 @@ Bytes EncodeRoutingRecord(const RoutingRecord& r) {
 
   ByteWriter w;
   w.bytes().reserve(boundaryAt + 4 + 8 * r.boundary.size() + 4 * r.links.size());
-  w.Zeros(2);
+  w.BE16(kTagCT);
   w.BE16(r.tileRecord);
   w.BE32(r.box.xmin);
   w.BE32(r.box.ymin);
@@ -317,7 +317,8 @@ Bytes EncodeRoutingRecord(const RoutingRecord& r) {
   w.BE32(r.box.ymax);
   w.BE16(static_cast<std::uint16_t>(r.nodes.size()));
   w.BE16(static_cast<std::uint16_t>(boundaryAt));
-  w.Zeros(4);  // 24-27, not read
+  w.U8(r.source);
+  w.Zeros(3);
   for (std::size_t i = 0; i < r.nodes.size(); ++i) {
     w.BE32(r.nodes[i].x);
     w.BE32(r.nodes[i].y);
@@ -335,7 +336,7 @@ Bytes EncodeRoutingRecord(const RoutingRecord& r) {
     }
   }
   w.BE16(static_cast<std::uint16_t>(r.boundary.size()));
-  w.Zeros(2);
+  w.BE16(static_cast<std::uint16_t>(r.links.size()));
   for (const auto& p : r.boundary) {
     w.BE32(p.x);
     w.BE32(p.y);

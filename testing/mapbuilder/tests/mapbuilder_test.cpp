@@ -161,6 +161,10 @@ TEST(MapBuilder, RoutingRecordsAndTheirSection) {
   ASSERT_EQ(m.routingRecords, std::vector<std::uint16_t>{2});
   const auto& r = m.records[2];
 
+  EXPECT_EQ(GetBE16(&r[0]), mb::kTagCT) << "the writer's tag";
+  EXPECT_EQ(r[24], mb::kRoadsFromFeatures);
+  EXPECT_EQ(r[25], 0);
+  EXPECT_EQ(GetBE16(&r[26]), 0);
   EXPECT_EQ(GetBE16(&r[2]), 1);
   EXPECT_EQ(GetBE32(&r[16]), 4u);
   EXPECT_EQ(GetBE16(&r[20]), 2);
@@ -175,6 +179,7 @@ TEST(MapBuilder, RoutingRecordsAndTheirSection) {
   EXPECT_EQ(GetBE16(&r[edges + 8]), 0x2345);
   const std::uint16_t bt = GetBE16(&r[22]);
   EXPECT_EQ(GetBE16(&r[bt]), 1);
+  EXPECT_EQ(GetBE16(&r[bt + 2]), 1) << "the link count";
   EXPECT_EQ(GetBE32(&r[bt + 4]), 50u);
   EXPECT_EQ(GetBE16(&r[bt + 12]), 7);
   const auto& h = m.records[0];
@@ -189,6 +194,9 @@ TEST(MapBuilder, RoutingRecordsAndTheirSection) {
   EXPECT_EQ(GetBE16(&h[ct + 12 + 18]), 2);  // moved to the record index
   m.ClaimNodeCount(0, 70);
   EXPECT_EQ(GetBE16(&r[20]), 70);
+
+  rr.source = mb::kRoadsFromConnectivity;
+  EXPECT_EQ(mb::EncodeRoutingRecord(rr)[24], 23);
 }
 
 // Building from a spent builder lets each routing record go once encoded;

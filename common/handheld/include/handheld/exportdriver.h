@@ -13,7 +13,10 @@
 // The raster half (WriteRasterTiles, GetMapSize, SetInfoBlock, WriteMap,
 // WriteMapToStream, ResetMapStream, CompressTileCallback) lives in its own
 // library, qarn_export_driver_raster, so that a build without raster maps
-// (the transfer wizard) leaves the tile cutter out.
+// (the transfer wizard) leaves it out. It reaches the tile cutter through
+// handheld::RasterTileCutter: map production gives the driver its cutter
+// with SetRasterTiles (raster::DriverRasterTiles()); without one,
+// WriteRasterTiles has nothing to cut with and answers 1000.
 //
 // Results of the writers: 0 written; 1000 nothing to write (no target, no
 // image, or a device kind other than 1 and 4); 1001 out of memory; 1005
@@ -36,14 +39,11 @@
 
 #include "handheld/exportareainfo.h"
 #include "handheld/pointtextfile.h"
+#include "handheld/rastertiles.h"
 #include "platform/classlib/file.h"
 #include "platform/gdi.h"
 #include "platform/wintypes.h"
 #include "route/routemgr.h"
-
-namespace raster {
-class FesoRasterCutter;
-}
 
 // Result codes of the writers.
 inline constexpr int kExportOk = 0;
@@ -64,6 +64,12 @@ class CExportDriver : public CRouteMgr {
   void SetTarget(const ExportAreaInfo& info);
   // 1 road route ('RteS'), anything else a direct route ('RteP').
   void SetRouteKind(int kind) { routeKind_ = kind; }
+  // The raster tile cutter that WriteRasterTiles cuts with (map
+  // production's); kept for the driver's life.
+  void SetRasterTiles(const handheld::RasterTiles& tiles) { rasterTiles_ = tiles; }
+  // The given cutter's compression of one tile; *outLength 0 (raw) without one.
+  int CompressTile(const std::uint8_t* block, std::uint32_t length, std::uint32_t rows, std::uint32_t rowBytes,
+                   int bits, std::uint8_t* out, std::uint32_t* outLength, int type);
   // The information block written into the map as its information record;
   // the bytes are the caller's and must live until the map is written.
   int SetInfoBlock(const void* bytes, std::uint32_t length);
@@ -72,8 +78,8 @@ class CExportDriver : public CRouteMgr {
   // stream; the first image after a reset starts a new map. For Palm OS a
   // palette whose entry 0 is black inverts `bits` in place. With
   // `saveAsBmp` the image is also written as "<folder>\Kelvo<n>.bmp".
-  // 0; 1000 without a target; 1001 out of memory. An image the cutter
-  // refuses still counts as added.
+  // 0; 1000 without a target or a cutter; 1001 out of memory. An image the
+  // cutter refuses still counts as added.
   int WriteRasterTiles(const BITMAPINFO* info, std::uint8_t* bits, const geoRect& rect, std::uint16_t level,
                        std::uint16_t detail, std::uint32_t tag, bool saveAsBmp);
   // The cutter's size estimate + 8192 and the estimate itself, when a
@@ -126,7 +132,8 @@ class CExportDriver : public CRouteMgr {
 
   std::int32_t tileCount_ = 0;
   std::unique_ptr<CMemFile> mapStream_;
-  std::unique_ptr<raster::FesoRasterCutter, void (*)(raster::FesoRasterCutter*)> cutter_{nullptr, nullptr};
+  handheld::RasterTiles rasterTiles_;
+  std::unique_ptr<handheld::RasterTileCutter> cutter_;
   const void* infoBlock_ = nullptr;
   std::uint32_t infoLength_ = 0;
   std::string routeFolder_;
@@ -147,9 +154,10 @@ bool SaveStreamToFile(CFile& stream, const char* path);
 bool StartActiveSync(HWND window);
 // True when the path names an existing file or folder.
 bool FileExists(const char* path);
-// The tile cutter's compression hook: type 8 the scan-line encoder, other
-// types their block encoder, each with a limit of length - 1; *outLength 0
-// keeps the tile raw. Always 0.
+// The tile cutter's compression hook; `context` is the driver, whose
+// cutter compresses (type 8 the scan-line encoder, other types their block
+// encoder, each with a limit of length - 1); *outLength 0 keeps the tile
+// raw, as it does without a driver. Always 0.
 int CompressTileCallback(const std::uint8_t* block, std::uint32_t length, std::uint32_t rows,
                          std::uint32_t rowBytes, int bits, std::uint8_t* out, std::uint32_t* outLength, int type,
                          void* context);

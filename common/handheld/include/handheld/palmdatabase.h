@@ -78,12 +78,17 @@ class CPalmDatabase : public CObject {
   bool IsOpen() const { return scratch_ != nullptr; }
 
   // Starts a record at the scratch store's current length and fixes the
-  // size of the one before. At 65536 records it adds nothing and answers
-  // 65535. Returns the new record's index.
+  // size of the one before. At 65536 records it adds nothing, answers 65535
+  // and remembers the failure (Create then refuses). Returns the new
+  // record's index; a caller tells a refusal by the unchanged count.
   int AddRecord();
-  // Drops the last record from the tables (its bytes stay in the scratch
-  // store); returns the new count - 1.
+  // Drops the last record from the tables; returns the new count - 1. Its
+  // bytes stay in the scratch store but belong to no record: the record
+  // before keeps only its own bytes, and the next record starts after them.
   int RemoveLast();
+  // True once a write, read or seek on the scratch store failed or a record
+  // was refused: Create will not write the database.
+  bool Failed() const { return failed_; }
   // Replaces the size of record `index` (ignored outside 0 .. count - 1).
   int SetRecordSize(int index, std::uint32_t size);
   // A copy of record `index` that the caller frees with delete[], or null
@@ -153,4 +158,7 @@ class CPalmDatabase : public CObject {
   std::vector<std::uint32_t> starts_;
   std::vector<std::uint32_t> sizes_;
   bool failed_ = false;
+  // The last record's end was fixed by RemoveLast (it does not run to the
+  // end of the scratch store).
+  bool lastEnded_ = false;
 };

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "../exportpaths.h"
-#include "export/rastercutter.h"
 #include "handheld/exportdriver.h"
 #include "handheld/palmdatabase.h"
 #include "platform/bytes.h"
@@ -20,11 +19,8 @@ namespace {
 
 constexpr std::uint32_t kTypeRasterMap = platform::FourCC("RMap");
 constexpr std::uint32_t kCreatorZtap = platform::FourCC("ZTAP");
-constexpr int kTilingMode = 3;
 constexpr std::uint16_t kInfoRecordTag = 0x1001;  // leads the information record, little-endian
 constexpr UINT kCopyBuffer = 65536;
-
-void DeleteCutter(raster::FesoRasterCutter* cutter) { delete cutter; }
 
 std::uint32_t RowBytes(std::int32_t width, int bits) {
   return static_cast<std::uint32_t>(((static_cast<std::int64_t>(width) * bits + 31) / 32) * 4);
@@ -93,28 +89,47 @@ int CExportDriver::SetInfoBlock(const void* bytes, std::uint32_t length) {
   return 0;
 }
 
+int CExportDriver::CompressTile(const std::uint8_t* block, std::uint32_t length, std::uint32_t rows,
+                                std::uint32_t rowBytes, int bits, std::uint8_t* out, std::uint32_t* outLength,
+                                int type) {
+  if (!rasterTiles_.compress) {
+    *outLength = 0;
+    return 0;
+  }
+  return rasterTiles_.compress(block, length, rows, rowBytes, bits, out, outLength, type, nullptr);
+}
+
 int CompressTileCallback(const std::uint8_t* block, std::uint32_t length, std::uint32_t rows,
                          std::uint32_t rowBytes, int bits, std::uint8_t* out, std::uint32_t* outLength, int type,
                          void* context) {
-  return raster::CompressTileHook(block, length, rows, rowBytes, bits, out, outLength, type, context);
+  auto* driver = static_cast<CExportDriver*>(context);
+  if (!driver) {
+    *outLength = 0;
+    return 0;
+  }
+  driver->CompressTile(block, length, rows, rowBytes, bits, out, outLength, type);
+  return 0;
 }
 
 int CExportDriver::WriteRasterTiles(const BITMAPINFO* info, std::uint8_t* bits, const geoRect& rect,
                                     std::uint16_t level, std::uint16_t detail, std::uint32_t tag, bool saveAsBmp) {
   if (!target_) return kExportNothing;
-  if (!info) return kExportNothing;
+  if (!info || !rasterTiles_.makeCutter) return kExportNothing;
   const std::int32_t kind = target_->deviceKind;
   if (tileCount_ == 0) {
     cutter_.reset();
     mapStream_.reset();
-    cutter_ = {new (std::nothrow) raster::FesoRasterCutter(), DeleteCutter};
+    try {
+      cutter_ = rasterTiles_.makeCutter();
+    } catch (const std::bad_alloc&) {
+    }
     if (!cutter_) return kExportNoMemory;
     mapStream_.reset(new (std::nothrow) CMemFile(1024));
     if (!mapStream_) {
       cutter_.reset();
       return kExportNoMemory;
     }
-    cutter_->OpenOnStream(mapStream_.get(), kTilingMode, raster::FesoRasterCutter::kRasterKey);
+    cutter_->OpenRasterStream(mapStream_.get());
     cutter_->SetBigEndian(kind == kDevicePalmOS ? 1 : 0);
     cutter_->SetCompressionHook(CompressTileCallback, this);
   }

@@ -91,6 +91,9 @@ std::int32_t RunVectorExport(host::HostObject& host, ExportComponent& component,
   }
   std::int32_t finished = 0;
   cutter.FinishSerializer(&finished);
+  // A serializer whose Finish answers 0 wrote no map (its database refused a
+  // record, or could not be created): that is a failed export.
+  if (result == 0 && finished == 0) result = kExportNotWritten;
   try {
     file.Close();
   } catch (const CFileException&) {

@@ -85,6 +85,17 @@ TEST_F(Export, ACancelDeletesTheOutput) {
   EXPECT_FALSE(std::filesystem::exists(Output()));
 }
 
+TEST_F(Export, AMapTheSerializerCannotWriteFailsAndLeavesNoFile) {
+  std::filesystem::create_directories(dir_.path() / "desktop" / "C");
+  job_.makeSerializer = [this] {
+    recorder_ = new RecordingSerializer();
+    recorder_->finishResult = 0;  // as a writer whose database refused a record
+    return recorder_;
+  };
+  EXPECT_EQ(RunVectorExport(host_, component_, job_), kExportNotWritten);
+  EXPECT_FALSE(std::filesystem::exists(Output()));
+}
+
 TEST_F(Export, AnOutputThatCannotOpen) {
   job_.outputPath = "C:\\missing folder\\out.cmap";
   EXPECT_EQ(RunVectorExport(host_, component_, job_), kExportOpenFailed);

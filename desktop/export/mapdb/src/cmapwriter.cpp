@@ -601,6 +601,8 @@ void CMapWriter::Close() {
   summary_.Reset();
   lastRecord_ = -1;
   inPiece_ = false;
+  pieceRecord_ = false;
+  failed_ = false;
 }
 
 bool CMapWriter::Open(const char* path, CFile* output, const WriterOptions& options) {
@@ -682,7 +684,15 @@ bool CMapWriter::BeginPiece(const geoRect& box, int level) {
   grid_.box = box;
   db_->SetTempFilePosition(0, CFile::end);
   pieceStart_ = db_->GetTempFileLength();
-  lastRecord_ = db_->AddRecord();
+  if (!AddRecord(*db_)) {
+    // The map cannot hold another record: the piece fails, and so will
+    // Finish, so that the export reports the map as not written.
+    pieceRecord_ = false;
+    inPiece_ = false;
+    return false;
+  }
+  lastRecord_ = static_cast<int>(db_->GetRecordCount()) - 1;
+  pieceRecord_ = true;
   const Bytes header = PieceHeaderBytes(box, level);
   db_->Write(header.data(), static_cast<std::uint32_t>(header.size()));
   pieceSize_ = 32;
@@ -968,7 +978,8 @@ bool CMapWriter::LayOut() {
 }
 
 bool CMapWriter::CommitPiece() {
-  if (!db_) return false;
+  if (!db_ || !pieceRecord_) return false;
+  pieceRecord_ = false;
   db_->SeekRecord(lastRecord_, 29);
   db_->WriteByte(background_);
   db_->WriteWord(pieceFlags_);
@@ -979,7 +990,8 @@ bool CMapWriter::CommitPiece() {
 
 void CMapWriter::DiscardPiece() {
   FreePiece();
-  if (!db_) return;
+  if (!db_ || !pieceRecord_) return;
+  pieceRecord_ = false;
   db_->SetTempFileLength(pieceStart_);
   lastRecord_ = db_->RemoveLast();
   db_->SetTempFilePosition(0, CFile::end);
@@ -997,8 +1009,22 @@ void CMapWriter::EndCut() {
   directory_.push_back(area_);
 }
 
+// Adds a record to `db`; false (and the writer failed) when the database
+// refused it or now holds more records than a database file can count.
+bool CMapWriter::AddRecord(CPalmDatabase& db) {
+  const std::uint32_t before = db.GetRecordCount();
+  db.AddRecord();
+  const std::uint32_t after = db.GetRecordCount();
+  if (after == before || after > CPalmDatabase::kMaxRecords) failed_ = true;
+  return !failed_;
+}
+
 int CMapWriter::Finish() {
   if (!db_) return 0;
+  if (failed_) {
+    Close();
+    return 0;
+  }
   std::stable_sort(directory_.begin(), directory_.end(),
                    [](const AreaEntry& a, const AreaEntry& b) { return a.level < b.level; });
   platform::ByteWriter w;
@@ -1048,11 +1074,14 @@ int CMapWriter::Finish() {
     for (std::uint16_t i = 0; i < roadCount; ++i) {
       std::uint32_t size = 0;
       std::unique_ptr<std::uint8_t[]> record(roads_->GetRecord(i, &size));
-      db_->AddRecord();
+      if (!AddRecord(*db_)) break;
       if (record && size) db_->Write(record.get(), size);
     }
   }
-  db_->AddRecord();
+  if (failed_ || !AddRecord(*db_)) {
+    Close();
+    return 0;
+  }
   db_->Write("NR", 2);
   // Last: adding a record fixes the size of the one before it.
   db_->SetRecordSize(0, static_cast<std::uint32_t>(kHeaderFixed + w.size()));

@@ -210,7 +210,7 @@ TEST_F(CMapLibrary, PlaceSearchByGroupAndName) {
   Int16 count = 0;
   CDExtMem list;
   dataStateNames(map, count, list, nullptr);
-  EXPECT_EQ(count, 3) << "\"all\", the empty name and Green Lake";
+  EXPECT_EQ(count, 2) << "\"all\" and Green Lake; the whole piece's empty group name is left out";
   dataUnload(map);
   mapDestroy(map);
 }

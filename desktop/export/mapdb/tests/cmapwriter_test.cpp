@@ -202,6 +202,30 @@ TEST(CMapWriter, Record0ThatWouldNotFitIsNotWritten) {
   EXPECT_FALSE(w.IsOpen());
 }
 
+TEST(CMapWriter, ARefusedRecordFailsThePieceAndTheMap) {
+  cmaptest::DesktopRoot root;
+  cmap::WriterOptions o;
+  o.mapName = "Full";
+  o.memoryScratch = true;
+  cmap::CMapWriter w;
+  ASSERT_TRUE(w.Open("C:\\Out\\Full", nullptr, o));
+  w.SetArea(cmaptest::kBox, 12);
+  // Record 0 and 65534 pieces fill the database file's count.
+  int pieces = 0;
+  while (pieces < 70000 && w.BeginPiece(cmaptest::kBox, 12)) {
+    w.CommitPiece();
+    ++pieces;
+  }
+  EXPECT_EQ(pieces, 65534);
+  EXPECT_TRUE(w.Failed());
+  EXPECT_EQ(w.PieceStatus(), 2) << "the cutter drops the piece";
+  w.DiscardPiece();
+  EXPECT_EQ(w.LastRecord(), 65534) << "discarding the failed piece drops no committed one";
+  w.EndCut();
+  EXPECT_EQ(w.Finish(), 0);
+  EXPECT_FALSE(std::filesystem::exists(root.Out("Full.pdb")));
+}
+
 TEST(CMapWriter, DiscardedPieceLeavesNoRecord) {
   cmaptest::DesktopRoot root;
   cmap::WriterOptions o;

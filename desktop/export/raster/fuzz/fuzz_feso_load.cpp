@@ -15,6 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static testing_support::TempDir root;
   static testing_support::ScopedEnv env("QARN_DESKTOP_ROOT", root.str());
   static const bool made = [] {
+    // Damaged files make the store print its error lines by the thousand:
+    // they are counted, not printed, so the log keeps what matters.
+    raster::SetErrorLinesQuiet(true);
     std::filesystem::create_directories(root.path() / "C" / "data");
     // A data file that names in the inputs ("a.bmp", "t.bmp") can find.
     std::string bytes(64, '\0');

@@ -1,6 +1,7 @@
 #include "export/fesotilestore.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -11,13 +12,23 @@
 namespace raster {
 namespace {
 
+std::atomic<bool> g_quietErrors{false};
+std::atomic<std::uint64_t> g_errorLines{0};
+
+// The store's own error lines go to standard output and are counted; a
+// fuzzer that feeds it damaged files by the thousand keeps them quiet.
+void ErrorLine(const char* text) {
+  g_errorLines.fetch_add(1, std::memory_order_relaxed);
+  if (!g_quietErrors.load(std::memory_order_relaxed)) std::printf("%s", text);
+}
+
 constexpr std::uint32_t kSectionHeader = 14;
 constexpr std::uint32_t kEntry = 28;
 constexpr std::uint32_t kSmallEntry = 8;
 constexpr std::uint32_t kGridRecord = 26;
 constexpr std::uint32_t kValueRecord = 6;
 constexpr std::uint32_t kOldSectionHeader = 16;
-constexpr std::uint32_t kIndexMark = 0x80000000u;
+[[maybe_unused]] constexpr std::uint32_t kIndexMark = 0x80000000u;
 constexpr std::uint32_t kLiveAreaVersion = 0x30000;
 constexpr std::uint32_t kLiveAreaRect = 16;
 
@@ -91,7 +102,7 @@ int FesoRecord::AddLiveArea(std::uint32_t index, const geoRect& area) {
 
 bool CIndexEntryUtil::SetEntry(const LiveAreaEntry& entry) {
   if (!m_LiveAreaRectsMap.insert({{entry.row, entry.col, entry.mag}, entry}).second) {
-    std::printf("ERROR:CIndexEntryUtil::SetEntry: m_LiveAreaRectsMap.insert failed.\n");
+    ErrorLine("ERROR:CIndexEntryUtil::SetEntry: m_LiveAreaRectsMap.insert failed.\n");
     return false;
   }
   return true;
@@ -873,7 +884,7 @@ int FesoTileStore::LoadLiveAreas(std::uint64_t at, std::uint64_t length) {
         at += 4;
         const std::uint32_t count = platform::GetLE32(word);
         if (count > CIndexEntryUtil::kMaxRects) {
-          std::printf("ERROR: rediculus number of Live Area Rectangles.\n");
+          ErrorLine("ERROR: rediculus number of Live Area Rectangles.\n");
           return -5;
         }
         const std::uint32_t bytes = count * kLiveAreaRect;
@@ -909,5 +920,8 @@ int FesoTileStore::LoadLiveAreas(std::uint64_t at, std::uint64_t length) {
   }
   return 0;
 }
+
+void SetErrorLinesQuiet(bool quiet) { g_quietErrors.store(quiet); }
+std::uint64_t ErrorLineCount() { return g_errorLines.load(); }
 
 }  // namespace raster

@@ -380,6 +380,14 @@ TEST_F(FesoStore, LiveAreaIndexLoadsDumpsAndRefusesRediculusCounts) {
   EXPECT_EQ(s.OpenFile("C:\\live.dat", 1), -5);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "ERROR: rediculus number of Live Area Rectangles.\n");
   EXPECT_EQ(s.GetSectionCount(), 0u);
+  // Made quiet (as the fuzzer makes it), the line is counted, not printed.
+  const std::uint64_t counted = raster::ErrorLineCount();
+  raster::SetErrorLinesQuiet(true);
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(s.OpenFile("C:\\live.dat", 1), -5);
+  raster::SetErrorLinesQuiet(false);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(raster::ErrorLineCount(), counted + 1);
 
   // A count that runs past the end of the file.
   platform::PutLE32(&b[firstCount], 2);

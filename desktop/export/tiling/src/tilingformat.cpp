@@ -139,45 +139,40 @@ std::uint64_t CTilingFormat::TileNumber(std::uint32_t row, std::uint32_t column,
 std::int64_t CTilingFormat::RowOfY(std::int32_t level, std::uint32_t y) {
   if (!Usable(level)) return 0;
   const std::int64_t R = std::int64_t{1} << level;
-  std::int64_t row;
-  if (kind_ == 4) {
-    row = level == 0 ? 0 : y >> (32 - level);
-  } else {
-    row = static_cast<std::int64_t>((halfHeight_ - (256.0 - y / kUnit)) * static_cast<double>(R) / height_);
-  }
+  // Kind 4 shifts: the row is always below R.
+  if (kind_ == 4) return level == 0 ? 0 : y >> (32 - level);
+  const auto row = static_cast<std::int64_t>((halfHeight_ - (256.0 - y / kUnit)) * static_cast<double>(R) / height_);
   return row == R ? R - 1 : row;
 }
 
 std::int64_t CTilingFormat::ColumnOfX(std::int32_t level, std::uint32_t x, std::uint32_t columns) {
   if (!Usable(level)) return 0;
-  std::int64_t column;
-  if (kind_ == 4) {
-    column = level == 0 ? 0 : x >> (32 - level);
-  } else {
-    if (columns == 0) return 0;
-    column = static_cast<std::int64_t>((x / kUnit - 256.0 + halfWidth_) / width_ * columns);
-  }
+  // Kind 4 shifts, and takes no "C becomes C - 1": that rule belongs to the
+  // kinds that scale by the world's width.
+  if (kind_ == 4) return level == 0 ? 0 : x >> (32 - level);
+  if (columns == 0) return 0;
+  const auto column = static_cast<std::int64_t>((x / kUnit - 256.0 + halfWidth_) / width_ * columns);
   return column == columns ? std::int64_t{columns} - 1 : column;
 }
 
 std::uint32_t CTilingFormat::RowTopY(std::int32_t level, std::int64_t row) {
   if (!Usable(level)) return 0;
-  // Edges are clamped to the kind's world; for kind 4 that only catches the
-  // row below the last (1 << 32).
-  if (kind_ == 4) return ClampTo(static_cast<std::uint64_t>(std::max<std::int64_t>(row, 0)) << (32 - level), north_, south_);
+  // Every kind's edges, kind 4's shifted ones too, are clamped to the
+  // latitudes +90 .. -90 (kind 4's tiles outside them are empty).
+  if (kind_ == 4) return ClampTo(static_cast<std::uint64_t>(std::max<std::int64_t>(row, 0)) << (32 - level), kNorth, kSouth);
   const double R = static_cast<double>(std::int64_t{1} << level);
   const double v = std::floor((256.0 - ((R - static_cast<double>(row)) * height_ / R - halfHeight_)) * kUnit + 0.5);
-  return ClampTo(v, north_, south_);
+  return ClampTo(v, kNorth, kSouth);
 }
 
 std::uint32_t CTilingFormat::ColumnLeftX(std::int32_t level, std::int64_t column, std::uint32_t columns) {
   if (!Usable(level)) return 0;
   if (kind_ == 4)
-    return ClampTo(static_cast<std::uint64_t>(std::max<std::int64_t>(column, 0)) << (32 - level), west_, east_);
+    return ClampTo(static_cast<std::uint64_t>(std::max<std::int64_t>(column, 0)) << (32 - level), kWest, kEast);
   if (columns == 0) return 0;
   const double v =
       std::floor(((static_cast<double>(column) * width_ / columns - halfWidth_) + 256.0) * kUnit + 0.5);
-  return ClampTo(v, west_, east_);
+  return ClampTo(v, kWest, kEast);
 }
 
 int CTilingFormat::GetTileRect(geoRect* out, std::uint32_t row, std::uint32_t column, std::int32_t level,

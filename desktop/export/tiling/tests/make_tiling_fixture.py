@@ -58,31 +58,29 @@ def clamp(v, lo, hi):
 
 def row_top(kind, level, r):
     R = 2 ** level
-    if kind == 4:  # the whole plane
-        return clamp(r << (32 - level), 0, 0xFFFFFFFF)
+    if kind == 4:  # shifts, with every kind's clamps
+        return clamp(r << (32 - level), NORTH, SOUTH)
     return clamp(math.floor((256 - ((R - r) * H / R - h)) * UNIT + 0.5), NORTH, SOUTH)
 
 
 def col_left(kind, level, c, C):
     if kind == 4:
-        return clamp(c << (32 - level), 0, 0xFFFFFFFF)
+        return clamp(c << (32 - level), WEST, EAST)
     return clamp(math.floor(((c * W / C - w) + 256) * UNIT + 0.5), WEST, EAST)
 
 
 def row_of(kind, level, y):
     R = 2 ** level
-    if kind == 4:
-        v = 0 if level == 0 else y >> (32 - level)
-    else:
-        v = int((h - (256 - y / UNIT)) * R / H)
+    if kind == 4:  # shifts: never R, and no R - 1 rule
+        return 0 if level == 0 else y >> (32 - level)
+    v = int((h - (256 - y / UNIT)) * R / H)
     return R - 1 if v == R else v
 
 
 def col_of(kind, level, x, C):
-    if kind == 4:
-        v = 0 if level == 0 else x >> (32 - level)
-    else:
-        v = int((x / UNIT - 256 + w) / W * C)
+    if kind == 4:  # shifts, and no C - 1 rule
+        return 0 if level == 0 else x >> (32 - level)
+    v = int((x / UNIT - 256 + w) / W * C)
     return C - 1 if v == C else v
 
 

@@ -84,12 +84,25 @@ TEST(Tiling, WorldEdgesRoundAndClamp) {
   EXPECT_EQ(t.ColumnOfX(3, kEast, 8), 7);
   EXPECT_EQ(t.RowCount(0), 1u);
   EXPECT_EQ(t.ColumnCount(0, 0), 1u) << "kind 5 level 0: one tile";
-  // Kind 4's shifts are clamped to its world, the whole plane.
+  // Kind 4's shifts take the same clamps as every other kind, and its
+  // columns no "C becomes C - 1".
   t.SetKind(4);
-  EXPECT_EQ(t.RowTopY(1, 0), 0u);
+  EXPECT_EQ(t.RowTopY(1, 0), kNorth);
   EXPECT_EQ(t.RowTopY(1, 1), 0x80000000u);
-  EXPECT_EQ(t.RowTopY(1, 2), 0xFFFFFFFFu);
-  EXPECT_EQ(t.ColumnLeftX(0, 1, 1), 0xFFFFFFFFu);
+  EXPECT_EQ(t.RowTopY(1, 2), kSouth);
+  EXPECT_EQ(t.RowTopY(3, 1), kNorth) << "0x20000000 lies north of +90";
+  EXPECT_EQ(t.ColumnLeftX(0, 1, 1), kEast);
+  EXPECT_EQ(t.ColumnLeftX(3, 0, 8), kWest);
+  EXPECT_EQ(t.ColumnLeftX(3, 7, 8), kEast) << "0xE0000000 lies east of +180";
+  EXPECT_EQ(t.ColumnOfX(3, 0xFFFFFFFF, 4), 7) << "the shifted column, not C - 1";
+  EXPECT_EQ(t.ColumnOfX(3, 0x40000000, 2), 2);
+  geoRect r{};
+  ASSERT_EQ(t.GetTileRect(&r, 0, 0, 3), 1);
+  EXPECT_EQ(r.xmin, r.xmax) << "a tile wholly west of -180 is empty";
+  EXPECT_EQ(r.ymin, r.ymax);
+  ASSERT_EQ(t.GetTileRect(&r, 3, 3, 3), 1);
+  EXPECT_EQ(r.xmin, 0x60000000u);
+  EXPECT_EQ(r.ymax, 0x80000000u);
 }
 
 TEST(Tiling, TheConstructorFillsKind5sBounds) {

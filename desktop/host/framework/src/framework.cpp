@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/comserver.h"
 #include "platform/ui.h"
 #include "platform/variant.h"
 #include "platform/wtext.h"
@@ -84,6 +85,49 @@ HostFramework::~HostFramework() {
 
 IUnknown* HostFramework::framework() const { return state_->framework; }
 
+namespace {
+
+HRESULT CallServerEntry(const char* path, const char* entry) {
+  HMODULE library = LoadLibraryA(path);
+  if (!library) return CO_E_DLLNOTFOUND;
+  auto call = reinterpret_cast<platform::com::DllRegisterServerFunction>(GetProcAddress(library, entry));
+  const HRESULT hr = call ? call() : E_NOINTERFACE;
+  FreeLibrary(library);
+  return hr;
+}
+
+}  // namespace
+
+HRESULT HostFramework::RegisterServer(const char* path) {
+  const HRESULT hr = CallServerEntry(path, "DllRegisterServer");
+  state_->Log("DllRegisterServer(" + Quoted(path ? path : "") + ") = " + Hr(hr));
+  return hr;
+}
+
+HRESULT HostFramework::UnregisterServer(const char* path) {
+  const HRESULT hr = CallServerEntry(path, "DllUnregisterServer");
+  state_->Log("DllUnregisterServer(" + Quoted(path ? path : "") + ") = " + Hr(hr));
+  return hr;
+}
+
+void HostFramework::TellOthers(SHORT cookie, bool added) {
+  State& s = *state_;
+  // A copy: a component's answer may load or unload others.
+  std::vector<SHORT> others;
+  for (const State::Entry& e : s.entries)
+    if (!e.own && e.cookie != cookie) others.push_back(e.cookie);
+  for (SHORT other : others) {
+    State::Entry* e = s.Find(other);
+    if (!e) continue;
+    Held<IVantrel_Component> component{QueryAs<IVantrel_Component>(e->site->Identity(), IID_IVantrel_Component)};
+    if (!component) continue;
+    const HRESULT hr =
+        added ? component->Component_ComponentAdded(cookie) : component->Component_ComponentRemoved(cookie);
+    s.Log(std::string(added ? "ComponentAdded(" : "ComponentRemoved(") + std::to_string(cookie) + ") on " +
+          std::to_string(other) + " = " + Hr(hr));
+  }
+}
+
 SHORT HostFramework::LoadComponent(const char* progId, HRESULT* hrOut) {
   State& s = *state_;
   const std::string name = progId ? progId : "";
@@ -124,26 +168,33 @@ SHORT HostFramework::LoadComponent(const char* progId, HRESULT* hrOut) {
   if (Held<IVantrel_Persist> persist{QueryAs<IVantrel_Persist>(site->Identity(), IID_IVantrel_Persist)}) {
     const std::string key = kComponentKeyRoot + name;
     const Text bstrName(name), bstrKey(key);
-    s.Log("Persist_Init(" + Quoted(name) + ", " + Quoted(key) + ") = " +
-          Hr(persist->Persist_Init(bstrName, 0, 0, bstrKey)));
+    s.Log("Persist_Init(" + Quoted(name) + ", " + Quoted(key) +
+          ") = " + Hr(persist->Persist_Init(bstrName, 0, 0, bstrKey)));
   }
   if (component) s.Log("Attach = " + Hr(component->Component_Attach(s.framework)));
 
   // The tab, when the component offers one.
+  LoadTab(cookie);
+  TellOthers(cookie, true);
+  return cookie;
+}
+
+void HostFramework::LoadTab(SHORT cookie) {
+  State& s = *state_;
+  ComponentSite* site = s.Find(cookie)->site;
   Held<IVantrel_FixedFrameworkWindowEx> window{
       QueryAs<IVantrel_FixedFrameworkWindowEx>(site->Identity(), IID_IVantrel_FixedFrameworkWindowEx)};
-  if (!window) return cookie;
+  if (!window) return;
   Tab tab;
   LONG required = 0;
   BSTR controlProgId = nullptr;
-  hr = window->FixedFrameworkWindowEx_GetWindowDescription(0, &tab.module, &tab.stringId, 0, &required, &tab.kind, 0,
-                                                           &controlProgId, &tab.style);
+  HRESULT hr = window->FixedFrameworkWindowEx_GetWindowDescription(0, &tab.module, &tab.stringId, 0, &required,
+                                                                   &tab.kind, 0, &controlProgId, &tab.style);
   tab.controlProgId = platform::com::NarrowFromBstr(controlProgId);
   SysFreeString(controlProgId);
   s.Log("GetWindowDescription(0) = " + Hr(hr) + ": string " + std::to_string(tab.stringId) + ", kind " +
-        std::to_string(tab.kind) + ", style " + std::to_string(tab.style) + ", control " +
-        Quoted(tab.controlProgId));
-  if (FAILED(hr)) return cookie;
+        std::to_string(tab.kind) + ", style " + std::to_string(tab.style) + ", control " + Quoted(tab.controlProgId));
+  if (FAILED(hr)) return;
   char caption[256];
   const int n = LoadStringA(tab.module, static_cast<UINT>(tab.stringId), caption, sizeof caption);
   tab.caption.assign(caption, static_cast<std::size_t>(n > 0 ? n : 0));
@@ -166,7 +217,6 @@ SHORT HostFramework::LoadComponent(const char* progId, HRESULT* hrOut) {
   e->hasTab = true;
   e->tab = tab;
   e->control = control;
-  return cookie;
 }
 
 HRESULT HostFramework::ShowTab(SHORT cookie, bool show) {
@@ -209,6 +259,7 @@ HRESULT HostFramework::UnloadComponent(SHORT cookie) {
   }
   if (Held<IVantrel_Component> component{QueryAs<IVantrel_Component>(identity, IID_IVantrel_Component)})
     s.Log("Detach = " + Hr(component->Component_Detach()));
+  TellOthers(cookie, false);
   // Out of the list before it goes, so that nothing finds it while it does.
   e = s.Find(cookie);  // the calls above may have changed the list
   ComponentSite* site = e->site;

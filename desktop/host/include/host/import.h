@@ -3,6 +3,7 @@
 // through this call.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "host/store.h"
@@ -13,5 +14,9 @@ namespace host {
 // `store` empty and says why in `error` (when given).
 bool ImportOsm(const std::string& path, const ImportConfig& config, FeatureStore& store,
                std::string* error);
+// The same from bytes in memory in the given format ("osm" for XML, "pbf"),
+// with no file: what the fuzzer feeds.
+bool ImportOsmBytes(const void* data, std::size_t size, const std::string& format, const ImportConfig& config,
+                    FeatureStore& store, std::string* error);
 
 }  // namespace host

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "coords/units.h"
@@ -584,18 +585,32 @@ TEST_P(Captures, ReplayThroughTheLink) {
         return n > 0 && std::string(raw, n).rfind(last, 0) == 0;
       });
     }
-    const bool logOpen = app().read<bool>([] { return GpsLogIsOpen() != 0; });
-    Tick();
-    const GpsFixState s = State();
+    // The polling thread may still be taking the chunk in (its last
+    // sentence can repeat the one before, so the wait above may pass
+    // early): the tick's state is compared with the library only when the
+    // library held the same values before and after the tick, and the tick
+    // is taken again until it did. Every tick counts for the log.
+    const auto library = [] {
+      return std::tuple(g_GPSapi.Status(kGpsReceiver), std::min(g_GPSapi.SatCount(kGpsReceiver), kGpsTableSize),
+                        g_GPSapi.Latitude(kGpsReceiver));
+    };
+    GpsFixState s{};
+    bool steady = false;
+    for (int attempt = 0; attempt < 50 && !steady; ++attempt) {
+      const bool logOpen = app().read<bool>([] { return GpsLogIsOpen() != 0; });
+      const auto before = library();
+      Tick();
+      s = State();
+      steady = library() == before;
+      if (logOpen && ++ticksWithLog % 3 == 0) logged.emplace_back(s.latitude, s.longitude);
+    }
+    ASSERT_TRUE(steady) << "the library never held still over a tick at line " << at;
     ASSERT_NE(s.fixStatus, -100) << "the link went at line " << at;
     EXPECT_EQ(s.fixStatus, g_GPSapi.Status(kGpsReceiver));
     EXPECT_EQ(s.satelliteCount, std::min(g_GPSapi.SatCount(kGpsReceiver), kGpsTableSize));
     EXPECT_EQ(s.latitude, g_GPSapi.Latitude(kGpsReceiver));
     maxStatus = std::max(maxStatus, s.fixStatus);
     maxSats = std::max(maxSats, s.satelliteCount);
-    if (logOpen) {
-      if (++ticksWithLog % 3 == 0) logged.emplace_back(s.latitude, s.longitude);
-    }
   }
   EXPECT_GT(maxSats, 0);
   EXPECT_EQ(maxStatus >= 2, c.fixes) << maxStatus;

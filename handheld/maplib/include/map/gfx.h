@@ -5,7 +5,9 @@
 // Polygons are filled by the library's own scan-line filler with 8 x 8
 // one-bit patterns (row 0 first, bit 7 the leftmost pixel); clear pattern
 // bits leave the surface untouched. Pens and brushes are made for each call
-// and deleted before it returns; the objects they replaced are selected back.
+// and deleted before it returns, but for the pens of a map draw's lines,
+// which a view's graphics context keeps until the draw ends; the objects
+// they replaced are selected back.
 //
 // Drawing goes to the device context of the current draw: the graphics
 // context's (set by the map draw) or, for the calls without a context, the

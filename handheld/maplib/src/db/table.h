@@ -38,7 +38,7 @@ struct DbSlot {
   UInt16 numRecords = 0;
   std::u16string foundName;     // the name of the file on disk (found, created or last written)
   std::u16string folder;        // the active folder when the slot was made
-  bool changed = false;         // never cleared: every later last close rewrites the file
+  bool changed = false;         // changed since the last write-back (or never written)
   UInt32 type = 0;              // type and creator of a database created in this run
   UInt32 creator = 0;
   // Where each record lies in the file: the entry of the file's record list

@@ -145,6 +145,10 @@ Err CloseSlotDatabase(DbSlot& slot) {
   Err err = errNone;
   if (slot.changed) {
     err = WriteBack(slot);
+    // Written (dmErrMemError: written, an old file of another letter case
+    // not removed): the file now holds what memory holds, and the next last
+    // close writes only after a new change.
+    if (!err || err == dmErrMemError) slot.changed = false;
     if (err && err != dmErrMemError) {
       // Nothing was replaced: the old file (if any) is as it was, and the
       // records stay in memory for the next last close.

@@ -10,6 +10,7 @@
 #include "draw/cache_access.h"
 #include "draw/draw.h"
 #include "map/str.h"
+#include "platform/gdi_batch.h"
 #include "pick/pick.h"
 #include "proj/projection.h"
 #include "tiles/cover.h"
@@ -168,6 +169,9 @@ void DrawPointItem(MapViewRecord* map, const Primitive& p) {
   view::GfxDraw(map->gc, rec.feature(), req);
 }
 
+// Each tile's features are drawn under one taking of the GDI's lock (a
+// street is some five GDI calls); the abort callback is called with it let
+// go (MapPollAbort).
 template <typename DrawTile>
 void TilePass(MapViewRecord* map, UInt8* abort, bool labels, DrawTile drawTile) {
   const PassView pass = PassViewFor(map, labels);
@@ -177,6 +181,7 @@ void TilePass(MapViewRecord* map, UInt8* abort, bool labels, DrawTile drawTile) 
     DataSourceDBRef src{};
     geoRect box{};
     if (!view::CachedTile(map, static_cast<UInt16>(i), &rec, &src, &box)) continue;
+    const platform::gdi::DrawingBatch batch;
     drawTile(map, pass, rec, abort);
   }
 }
@@ -193,6 +198,9 @@ void MapPollAbort(MapViewRecord* map, UInt8* abort) {
   // started a new clock): poll then too, or no draw would poll again until
   // the ticks caught up.
   if (now > g_lastPoll + 10u || now < g_lastPoll) {
+    // The caller's code may wait on threads that draw: the GDI's lock goes
+    // for the call.
+    const platform::gdi::BatchPause pause;
     *abort = map->abortCallback();
     g_lastPoll = now;
   }
@@ -241,6 +249,7 @@ Err MapDrawWithDC(MapViewRecord* map, HDC dc, UInt16 first, UInt16 count, UInt8*
   HDC previous = ::gfxSetDC(dc);
   if (map->gc) map->gc->dc = dc;
   const Err result = MapDrawLayers(map, first, count, abort);
+  if (map->gc) map->gc->pens.Clear();
   ::gfxSetDC(previous);
   return result;
 }

@@ -8,6 +8,7 @@
 #include "map/gfx.h"
 #include "map/types.h"
 #include "map/view.h"
+#include "gfx/pen_cache.h"
 #include "platform/gdi.h"
 #include "tiles/tile.h"
 
@@ -53,6 +54,7 @@ using DrawRoutine = void (*)(GraphicsContext* gc, FeatureRef feature, const Draw
 struct GraphicsContext {
   HDC dc = nullptr;              // set by the map draw before each draw
   DrawRoutine draw = nullptr;    // chosen by gfxInitPrimitive
+  gfx::PenCache pens;            // emptied at the end of each map draw
 };
 
 // Chooses the routine for a feature of known size (gfxInitPrimitive takes

@@ -159,6 +159,8 @@ Int16 NameList(MapHandle map, ListKind kind, Int16& count, CDExtMem& list, const
     for (UInt16 i = entry; i < total; ++i) {
       std::string name;
       if (!NameOfEntry(l, kind, i, stateOffset, state, town, &name)) continue;
+      // A group without a name (the whole piece's) is no state to choose.
+      if (kind == kStates && name.empty()) continue;
       if (cursor) {
         if (!Append(list, count, name)) return 0;
         *cursor = (UInt32{s} << 16) | static_cast<UInt16>(i + 1);

@@ -25,15 +25,16 @@ UInt32 ReadBE32(FeatureRef f, UInt32 at) {
   return at + 4 <= f.size ? platform::GetBE32(f.data + at) : 0;
 }
 
-// Selects a pen (and optionally a brush) for the life of the scope.
+// Selects a pen (and optionally a brush) for the life of the scope, and
+// deletes it after unless it is kept elsewhere.
 class Selected {
  public:
-  Selected(HDC dc, HGDIOBJ obj) : dc_(dc), obj_(obj) {
+  Selected(HDC dc, HGDIOBJ obj, bool owned = true) : dc_(dc), obj_(obj), owned_(owned) {
     if (obj_) old_ = SelectObject(dc_, obj_);
   }
   ~Selected() {
     if (old_) SelectObject(dc_, old_);
-    if (obj_) DeleteObject(obj_);
+    if (obj_ && owned_) DeleteObject(obj_);
   }
   Selected(const Selected&) = delete;
   Selected& operator=(const Selected&) = delete;
@@ -42,6 +43,7 @@ class Selected {
  private:
   HDC dc_;
   HGDIOBJ obj_;
+  bool owned_;
   HGDIOBJ old_ = nullptr;
 };
 
@@ -294,7 +296,8 @@ void DrawLineFeature(GraphicsContext* gc, FeatureRef feature, const DrawRequest&
   // that the gaps do not depend on what the context was left in.
   const int oldMode = SetBkMode(dc, OPAQUE);
   {
-    Selected pen(dc, CreatePen(dashed ? PS_DASH : PS_SOLID, dashed ? 1 : width, colour));
+    const gfx::CachedPen linePen(gc ? &gc->pens : nullptr, dashed ? PS_DASH : PS_SOLID, dashed ? 1 : width, colour);
+    Selected pen(dc, linePen.get(), false);
     if (!pen.ok()) {
       SetBkMode(dc, oldMode);
       return;
@@ -308,7 +311,9 @@ void DrawLineFeature(GraphicsContext* gc, FeatureRef feature, const DrawRequest&
     Polyline(dc, line.data(), static_cast<int>(line.size()));
   }
   if (centre) {
-    Selected pen(dc, CreatePen(centreDashed ? PS_DASH : PS_SOLID, 1, gfx::PaletteColor(centreColour)));
+    const gfx::CachedPen centrePen(gc ? &gc->pens : nullptr, centreDashed ? PS_DASH : PS_SOLID, 1,
+                                   gfx::PaletteColor(centreColour));
+    Selected pen(dc, centrePen.get(), false);
     const COLORREF oldBk = SetBkColor(dc, colour);
     if (pen.ok()) Polyline(dc, line.data(), static_cast<int>(line.size()));
     SetBkColor(dc, oldBk);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
 #include <utility>
 
@@ -71,20 +72,69 @@ Feature LabelChooseStreetRun(TileRecord tile, Feature label) {
   return best;
 }
 
+namespace {
+
+// What RunMayReach needs of a run's points (x, y bytes in turn from
+// data[0]): their box and the longest step along each axis between
+// consecutive points. Eight points (16 bytes) at a time while a whole
+// vector of following points is there, the rest one by one; a street at a
+// zoomed-out magnification has a hundred points and a redraw looks at every
+// street's name.
+struct RunUnits {
+  UInt8 box[4];  // x low, y low, x high, y high
+  int ax = 0, ay = 0;
+};
+
+RunUnits ScanRun(const UInt8* data, UInt16 points) {
+  using Bytes = UInt8 __attribute__((vector_size(16)));
+  RunUnits u{{255, 255, 0, 0}};
+  UInt16 i = 0;
+  if (points >= 9) {
+    Bytes low, high, step = {};
+    std::memcpy(&low, data, 16);
+    high = low;
+    // Points i .. i + 7 and their successors i + 1 .. i + 8.
+    for (; i + 8 < points; i += 8) {
+      Bytes v, w;
+      std::memcpy(&v, data + 2 * i, 16);
+      std::memcpy(&w, data + 2 * i + 2, 16);
+      low = v < low ? v : low;
+      high = v > high ? v : high;
+      const Bytes big = v > w ? v : w, small = v > w ? w : v;
+      const Bytes d = big - small;
+      step = d > step ? d : step;
+    }
+    for (int k = 0; k < 16; k += 2) {
+      u.box[0] = std::min(u.box[0], low[k]);
+      u.box[1] = std::min(u.box[1], low[k + 1]);
+      u.box[2] = std::max(u.box[2], high[k]);
+      u.box[3] = std::max(u.box[3], high[k + 1]);
+      u.ax = std::max(u.ax, int{step[k]});
+      u.ay = std::max(u.ay, int{step[k + 1]});
+    }
+  }
+  for (; i < points; ++i) {
+    const UInt8 x = data[2 * i], y = data[2 * i + 1];
+    u.box[0] = std::min(u.box[0], x);
+    u.box[1] = std::min(u.box[1], y);
+    u.box[2] = std::max(u.box[2], x);
+    u.box[3] = std::max(u.box[3], y);
+    if (i + 1 < points) {
+      u.ax = std::max(u.ax, std::abs(int{data[2 * i + 2]} - x));
+      u.ay = std::max(u.ay, std::abs(int{data[2 * i + 3]} - y));
+    }
+  }
+  return u;
+}
+
+}  // namespace
+
 bool RunMayReach(Feature run, UInt32 xstep, UInt32 ystep, devPoint origin, const PointRotation* rotation,
                  UInt32 length, UInt8* units) {
   ShapeHeader h;
   if (!ShapeReadHeader(run, &h) || h.points < 2) return true;
-  if (units) {
-    UInt8 box[4] = {255, 255, 0, 0};
-    for (UInt16 i = 0; i < h.points; ++i) {
-      box[0] = std::min(box[0], run.data[16 + 2 * i]);
-      box[1] = std::min(box[1], run.data[17 + 2 * i]);
-      box[2] = std::max(box[2], run.data[16 + 2 * i]);
-      box[3] = std::max(box[3], run.data[17 + 2 * i]);
-    }
-    std::copy(box, box + 4, units);
-  }
+  const RunUnits u = ScanRun(run.data + 16, h.points);
+  if (units) std::copy(u.box, u.box + 4, units);
   // Each tile unit lands at origin + floor(b * step / 2^16), so a step of d
   // units moves at most ceil(d * step / 2^16) pixels along its axis: exact
   // bounds while no coordinate wraps, which is all the bound is used for.
@@ -96,13 +146,8 @@ bool RunMayReach(Feature run, UInt32 xstep, UInt32 ystep, devPoint origin, const
   if (rotation && (!within(rotation->center.x) || !within(rotation->center.y))) return true;
   // The longest steps along each axis, from any segments: a bound of every
   // segment's squared length, loose only for runs that turn.
-  int ax = 0, ay = 0;
-  for (UInt16 i = 0; i + 1 < h.points; ++i) {
-    ax = std::max(ax, std::abs(int{run.data[18 + 2 * i]} - run.data[16 + 2 * i]));
-    ay = std::max(ay, std::abs(int{run.data[19 + 2 * i]} - run.data[17 + 2 * i]));
-  }
-  const std::uint64_t bx = (std::uint64_t(ax) * xstep + 0xFFFF) >> 16;
-  const std::uint64_t by = (std::uint64_t(ay) * ystep + 0xFFFF) >> 16;
+  const std::uint64_t bx = (std::uint64_t(u.ax) * xstep + 0xFFFF) >> 16;
+  const std::uint64_t by = (std::uint64_t(u.ay) * ystep + 0xFFFF) >> 16;
   const std::uint64_t longest = bx * bx + by * by;
   const double want = double(length) * length;
   if (!rotation) return double(longest) >= want;

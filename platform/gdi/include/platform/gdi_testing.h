@@ -1,9 +1,13 @@
 // Tests only: switches for the GDI's fast paths that few files need (the
-// general paths' switch is in gdi.h).
+// general paths' switch is in gdi.h), and what the GDI keeps open.
 #pragma once
+
+#include <cstddef>
 
 namespace platform::gdi::testing {
 // On, PlgBlt's stepped turns go one pixel at a time even where the
 // processor could take four at once.
 void UseScalarTurns(bool on);
+// How many font faces are open: those of live fonts and a few let go last.
+std::size_t OpenFaceCount();
 }  // namespace platform::gdi::testing

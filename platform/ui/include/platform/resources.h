@@ -26,6 +26,7 @@ struct DialogItem {
   int id = 0;
   int x = 0, y = 0, cx = 0, cy = 0;
   DWORD style = WS_CHILD | WS_VISIBLE;
+  DWORD exStyle = 0;  // WS_EX_CLIENTEDGE, WS_EX_CONTROLPARENT...
 };
 
 struct DialogTemplate {
@@ -35,6 +36,7 @@ struct DialogTemplate {
   std::u16string fontName = u"System";
   int pointSize = 8;
   std::vector<DialogItem> items;
+  DWORD exStyle = 0;  // WS_EX_CONTROLPARENT: the dialog keys walk into it
 };
 
 struct MenuItem {
@@ -64,7 +66,7 @@ struct MenuBarTemplate {
 };
 
 // Resource types of the binary kind.
-enum class BinaryType { Bitmap, Icon, Sound };
+enum class BinaryType { Bitmap, Icon, Sound, Cursor };
 
 class ResourceModule {
  public:
@@ -80,6 +82,15 @@ class ResourceModule {
   // The bytes stay where they are (static data compiled in).
   void AddBinary(BinaryType type, int id, const std::uint8_t* data, std::size_t size) {
     binaries_[{type, id}] = {data, size};
+  }
+  // A cursor: its PNG (alpha kept) and the pixel the pointer's point is.
+  void AddCursor(int id, const std::uint8_t* data, std::size_t size, int hotX, int hotY) {
+    AddBinary(BinaryType::Cursor, id, data, size);
+    hotSpots_[id] = {hotX, hotY};
+  }
+  std::pair<int, int> HotSpot(int id) const {
+    auto it = hotSpots_.find(id);
+    return it == hotSpots_.end() ? std::pair<int, int>{0, 0} : it->second;
   }
 
   const DialogTemplate* Dialog(int id) const;
@@ -98,6 +109,7 @@ class ResourceModule {
   std::map<int, std::u16string> strings_;
   std::set<int> accelerators_;
   std::map<std::pair<BinaryType, int>, std::pair<const std::uint8_t*, std::size_t>> binaries_;
+  std::map<int, std::pair<int, int>> hotSpots_;
 };
 
 // The module behind an instance handle; null for a handle no module gave.
@@ -122,6 +134,20 @@ ResourceModule* ResourcesOf(HINSTANCE instance);
 // Decodes a PNG into a 32-bit GDI bitmap (null when it does not decode);
 // `alpha` receives one byte per pixel when not null.
 HBITMAP BitmapFromPng(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>* alpha);
+// Decodes a PNG into rows of RGBA bytes; false when it does not decode.
+bool DecodePngRgba(const std::uint8_t* data, std::size_t size, int* width, int* height,
+                   std::vector<std::uint8_t>* rgba);
+
+// What a cursor looks like, for whoever shows the pointer: a system cursor
+// by its IDC_ number, or a module's picture (0xAARRGGBB, rows top-down)
+// with its hot spot.
+struct CursorShape {
+  int system = 0;
+  int width = 0, height = 0;
+  int hotX = 0, hotY = 0;
+  std::vector<std::uint32_t> argb;
+};
+bool CursorShapeOf(HCURSOR cursor, CursorShape* out);
 
 // Creates the dialog template's window, for the helpers that build dialogs
 // in code (message boxes) rather than from a module.

@@ -1,9 +1,12 @@
-// The handheld's screen: 240 x 320 pixels, a 26-pixel navigation bar on
-// top (the foreground window's title, and "ok" for a full-screen dialog
-// with a done button, which sends it IDOK), a 26-pixel menu-bar strip at
-// the bottom, the top-level windows between in their z-order, and the
-// input panel's state. Also the way input reaches windows (taps, drags,
-// keys) and the composite that screenshots are made of.
+// The screen a process shows its windows on. By default the handheld's:
+// 240 x 320 pixels, a 26-pixel navigation bar on top (the foreground
+// window's title, and "ok" for a full-screen dialog with a done button,
+// which sends it IDOK), a 26-pixel menu-bar strip at the bottom, the
+// top-level windows between in their z-order, and the input panel's
+// state. A desktop process chooses a desktop screen of its size instead,
+// once, before its first window (UseDesktop). Also the way input reaches
+// windows (taps, drags, the mouse, keys) and the composite that
+// screenshots are made of.
 #pragma once
 
 #include <string>
@@ -19,6 +22,20 @@ class Screen {
   static constexpr int kHeight = 320;
   static constexpr int kBarHeight = 26;
 
+  // A desktop screen of the given size: no bars, 32-bit window surfaces,
+  // the whole screen as the work area, top-level dialogs and message boxes
+  // centred on their owner (on the screen without one), and dialog base
+  // units of 6 pixels across per 4 units and 13 down per 8. The choice is
+  // made while no window exists: false (and nothing changes) once one does,
+  // or for a size outside 64..8192. UseHandheld goes back to the handheld's
+  // screen under the same rule (tests of both kinds share a process).
+  static bool UseDesktop(int width, int height);
+  static bool UseHandheld();
+  static bool Desktop();
+  // The screen's size: kWidth x kHeight for the handheld's.
+  static int Width();
+  static int Height();
+
   // Top-level windows, bottom first (hidden ones too).
   static std::vector<HWND> ZOrder();
   static HWND Foreground();
@@ -29,9 +46,11 @@ class Screen {
   static void SetDoneButton(HWND hwnd, bool done);
   static bool HasDoneButton(HWND hwnd);
 
-  // Everything the screen shows, as a new 16-bit 240 x 320 bitmap (free
-  // it with DeleteObject): the windows' surfaces laid over each other in
-  // z-order, each child over its parent, then the two bars.
+  // Everything the screen shows, as a new bitmap of the screen's size
+  // (free it with DeleteObject): the windows' surfaces laid over each other
+  // in z-order, each child over its parent, then, on the handheld, the two
+  // bars. The handheld's is 16-bit; a desktop's is a 32-bit top-down DIB
+  // section, whose pixels GetObject (DIBSECTION) hands out.
   static HBITMAP Composite();
   static bool SaveScreenshot(const char* path);
 
@@ -44,6 +63,27 @@ class Screen {
   static void TapMove(int x, int y);
   static void TapUp(int x, int y);
   static void Key(int virtualKey, bool up);
+
+  // The desktop's mouse. Each call posts to the window's thread and returns
+  // at once. A button going down goes, as WM_LBUTTONDOWN or WM_RBUTTONDOWN
+  // in client coordinates, to the capture window or the enabled window
+  // under the point, its moves and release to the same window; a second
+  // left button within 500 ms (on the clock) and 4 pixels of the first, on
+  // the same window of a class with CS_DBLCLKS, is WM_LBUTTONDBLCLK. `keys`
+  // are the MK_SHIFT and MK_CONTROL bits held; the buttons held are added.
+  // Every move and button going down is first told to the window under the
+  // pointer as WM_SETCURSOR (HTCLIENT and the mouse message), unless a
+  // window holds the capture. A move with no button down goes to the
+  // capture or the window under the pointer. The wheel goes as
+  // WM_MOUSEWHEEL (the delta in the high word, screen coordinates) to the
+  // capture or the window under the pointer; DefWindowProc passes it on to
+  // the parent.
+  enum class Button { Left, Right };
+  static void MouseButton(Button button, bool down, int x, int y, WPARAM keys);
+  static void MouseMove(int x, int y, WPARAM keys);
+  static void Wheel(int x, int y, int delta, WPARAM keys);
+  // Where the mouse or the pen was last.
+  static POINT Pointer();
   // The deepest visible, enabled window under a screen point.
   static HWND WindowAt(int x, int y);
 
@@ -102,6 +142,10 @@ bool QueueIdle(DWORD thread, DWORD soonMs);
 // tap in the open list does, closing the list and telling the parent
 // CBN_SELCHANGE. The test driver chooses entries with it.
 constexpr UINT kComboChoose = WM_USER + 0x3C0;
+// The folder browser's message of the stand-in's own (platform/shellfolders.h):
+// opens the folder named by lParam (a wide desktop path, "C:\Maps"); the
+// driver answers the browser with it.
+constexpr UINT kFolderGo = WM_USER + 0x3C1;
 
 }  // namespace platform::ui
 

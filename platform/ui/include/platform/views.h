@@ -32,15 +32,7 @@
 
 #include "platform/ui.h"
 
-// --- Notifications -------------------------------------------------------------
-constexpr UINT WM_NOTIFY = 0x004E;
-
-struct NMHDR {
-  HWND hwndFrom;
-  UINT_PTR idFrom;
-  UINT code;
-};
-
+// --- Notifications (WM_NOTIFY and NMHDR are platform/ui.h's) ------------------
 constexpr UINT NM_CLICK = static_cast<UINT>(-2);
 
 // --- Image lists -----------------------------------------------------------------
@@ -53,7 +45,6 @@ constexpr UINT ILC_COLOR16 = 0x0010;
 constexpr UINT ILD_NORMAL = 0x0000;
 constexpr UINT ILD_TRANSPARENT = 0x0001;
 constexpr COLORREF CLR_NONE = 0xFFFFFFFFu;
-constexpr COLORREF CLR_DEFAULT = 0xFF000000u;
 
 // An empty list of cx x cy images; `initial` and `grow` are sizes hints.
 HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int grow);

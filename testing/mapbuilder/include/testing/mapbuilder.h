@@ -37,6 +37,10 @@ using Bytes = std::vector<std::uint8_t>;
 inline constexpr std::uint16_t kTagVT = platform::TwoCC("VT");
 inline constexpr std::uint16_t kTagGS = platform::TwoCC("GS");
 inline constexpr std::uint16_t kTagCT = platform::TwoCC("CT");
+// The source byte of a road record: built from map features or from the
+// routing connectivity files alone.
+inline constexpr std::uint8_t kRoadsFromFeatures = 32;
+inline constexpr std::uint8_t kRoadsFromConnectivity = 23;
 inline constexpr std::uint16_t kTagXC = platform::TwoCC("XC");
 inline constexpr std::uint16_t kTagNR = platform::TwoCC("NR");
 inline constexpr std::uint32_t kTypeCMap = platform::FourCC("CMap");
@@ -212,8 +216,11 @@ struct BoundaryPoint {
 struct LinkEntry {
   std::uint16_t record = 0, node = 0;
 };
+// Written as the road record writer writes it: tag 'CT', the source byte,
+// and the link section after the linking pass (outside points, links).
 struct RoutingRecord {
   std::uint16_t tileRecord = 0;  // 2-3: the tile whose lines draw the streets
+  std::uint8_t source = kRoadsFromFeatures;  // 24: 32 from map features, 23 from connectivity files
   Box box;
   std::vector<Node> nodes;  // give them sorted by x, then y
   std::vector<BoundaryPoint> boundary;

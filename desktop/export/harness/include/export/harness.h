@@ -56,7 +56,9 @@ struct VectorExport {
 inline constexpr std::int32_t kExportOpenFailed = -10015;
 inline constexpr std::int32_t kExportCancelled = -1;
 inline constexpr std::int32_t kExportCutFailed = -2;
+inline constexpr std::int32_t kExportNotWritten = -3;  // the serializer's Finish answered 0
 
 // Runs the cutter for every area and level into the serializer on the output
-// file. The output file is deleted when the export is cancelled or fails.
+// file. The output file is deleted when the export is cancelled or fails,
+// including when the serializer's Finish answers 0 (the map was not written).
 std::int32_t RunVectorExport(host::HostObject& host, ExportComponent& component, const VectorExport& job);

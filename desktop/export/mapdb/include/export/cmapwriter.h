@@ -103,6 +103,9 @@ class CMapWriter {
   bool IsOpen() const { return db_ != nullptr; }
 
   bool SetArea(const geoRect& box, int level);
+  // Adds the piece's record and writes its header; false when no database
+  // is open or the database holds no more records (the writer has then
+  // failed: PieceStatus answers 2 and Finish 0).
   bool BeginPiece(const geoRect& box, int level);
   const PieceGrid& Grid() const { return grid_; }
   std::vector<PieceGroup>& Groups() { return groups_; }
@@ -115,13 +118,19 @@ class CMapWriter {
   bool LayOut();
   // 32 plus the sizes of the items written.
   std::uint32_t PieceSize() const { return pieceSize_; }
-  // 1 when the piece is too big to keep, else 0.
-  int PieceStatus() const { return (pieceSize_ > kPieceSizeLimit || tooBig_) ? 1 : 0; }
+  // 2 when the writer failed (the piece has no record), 1 when the piece is
+  // too big to keep, else 0.
+  int PieceStatus() const {
+    if (failed_) return 2;
+    return (pieceSize_ > kPieceSizeLimit || tooBig_) ? 1 : 0;
+  }
+  bool Failed() const { return failed_; }
   bool CommitPiece();
   void DiscardPiece();
   void EndCut();
   // Returns Create's result: 1 written, 0 not (also when record 0's
-  // directory and sections would pass 65535 bytes). Closes the writer.
+  // directory and sections would pass 65535 bytes, or a record was refused
+  // on the way). Closes the writer.
   int Finish();
 
   // The road scratch database (null without one): the road writer adds
@@ -134,6 +143,7 @@ class CMapWriter {
  private:
   void FreePiece();
   void Close();
+  bool AddRecord(CPalmDatabase& db);
 
   std::unique_ptr<CPalmDatabase> db_;
   std::unique_ptr<CPalmDatabase> roads_;
@@ -145,7 +155,9 @@ class CMapWriter {
   int lastRecord_ = -1;
 
   bool inPiece_ = false;
+  bool pieceRecord_ = false;  // the piece begun holds a record of its own
   bool tooBig_ = false;
+  bool failed_ = false;       // a record was refused: the map cannot be written
   geoRect piece_{};
   PieceGrid grid_;
   std::uint32_t pieceStart_ = 0;

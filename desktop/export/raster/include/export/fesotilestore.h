@@ -255,4 +255,9 @@ class FesoTileStore {
   CIndexEntryUtil liveIndex_;
 };
 
+// The store's error lines ("ERROR: ...") go to standard output unless made
+// quiet; either way they are counted.
+void SetErrorLinesQuiet(bool quiet);
+std::uint64_t ErrorLineCount();
+
 }  // namespace raster

@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "map/geo.h"
+#include "geo/point.h"
 
 class CFile;
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "map/geo.h"
+#include "geo/point.h"
 
 class CPalmDatabase;
 class ztDataConnection;

@@ -63,17 +63,27 @@ class HostFramework {
   // The framework object, as Attach receives it (no reference added).
   IUnknown* framework() const;
 
+  // Registers a component library as a setup program would: loads it by
+  // its path, calls its "DllRegisterServer" (or "DllUnregisterServer") and
+  // frees it again. The entry point's answer; CO_E_DLLNOTFOUND when the
+  // library does not load, E_NOINTERFACE without the entry point.
+  HRESULT RegisterServer(const char* path);
+  HRESULT UnregisterServer(const char* path);
+
   // Loads a component: CLSIDFromProgID, CoCreateInstance (aggregated),
   // the next cookie in the list, SetCookie, its key by IVantrel_Persist
   // method 1, Attach; then, when it has a tab, the tab: the window
   // description, the caption (LoadStringA on the module and string id it
   // gives), the control made from the ProgID it gives, and WindowCreated
-  // with the next window cookie (from 1). Returns the cookie, or 0 with
-  // `*hr` the failure that stopped it (the class not found or not made).
+  // with the next window cookie (from 1). Last, every other loaded
+  // component hears ComponentAdded with the new cookie. Returns the cookie,
+  // or 0 with `*hr` the failure that stopped it (the class not found or not
+  // made).
   SHORT LoadComponent(const char* progId, HRESULT* hr = nullptr);
   // Destroys its tab (WindowEvent FF_WINDOW_DESTROY_ON_HIDE, the control
-  // released), Detach, takes it out of the list, releases it and frees the
-  // libraries nothing uses any more. E_INVALIDARG for a cookie not loaded.
+  // released), Detach, tells every other loaded component ComponentRemoved,
+  // takes it out of the list, releases it and frees the libraries nothing
+  // uses any more. E_INVALIDARG for a cookie not loaded.
   HRESULT UnloadComponent(SHORT cookie);
   // Shows or hides the component's tab: ShowWindow, then WindowVisibility
   // (shown -1, hidden 0); the views then answer its window or 0.
@@ -114,6 +124,12 @@ class HostFramework {
   struct State;
 
  private:
+  // The tab of a component just loaded, when it offers one.
+  void LoadTab(SHORT cookie);
+  // ComponentAdded or ComponentRemoved of `cookie`, to every other loaded
+  // component.
+  void TellOthers(SHORT cookie, bool added);
+
   std::shared_ptr<State> state_;
 };
 

@@ -19,12 +19,12 @@
 // never insert or remove a slot.
 //
 // Host coordinates cross these interfaces as geoPoint (x, y) and geoRect
-// (map/geo.h); "long" is 32-bit (LONG), "short" 16-bit.
+// (geo/point.h); "long" is 32-bit (LONG), "short" 16-bit.
 #pragma once
 
 #include <cstdint>
 
-#include "map/geo.h"
+#include "geo/point.h"
 #include "platform/com.h"
 #include "platform/gdi.h"
 #include "platform/module.h"
@@ -367,6 +367,19 @@ struct IVantrel_Views : IUnknown {
 
  protected:
   ~IVantrel_Views() = default;
+};
+
+// Events of a target map view (the "Primary" and "Secondary" views) to a
+// component linked to it.
+inline constexpr IID IID_IVantrel_TargetMap2D_Event = hostcom::Guid("{BBEF898D-25DA-432D-8CE9-E812CF1FC698}");
+
+struct IVantrel_TargetMap2D_Event : IUnknown {
+  // 1: (a value, the reporting view, the event, a value).
+  virtual HRESULT TargetMap2D_Event_Notify(LONG value1, IUnknown* view, LONG event, LONG value2) = 0;
+  virtual HRESULT TargetMap2D_Event_Reserved2() = 0;  // 2
+
+ protected:
+  ~IVantrel_TargetMap2D_Event() = default;
 };
 
 // Handing the keyboard focus out of a component's window to the host.

@@ -52,6 +52,24 @@ class App {
   void tap(int x, int y);
   void drag(int x0, int y0, int x1, int y1, int steps = 4);
   void key(int virtualKey);
+  // A key with Shift and Ctrl held round it (their own key messages before
+  // and after), as GetKeyState then reads them.
+  static constexpr int kShift = 1;
+  static constexpr int kCtrl = 2;
+  void key(int virtualKey, int modifiers);
+  // The desktop's mouse (platform::ui::Screen's): a left click, a right
+  // click and a double click at a screen point, `keys` holding MK_SHIFT and
+  // MK_CONTROL; the wheel (delta in WHEEL_DELTA steps); a left-button drag;
+  // and the pointer moved to a point and left there for `ms` on the clock.
+  void click(int x, int y, WPARAM keys = 0);
+  void rightClick(int x, int y, WPARAM keys = 0);
+  void doubleClick(int x, int y, WPARAM keys = 0);
+  void wheel(int x, int y, int delta, WPARAM keys = 0);
+  void mouseDrag(int x0, int y0, int x1, int y1, int steps = 4, WPARAM keys = 0);
+  void hover(int x, int y, std::uint32_t ms = 0);
+  // The process's cursor (SetCursor's) and the tooltip showing now.
+  HCURSOR cursor();
+  std::u16string tooltipText();
   // Taps an item of the open drop-down menu: by command, or by its text (a
   // cascade such as "Options"); fails the test when no open menu shows it.
   void tapMenuItem(int command);
@@ -88,6 +106,10 @@ class App {
   // path) into its name box, then ends it with `id` (IDOK, IDCANCEL),
   // failing the test unless its title contains `expectedTitle`.
   void answerFile(const std::u16string& name, int id = IDOK, const std::u16string& expectedTitle = {});
+  // Answers the folder browser on top: opens the folder `path` (a desktop
+  // path) in it, then ends it with `id`, failing the test unless its caption
+  // or one of its texts contains `expectedTitle`.
+  void answerFolder(const std::u16string& path, int id = IDOK, const std::u16string& expectedTitle = {});
 
   platform::base::ManualClock& clock() { return clock_; }
   DWORD threadId() const { return thread_; }

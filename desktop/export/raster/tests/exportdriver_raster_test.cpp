@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "export/drivertiles.h"
 #include "fesoreader.h"
 #include "handheld/exportdriver.h"
 #include "map/dm.h"
@@ -80,6 +81,11 @@ Bytes Content(CFile& f) {
   return b;
 }
 
+// A driver cutting with map production's raster tile cutter.
+struct Driver : CExportDriver {
+  Driver() { SetRasterTiles(raster::DriverRasterTiles()); }
+};
+
 class ExportRasterTest : public ::testing::Test {
  protected:
   ExportRasterTest() {
@@ -103,7 +109,7 @@ class ExportRasterTest : public ::testing::Test {
   }
 
   // Two images, the second across the 180th meridian.
-  void AddTwo(CExportDriver& d, bool bmp = false) {
+  void AddTwo(Driver& d, bool bmp = false) {
     Picture a = MakeMap(200, 120);
     Picture b = MakeMap(128, 64);
     ASSERT_EQ(d.WriteRasterTiles(a.Info(), a.pixels.data(), Rect(-71, 44, -70, 43), 12, 3, 7, bmp), 0);
@@ -155,7 +161,7 @@ void ExpectTileFile(const Bytes& bytes, bool big, const Bytes& info) {
 }
 
 TEST_F(ExportRasterTest, WindowsCeMapIsTheStreamAsFesFile) {
-  CExportDriver d;
+  Driver d;
   target.deviceKind = kDeviceWinCE;
   d.SetTarget(target);
   d.SetInfoBlock(info.data(), static_cast<std::uint32_t>(info.size()));
@@ -171,7 +177,7 @@ TEST_F(ExportRasterTest, WindowsCeMapIsTheStreamAsFesFile) {
   ExpectTileFile(fes, false, info);
 
   // Into a stream, the same bytes.
-  CExportDriver s;
+  Driver s;
   s.SetTarget(target);
   s.SetInfoBlock(info.data(), static_cast<std::uint32_t>(info.size()));
   AddTwo(s);
@@ -183,7 +189,7 @@ TEST_F(ExportRasterTest, WindowsCeMapIsTheStreamAsFesFile) {
 }
 
 TEST_F(ExportRasterTest, PalmMapIsTheStreamInRMapRecords) {
-  CExportDriver d;
+  Driver d;
   target.deviceKind = kDevicePalmOS;
   d.SetTarget(target);
   d.SetInfoBlock(info.data(), static_cast<std::uint32_t>(info.size()));
@@ -213,7 +219,7 @@ TEST_F(ExportRasterTest, PalmMapIsTheStreamInRMapRecords) {
 }
 
 TEST_F(ExportRasterTest, PalmMapIntoAStream) {
-  CExportDriver d;
+  Driver d;
   target.deviceKind = kDevicePalmOS;
   d.SetTarget(target);
   AddTwo(d);
@@ -230,7 +236,15 @@ TEST_F(ExportRasterTest, PalmMapIntoAStream) {
 }
 
 TEST_F(ExportRasterTest, NothingToWrite) {
-  CExportDriver d;
+  {
+    CExportDriver bare;  // no cutter given
+    target.deviceKind = kDeviceWinCE;
+    bare.SetTarget(target);
+    Picture a = MakeMap(64, 64);
+    EXPECT_EQ(bare.WriteRasterTiles(a.Info(), a.pixels.data(), Rect(1, 2, 3, 1), 1, 1, 1, false), kExportNothing);
+    EXPECT_EQ(bare.TileCount(), 0);
+  }
+  Driver d;
   EXPECT_EQ(d.WriteMap("M", false), kExportNothing);  // no target
   Picture a = MakeMap(64, 64);
   EXPECT_EQ(d.WriteRasterTiles(a.Info(), a.pixels.data(), Rect(1, 2, 3, 1), 1, 1, 1, false), kExportNothing);
@@ -253,7 +267,7 @@ TEST_F(ExportRasterTest, NothingToWrite) {
 TEST_F(ExportRasterTest, PalmInvertsABlackFirstPaletteInTheCallersBuffer) {
   for (const std::int32_t kind : {kDevicePalmOS, kDeviceWinCE}) {
     SCOPED_TRACE(kind);
-    CExportDriver d;
+    Driver d;
     target.deviceKind = kind;
     target.compression = 0;
     d.SetTarget(target);
@@ -276,7 +290,7 @@ TEST_F(ExportRasterTest, PalmInvertsABlackFirstPaletteInTheCallersBuffer) {
 }
 
 TEST_F(ExportRasterTest, BmpDumpHasItsHeaderAndPixels) {
-  CExportDriver d;
+  Driver d;
   target.deviceKind = kDeviceWinCE;
   d.SetTarget(target);
   AddTwo(d, true);
@@ -310,7 +324,7 @@ TEST_F(ExportRasterTest, BmpDumpHasItsHeaderAndPixels) {
 TEST_F(ExportRasterTest, FailuresLeaveNoFile) {
   for (const std::int32_t kind : {kDeviceWinCE, kDevicePalmOS}) {
     SCOPED_TRACE(kind);
-    CExportDriver d;
+    Driver d;
     target.deviceKind = kind;
     target.compression = 0;
     d.SetTarget(target);
@@ -324,7 +338,7 @@ TEST_F(ExportRasterTest, FailuresLeaveNoFile) {
 }
 
 TEST_F(ExportRasterTest, AnIncompleteTileFileIsNoMap) {
-  CExportDriver d;
+  Driver d;
   target.deviceKind = kDeviceWinCE;
   d.SetTarget(target);
   AddTwo(d);
@@ -336,19 +350,27 @@ TEST_F(ExportRasterTest, AnIncompleteTileFileIsNoMap) {
 }
 
 TEST(CompressTileCallback, KeepsOnlyShorterForms) {
+  Driver d;
   Bytes tile(64 * 4, 0x11);
   Bytes out(tile.size());
   std::uint32_t n = 99;
   EXPECT_EQ(CompressTileCallback(tile.data(), static_cast<std::uint32_t>(tile.size()), 4, 64, 8, out.data(), &n, 8,
-                                 nullptr),
+                                 &d),
             0);
   EXPECT_EQ(n, 8 * 9 + 3 * 8u);  // first row all flagged, later rows one flag byte per group
   Bytes noise(256);
   for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(i * 151 + 7);
   for (const int type : {1, 2, 3, 6, 7, 8}) {
     n = 99;
-    CompressTileCallback(noise.data(), 256, 4, 64, 8, out.data(), &n, type, nullptr);
+    CompressTileCallback(noise.data(), 256, 4, 64, 8, out.data(), &n, type, &d);
     EXPECT_EQ(n, 0u) << type;
+  }
+  // Without a driver, or a driver without a cutter, the tile stays raw.
+  for (void* context : {static_cast<void*>(nullptr), static_cast<void*>(new CExportDriver)}) {
+    n = 99;
+    CompressTileCallback(tile.data(), static_cast<std::uint32_t>(tile.size()), 4, 64, 8, out.data(), &n, 8, context);
+    EXPECT_EQ(n, 0u);
+    delete static_cast<CExportDriver*>(context);
   }
 }
 

@@ -1,0 +1,295 @@
+// CKelvoExport_Component: the non-visual COM object through which the host
+// desktop map program loads the handheld export. The host makes it by
+// ProgID, gives it its cookie, its registry key (IVantrel_Persist method 1)
+// and its framework (Attach), asks it for the description of its tab,
+// makes the tab's control from the ProgID it names and tells it when that
+// window is created, shown, hidden and destroyed. The component keeps the
+// control's state while the tab is hidden, the host objects it looked up,
+// and its sinks on the other components' events.
+//
+// Interfaces, in QueryInterface's answer (nothing else is answered; the
+// first also serves IUnknown):
+//   IVantrel_Component (also for IVantrel_Component2 and 3),
+//   IVantrel_FixedFrameworkWindowEx, IVantrel_ComponentApplication (and 2),
+//   IVantrel_FixedFrameworkWindow_Focus, IVantrel_Persist,
+//   IVantrel_Captured_Map2DView_Event_Sink, IVantrel_DataServerEvents,
+//   IConnectionPointContainer (its one point: IVantrel_DataServerEvents),
+//   IVantrel_Map2D_Event, IVantrel_Preferences1, IVantrel_Preferences3,
+//   IVantrel_RouteLine_Events, IVantrel_KelvoExport_Component.
+// The methods whose work belongs to the export run, the saved areas, the
+// selection on the map, the persistence of the area list, the preferences
+// and the numbered commands answer S_OK (or their documented trivial
+// answer) and change nothing until those are built.
+//
+// Every method is called on the host's user-interface thread; no locks.
+// The component's own methods return 0 for success even when an inner
+// step fails.
+#pragma once
+
+#include <cstdint>
+
+#include "component/sinks.h"
+#include "component/target_buddy.h"
+#include "export/kelvoexport.h"
+#include "handheld/ctcbasicstring.h"
+#include "handheld/handheldsettings.h"
+#include "platform/comobject.h"
+#include "platform/comptr.h"
+#include "platform/connpoint.h"
+#include "ztfc/ztfc.h"
+
+// What Attach answers when a host interface it needs is missing.
+inline constexpr HRESULT kExportHostFailure = -10010;
+// The feature class the component's filter is made with.
+inline constexpr std::uint32_t kExportFilterClass = 0x11850410;
+// What GetWindowDescription gives for the tab.
+inline constexpr LONG kTabCaptionString = 212;
+inline constexpr LONG kTabKind = 4;
+inline constexpr LONG kTabStyle = 6;
+// The events of WindowEvent that the component acts on.
+inline constexpr LONG kWindowEventSaveState = 4;
+// The control's commands that the component sends so far.
+inline constexpr LONG kControlFocusFirst = 1;
+inline constexpr LONG kControlFocusLast = 2;
+inline constexpr LONG kControlInformationText = 4;
+// The host's document folder for saved export files.
+inline constexpr char kSavedFilesFolderName[] = "?Docs.KelvoExport";
+
+class CKelvoExport_Component final
+    : public platform::com::ComObject<
+          IVantrel_Component, IVantrel_FixedFrameworkWindowEx, IVantrel_ComponentApplication,
+          IVantrel_FixedFrameworkWindow_Focus, IVantrel_Persist, IVantrel_Captured_Map2DView_Event_Sink,
+          IVantrel_DataServerEvents, IConnectionPointContainer, IVantrel_Map2D_Event, IVantrel_Preferences1,
+          IVantrel_Preferences3, IVantrel_RouteLine_Events, IVantrel_KelvoExport_Component>,
+      public TargetBuddyCallback {
+ public:
+  // The fields as construction sets them; the feature filter is made.
+  explicit CKelvoExport_Component(IUnknown* outer);
+  // The final release: the feature filter is destroyed and the sinks are
+  // unadvised.
+  ~CKelvoExport_Component() override;
+
+  // The factory's create function.
+  static HRESULT Create(IUnknown* outer, REFIID iid, void** out);
+
+  // --- IVantrel_Component ---------------------------------------------------
+  // Stores the cookie. 0.
+  HRESULT Component_SetCookie(SHORT cookie) override;
+  // Releases a framework held before and keeps the new one (null too), then
+  // sets up the host links: the five map view interfaces (a missing one
+  // ends Attach with kExportHostFailure, the framework still held), the map
+  // getter and the progress service, the five sinks on every other
+  // component, the target view link, the saved-file location, the
+  // process-wide host service and, in preview mode, the preview and its
+  // tools. What an earlier Attach set up is let go first. 0.
+  HRESULT Component_Attach(IUnknown* framework) override;
+  HRESULT Component_Reserved3() override { return S_OK; }
+  // When the tab is shown: the quadrangle items off / on. 0.
+  HRESULT Component_LayersOff() override;
+  // Lets go of everything Attach and WindowCreated took, in the host's
+  // order (see component.cpp). 0.
+  HRESULT Component_Detach() override;
+  HRESULT Component_Reserved6() override { return S_OK; }
+  // The data-server sink advised on, or unadvised from, the component of
+  // `cookie`. 0.
+  HRESULT Component_ComponentAdded(SHORT cookie) override;
+  HRESULT Component_ComponentRemoved(SHORT cookie) override;
+  HRESULT Component_LayersOn() override;
+  HRESULT Component_Notify(LONG event, LONG value) override;
+  // For the tab's own window cookie: shown (show != 0) pushes the stored
+  // state into the control and sends it an empty information text; hidden
+  // pulls the control's state into the stored record and releases the map
+  // view's capture. Another cookie changes nothing. 0.
+  HRESULT Component_ShowWindow(SHORT windowCookie, SHORT show) override;
+
+  // --- IVantrel_FixedFrameworkWindowEx ---------------------------------------
+  HRESULT FixedFrameworkWindowEx_QueryFirst(LONG* out) override;
+  // For tab 0: the module's own handle, the caption's string id, the kind,
+  // the control's ProgID (a new BSTR) and the style. A non-zero `which`
+  // gives 0 and writes nothing; a null module, string id, `required`,
+  // kind, ProgID or style pointer gives E_POINTER (nothing written).
+  HRESULT FixedFrameworkWindowEx_GetWindowDescription(SHORT which, HINSTANCE* module, LONG* stringId, LONG unused1,
+                                                      LONG* required, LONG* kind, LONG unused2, BSTR* progId,
+                                                      LONG* style) override;
+  HRESULT FixedFrameworkWindowEx_QuerySecond(LONG* out) override;
+  // A non-zero `which` gives E_FAIL. Otherwise the window cookie is kept,
+  // the control replaces the one held (null: released, and 0) and is
+  // connected with the component's IUnknown, the framework and both
+  // cookies. 0.
+  HRESULT FixedFrameworkWindowEx_WindowCreated(SHORT which, SHORT windowCookie, IUnknown* control) override;
+  // Grid mode: ShowWindow. Preview mode, for the tab's cookie: shown
+  // (FF_WINDOW_SHOWN) clears the stored select check and pushes the state
+  // to the control; hidden pulls it and asks the framework's views which
+  // window is shown now. 0.
+  HRESULT FixedFrameworkWindowEx_WindowVisibility(SHORT windowCookie, SHORT state) override;
+  // Event 4 pulls the control's state into the stored record;
+  // FF_WINDOW_DESTROY_ON_HIDE disconnects and releases the control. 0.
+  HRESULT FixedFrameworkWindowEx_WindowEvent(SHORT windowCookie, LONG event) override;
+
+  // --- IVantrel_ComponentApplication(2) -----------------------------------------
+  HRESULT ComponentApplication_SetApplicationName(BSTR name) override;
+  HRESULT ComponentApplication_Reserved2() override { return S_OK; }
+  HRESULT ComponentApplication_Reserved3() override { return S_OK; }
+  HRESULT ComponentApplication_Reserved4() override { return S_OK; }
+
+  // --- IVantrel_FixedFrameworkWindow_Focus --------------------------------------
+  // For the tab's cookie with a control held: the control's command 1
+  // (first) or 2 (last) with empty parameters. 0.
+  HRESULT FixedFrameworkWindow_Focus_FocusFirst(SHORT windowCookie) override;
+  HRESULT FixedFrameworkWindow_Focus_FocusLast(SHORT windowCookie) override;
+
+  // --- IVantrel_Persist ------------------------------------------------------
+  // Keeps the name; the registry path goes whole to the settings
+  // (SetComponentKey) and, cut to 255 characters and a zero, into the
+  // stored state's component_registry_path. 0.
+  HRESULT Persist_Init(BSTR name, LONG value1, LONG value2, BSTR registryPath) override;
+  HRESULT Persist_Method2(LONG) override { return S_OK; }
+  // Not dirty: 0 written; E_POINTER without the out value.
+  HRESULT Persist_IsDirty(LONG value, SHORT* dirty) override;
+  HRESULT Persist_Method4(LONG) override { return S_OK; }
+  HRESULT Persist_Save(LONG, IStorage*) override { return S_OK; }
+  HRESULT Persist_Load(LONG, IStorage*) override { return S_OK; }
+  HRESULT Persist_Method7(void*) override { return S_OK; }
+  HRESULT Persist_Method8(LONG, void*) override { return S_OK; }
+  HRESULT Persist_Method9(LONG, LONG) override { return S_OK; }
+  HRESULT Persist_Method10(LONG, LONG) override { return S_OK; }
+  HRESULT Persist_Method11(void*) override { return S_OK; }
+  HRESULT Persist_Method12(LONG, void*) override { return S_OK; }
+  HRESULT Persist_Method13(LONG, LONG) override { return S_OK; }
+  HRESULT Persist_Method14(LONG, LONG) override { return S_OK; }
+
+  // --- IVantrel_Captured_Map2DView_Event_Sink (the selection on the map) ----------
+  HRESULT Captured_Map2DView_Mouse(LONG message, LONG keys, LONG position, SHORT* handled) override;
+  HRESULT Captured_Map2DView_Reserved2() override { return S_OK; }
+  HRESULT Captured_Map2DView_Key(LONG message, LONG key, LONG position, SHORT* handled) override;
+  HRESULT Captured_Map2DView_CaptureEnded() override { return S_OK; }
+
+  // --- IVantrel_DataServerEvents (as sink) ------------------------------------
+  HRESULT DataServerEvents_NewConnection(SHORT, IUnknown*) override { return S_OK; }
+  HRESULT DataServerEvents_NewConnectionDeferred(SHORT, IUnknown*) override { return S_OK; }
+
+  // --- IConnectionPointContainer -----------------------------------------------
+  HRESULT EnumConnectionPoints(IEnumConnectionPoints** out) override;
+  HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint** out) override;
+
+  // --- IVantrel_Map2D_Event ---------------------------------------------------
+  HRESULT Map2D_Event1(LONG, LONG, LONG) override { return S_OK; }
+  HRESULT Map2D_Event2(LONG, LONG, LONG, LONG) override { return S_OK; }
+  HRESULT Map2D_Event3(LONG, LONG, LONG, LONG, LONG, LONG, LONG) override { return S_OK; }
+  HRESULT Map2D_Event4(LONG, LONG, LONG, LONG, LONG) override { return S_OK; }
+  HRESULT Map2D_Event5(LONG, LONG, LONG, LONG) override { return S_OK; }
+  HRESULT Map2D_Event6(LONG, LONG, LONG, LONG) override { return S_OK; }
+  HRESULT Map2D_Event7(LONG, LONG, LONG, LONG) override { return S_OK; }
+  HRESULT Map2D_Event8(LONG, LONG, LONG, LONG, LONG) override { return S_OK; }
+  HRESULT Map2D_Event9(LONG, LONG, LONG) override { return S_OK; }
+  HRESULT Map2D_Event10(LONG, LONG, LONG) override { return S_OK; }
+  HRESULT Map2D_Event11(LONG, LONG, LONG) override { return S_OK; }
+  HRESULT Map2D_Event12(LONG, LONG, LONG, LONG) override { return S_OK; }
+  HRESULT Map2D_Event13(LONG, LONG) override { return S_OK; }
+  HRESULT Map2D_Event14(LONG, LONG) override { return S_OK; }
+  HRESULT Map2D_Event15(LONG, LONG) override { return S_OK; }
+
+  // --- IVantrel_Preferences1, IVantrel_Preferences3 ---------------------------
+  HRESULT Preferences1_Changed(LONG, LONG, LONG, LONG) override { return S_OK; }
+  HRESULT Preferences1_Method2(LONG, LONG, LONG) override { return S_OK; }
+  HRESULT Preferences3_Method1(LONG, LONG, LONG, LONG, LONG, LONG) override { return S_OK; }
+  HRESULT Preferences3_Method2(LONG, LONG, LONG, LONG) override { return S_OK; }
+
+  // --- IVantrel_RouteLine_Events ----------------------------------------------
+  HRESULT RouteLine_Events_Changed(LONG) override { return S_OK; }
+  HRESULT RouteLine_Events_Method2(LONG) override { return S_OK; }
+
+  // --- IVantrel_KelvoExport_Component -----------------------------------------
+  HRESULT KelvoExport_Component_Message(LONG message, VARIANT param1, VARIANT param2, VARIANT* result) override;
+
+  // --- TargetBuddyCallback ------------------------------------------------------
+  void TargetBuddy_ViewChanged(bool) override {}
+
+  // --- What the component holds (for its sub-objects and for tests) ------------
+  IUnknown* framework() const { return framework_.get(); }
+  IUnknown* control() const { return control_.get(); }
+  SHORT componentCookie() const { return componentCookie_; }
+  SHORT windowCookie() const { return windowCookie_; }
+  const ControlState& state() const { return state_; }
+  bool shown() const { return shown_; }
+  bool quadrangleFlag(int i) const { return quadrangleFlags_[i] != 0; }
+  // The settings' flag that follows the state's pro_status.
+  bool settingsProFlag() const { return settingsProFlag_; }
+  HandheldSettings& settings() { return settings_; }
+  const CtcBasicString& applicationName() const { return applicationName_; }
+  const CtcBasicString& persistName() const { return persistName_; }
+  const CtcBasicString& registryPath() const { return registryPath_; }
+  ztFilter featureFilter() const { return filter_; }
+  // The five host interfaces of Attach, in the order it asks for them.
+  IUnknown* hostInterface(int i) const { return hostInterfaces_[i].get(); }
+  IVantrel_Map2D_Get* mapGetter() const { return mapGetter_.get(); }
+  IVantrel_ProgressDialog* progressService() const { return progress_.get(); }
+  const ComponentSinkMap& dataServerSink() const { return dataServerSink_; }
+  const ComponentSinkMap& sink(int i) const;
+  TargetBuddy* targetBuddy() const { return targetBuddy_; }
+  platform::com::ConnectionPoint& dataServerPoint() { return dataServerPoint_; }
+  // Grid mode: the settings value SinglePackageSelectionMode is non-zero.
+  bool GridMode();
+
+ protected:
+  IUnknown* Find(REFIID iid) override;
+
+ private:
+  // The five host interfaces Attach needs: map view (write and read side),
+  // its window, a view setting and the mouse capture.
+  enum HostInterface { kMapSet, kMapGet, kMapWindow, kViewSetting, kCapture, kHostInterfaceCount };
+
+  // Lets go of what Attach set up besides the framework.
+  void ReleaseHostLinks();
+  void UnadviseSinks();
+  // The saved-file location: the current device's DatabasePath, filled from
+  // the host's document folder when empty.
+  void SetUpSavedFileLocation();
+  // The control's interface of the held control.
+  platform::com::ComPtr<IVantrel_KelvoExport_Control> ControlInterface() const;
+  void PushStateToControl();
+  void PullStateFromControl();
+  // Sends the control a command; nothing without a control.
+  void SendControl(LONG message, const VARIANT& param1, const VARIANT& param2);
+  void ReleaseCapture();
+
+  // Steps whose work comes with the preview area, the host tool and
+  // data-connection clients, the saved areas, the quadrangle items and the
+  // grid's data connections. Each is called where the component's
+  // lifecycle needs it and does nothing yet.
+  void AttachPreviewAndTools() {}
+  void DetachPreviewAndTools() {}
+  void ReleaseViewFrame() {}
+  void ReloadSavedAreas() {}
+  void ShowQuadrangleItems(bool) {}
+  void ShowPreviewOnTab() {}
+  void ResetPreviewSelection() {}
+  void CreateGridDataConnections() {}
+  void DestroyGridDataConnections() {}
+
+  platform::com::ComPtr<IUnknown> framework_;
+  platform::com::ComPtr<IUnknown> control_;
+  SHORT componentCookie_ = -1;
+  SHORT windowCookie_ = -1;
+  ControlState state_{};
+  CtcBasicString applicationName_;
+  CtcBasicString persistName_;
+  CtcBasicString registryPath_;
+  platform::com::ComPtr<IUnknown> hostInterfaces_[kHostInterfaceCount];
+  OtherVantrelComponentInterface<IVantrel_ProgressDialog> progress_;
+  OtherVantrelComponentInterface<IVantrel_Map2D_Get> mapGetter_;
+  VantrelComponentSinkImpl<IVantrel_DataServerEvents> dataServerSink_;
+  VantrelComponentSinkImpl<IVantrel_Map2D_Event> map2DSink_;
+  VantrelComponentSinkImpl<IVantrel_Preferences1> preferences1Sink_;
+  VantrelComponentSinkImpl<IVantrel_Preferences3> preferences3Sink_;
+  VantrelComponentSinkImpl<IVantrel_RouteLine_Events> routeLineSink_;
+  TargetBuddy* targetBuddy_ = nullptr;  // one reference
+  platform::com::ConnectionPoint dataServerPoint_{Controlling(), IID_IVantrel_DataServerEvents};
+  HandheldSettings settings_;
+  bool settingsProFlag_ = false;
+  ztFilter filter_ = 0;
+  bool shown_ = false;
+  // Whether the component itself switched the host's quadrangle display
+  // items; both start set.
+  std::uint8_t quadrangleFlags_[2] = {1, 1};
+};

@@ -1,0 +1,51 @@
+// The link to the host's target map views.
+#include "component/target_buddy.h"
+
+#include "component/app.h"
+#include "platform/connpoint.h"
+
+namespace {
+// The view event that the callback hears of.
+constexpr LONG kViewChanged = 8;
+}  // namespace
+
+TargetBuddy::TargetBuddy(IUnknown* outer) : ComObject(outer, &CKelvoExportApp::Lock()) {}
+
+TargetBuddy::~TargetBuddy() { Unlink(); }
+
+TargetBuddy* TargetBuddy::Create() {
+  void* p = nullptr;
+  if (FAILED(platform::com::CreateObject<TargetBuddy>(nullptr, IID_IVantrel_TargetMap2D_Event, &p))) return nullptr;
+  return static_cast<TargetBuddy*>(static_cast<IVantrel_TargetMap2D_Event*>(p));
+}
+
+IUnknown* TargetBuddy::Find(REFIID iid) {
+  return Lookup(iid, {{IID_IVantrel_TargetMap2D_Event, static_cast<IVantrel_TargetMap2D_Event*>(this)}});
+}
+
+void TargetBuddy::Drop(platform::com::ComPtr<IUnknown>& view, DWORD& cookie) {
+  if (view && cookie != 0) {
+    auto container = platform::com::QueryAs<IConnectionPointContainer>(view.get(), IID_IConnectionPointContainer);
+    IConnectionPoint* point = nullptr;
+    if (container && SUCCEEDED(container->FindConnectionPoint(IID_IVantrel_TargetMap2D_Event, &point))) {
+      point->Unadvise(cookie);
+      point->Release();
+    }
+  }
+  cookie = 0;
+  view.Reset();
+}
+
+void TargetBuddy::Unlink() {
+  Drop(primary_, primaryCookie_);
+  Drop(secondary_, secondaryCookie_);
+  primaryFrame_.Reset();
+  secondaryFrame_.Reset();
+  framework_.Reset();
+  linked_ = false;
+}
+
+HRESULT TargetBuddy::TargetMap2D_Event_Notify(LONG, IUnknown* view, LONG event, LONG) {
+  if (callback_ && event == kViewChanged) callback_->TargetBuddy_ViewChanged(view && view == secondary_.get());
+  return S_OK;
+}

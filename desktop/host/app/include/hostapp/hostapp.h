@@ -1,0 +1,95 @@
+// The stand-in host program's window: a frame over the desktop screen with
+// a toolbar row (zoom in, zoom out, the level), the map view (the host map
+// drawn with the data's attribution in its lower right corner), a tab strip
+// with the host's own "Layers" tab and room for component tabs, the tab
+// area, and a status line reading the pointer's latitude and longitude.
+//
+// The map view: a left drag pans by exactly the pixels dragged (unless a
+// hook takes the pointer first); the wheel and + and - change the level
+// (4 to 20) about the point under the pointer. Tab and Shift+Tab walk the
+// toolbar, the tab strip and the shown tab's controls; the arrows switch
+// tabs while the strip has the focus.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/framework.h"
+#include "host/host_object.h"
+#include "platform/ui.h"
+
+// The program's WinMain: imports the extracts (SetExtracts, else the words
+// of the command line, else the default extract), makes its host object
+// (the framework over the imported host) and the windows on the screen the
+// process chose, and runs the message loop until the frame goes. 1 when an
+// extract does not import or the windows cannot be made. The thread is
+// initialised for COM (apartment) first.
+int HostWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int show);
+
+namespace hostapp {
+
+// The layout, in pixels of the frame's client area (the whole screen).
+inline constexpr int kToolbarHeight = 30;
+inline constexpr int kTabStripHeight = 24;
+inline constexpr int kTabAreaHeight = 150;
+inline constexpr int kStatusHeight = 22;
+inline constexpr int kMinLevel = 4;
+inline constexpr int kMaxLevel = 20;
+
+// The controls' ids.
+inline constexpr int kZoomIn = 101;
+inline constexpr int kZoomOut = 102;
+inline constexpr int kLevel = 103;
+inline constexpr int kMapView = 110;
+inline constexpr int kTabStrip = 120;
+inline constexpr int kTabArea = 121;
+inline constexpr int kStatus = 130;
+inline constexpr int kLayersFirst = 200;  // the Layers tab's check boxes, one per source
+
+// The extracts the next HostWinMain imports (the program's main gives its
+// arguments here, so paths keep their spaces); empty: the command line's
+// words, else `DefaultExtract`.
+void SetExtracts(std::vector<std::string> extracts);
+void SetDefaultExtract(std::string path);
+
+// The program while HostWinMain runs (on its thread), for the host's own
+// objects, tests and the benchmark; null otherwise.
+class HostApp {
+ public:
+  virtual ~HostApp() = default;
+  virtual HWND Frame() const = 0;
+  virtual HWND MapView() const = 0;
+  virtual host::HostObject& Host() = 0;
+  // The host's COM-shaped framework over Host(): what the components the
+  // program loads by ProgID meet (host/framework.h).
+  virtual host::HostFramework& Framework() = 0;
+  // Adds a tab to the strip with the window shown in the tab area while it
+  // is chosen (a child of TabArea(), made by the caller); its index.
+  virtual int AddTab(const std::u16string& caption, HWND page) = 0;
+  virtual void ChooseTab(int index) = 0;
+  virtual int ChosenTab() const = 0;
+  virtual HWND TabArea() const = 0;
+  // Called with each mouse message of the map view before the view's own
+  // handling; true takes it (a component's tool holding the view).
+  virtual void SetMapMouseHook(std::function<bool(UINT, WPARAM, LPARAM)> hook) = 0;
+  // The level changed about a point of the view (client coordinates).
+  virtual void ZoomAbout(int level, POINT at) = 0;
+};
+HostApp* Running();
+
+// The program's start and end without its message loop (HostWinMain is
+// these around the loop): imports the extracts and makes the windows; null
+// (with a word on stderr) when an import or a window fails. StopHost
+// destroys what is left. The benchmarks and tests that drive the windows
+// themselves use them.
+HostApp* StartHost(HINSTANCE instance, const std::vector<std::string>& extracts, int show);
+void StopHost();
+// The program's message loop: the +, = and - keys, then the dialog keys of
+// the frame, then dispatch; the WM_QUIT code.
+int RunHostLoop();
+
+// The status line's text for a geographic point.
+std::u16string PointerText(double lon, double lat);
+
+}  // namespace hostapp
