@@ -239,7 +239,7 @@ class DesktopKeys : public Desktop {
     g_base.clear();
     g_wantAll = false;
     app = std::make_unique<ui::test::App>();
-    app->run([this] {
+    app->run([] {
       DialogBoxParamW(Module().instance(), MAKEINTRESOURCE(kTabDialog), nullptr, &KeyDialogProc, 0);
     });
     dialog = app->topModal()->hwnd;
