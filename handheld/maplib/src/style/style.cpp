@@ -130,6 +130,19 @@ Style StyleOf(FeatureRef feature) {
   return s;
 }
 
+namespace {
+
+// A feature's points placed (and turned) by a tile's transform into out,
+// which has room for them; count is how many there are.
+template <typename P>
+bool PlacedPoints(FeatureRef feature, const view::TileTransform& t, std::vector<P>* out, UInt16* count) {
+  tiles::PointRotation rotation{t.sine, t.cosine, t.center};
+  return tiles::FeatureGetPoints(feature, count, out->data(), static_cast<UInt16>(out->size()), t.xstep, t.ystep,
+                                 devPoint{t.originX, t.originY}, t.rotated ? &rotation : nullptr);
+}
+
+}  // namespace
+
 bool FeatureDevicePoints(FeatureRef feature, const DrawRequest& request, std::vector<devPoint>* out) {
   if (!out) return false;
   out->clear();
@@ -145,11 +158,8 @@ bool FeatureDevicePoints(FeatureRef feature, const DrawRequest& request, std::ve
   } catch (const std::bad_alloc&) {
     return false;
   }
-  const view::TileTransform& t = *request.transform;
-  tiles::PointRotation rotation{t.sine, t.cosine, t.center};
   UInt16 count = 0;
-  if (!tiles::FeatureGetPoints(feature, &count, out->data(), static_cast<UInt16>(out->size()), t.xstep, t.ystep,
-                               devPoint{t.originX, t.originY}, t.rotated ? &rotation : nullptr)) {
+  if (!PlacedPoints(feature, *request.transform, out, &count)) {
     out->clear();
     return false;
   }
@@ -176,11 +186,8 @@ bool LinePoints(FeatureRef feature, const DrawRequest& request, std::vector<POIN
   } catch (const std::bad_alloc&) {
     return false;
   }
-  const view::TileTransform& t = *request.transform;
-  tiles::PointRotation rotation{t.sine, t.cosine, t.center};
   UInt16 count = 0;
-  if (!tiles::FeatureGetPoints(feature, &count, out->data(), static_cast<UInt16>(out->size()), t.xstep, t.ystep,
-                               devPoint{t.originX, t.originY}, t.rotated ? &rotation : nullptr)) {
+  if (!PlacedPoints(feature, *request.transform, out, &count)) {
     return false;
   }
   out->resize(count);
