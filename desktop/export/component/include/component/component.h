@@ -30,6 +30,8 @@
 
 #include "component/sinks.h"
 #include "component/target_buddy.h"
+#include "export/dataobjects/connections.h"
+#include "export/dataobjects/mapdrawdata.h"
 #include "export/kelvoexport.h"
 #include "handheld/ctcbasicstring.h"
 #include "handheld/handheldsettings.h"
@@ -231,6 +233,22 @@ class CKelvoExport_Component final
   // Grid mode: the settings value SinglePackageSelectionMode is non-zero.
   bool GridMode();
 
+  // --- The selected areas and the data connections (export-data.md) -------------
+  CKelvoExport_MapDrawData& areas() { return areas_; }
+  const ExportDataConnections& dataConnections() const { return dataConnections_; }
+  // Register the component's data connection (over the areas) or the
+  // selection grid's with the host: announced to the map view under the
+  // component's cookie, then to the data-server sinks. False when one is
+  // registered already or the host refuses (see registration.h).
+  bool RegisterDataConnection();
+  bool UnregisterDataConnection();
+  bool RegisterSelectionGridDataConnection();
+  bool UnregisterSelectionGridDataConnection();
+  // Calls the first method of every sink of the component's data-server
+  // event point with the component's cookie and `connection`; the last
+  // sink's answer (S_OK without sinks).
+  HRESULT FireNewConnection(IUnknown* connection);
+
  protected:
   IUnknown* Find(REFIID iid) override;
 
@@ -256,7 +274,7 @@ class CKelvoExport_Component final
   // Steps whose work comes with the preview area, the host tool and
   // data-connection clients, the saved areas, the quadrangle items and the
   // grid's data connections. Each is called where the component's
-  // lifecycle needs it and does nothing yet.
+  // lifecycle needs it; those not built yet do nothing.
   void AttachPreviewAndTools() {}
   void DetachPreviewAndTools() {}
   void ReleaseViewFrame() {}
@@ -264,8 +282,10 @@ class CKelvoExport_Component final
   void ShowQuadrangleItems(bool) {}
   void ShowPreviewOnTab() {}
   void ResetPreviewSelection() {}
-  void CreateGridDataConnections() {}
-  void DestroyGridDataConnections() {}
+  // Grid mode: both data connections when the window is made, destroyed
+  // when it goes; failures to the debugger output.
+  void CreateGridDataConnections();
+  void DestroyGridDataConnections();
 
   platform::com::ComPtr<IUnknown> framework_;
   platform::com::ComPtr<IUnknown> control_;
@@ -292,4 +312,6 @@ class CKelvoExport_Component final
   // Whether the component itself switched the host's quadrangle display
   // items; both start set.
   std::uint8_t quadrangleFlags_[2] = {1, 1};
+  CKelvoExport_MapDrawData areas_;
+  ExportDataConnections dataConnections_;
 };
