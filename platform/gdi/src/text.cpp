@@ -488,46 +488,125 @@ BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* tm) {
   return TRUE;
 }
 
+namespace {
+
+int TextWidth(HDC hdc, const std::u16string& s) {
+  SIZE size{};
+  if (!GetTextExtentPoint32W(hdc, s.c_str(), static_cast<int>(s.size()), &size)) return 0;
+  return static_cast<int>(size.cx);
+}
+
+// The lines DrawText shows. "&&" is one "&" and a lone "&" goes, unless
+// DT_NOPREFIX. Without DT_WORDBREAK (or with DT_SINGLELINE) the text is one
+// line and its line breaks are dropped; with it, each line break starts a
+// line and words move down so that each line fits `width`; a word wider than
+// the width keeps a line of its own.
+std::vector<std::u16string> TextLines(HDC hdc, const WCHAR* text, int count, UINT format, int width) {
+  std::u16string all;
+  all.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    if (!(format & DT_NOPREFIX) && text[i] == u'&') {
+      if (i + 1 < count && text[i + 1] == u'&') {
+        all += u'&';
+        ++i;
+      }
+      continue;
+    }
+    all += text[i];
+  }
+  std::vector<std::u16string> lines;
+  if (!(format & DT_WORDBREAK) || (format & DT_SINGLELINE)) {
+    std::u16string line;
+    for (char16_t c : all)
+      if (c != u'\r' && c != u'\n') line += c;
+    lines.push_back(std::move(line));
+    return lines;
+  }
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = all.find(u'\n', start);
+    const bool last = end == std::u16string::npos;
+    if (last) end = all.size();
+    std::u16string para = all.substr(start, end - start);
+    if (!para.empty() && para.back() == u'\r') para.pop_back();
+    std::u16string line;
+    bool first = true;
+    std::size_t i = 0;
+    for (;;) {
+      std::size_t j = para.find(u' ', i);
+      const bool lastWord = j == std::u16string::npos;
+      if (lastWord) j = para.size();
+      const std::u16string word = para.substr(i, j - i);
+      std::u16string candidate = first ? word : line + u' ' + word;
+      if (first || TextWidth(hdc, candidate) <= width) {
+        line = std::move(candidate);
+      } else {
+        lines.push_back(std::move(line));
+        line = word;
+      }
+      first = false;
+      if (lastWord) break;
+      i = j + 1;
+    }
+    lines.push_back(std::move(line));
+    if (last) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+// A line that does not fit `width` cut and ended with "..." (as much of the
+// line as fits before the dots; the dots alone when nothing does).
+std::u16string WithEllipsis(HDC hdc, const std::u16string& line, int width) {
+  if (TextWidth(hdc, line) <= width) return line;
+  std::u16string cut = line;
+  while (!cut.empty() && TextWidth(hdc, cut + u"...") > width) cut.pop_back();
+  return cut + u"...";
+}
+
+}  // namespace
+
 int DrawTextW(HDC hdc, const WCHAR* text, int count, RECT* rect, UINT format) {
   if (!text || !rect) return 0;
   if (count < 0) {
     count = 0;
     while (text[count]) ++count;
   }
-  // "&x" marks a mnemonic (not underlined here) and "&&" is one "&".
-  std::u16string line;
-  for (int i = 0; i < count; ++i) {
-    if (!(format & DT_NOPREFIX) && text[i] == u'&') {
-      if (i + 1 < count && text[i + 1] == u'&') {
-        line += u'&';
-        ++i;
-      }
-      continue;
-    }
-    if (text[i] == u'\r' || text[i] == u'\n') continue;  // one line only
-    line += text[i];
-  }
-  SIZE size{};
   TEXTMETRICW tm{};
-  if (!GetTextExtentPoint32W(hdc, line.c_str(), static_cast<int>(line.size()), &size) ||
-      !GetTextMetricsW(hdc, &tm))
-    return 0;
+  if (!GetTextMetricsW(hdc, &tm)) return 0;
   const int height = tm.tmHeight;
-  if (format & DT_CALCRECT) {
-    rect->right = rect->left + size.cx;
-    rect->bottom = rect->top + height;
-    return height;
+  const int width = rect->right - rect->left;
+  std::vector<std::u16string> lines = TextLines(hdc, text, count, format, width);
+  if (format & (DT_WORD_ELLIPSIS | DT_END_ELLIPSIS))
+    for (auto& line : lines) line = WithEllipsis(hdc, line, width);
+  std::vector<int> widths;
+  widths.reserve(lines.size());
+  int widest = 0;
+  for (const auto& line : lines) {
+    widths.push_back(TextWidth(hdc, line));
+    widest = std::max(widest, widths.back());
   }
-  int x = rect->left;
-  if (format & DT_CENTER) x = rect->left + (rect->right - rect->left - size.cx) / 2;
-  else if (format & DT_RIGHT) x = rect->right - size.cx;
+  const int total = height * static_cast<int>(lines.size());
+  const bool wrapped = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE);
+  if (format & DT_CALCRECT) {
+    // One line measures the text's own width; wrapped text keeps the
+    // rectangle's width, wider only for a word that does not fit.
+    rect->right = wrapped ? std::max(rect->right, rect->left + widest) : rect->left + widest;
+    rect->bottom = rect->top + total;
+    return total;
+  }
   int y = rect->top;
   if (format & DT_SINGLELINE) {
     if (format & DT_VCENTER) y = rect->top + (rect->bottom - rect->top - height) / 2;
     else if (format & DT_BOTTOM) y = rect->bottom - height;
   }
   const UINT options = (format & DT_NOCLIP) ? 0 : ETO_CLIPPED;
-  ExtTextOutW(hdc, x, y, options, (format & DT_NOCLIP) ? nullptr : rect, line.c_str(),
-              static_cast<UINT>(line.size()), nullptr);
-  return height;
+  for (std::size_t k = 0; k < lines.size(); ++k, y += height) {
+    int x = rect->left;
+    if (format & DT_CENTER) x = rect->left + (width - widths[k]) / 2;
+    else if (format & DT_RIGHT) x = rect->right - widths[k];
+    ExtTextOutW(hdc, x, y, options, (format & DT_NOCLIP) ? nullptr : rect, lines[k].c_str(),
+                static_cast<UINT>(lines[k].size()), nullptr);
+  }
+  return total;
 }

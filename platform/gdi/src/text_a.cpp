@@ -118,6 +118,13 @@ BOOL TextOutA(HDC hdc, int x, int y, const char* text, int count) {
   return ExtTextOutW(hdc, x, y, 0, nullptr, w.data(), static_cast<UINT>(w.size()), nullptr);
 }
 
+int DrawTextA(HDC hdc, const char* text, int count, RECT* rect, UINT format) {
+  if (!text || !rect) return 0;
+  if (count < 0) count = static_cast<int>(std::strlen(text));
+  const Wide w(text, count);
+  return DrawTextW(hdc, w.data(), w.size(), rect, format);
+}
+
 BOOL GetTextExtentPoint32A(HDC hdc, const char* text, int count, SIZE* size) {
   if (count < 0 || (count > 0 && !text)) return FALSE;
   const Wide w(text, count);

@@ -9,6 +9,7 @@
 #include "component/app.h"
 #include "component/host_lookup.h"
 #include "component/host_service.h"
+#include "export/dataobjects/dataconnection.h"
 
 using platform::com::ComPtr;
 using platform::com::QueryAs;
@@ -44,9 +45,20 @@ class TextParameter {
   VARIANT v_;
 };
 
+// The selection grid's data connection. Until the grid's own connection is
+// built, a connection of the export's kind that yields no cells stands in
+// for it under the grid's name, so that the host is given both.
+std::unique_ptr<ztDataConnection> MakeSelectionGridConnection() {
+  static const CKelvoExport_MapDrawData noCells;
+  auto grid = std::make_unique<CKelvoExport_DataConnection>(&noCells);
+  grid->SetName("SelectionGridDataConnection");
+  return grid;
+}
+
 }  // namespace
 
-CKelvoExport_Component::CKelvoExport_Component(IUnknown* outer) : ComObject(outer, &CKelvoExportApp::Lock()) {
+CKelvoExport_Component::CKelvoExport_Component(IUnknown* outer)
+    : ComObject(outer, &CKelvoExportApp::Lock()), dataConnections_(&areas_, MakeSelectionGridConnection) {
   state_.StructureSize = kControlStateSize;
   state_.SelectedSubtab = 201;
   state_.export_map_check = 1;
@@ -207,13 +219,47 @@ HRESULT CKelvoExport_Component::Component_Detach() {
   UnadviseSinks();
   progress_.Release();
   mapGetter_.Release();
-  if (GridMode()) DestroyGridDataConnections();
+  // Whatever the window left registered goes, quietly.
+  if (GridMode()) dataConnections_.UnregisterAll();
   ReleaseViewFrame();
   DetachPreviewAndTools();
   ClearHostService();
   if (targetBuddy_) targetBuddy_->Unlink();
   return S_OK;
 }
+
+// --- The data connections ---------------------------------------------------------
+
+HRESULT CKelvoExport_Component::FireNewConnection(IUnknown* connection) {
+  HRESULT last = S_OK;
+  dataServerPoint_.ForEach<IVantrel_DataServerEvents>([&](IVantrel_DataServerEvents* sink) {
+    last = sink->DataServerEvents_NewConnection(componentCookie_, connection);
+  });
+  return last;
+}
+
+bool CKelvoExport_Component::RegisterDataConnection() {
+  return dataConnections_.RegisterDataConnection(hostInterfaces_[kMapSet].get(), componentCookie_,
+                                                 [this](IUnknown* holder) { return FireNewConnection(holder); });
+}
+
+bool CKelvoExport_Component::UnregisterDataConnection() { return dataConnections_.UnregisterDataConnection(); }
+
+bool CKelvoExport_Component::RegisterSelectionGridDataConnection() {
+  return dataConnections_.RegisterSelectionGridDataConnection(
+      hostInterfaces_[kMapSet].get(), componentCookie_, [this](IUnknown* holder) { return FireNewConnection(holder); });
+}
+
+bool CKelvoExport_Component::UnregisterSelectionGridDataConnection() {
+  return dataConnections_.UnregisterSelectionGridDataConnection();
+}
+
+void CKelvoExport_Component::CreateGridDataConnections() {
+  dataConnections_.WindowCreated(hostInterfaces_[kMapSet].get(), componentCookie_,
+                                 [this](IUnknown* holder) { return FireNewConnection(holder); });
+}
+
+void CKelvoExport_Component::DestroyGridDataConnections() { dataConnections_.WindowDestroyed(); }
 
 HRESULT CKelvoExport_Component::Component_ComponentAdded(SHORT cookie) {
   if (cookie != componentCookie_ && framework_)

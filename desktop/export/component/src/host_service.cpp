@@ -1,6 +1,8 @@
 // The process-wide host service.
 #include "component/host_service.h"
 
+#include "export/dataobjects/datdata.h"
+
 namespace {
 
 // Plain pointers, so that nothing is released when the module's file is
@@ -17,6 +19,8 @@ void SetHostService(IUnknown* framework) {
   ClearHostService();
   gFramework = framework;
   gService = static_cast<IVantrel_FrameworkService*>(service);
+  // The area records ask it for their classes.
+  SetAreaClassService(gService);
 }
 
 void ClearHostService() {
@@ -24,6 +28,7 @@ void ClearHostService() {
   IVantrel_FrameworkService* service = gService;
   gFramework = nullptr;
   gService = nullptr;
+  SetAreaClassService(nullptr);
   if (service) service->Release();
   if (framework) framework->Release();
 }

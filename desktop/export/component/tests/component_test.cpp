@@ -15,6 +15,10 @@
 #include "component/app.h"
 #include "component/host_service.h"
 #include "export_host.h"
+#include "desktop_host.h"
+#include "export/control/control.h"
+#include "host/data_view.h"
+#include "platform/sysinfo.h"
 #include "platform/resources.h"
 #include "platform/variant.h"
 
@@ -705,6 +709,143 @@ TEST_F(ExportComponent, BothClassesCanBeAggregated) {
     static_cast<IUnknown*>(inner)->Release();
     outerUnknown->Release();
   }
+}
+
+// A sink of the component's data-server events that records each call and
+// answers what it is told to.
+class ConnectionSink final : public ComObject<IVantrel_DataServerEvents> {
+ public:
+  ConnectionSink(IUnknown* outer, HRESULT answer) : ComObject(outer), answer_(answer) {}
+  static ConnectionSink* Make(HRESULT answer) {
+    void* p = nullptr;
+    platform::com::CreateObject<ConnectionSink>(nullptr, IID_IVantrel_DataServerEvents, &p, answer);
+    return static_cast<ConnectionSink*>(static_cast<IVantrel_DataServerEvents*>(p));
+  }
+  std::vector<std::pair<SHORT, IUnknown*>> heard;
+
+  HRESULT DataServerEvents_NewConnection(SHORT cookie, IUnknown* connection) override {
+    heard.emplace_back(cookie, connection);
+    return answer_;
+  }
+  HRESULT DataServerEvents_NewConnectionDeferred(SHORT, IUnknown*) override { return E_UNEXPECTED; }
+
+ protected:
+  IUnknown* Find(REFIID iid) override {
+    return Lookup(iid, {{IID_IVantrel_DataServerEvents, static_cast<IVantrel_DataServerEvents*>(this)}});
+  }
+
+ private:
+  HRESULT answer_;
+};
+
+std::uintptr_t UsageOf(ztDataConnection* connection) {
+  ztDataParameter usage{"ZTS.DataDriver.DataUsage.Value", 0};
+  return connection && connection->GetParameter(&usage) == 0 ? usage.value : 0;
+}
+
+// Grid mode: the window made registers the component's data connection and
+// the selection grid's with the host, each announced to the map view under
+// the component's cookie; registering again through the component tells the
+// sinks of its data-server point; the window's end takes both back out.
+TEST_F(ExportComponent, GridModeRegistersTheDataConnectionsWithTheHost) {
+  SetMachineNumber(kComponentKey, "SinglePackageSelectionMode", 1);
+  ForgetAreaClasses();
+  const SHORT cookie = Load();
+  CKelvoExport_Component* c = C(cookie);
+  ASSERT_TRUE(c->GridMode());
+  host::DataView& view = F().dataView();
+  const ExportDataConnections& connections = c->dataConnections();
+  ASSERT_TRUE(connections.Own().Registered());
+  ASSERT_TRUE(connections.Grid().Registered());
+  ASSERT_EQ(view.Announced().size(), 2u);
+  EXPECT_EQ(view.Announced()[0].viewId, cookie);
+  EXPECT_EQ(view.Announced()[0].connection, connections.Own().Connection());
+  EXPECT_EQ(view.Announced()[1].connection, connections.Grid().Connection());
+  EXPECT_EQ(UsageOf(connections.Own().Connection()), 0x10000409u);
+  EXPECT_EQ(UsageOf(connections.Grid().Connection()), 0x10000409u);
+  EXPECT_TRUE(Logged("DataConnectionView_Attach(" + std::to_string(cookie) + ") = 0"));
+
+  // The sinks of the component's point hear of a new connection.
+  void* p = nullptr;
+  ASSERT_EQ(F().ComponentOf(cookie)->QueryInterface(IID_IConnectionPointContainer, &p), S_OK);
+  platform::com::ComPtr<IConnectionPointContainer> container;
+  container.Adopt(static_cast<IConnectionPointContainer*>(p));
+  IConnectionPoint* point = nullptr;
+  ASSERT_EQ(container->FindConnectionPoint(IID_IVantrel_DataServerEvents, &point), S_OK);
+  ConnectionSink* first = ConnectionSink::Make(5);
+  ConnectionSink* second = ConnectionSink::Make(7);
+  DWORD firstCookie = 0, secondCookie = 0;
+  ASSERT_EQ(point->Advise(static_cast<IVantrel_DataServerEvents*>(first), &firstCookie), S_OK);
+  ASSERT_EQ(point->Advise(static_cast<IVantrel_DataServerEvents*>(second), &secondCookie), S_OK);
+  EXPECT_FALSE(c->RegisterDataConnection());  // one exists
+  EXPECT_TRUE(first->heard.empty());
+  ASSERT_TRUE(c->UnregisterDataConnection());
+  EXPECT_TRUE(Logged("DataConnectionView_Detach(" + std::to_string(cookie) + ") = 0"));
+  EXPECT_EQ(view.Announced().size(), 1u);
+  ASSERT_TRUE(c->RegisterDataConnection());
+  IUnknown* holder = connections.Own().Holder();
+  ASSERT_EQ(first->heard.size(), 1u);
+  EXPECT_EQ(first->heard[0], (std::pair<SHORT, IUnknown*>{cookie, holder}));
+  EXPECT_EQ(second->heard, first->heard);
+  EXPECT_EQ(connections.LastAnnounced(), 7);  // the last sink's answer
+  EXPECT_EQ(c->FireNewConnection(holder), 7);
+  ASSERT_EQ(point->Unadvise(firstCookie), S_OK);
+  ASSERT_EQ(point->Unadvise(secondCookie), S_OK);
+  point->Release();
+  static_cast<IVantrel_DataServerEvents*>(first)->Release();
+  static_cast<IVantrel_DataServerEvents*>(second)->Release();
+
+  // The areas take the two classes the host gave, asked once.
+  c->areas().AddArea(geoRect{0x80000000u, 0x80000000u, 0x80010000u, 0x80010000u}, "a", nullptr);
+  c->areas().AddArea(geoRect{0x80020000u, 0x80000000u, 0x80030000u, 0x80010000u}, "b", nullptr);
+  c->areas().Highlight(1);
+  std::size_t requests = 0;
+  for (const std::string& line : F().log()) requests += line.rfind("FrameworkService_Request(3, ", 0) == 0;
+  EXPECT_EQ(requests, 2u);
+  const AreaClasses classes = CurrentAreaClasses();
+  EXPECT_NE(host::FindStyleClass(classes.normal), nullptr);
+  EXPECT_EQ(c->areas().AreaAt(1).FeatureClass(), classes.highlighted);
+
+  // Unloading destroys the window: both connections leave the map.
+  ASSERT_EQ(F().UnloadComponent(cookie), S_OK);
+  EXPECT_TRUE(view.Announced().empty());
+  EXPECT_EQ(host_.map().NextDataSource(nullptr), nullptr);
+  ForgetAreaClasses();
+}
+
+// Grid mode with a host whose holder refuses the connections, then their
+// detach: the debugger hears of each, and the calls still answer 0.
+TEST_F(ExportComponent, GridModeDataConnectionFailuresGoToTheDebugger) {
+  SetMachineNumber(kComponentKey, "SinglePackageSelectionMode", 1);
+  F().dataView().RefuseAttach(true);
+  platform::TakeDebugOutput();
+  const SHORT cookie = Load();
+  EXPECT_TRUE(Logged("WindowCreated(0, 1) = 0"));
+  EXPECT_EQ(platform::TakeDebugOutput(),
+            "ERROR:CKelvoExport_Component::FixedFrameworkWindowEx_WindowCreated: Failed to create data connection\n"
+            "ERROR:CKelvoExport_Component::FixedFrameworkWindowEx_WindowCreated: Failed to create selection grid "
+            "data connection\n");
+  CKelvoExport_Component* c = C(cookie);
+  EXPECT_FALSE(c->dataConnections().Own().Registered());
+  EXPECT_FALSE(c->dataConnections().Grid().Registered());
+
+  F().dataView().RefuseAttach(false);
+  EXPECT_EQ(c->FixedFrameworkWindowEx_WindowCreated(0, 1, c->control()), S_OK);
+  EXPECT_EQ(platform::TakeDebugOutput(), "");
+  ASSERT_TRUE(c->dataConnections().Own().Registered());
+
+  F().dataView().RefuseDetach(true);
+  EXPECT_EQ(c->FixedFrameworkWindowEx_WindowEvent(1, FF_WINDOW_DESTROY_ON_HIDE), S_OK);
+  EXPECT_EQ(platform::TakeDebugOutput(),
+            "ERROR:CKelvoExport_Component::FixedFrameworkWindowEx_WindowEvent:FF_WINDOW_DESTROY_ON_HIDE:  Failed to "
+            "destroy data connection.\n"
+            "ERROR:CKelvoExport_Component::FixedFrameworkWindowEx_WindowEvent:FF_WINDOW_DESTROY_ON_HIDE:  Failed to "
+            "destroy selection grid data connection.\n");
+  EXPECT_TRUE(c->dataConnections().Own().Registered());
+  F().dataView().RefuseDetach(false);
+  ASSERT_EQ(F().UnloadComponent(cookie), S_OK);
+  EXPECT_EQ(platform::TakeDebugOutput(), "");
+  EXPECT_TRUE(F().dataView().Announced().empty());
 }
 
 }  // namespace

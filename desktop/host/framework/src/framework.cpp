@@ -56,6 +56,7 @@ struct Held {
 
 HostFramework::HostFramework(HostObject& host) : state_(std::make_shared<State>(host)) {
   CreateFrameworkObject(state_, &state_->framework);
+  state_->dataView = std::make_unique<DataView>(state_);
   auto* site = new ComponentSite(state_, kMapComponentCookie);
   CreateMapComponent(state_, site);
   State::Entry map;
@@ -81,9 +82,12 @@ HostFramework::~HostFramework() {
   for (State::Entry& e : own) e.site->Identity()->Release();
   if (state_->framework) state_->framework->Release();
   state_->framework = nullptr;
+  state_->dataView.reset();
 }
 
 IUnknown* HostFramework::framework() const { return state_->framework; }
+
+DataView& HostFramework::dataView() const { return *state_->dataView; }
 
 namespace {
 

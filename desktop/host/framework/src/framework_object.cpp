@@ -133,6 +133,11 @@ class FrameworkObject final : public ComObject<IVantrel_ComponentList, IVantrel_
     return S_OK;
   }
 
+  HRESULT FrameworkService_Request(LONG kind, void* record, LONG* answer) override {
+    auto s = state_.lock();
+    return s ? ServiceRequest(*s, kind, record, answer) : E_UNEXPECTED;
+  }
+
   HRESULT Views_GetShownWindow(SHORT* windowCookie) override {
     if (!windowCookie) return E_POINTER;
     auto s = state_.lock();

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/data_view.h"
 #include "host/framework.h"
 #include "platform/comobject.h"
 
@@ -49,6 +50,7 @@ struct HostFramework::State {
   double currentScale = 1.0;
   IUnknown* framework = nullptr;  // the framework object's identity, one reference
   MapComponent* map = nullptr;    // inside its site's entry
+  std::unique_ptr<DataView> dataView;  // holders' view and class (data_view.h)
 
   void Log(std::string line) { log.push_back(std::move(line)); }
   bool Withheld(SHORT cookie, const IID& iid) const {

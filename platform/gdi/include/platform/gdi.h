@@ -679,13 +679,20 @@ UINT GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD* colours);
 // Fills the rectangle (right and bottom left out) with the brush, whatever
 // the ROP2 code.
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
-// One line of text in the rectangle (line breaks are dropped): DT_LEFT,
-// DT_CENTER or DT_RIGHT across; with DT_SINGLELINE, DT_VCENTER or
-// DT_BOTTOM down, else the top. Clipped to the rectangle unless
+// Text in the rectangle: DT_LEFT, DT_CENTER or DT_RIGHT across each line.
+// Without DT_WORDBREAK the text is one line (line breaks are dropped); with
+// it (and not DT_SINGLELINE) line breaks start lines and words wrap so that
+// each line fits the rectangle's width (a word wider than that keeps a line
+// of its own). DT_END_ELLIPSIS or DT_WORD_ELLIPSIS end a line that does not
+// fit with "...". With DT_SINGLELINE, DT_VCENTER or DT_BOTTOM place the line
+// down, else lines start at the top. Clipped to the rectangle unless
 // DT_NOCLIP. "&&" draws "&" and a lone "&" is dropped unless DT_NOPREFIX.
-// DT_CALCRECT only sets the rectangle's right and bottom to the text's.
-// Returns the text's height, 0 on failure.
+// DT_CALCRECT draws nothing and sets the rectangle's bottom below the last
+// line and its right to the text's width (wrapped text: the rectangle's
+// width, wider only for a word that does not fit). Returns the height of the
+// text, 0 on failure. DrawTextA widens the bytes one to one.
 int DrawTextW(HDC hdc, const WCHAR* text, int count, RECT* rect, UINT format);
+int DrawTextA(HDC hdc, const char* text, int count, RECT* rect, UINT format);
 inline int DrawText(HDC hdc, const WCHAR* text, int count, RECT* rect, UINT format) {
   return DrawTextW(hdc, text, count, rect, format);
 }
@@ -694,10 +701,13 @@ constexpr UINT DT_CENTER = 0x1;
 constexpr UINT DT_RIGHT = 0x2;
 constexpr UINT DT_VCENTER = 0x4;
 constexpr UINT DT_BOTTOM = 0x8;
+constexpr UINT DT_WORDBREAK = 0x10;
 constexpr UINT DT_SINGLELINE = 0x20;
 constexpr UINT DT_NOCLIP = 0x100;
 constexpr UINT DT_CALCRECT = 0x400;
 constexpr UINT DT_NOPREFIX = 0x800;
+constexpr UINT DT_END_ELLIPSIS = 0x8000;
+constexpr UINT DT_WORD_ELLIPSIS = 0x40000;
 
 // --- Text ----------------------------------------------------------------------
 // `dx` (per-character advances) is not supported: pass null.

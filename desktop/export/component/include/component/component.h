@@ -37,6 +37,8 @@
 #include "component/target_buddy.h"
 #include "export/protocol.h"
 #include "export/hotsync/hotsync.h"
+#include "export/dataobjects/connections.h"
+#include "export/dataobjects/mapdrawdata.h"
 #include "export/kelvoexport.h"
 #include "handheld/ctcbasicstring.h"
 #include "handheld/handheldsettings.h"
@@ -253,6 +255,21 @@ class CKelvoExport_Component final
   // The named operations the commands call, and their replacement.
   ExportOperations& operations() { return *operations_; }
   void SetOperations(std::unique_ptr<ExportOperations> operations) { operations_ = std::move(operations); }
+  // --- The selected areas and the data connections (export-data.md) -------------
+  CKelvoExport_MapDrawData& areas() { return areas_; }
+  const ExportDataConnections& dataConnections() const { return dataConnections_; }
+  // Register the component's data connection (over the areas) or the
+  // selection grid's with the host: announced to the map view under the
+  // component's cookie, then to the data-server sinks. False when one is
+  // registered already or the host refuses (see registration.h).
+  bool RegisterDataConnection();
+  bool UnregisterDataConnection();
+  bool RegisterSelectionGridDataConnection();
+  bool UnregisterSelectionGridDataConnection();
+  // Calls the first method of every sink of the component's data-server
+  // event point with the component's cookie and `connection`; the last
+  // sink's answer (S_OK without sinks).
+  HRESULT FireNewConnection(IUnknown* connection);
 
  protected:
   IUnknown* Find(REFIID iid) override;
@@ -288,15 +305,17 @@ class CKelvoExport_Component final
   // Steps whose work comes with the preview area, the host tool and
   // data-connection clients, the saved areas, the quadrangle items and the
   // grid's data connections. Each is called where the component's
-  // lifecycle needs it and does nothing yet.
+  // lifecycle needs it; those not built yet do nothing.
   void AttachPreviewAndTools() {}
   void DetachPreviewAndTools() {}
   void ReleaseViewFrame() {}
   void ShowQuadrangleItems(bool) {}
   void ShowPreviewOnTab() {}
   void ResetPreviewSelection() {}
-  void CreateGridDataConnections() {}
-  void DestroyGridDataConnections() {}
+  // Grid mode: both data connections when the window is made, destroyed
+  // when it goes; failures to the debugger output.
+  void CreateGridDataConnections();
+  void DestroyGridDataConnections();
 
   platform::com::ComPtr<IUnknown> framework_;
   platform::com::ComPtr<IUnknown> control_;
@@ -327,4 +346,6 @@ class CKelvoExport_Component final
   // Whether the component itself switched the host's quadrangle display
   // items; both start set.
   std::uint8_t quadrangleFlags_[2] = {1, 1};
+  CKelvoExport_MapDrawData areas_;
+  ExportDataConnections dataConnections_;
 };

@@ -6,7 +6,7 @@
 // The framework object (handed to Attach) answers:
 //   - the component list {7EE9EA88}: the components the host has, its own
 //     map component first, then those loaded, in load order;
-//   - the framework service {F04359A1} (no methods yet);
+//   - the framework service {F04359A1}: its style request (data_view.h);
 //   - document folders {564CE32D}: "?Docs.<name>" is the folder
 //     "C:\Documents\<name>" of the desktop (made when asked for);
 //     "?ProductData.RoutingConnectivity" the host object's routing
@@ -49,6 +49,8 @@ class ConnectionPoint;
 
 namespace host {
 
+class DataView;
+
 // Cookies: loaded components count from 1; the host's own from here.
 inline constexpr SHORT kMapComponentCookie = 1001;
 // The registry key a component is given, below the machine root: this
@@ -65,6 +67,8 @@ class HostFramework {
 
   // The framework object, as Attach receives it (no reference added).
   IUnknown* framework() const;
+  // The map view data-connection holders are announced to (data_view.h).
+  DataView& dataView() const;
 
   // Registers a component library as a setup program would: loads it by
   // its path, calls its "DllRegisterServer" (or "DllUnregisterServer") and

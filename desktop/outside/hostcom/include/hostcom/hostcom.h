@@ -327,10 +327,57 @@ struct IVantrel_Map2DView_Capture : IUnknown {
 // The framework's service interface, kept process-wide by the component.
 // Its methods are added here as the callers name them.
 inline constexpr IID IID_IVantrel_FrameworkService = hostcom::Guid("{F04359A1-6DDE-11D4-A581-00105A21C7E5}");
+// Request kinds of FrameworkService_Request.
+inline constexpr LONG kServiceRequestStyleClass = 3;
 
 struct IVantrel_FrameworkService : IUnknown {
+  // 1: a request of `kind` with its record. kServiceRequestStyleClass:
+  // `record` points at a style record of six longs (a colour 0x00BBGGRR, a
+  // width, two values of the host's, a second colour, one more value), and
+  // `answer` receives the number of a new feature class that the host draws
+  // in that style. E_POINTER for a null record or answer; another kind
+  // E_INVALIDARG.
+  virtual HRESULT FrameworkService_Request(LONG kind, void* record, LONG* answer) = 0;
+
  protected:
   ~IVantrel_FrameworkService() = default;
+};
+
+// ---------------------------------------------------------------------------
+// The host's data-connection holder: the COM object that carries a
+// component's data connection (a ztDataConnection, not a COM object) into the
+// host's map views, which then draw what the connection yields. A component
+// makes one in process, gives it the connection, announces it to its view
+// under its view id, and later detaches it, releases it and destroys the
+// connection. The holder never owns the connection.
+
+class ztDataConnection;
+
+inline constexpr CLSID CLSID_VantrelDataConnectionHolder = hostcom::Guid("{495D6E8D-142D-4FCF-9CD5-F5BEE3E65D18}");
+
+// Its data interface: takes the connection, and gives it to whoever the
+// holder is handed to (the data-server events carry the holder).
+inline constexpr IID IID_IVantrel_DataConnectionAttach = hostcom::Guid("{200D67E2-AA2F-11D2-A577-00105A21C7E5}");
+
+struct IVantrel_DataConnectionAttach : IUnknown {
+  virtual HRESULT DataConnectionAttach_Attach(ztDataConnection* connection) = 0;          // 1
+  virtual HRESULT DataConnectionAttach_GetConnection(ztDataConnection** connection) = 0;  // 2
+
+ protected:
+  ~IVantrel_DataConnectionAttach() = default;
+};
+
+// Its link to the views: announced to a view under a view id (the
+// component's cookie), taken out of it, and asked to redraw the views of an id.
+inline constexpr IID IID_IVantrel_DataConnectionView = hostcom::Guid("{D574DD07-BF8F-11D2-A57F-00105A21C7E5}");
+
+struct IVantrel_DataConnectionView : IUnknown {
+  virtual HRESULT DataConnectionView_Attach(IUnknown* view, SHORT viewId) = 0;  // 1
+  virtual HRESULT DataConnectionView_Detach(SHORT viewId) = 0;                  // 2
+  virtual HRESULT DataConnectionView_Redraw(SHORT viewId) = 0;                  // 3
+
+ protected:
+  ~IVantrel_DataConnectionView() = default;
 };
 
 // Named folders: "?Docs.<name>" is a document folder of the host, and
