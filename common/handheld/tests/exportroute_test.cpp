@@ -1,6 +1,6 @@
 // Routes through the export driver: the ".ITN" image for Windows CE and the
-// 'RteS' / 'RteP' database for Palm OS, read back through the map library
-// and loaded with the route class.
+// 'RteS' / 'RteP' database for Palm OS, read back from the files and loaded
+// with the route class.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -11,12 +11,9 @@
 #include <vector>
 
 #include "handheld/exportdriver.h"
-#include "map/dm.h"
-#include "map/mem.h"
 #include "platform/bytes.h"
 #include "platform/classlib/time.h"
 #include "platform/files.h"
-#include "testing/mapbuilder.h"
 #include "testing/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -39,6 +36,30 @@ class TestDriver : public CExportDriver {
 
 std::uint32_t Be32(const Bytes& b, std::size_t at) {
   return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+// The records of a handheld database file and its type, read as the
+// handheld reads them: a 78-byte header (the type at 60, the record count
+// at 76), then one 8-byte entry per record whose first word is the record's
+// offset; a record runs to the next one's offset, the last to the file's
+// end. Offsets that do not rise inside the file fail the test.
+std::vector<Bytes> DatabaseRecords(const Bytes& file, std::uint32_t* type) {
+  std::vector<Bytes> out;
+  EXPECT_GE(file.size(), 80u);
+  if (file.size() < 80) return out;
+  *type = Be32(file, 60);
+  const std::size_t count = std::size_t(file[76]) << 8 | file[77];
+  const std::size_t tableEnd = 78 + 8 * count + 2;
+  EXPECT_LE(tableEnd, file.size());
+  if (tableEnd > file.size()) return out;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t begin = Be32(file, 78 + 8 * i);
+    const std::size_t end = i + 1 < count ? Be32(file, 78 + 8 * (i + 1)) : file.size();
+    EXPECT_TRUE(tableEnd <= begin && begin <= end && end <= file.size()) << "record " << i;
+    if (!(tableEnd <= begin && begin <= end && end <= file.size())) return {};
+    out.emplace_back(file.begin() + std::ptrdiff_t(begin), file.begin() + std::ptrdiff_t(end));
+  }
+  return out;
 }
 
 // A big-endian image turned into native order, word by word, as the
@@ -99,28 +120,12 @@ class ExportRouteTest : public ::testing::Test {
   }
   bool Exists(const std::string& name) const { return fs::exists(fs::path(folder.linuxFolder()) / name); }
 
-  // The records of a database through the map library, and its type.
-  std::vector<Bytes> ReadWithLibrary(const std::string& name, UInt32* type) {
-    std::vector<Bytes> out;
-    const LocalID id = DmFindDatabase(0, name.c_str());
-    EXPECT_NE(id, 0u) << name;
-    if (!id) return out;
-    EXPECT_EQ(DmDatabaseInfo(0, id, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                             nullptr, type, nullptr),
-              0);
-    DmOpenRef db = DmOpenDatabase(0, id, dmModeReadOnly);
-    EXPECT_NE(db, nullptr);
-    if (!db) return out;
-    for (UInt16 i = 0; i < DmNumRecords(db); ++i) {
-      MemHandle h = DmQueryRecord(db, i);
-      if (!h) break;
-      const auto* p = static_cast<const std::uint8_t*>(MemHandleLock(h));
-      out.emplace_back(p, p + MemHandleSize(h));
-      MemHandleUnlock(h);
-    }
-    EXPECT_EQ(DmCloseDatabase(db), 0);
-    EXPECT_EQ(DmDeleteDatabase(0, id), 0);
-    return out;
+  // The records of a database the driver wrote, and its type; the file goes.
+  std::vector<Bytes> ReadDatabase(const std::string& name, std::uint32_t* type) {
+    EXPECT_TRUE(Exists(name)) << name;
+    const auto records = DatabaseRecords(File(name), type);
+    fs::remove(fs::path(folder.linuxFolder()) / name);
+    return records;
   }
 
   // Both routes hold the same items, vias and shape; the loaded one has the
@@ -158,7 +163,12 @@ class ExportRouteTest : public ::testing::Test {
     }
   }
 
-  mapbuilder::MapFolder folder;
+  // The folder the driver writes to: "C:\My Documents" on the desktop.
+  struct Folder {
+    testing_support::TempDir dir;
+    Folder() { fs::create_directories(dir.path() / "My Documents"); }
+    std::string linuxFolder() const { return (dir.path() / "My Documents").string(); }
+  } folder;
   testing_support::TempDir desk;
   testing_support::ScopedEnv env{"QARN_DESKTOP_ROOT", desk.str()};
   ExportAreaInfo target;
@@ -194,8 +204,8 @@ TEST_F(ExportRouteTest, BothDeviceKindsLoadBackItemByItem) {
       palm.SetTarget(target);
       Fill(palm, n, via);
       ASSERT_EQ(palm.WriteRoute("Trip", false), kExportOk);
-      UInt32 type = 0;
-      const auto records = ReadWithLibrary("Trip.PDB", &type);
+      std::uint32_t type = 0;
+      const auto records = ReadDatabase("Trip.PDB", &type);
       ASSERT_EQ(records.size(), 1u);
       EXPECT_EQ(type, platform::FourCC("RteS"));
       EXPECT_EQ(std::string(records[0].begin(), records[0].begin() + 4), "ITN2");
@@ -218,8 +228,8 @@ TEST_F(ExportRouteTest, ViaNumbersCountThroughTheItems) {
   d.SetTotals(1, 1.0);
   d.SetRouteKind(2);
   ASSERT_EQ(d.WriteRoute("Direct", false), kExportOk);
-  UInt32 type = 0;
-  const auto records = ReadWithLibrary("Direct.PDB", &type);
+  std::uint32_t type = 0;
+  const auto records = ReadDatabase("Direct.PDB", &type);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(type, platform::FourCC("RteP"));
   const std::uint32_t want[] = {0, 1, 0, 2, 0};
@@ -322,8 +332,8 @@ TEST_F(ExportRouteTest, LongImageGoesOnInRecordOne) {
   Fill(d, 2, false);
   for (int i = 0; i < 8000; ++i) d.addShapePoint(i, i);  // 64,000 bytes of shape alone
   ASSERT_EQ(d.WriteRoute("Long", false), kExportOk);
-  UInt32 type = 0;
-  const auto records = ReadWithLibrary("Long.PDB", &type);
+  std::uint32_t type = 0;
+  const auto records = ReadDatabase("Long.PDB", &type);
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].size(), 64000u);
   EXPECT_EQ(records[0].size() + records[1].size(), std::size_t(d.GetRouteSize(nullptr, nullptr)));

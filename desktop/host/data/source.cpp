@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "host/host_map.h"
+#include "render.h"
 
 namespace host {
 namespace {
@@ -126,7 +127,9 @@ int HostSource::NextItem(std::int32_t /*reserved*/) {
   out.item = static_cast<std::uint32_t>(current_);
   out.flags = f.flags;
   IdsOf(current_, &out.id[0], &out.id[1]);
-  name_ = f.name;
+  // The name as the picks give it (8-bit text): map production matches the
+  // two when it refers road edges to the drawn lines.
+  name_ = Narrow8(f.name);
   out.nameCount = f.name.empty() ? 0 : 1;
   out.names[0] = name_.c_str();
   out.pointCount = static_cast<std::int32_t>(count);

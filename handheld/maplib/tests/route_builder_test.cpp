@@ -439,6 +439,68 @@ TEST_F(RouteBuilder, ALongRouteOfSeveralLegsKeepsEveryNodeInOrder) {
   EXPECT_GE(columns.back(), 649);
 }
 
+// A stop lies part way along the edge it snaps to: the route's total counts
+// the road from the first stop to the last, the start and end edges only in
+// the part the route runs along them (the whole edge where a stop lies on
+// its far node, none of it where it lies on the node the route goes on
+// from), and the end no more than once; streets without a name count too.
+TEST_F(RouteBuilder, TheTotalCountsTheRoadBetweenTheStops) {
+  struct Case {
+    const char* what;
+    int fromColumn;
+    double fromShare;  // of the edge to the next column east
+    int toColumn;
+    double toShare;
+    double edges;  // the road the route runs
+  };
+  const Case cases[] = {
+      {"both stops part way along their edges", 1, 0.25, 5, 0.5, 4.25},
+      {"both stops on nodes", 2, 0.0, 6, 0.0, 4.0},
+      {"from a node to part way", 2, 0.0, 4, 0.75, 2.75},
+      {"from part way to a node", 1, 0.6, 5, 0.0, 3.4},
+      // The search runs between nodes: the route turns at one of the edge's
+      // two nodes, the same distance either way.
+      {"both on one edge", 3, 0.2, 3, 0.8, 1.0},
+  };
+  enum Streets { kNone, kNamed, kUnnamed };
+  for (Streets streets : {kNone, kNamed, kUnnamed}) {
+    GridSpec spec;
+    spec.streets = streets != kNone;
+    spec.jitter = 0;
+    spec.spacing = 15 * 64 * 10;
+    grid_ = mapbuilder::BuildRoadGrid(spec);
+    if (streets == kUnnamed) {
+      // No line of the tile names its label: every street is unnamed.
+      const std::uint16_t tile = 1;
+      const auto& t = grid_.image.records.at(tile);
+      const std::uint16_t lines = platform::GetBE16(t.data() + 32);
+      for (std::uint16_t i = 0; i < lines; ++i) grid_.image.PatchBE16(tile, platform::GetBE16(t.data() + 50 + 2 * i) + 4, 0);
+    }
+    const char* const file[] = {"Plain.pdb", "Named.pdb", "Unnamed.pdb"};
+    ref_ = folder_.Add(file[streets], grid_.image);
+    // Row 0 runs east along one latitude: every edge of it is as long.
+    std::uint32_t edge = 0;
+    for (const auto& e : grid_.edges)
+      if (e.from == grid_.Index(1, 0) && e.to == grid_.Index(2, 0)) edge = e.length;
+    ASSERT_GT(edge, 0u);
+    for (const Case& c : cases) {
+      const char* const variant[] = {", roads without features", ", named streets", ", unnamed streets"};
+      SCOPED_TRACE(testing::Message() << c.what << variant[streets]);
+      const auto at = [&](int column, double share) {
+        return Between(column, 0, static_cast<std::uint32_t>(share * spec.spacing), 0);
+      };
+      ASSERT_EQ(Route({at(c.fromColumn, c.fromShare), at(c.toColumn, c.toShare)}, "Trip.rte"), 0);
+      UInt32 type = 0;
+      Image img;
+      ASSERT_TRUE(ReadImage("Trip.rte", &type, &img));
+      EXPECT_NEAR(img.miles * 5280.0, c.edges * edge * 0.32808398950131235, img.items + 1.0);
+      ASSERT_FALSE(img.itemList.empty());
+      EXPECT_LE(img.itemList.back().feet, img.miles * 5280.0 + 0.5);
+      if (LocalID id = DmFindDatabase(0, "Trip.rte")) DmDeleteDatabase(0, id);
+    }
+  }
+}
+
 // The running feet and seconds of a route's items and its totals never wrap:
 // a route too long to count reads as the longest, not as a short one.
 TEST(RouteTotals, SumsSaturateInsteadOfWrapping) {

@@ -10,7 +10,7 @@
 #include "linkinternal.h"
 #include "qarnhh/gpslink.h"
 #include "qarnhh/gpslog.h"
-#include "qarnhh/pending2.h"
+#include "routes/tracking.h"
 #include "qarnhh/resource_ids.h"
 #include "qarnhh/resources.h"
 #include "shell/gpsapi.h"
@@ -68,7 +68,7 @@ RunningProgram::~RunningProgram() = default;
 void RunningProgram::ResetState() {
   shell_test::Reset();
   gpslink::ResetForTests();
-  pending::ResetDoubles();
+  routes::TrackingReset();
   GpsLogResetState();
 }
 

@@ -1,6 +1,8 @@
 #include "export/harness.h"
 
+#include "export/palmserializer2.h"
 #include "platform/classlib/file.h"
+#include "platform/files.h"
 
 HostMapObject* GetHostMapObject(host::HostObject* host) {
   if (host == nullptr) return nullptr;
@@ -41,11 +43,56 @@ bool ExportProgressCallback(std::int32_t done, std::int32_t total, void* compone
   return true;
 }
 
+std::string DesktopPathOf(const std::string& linuxPath) {
+  // The drive folder of C names the root: "<root>/C".
+  std::string root = platform::MapPath(u"C:\\");
+  while (!root.empty() && root.back() == '/') root.pop_back();
+  if (root.size() < 2 || root[root.size() - 1] != 'C' || root[root.size() - 2] != '/') return linuxPath;
+  root.pop_back();  // "<root>/"
+  if (linuxPath.size() < root.size() + 1 || linuxPath.compare(0, root.size(), root) != 0) return linuxPath;
+  const char drive = linuxPath[root.size()];
+  const bool letter = (drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z');
+  if (!letter || (linuxPath.size() > root.size() + 1 && linuxPath[root.size() + 1] != '/')) return linuxPath;
+  std::string out = std::string(1, drive) + ":\\";
+  for (std::size_t i = root.size() + 2; i < linuxPath.size(); ++i) out += linuxPath[i] == '/' ? '\\' : linuxPath[i];
+  return out;
+}
+
+namespace {
+
+// The street map serializer, set up as the component sets it up: the host
+// for its progress, postal and phone services, the export area, (then the
+// descriptor and the depth, as for every serializer), and for a map with
+// routing the road source (the host's source that carries roads) and the
+// routing connectivity folder.
+cmapser::PalmSerializer2* MakeStreetMapSerializer(host::HostObject& host, const VectorExport& job) {
+  auto* s = new cmapser::PalmSerializer2(cmapser::kStreetMapName);
+  s->ConnectProgress(&host);
+  s->SetAreaInfo(job.areaInfo);
+  return s;
+}
+
+void SetUpRoads(host::HostObject& host, cmapser::PalmSerializer2& s) {
+  for (host::HostSource* source = host.map().NextSource(nullptr); source; source = host.map().NextSource(source)) {
+    if (source->usage() & host::HostSource::kUsageRoads) {
+      s.SetRoadSource(source);
+      break;
+    }
+  }
+  std::string folder;
+  if (host.GetProductData(host::kRoutingConnectivity, &folder) == 0)
+    s.SetConnectivityPath(DesktopPathOf(folder).c_str(), 9);
+}
+
+}  // namespace
+
 std::int32_t RunVectorExport(host::HostObject& host, ExportComponent& component, const VectorExport& job) {
-  CDSerializer* serializer = job.makeSerializer ? job.makeSerializer() : nullptr;
+  cmapser::PalmSerializer2* street = job.streetMap ? MakeStreetMapSerializer(host, job) : nullptr;
+  CDSerializer* serializer = street ? street : job.makeSerializer ? job.makeSerializer() : nullptr;
   if (serializer == nullptr) return kExportOpenFailed;
   if (job.descriptor) serializer->SetDescriptor(job.descriptor->data(), static_cast<std::int32_t>(job.descriptor->size()));
   serializer->SetColourDepth(job.colourDepth);
+  if (street && job.routing) SetUpRoads(host, *street);
   const std::string name = serializer->GetName() ? serializer->GetName() : "";
 
   CDCutter cutter(0);

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/bytes.h"
 
 #include "testing/recordserializer.h"
 #include "testing/tempdir.h"
@@ -108,6 +113,61 @@ TEST_F(Export, AnOutputThatCannotOpen) {
   };
   EXPECT_EQ(RunVectorExport(host_, component_, job_), kExportOpenFailed);
   EXPECT_FALSE(std::filesystem::exists(Output()));
+}
+
+TEST_F(Export, DesktopPathsOfTheHostsFolders) {
+  const std::string root = (dir_.path() / "desktop").string();
+  const struct {
+    std::string linux, desktop;
+  } cases[] = {
+      {root + "/D/conn", "D:\\conn"},
+      {root + "/C/a/b", "C:\\a\\b"},
+      {root + "/D", "D:\\"},
+      {root + "/Drive/x", root + "/Drive/x"},
+      {"/elsewhere/conn", "/elsewhere/conn"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DesktopPathOf(c.linux), c.desktop) << c.linux;
+}
+
+// The street map product: the export makes the second map serializer and
+// sets it up (the host's services, the descriptor, and with routing the
+// road source and the connectivity folder the host writes under the
+// desktop root).
+TEST_F(Export, TheStreetMapIsSetUpAsTheComponentSetsItUp) {
+  std::filesystem::create_directories(dir_.path() / "desktop" / "C");
+  host::HostObject host((dir_.path() / "desktop" / "D" / "conn").string());
+  std::string error;
+  ASSERT_TRUE(host.AddExtract(std::string(QARN_OSM_DATA) + "/west-oakland-extra.osm", {}, &error)) << error;
+  const geoRect area = host.map().NextSource(nullptr)->store().bounds;
+  const MapDescriptor descriptor =
+      MakeMapDescriptor(1, 1, 0, geoPoint{area.xmin / 2 + area.xmax / 2, area.ymin / 2 + area.ymax / 2}, 12);
+  for (bool routing : {true, false}) {
+    SCOPED_TRACE(routing ? "with routing" : "without");
+    VectorExport job;
+    job.streetMap = true;
+    job.routing = routing;
+    job.areas = {area};
+    job.levelMask = 1u << 12;
+    job.outputPath = "C:\\street.pdb";
+    job.descriptor = &descriptor;
+    ExportComponent component;
+    ASSERT_EQ(RunVectorExport(host, component, job), 0);
+    std::ifstream in(dir_.path() / "desktop" / "C" / "street.pdb", std::ios::binary);
+    const std::vector<std::uint8_t> all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(all.size(), 86u);
+    const std::uint8_t* r0 = all.data() + platform::GetBE32(all.data() + 78);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r0 + 10)), "QarnHH Rareves");
+    EXPECT_EQ(std::vector<std::uint8_t>(r0 + 42, r0 + 50),
+              std::vector<std::uint8_t>(descriptor.begin() + 18, descriptor.begin() + 26));
+    EXPECT_EQ(r0[50], 12);
+    EXPECT_EQ(r0[51], 0x11);
+    const std::uint16_t entries = platform::GetBE16(r0 + 52);
+    EXPECT_EQ(platform::GetBE16(r0 + 54 + 22 * entries), routing ? 2 : 1) << "the road index";
+    EXPECT_NE(host.lineFlagSetting(), nullptr) << "the host was handed the line-flag setting";
+    if (routing) {
+      EXPECT_TRUE(std::filesystem::exists(dir_.path() / "desktop" / "D" / "conn"));
+    }
+  }
 }
 
 }  // namespace

@@ -15,11 +15,14 @@
 #include "map/dm.h"
 #include "mapview/mapview.h"
 #include "mapview/marks.h"
-#include "mapview/pending_view.h"
+#include "mapview/interact.h"
 #include "platform/ui.h"
+#include "qarnhh/gpslog.h"
 #include "qarnhh/msgpanel.h"
-#include "qarnhh/services.h"
+#include "routes/routedb.h"
+#include "routes/routemap.h"
 #include "settings/settings.h"
+#include "waypoint/waypoint.h"
 
 namespace qarnhh {
 
@@ -38,7 +41,7 @@ std::recursive_mutex g_lock;
 DataCatalog* g_catalogs[kKinds] = {};
 Selection g_selections[kKinds] = {};
 int g_dialogKind = 0;
-CatalogRouteGoTo g_routeGoTo = DataGoToSelectedRoute;
+CatalogRouteGoTo g_routeGoTo = nullptr;
 
 char16_t* g_folders = nullptr;  // the map folder list, each folder ended by a zero
 int g_folderCount = 0;
@@ -373,7 +376,7 @@ void CatalogSetDialogKind(int kind) { g_dialogKind = kind; }
 
 void CatalogSetRouteGoTo(CatalogRouteGoTo goTo) {
   Lock lock(g_lock);
-  g_routeGoTo = goTo ? goTo : DataGoToSelectedRoute;
+  g_routeGoTo = goTo;
 }
 
 bool CatalogOpenRouteAt(int index) {
@@ -390,7 +393,7 @@ bool CatalogOpenRouteAt(int index) {
   }
   // Go To may ask the tracking question in a modal box; Find's worker must
   // not wait on the lock all that time.
-  goTo(MapViewMainWindow());
+  if (goTo) goTo(MapViewMainWindow());
   return true;
 }
 
@@ -544,9 +547,10 @@ bool RouteOpenAndShow(const char16_t* path, bool centre) {
 
 bool LogOpenAndShow(const char16_t* path, bool centre) {
   if (!MapViewExists() || !path) return false;
-  GpsLogEnsureLoaded(path);
-  geoPoint start{};
-  if (!GpsLogPointAt(path, 0, &start)) return false;
+  std::int32_t count = 0;
+  const geoPoint* points = GpsLogPoints(path, &count);
+  if (!points || count < 1) return false;
+  const geoPoint start = points[0];
   double latitude = 0, longitude = 0;
   GeoPointToDegrees(start, &latitude, &longitude);
   TrackShowFromFile(path);

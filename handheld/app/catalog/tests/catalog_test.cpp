@@ -9,7 +9,8 @@
 #include "catalog/catalog.h"
 #include "fixture.h"
 #include "map/dm.h"
-#include "qarnhh/pending2.h"
+#include "qarnhh/gpslog.h"
+#include "routes/routedb.h"
 #include "settings/settings.h"
 #include "ui/test_app.h"
 
@@ -25,15 +26,15 @@ std::vector<std::u16string> Names(int kind) {
   return names;
 }
 
-bool Called(const std::u16string& call) {
-  const auto& calls = pending::TestDoubles().calls;
-  return std::find(calls.begin(), calls.end(), call) != calls.end();
-}
+// The Go To hook's runs, with the owner each was given.
+std::vector<HWND> g_goTos;
+void RecordGoTo(HWND owner) { g_goTos.push_back(owner); }
 
 class Catalogs : public ::testing::Test {
  protected:
   void TearDown() override {
     catalog_test::FailAllocationsAfter(-1);
+    CatalogSetRouteGoTo(nullptr);
     CatalogsShutdown();
   }
 };
@@ -150,12 +151,21 @@ TEST_F(Catalogs, SelectionsRememberPaths) {
   EXPECT_EQ(CatalogGetSelection(5, path), -1);
   EXPECT_FALSE(CatalogHasSelection(5));
 
-  // Go To from outside the Data dialog selects the route by item index.
-  pending::TestDoubles().calls.clear();
+  // Go To from outside the Data dialog selects the route by item index and
+  // runs the hook, which the program sets to the Data dialog's Go To; with
+  // none set the route is only selected.
+  g_goTos.clear();
+  CatalogSetRouteGoTo(RecordGoTo);
   EXPECT_TRUE(CatalogOpenRouteAt(walk));
   EXPECT_EQ(std::u16string(CatalogGetSelectedRoutePath()), u"\\My Documents\\Walk.rte");
-  EXPECT_TRUE(Called(u"DataGoToSelectedRoute()"));
+  EXPECT_EQ(g_goTos.size(), 1u);
   EXPECT_FALSE(CatalogOpenRouteAt(7));
+  EXPECT_EQ(g_goTos.size(), 1u);
+  CatalogSetRouteGoTo(nullptr);
+  CatalogSelect(kKindRoutes, -1);
+  EXPECT_TRUE(CatalogOpenRouteAt(walk));
+  EXPECT_EQ(std::u16string(CatalogGetSelectedRoutePath()), u"\\My Documents\\Walk.rte");
+  EXPECT_EQ(g_goTos.size(), 1u);
 
   CatalogCloseAllMaps();
   EXPECT_EQ(CatalogCount(kKindMaps), 0);
@@ -209,7 +219,11 @@ TEST_F(Catalogs, FinishWaypointsGoAtShutDown) {
   root.WriteWaypoint(u"\\My Documents\\Home.wpt", u"Finish ", 77);
   root.WriteWaypoint(u"\\My Documents\\Work.wpt", u"Finish", 77);
   root.WriteWaypoint(u"\\Storage Card\\Maps\\Far.wpt", u"Far away", 77);
-  auto& d = pending::TestDoubles();
+  // The loaded route goes with the catalogues.
+  RouteStateCreate();
+  ASSERT_TRUE(RouteLoad(&RouteStateGet(), u"\\My Documents\\Town.rte"));
+  RouteStateGet().loaded = 1;
+  ASSERT_NE(RouteNavigator(), nullptr);
   EXPECT_EQ(CatalogFindWptFile(kKindWaypoints, u"Far away"), u"\\Storage Card\\Maps\\Far.wpt");
   EXPECT_EQ(CatalogFindWptFile(kKindWaypoints, u"Far"), u"");
   EXPECT_EQ(CatalogFindWptFile(kKindMaps, u"Far away"), u"");
@@ -217,7 +231,9 @@ TEST_F(Catalogs, FinishWaypointsGoAtShutDown) {
   CatalogsShutdown();
   EXPECT_FALSE(std::filesystem::exists(root.Linux(u"\\My Documents\\Home.wpt")));
   EXPECT_TRUE(std::filesystem::exists(root.Linux(u"\\My Documents\\Work.wpt")));
-  EXPECT_EQ(d.calls.back(), u"RouteStateRelease()");
+  EXPECT_EQ(RouteNavigator(), nullptr);
+  EXPECT_EQ(RouteStateGet().loaded, 0);
+  EXPECT_EQ(std::u16string(RouteActiveFileName()), u"");
   EXPECT_EQ(CatalogCount(kKindWaypoints), 0);
 }
 
@@ -225,15 +241,16 @@ TEST_F(Catalogs, RoutesAndLogsNeedAMapView) {
   // Opening them with a view is the map view's test.
   Root root;
   ASSERT_TRUE(CatalogsInit());
-  auto& d = pending::TestDoubles();
-  d.routeShapePoint = [](const char16_t*, std::int32_t, geoPoint* out) {
-    *out = geoPoint{1, 2};
-    return true;
-  };
-  d.logPoint = d.routeShapePoint;
-  EXPECT_FALSE(RouteOpenAndShow(u"\\My Documents\\Walk.rte", true));
+  // Both files can be read.
+  root.WriteLog(u"\\My Documents\\Trip.gpl", geoPoint{0x43000000, 0x68000000});
+  geoPoint start{};
+  ASSERT_TRUE(RouteDbGetShapePoint(u"\\My Documents\\Town.rte", 0, &start));
+  EXPECT_FALSE(RouteOpenAndShow(u"\\My Documents\\Town.rte", true));
   EXPECT_FALSE(LogOpenAndShow(u"\\My Documents\\Trip.gpl", false));
-  EXPECT_TRUE(d.calls.empty());
+  // Neither the settings nor the track reader took them.
+  EXPECT_EQ(std::u16string(SettingsGetActiveItin()), u"");
+  EXPECT_EQ(std::u16string(SettingsGetActiveTrack()), u"");
+  EXPECT_NE(std::u16string(GpsLogReaderName()), u"\\My Documents\\Trip.gpl");
 }
 
 TEST_F(Catalogs, AddAndLoadAFilePickedElsewhere) {

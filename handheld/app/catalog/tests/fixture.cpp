@@ -5,9 +5,12 @@
 #include <fstream>
 
 #include "catalog/datacatalog.h"
+#include "coords/units.h"
 #include "map/dm.h"
 #include "map/route.h"
-#include "qarnhh/pending2.h"
+#include "qarnhh/gpslog.h"
+#include "routes/routedb.h"
+#include "routes/tracking.h"
 #include "settings/settings.h"
 #include "testing/mapbuilder.h"
 #include "testing/sampletown.h"
@@ -18,7 +21,7 @@ namespace catalog_fixture {
 namespace mb = mapbuilder;
 
 Root::Root(bool withFiles) : env_("QARN_HANDHELD_ROOT", dir_.str()) {
-  qarnhh::pending::ResetDoubles();
+  routes::TrackingReset();
   std::filesystem::create_directories(Linux(u"\\My Documents"));
   std::filesystem::create_directories(Linux(kSecondFolder));
   qarnhh::SettingsLoad();
@@ -62,7 +65,7 @@ Root::Root(bool withFiles) : env_("QARN_HANDHELD_ROOT", dir_.str()) {
 // deleted behind the table's back is given an empty file to delete, since
 // the table frees a slot only with its file.
 Root::~Root() {
-  qarnhh::pending::ResetDoubles();
+  routes::TrackingReset();
   for (LocalID id = 1; id < 1000; ++id) {
     const std::u16string path = DmSuppGetFullFilename(0, id);
     if (path.empty()) continue;
@@ -106,6 +109,28 @@ void Root::WriteDb(const std::u16string& folder, const char* name, std::uint32_t
   mb::MapImage image;
   image.records.push_back(mb::Bytes(bytes, 0x5A));
   ASSERT_EQ(image.Write(name, type), 0);
+}
+
+void Root::WriteDirectRoute(const std::u16string& path, geoPoint start) const {
+  const std::u16string file = path.substr(path.rfind(u'\\') + 1);
+  const LocalID old = DmFindDatabase(0, std::string(file.begin(), file.end()).c_str());
+  if (old) DmDeleteDatabase(0, old);
+  const geoPoint points[] = {start, {start.x + 400, start.y + 300}};
+  DataSourceDBRef ref{};
+  ASSERT_TRUE(RouteDbWriteDirect(path.c_str(), routes::kCreatorQarn, routes::kTypeDirect, 2, points, &ref));
+}
+
+geoPoint Root::WriteLog(const std::u16string& path, geoPoint at) const {
+  qarnhh::GpsLogRecord fix{};
+  fix.status = 2;
+  qarnhh::GeoPointToDegrees(at, &fix.latitude, &fix.longitude);
+  std::uint8_t bytes[qarnhh::kGpsLogRecordSize];
+  qarnhh::GpsLogRecordEncode(fix, bytes);
+  std::ofstream(Linux(path), std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+  if (path == qarnhh::GpsLogReaderName()) qarnhh::GpsLogReaderClear();
+  geoPoint read{};
+  qarnhh::DegreesToGeoPoint(fix.latitude, fix.longitude, &read);
+  return read;
 }
 
 void Root::SetFolders(const std::u16string& list, int count) const {

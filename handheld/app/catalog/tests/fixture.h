@@ -32,6 +32,13 @@ class Root {
                      const std::u16string& closeTo = u"") const;
   // Writes a one-record database of the type into a handheld folder.
   void WriteDb(const std::u16string& folder, const char* name, std::uint32_t type, std::size_t bytes) const;
+  // Replaces the route database at `path` with a direct route of two points
+  // whose first point, where the route starts, is `start`.
+  void WriteDirectRoute(const std::u16string& path, geoPoint start) const;
+  // Writes a GPS log of one fix at `at` (a point within -90..90, -180..180
+  // degrees) and makes the track reader forget it. Returns the point the
+  // log reads as, `at` to within the rounding of the degrees.
+  geoPoint WriteLog(const std::u16string& path, geoPoint at) const;
   // Stores the folder list (folders joined by zeros) in the settings.
   void SetFolders(const std::u16string& list, int count) const;
 

@@ -3,18 +3,23 @@
 #include <string>
 
 #include "datadlg/datadlg.h"
+#include "gpsdlg/logging.h"
 #include "helpers/paths.h"
 #include "internal.h"
 #include "managemaps/managemaps.h"
 #include "map/dm.h"
 #include "mapview/mapview.h"
 #include "mapview/marks.h"
-#include "mapview/pending_view.h"
+#include "mapview/interact.h"
 #include "platform/filedlg.h"
 #include "qarnhh/msgpanel.h"
 #include "qarnhh/resource_ids.h"
-#include "qarnhh/services.h"
+#include "routes/directions.h"
+#include "routes/routemap.h"
+#include "routes/tracking.h"
 #include "settings/settings.h"
+#include "waypoint/dialog.h"
+#include "waypoint/waypoint.h"
 
 namespace qarnhh {
 namespace {

@@ -12,11 +12,12 @@
 #include "mapview/mapview.h"
 #include "platform/sound.h"
 #include "platform/views.h"
-#include "shell/help.h"
 #include "qarnhh/resource_ids.h"
 #include "qarnhh/resources.h"
-#include "qarnhh/services.h"
+#include "routes/tracking.h"
 #include "settings/settings.h"
+#include "shell/help.h"
+#include "waypoint/waypoint.h"
 
 namespace qarnhh::datadlg {
 namespace {

@@ -22,9 +22,7 @@
 #include "platform/sound.h"
 #include "platform/views.h"
 #include "qarnhh/msgpanel.h"
-#include "qarnhh/pending2.h"
 #include "qarnhh/resource_ids.h"
-#include "qarnhh/services.h"
 #include "routes/tracking.h"
 #include "settings/settings.h"
 #include "testing/image.h"
@@ -439,12 +437,8 @@ TEST_F(DataDialog, FindFileTakesOnlyTheKindsExtensions) {
 }
 
 TEST_F(DataDialog, ShowAndHideTheActiveRouteAndLog) {
-  auto& d = pending::TestDoubles();
-  d.routeShapePoint = [](const char16_t*, std::int32_t, geoPoint* out) {
-    *out = geoPoint{0x40000000, 0x50000000};
-    return true;
-  };
-  d.logPoint = d.routeShapePoint;
+  root.WriteDirectRoute(u"\\My Documents\\Walk.rte", geoPoint{0x43000000, 0x68000000});
+  root.WriteLog(u"\\Storage Card\\Maps\\Loop.gpl", geoPoint{0x43000000, 0x68000000});
   for (int menu : {IDM_DATA_ROUTES, IDM_DATA_LOGS}) {
     Open(menu);
     const std::u16string row = menu == IDM_DATA_ROUTES ? u"Walk" : u"Loop";

@@ -10,7 +10,6 @@
 #include "map/extmem.h"
 #include "mapview/mapview.h"
 #include "platform/threads.h"
-#include "qarnhh/pending.h"
 #include "shell/help.h"
 #include "qarnhh/resource_ids.h"
 #include "qarnhh/resources.h"

@@ -11,7 +11,6 @@
 #include "mapview/interact.h"
 #include "mapview/mapview.h"
 #include "prefs/prefs.h"
-#include "qarnhh/pending.h"
 #include "shell/help.h"
 #include "qarnhh/resource_ids.h"
 #include "qarnhh/resources.h"

@@ -14,8 +14,8 @@
 #include "platform/threads.h"
 #include "platform/wtext.h"
 #include "qarnhh/resource_ids.h"
-#include "qarnhh/services.h"
 #include "route/geodesy.h"
+#include "waypoint/waypoint.h"
 
 namespace qarnhh::find {
 

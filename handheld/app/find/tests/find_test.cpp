@@ -27,8 +27,6 @@
 #include "platform/files.h"
 #include "platform/views.h"
 #include "qarnhh/msgpanel.h"
-#include "qarnhh/pending.h"
-#include "qarnhh/pending2.h"
 #include "qarnhh/resource_ids.h"
 #include "settings/settings.h"
 #include "testing/mapbuilder.h"

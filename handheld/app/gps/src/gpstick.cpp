@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "gpsdlg/logging.h"
 #include "gpsdlg/monitor.h"
 #include "gpsdlg/satellites.h"
 #include "gpsdlg/sunmoon.h"
@@ -14,12 +15,14 @@
 #include "platform/sound.h"
 #include "qarnhh/gpslink.h"
 #include "qarnhh/gpslog.h"
+#include "qarnhh/gpssettingsdlg.h"
 #include "qarnhh/msgpanel.h"
 #include "qarnhh/resource_ids.h"
 #include "qarnhh/serialprobe.h"
-#include "qarnhh/services.h"
 #include "qarnhh/textcopy.h"
+#include "routes/directions.h"
 #include "routes/guidance.h"
+#include "routes/tracking.h"
 #include "settings/settings.h"
 #include "shell/gpsapi.h"
 #include "shell/shell.h"

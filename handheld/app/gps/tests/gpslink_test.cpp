@@ -27,7 +27,6 @@
 #include "qarnhh/gpslink.h"
 #include "qarnhh/gpslog.h"
 #include "qarnhh/msgpanel.h"
-#include "qarnhh/pending2.h"
 #include "qarnhh/resource_ids.h"
 #include "qarnhh/resources.h"
 #include "settings/settings.h"

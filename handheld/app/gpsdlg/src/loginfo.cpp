@@ -22,7 +22,6 @@
 #include "qarnhh/msgpanel.h"
 #include "qarnhh/resource_ids.h"
 #include "qarnhh/resources.h"
-#include "qarnhh/services.h"
 #include "shell/help.h"
 
 namespace qarnhh {

@@ -17,7 +17,6 @@
 #include "qarnhh/gpslink.h"
 #include "qarnhh/resource_ids.h"
 #include "qarnhh/resources.h"
-#include "qarnhh/services.h"
 #include "shell/help.h"
 
 namespace qarnhh {

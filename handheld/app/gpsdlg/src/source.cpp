@@ -1,7 +1,6 @@
 #include "gpsdlg/source.h"
 
 #include "qarnhh/gpslink.h"
-#include "qarnhh/services.h"
 #include "shell/gpsapi.h"
 
 namespace qarnhh {

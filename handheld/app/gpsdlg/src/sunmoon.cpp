@@ -16,9 +16,9 @@
 #include "platform/sound.h"
 #include "platform/systemtime.h"
 #include "prefs/prefs.h"
+#include "qarnhh/gpslink.h"
 #include "qarnhh/resource_ids.h"
 #include "qarnhh/resources.h"
-#include "qarnhh/services.h"
 #include "shell/help.h"
 
 namespace qarnhh {

@@ -18,7 +18,6 @@
 #include "gps/gpsapi.h"
 #include "gpsdlg/source.h"
 #include "qarnhh/gpslink.h"
-#include "qarnhh/services.h"
 #include "testing/simreceiver.h"
 
 namespace gpsdlg_test {

@@ -25,15 +25,14 @@
 #include "mapview/mapview.h"
 #include "platform/shell.h"
 #include "platform/sound.h"
-#include "shell/help.h"
 #include "platform/views.h"
 #include "prefs/prefs.h"
 #include "qarnhh/gpslink.h"
 #include "qarnhh/msgpanel.h"
 #include "qarnhh/resource_ids.h"
-#include "qarnhh/services.h"
-#include "testing/tempdir.h"
+#include "shell/help.h"
 #include "testing/mainwindow.h"
+#include "testing/tempdir.h"
 #include "ui/test_app.h"
 
 namespace qarnhh {

@@ -13,7 +13,6 @@
 #include "platform/sound.h"
 #include "qarnhh/gpslink.h"
 #include "qarnhh/resource_ids.h"
-#include "qarnhh/services.h"
 #include "testing/tempdir.h"
 #include "ui/test_app.h"
 

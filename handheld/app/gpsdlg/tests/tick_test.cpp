@@ -19,7 +19,6 @@
 #include "platform/sound.h"
 #include "qarnhh/gpslink.h"
 #include "qarnhh/gpslog.h"
-#include "qarnhh/pending2.h"
 #include "qarnhh/resource_ids.h"
 #include "qarnhh/resources.h"
 #include "shell/gpsapi.h"

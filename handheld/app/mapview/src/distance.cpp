@@ -11,8 +11,8 @@
 #include "internal.h"
 #include "platform/sound.h"
 #include "qarnhh/msgpanel.h"
-#include "qarnhh/services.h"
 #include "route/geodesy.h"
+#include "routes/routemap.h"
 
 using qarnhh::mapview_detail::G;
 using qarnhh::mapview_detail::I;

@@ -5,16 +5,19 @@
 #include <cstdlib>
 #include <string>
 
+#include "find/find.h"
 #include "helpers/window.h"
 #include "internal.h"
 #include "map/view.h"
-#include "mapview/pending_view.h"
+#include "mapview/interact.h"
 #include "platform/gdi.h"
 #include "platform/sound.h"
+#include "qarnhh/gpslink.h"
 #include "qarnhh/msgpanel.h"
-#include "qarnhh/pending.h"
 #include "qarnhh/resources.h"
-#include "qarnhh/services.h"
+#include "routes/routemap.h"
+#include "routes/trackdlg.h"
+#include "waypoint/dialog.h"
 #include "waypoint/symbol.h"
 
 using qarnhh::mapview_detail::Counts;
@@ -397,7 +400,7 @@ std::int32_t MapCommand(std::int32_t command) {
         EnterAddWaypoint(view);
       return 1;
     case kCmdFind:
-      FindDialogShow(G().main);
+      qarnhh::FindDialogShow(G().main);
       return 1;
     case kCmdDistance:
       if (view->mode >= kModeAddWaypoint)

@@ -10,8 +10,9 @@
 #include "map/dm.h"
 #include "map/mapdb.h"
 #include "mapview/marks.h"
-#include "qarnhh/services.h"
+#include "routes/routemap.h"
 #include "settings/settings.h"
+#include "waypoint/waypoint.h"
 
 using qarnhh::mapview_detail::G;
 

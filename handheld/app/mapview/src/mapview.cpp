@@ -14,7 +14,8 @@
 #include "map/mapdb.h"
 #include "platform/files.h"
 #include "platform/gdi.h"
-#include "qarnhh/services.h"
+#include "qarnhh/gpslink.h"
+#include "routes/routemap.h"
 #include "settings/settings.h"
 
 namespace qarnhh::mapview_detail {

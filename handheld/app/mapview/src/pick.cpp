@@ -7,11 +7,11 @@
 #include "featdesc/featdesc.h"
 #include "helpers/paths.h"
 #include "internal.h"
-#include "names.h"
 #include "map/primitive.h"
+#include "names.h"
 #include "qarnhh/msgpanel.h"
-#include "qarnhh/services.h"
 #include "settings/settings.h"
+#include "waypoint/waypoint.h"
 
 using qarnhh::mapview_detail::G;
 

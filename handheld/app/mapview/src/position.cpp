@@ -6,7 +6,8 @@
 #include "coords/units.h"
 #include "internal.h"
 #include "map/primitive.h"
-#include "qarnhh/services.h"
+#include "mapview/interact.h"
+#include "qarnhh/gpslink.h"
 #include "route/geodesy.h"
 
 using qarnhh::mapview_detail::G;

@@ -9,8 +9,8 @@
 #include "platform/gdi.h"
 #include "platform/shell.h"
 #include "platform/sound.h"
+#include "qarnhh/gpslink.h"
 #include "qarnhh/msgpanel.h"
-#include "qarnhh/services.h"
 #include "settings/settings.h"
 
 using qarnhh::mapview_detail::G;

@@ -16,22 +16,21 @@
 #include "fixture.h"
 #include "map/dm.h"
 #include "map/primitive.h"
-#include "testing/mapbuilder.h"
 #include "mapview/interact.h"
 #include "mapview/mapview.h"
-#include "mapview/pending_view.h"
 #include "platform/sound.h"
+#include "qarnhh/gpslink.h"
 #include "qarnhh/msgpanel.h"
-#include "qarnhh/pending.h"
-#include "qarnhh/pending2.h"
 #include "qarnhh/resource_ids.h"
-#include "qarnhh/services.h"
 #include "route/geodesy.h"
+#include "routes/routemap.h"
 #include "settings/settings.h"
 #include "testing/image.h"
+#include "testing/mapbuilder.h"
 #include "testing/sampletown.h"
 #include "ui/test_app.h"
 #include "view_test_util.h"
+#include "waypoint/waypoint.h"
 
 namespace {
 
@@ -409,11 +408,7 @@ TEST_F(Interact, ModesRefuseEachOther) {
     EXPECT_EQ(Panel().first, l.text);
   }
   // The other Tools commands reach their dialogs.
-  auto& d = pending::TestDoubles();
-  d.calls.clear();
-  const int finds = PendingFindDialogShows();
   app().run([] { MapCommand(kCmdFind); });
-  EXPECT_EQ(PendingFindDialogShows(), finds + 1);
   auto find = app().topModal();
   ASSERT_TRUE(find && find->caption == u"Find");
   app().answer(IDOK, u"Find");
@@ -478,8 +473,6 @@ TEST_F(Interact, RouteModeTapsAddPointsForTheRouteCode) {
   EXPECT_EQ(g_routeStage, 2);
   EXPECT_EQ(Panel().first, u"Tap map to set stop or finish position.");
   EXPECT_EQ(Panel().second, u"Tap highway icon to calculate route.");
-  auto& d = pending::TestDoubles();
-  d.calls.clear();
   const RECT calc = MapViewRegion(kRegionCalculate), undo = MapViewRegion(kRegionUndo);
   app().tap(undo.left + 4, Screen(undo.top + 4));
   EXPECT_EQ(g_routePointCount, 1);
@@ -495,11 +488,11 @@ TEST_F(Interact, RouteModeTapsAddPointsForTheRouteCode) {
   EXPECT_EQ(MapViewGet()->mode, kModeNormal);
   app().run([] { MapCommand(kCmdRoadRoute); });
   app().tap(60, Screen(60));
-  // A pen that leaves a pressed button does nothing but let it go.
-  d.calls.clear();
+  // A pen that leaves a pressed button does nothing but let it go: no
+  // Create Route.
   advance();
   Drag(calc.left + 4, Screen(calc.top + 4), 120, Screen(120), 3);
-  EXPECT_TRUE(d.calls.empty());
+  EXPECT_FALSE(app().topModal().has_value());
   EXPECT_EQ(g_routePointCount, 1);
 }
 

@@ -13,11 +13,11 @@
 #include "map/data.h"
 #include "map/dm.h"
 #include "map/mapdb.h"
+#include "mapview/interact.h"
 #include "mapview/mapview.h"
 #include "platform/sound.h"
 #include "qarnhh/msgpanel.h"
 #include "prefs/prefs.h"
-#include "qarnhh/pending2.h"
 #include "qarnhh/resources.h"
 #include "qarnhh/resource_ids.h"
 #include "settings/settings.h"
@@ -267,34 +267,38 @@ TEST_F(View, DifferentlyNamedMapsAreToldByTheirFirst31Characters) {
 }
 
 TEST_F(View, RoutesAndLogsOpenOnTheMap) {
-  // A log shorter than one record: a track line of its own would count as
-  // data anywhere, and going nowhere would then work.
+  // A log shorter than one record: no track line of its own, which would
+  // count as data where it lies.
   root_.WriteFile(u"\\My Documents\\Trip.gpl", 30);
   Start();
-  auto& d = pending::TestDoubles();
   const std::u16string route = u"\\My Documents\\Walk.rte", log = u"\\My Documents\\Trip.gpl";
   bool ok = true;
   app().run([&] { ok = RouteOpenAndShow(route.c_str(), true); });
   EXPECT_FALSE(ok);  // its start cannot be read
   const geoPoint start{mb::TownPoint(300, 300).x, mb::TownPoint(300, 300).y};
-  // Far from every map: with the view not following, going there fails.
+  // Far from every map, with the view not following, only the file's own
+  // line is there to go to; with marks hidden (the Preferences' filters)
+  // going there fails.
   const geoPoint nowhere{start.x + 0x01000000u, start.y};
   struct Case {
     bool log;
+    bool far;
+    bool marksShown;
     bool centreWorks;
   };
-  for (const Case& c : {Case{false, true}, Case{false, false}, Case{true, true}, Case{true, false}}) {
-    SCOPED_TRACE(c.log ? "log" : "route");
+  for (const Case& c : {Case{false, false, true, true}, Case{false, true, true, true}, Case{false, true, false, false},
+                        Case{true, false, true, true}, Case{true, true, true, true}, Case{true, true, false, false}}) {
+    SCOPED_TRACE(std::string(c.log ? "log" : "route") + (c.far ? " far" : "") + (c.marksShown ? "" : " marks hidden"));
     SettingsSetActiveItin(u"old");
     SettingsSetActiveTrack(u"old");
     SettingsSetMapCenter(1, 2);
-    const geoPoint at = c.centreWorks ? start : nowhere;
-    d.routeShapePoint = [at](const char16_t*, std::int32_t, geoPoint* out) {
-      *out = at;
-      return true;
-    };
-    d.logPoint = d.routeShapePoint;
-    app().run([] { MapViewGet()->follow = 0; });
+    const geoPoint at = c.far ? nowhere : start;
+    root_.WriteDirectRoute(route, at);
+    const geoPoint logStart = root_.WriteLog(log, at);
+    app().run([&] {
+      MapViewGet()->follow = 0;
+      MapViewSetDisplayFlags(c.marksShown ? kAllDisplayFlags : static_cast<std::uint16_t>(kAllDisplayFlags & ~0x4u));
+    });
     const geoPoint before = MapViewGet()->centre;
     const std::u16string& path = c.log ? log : route;
     app().run([&] { ok = c.log ? LogOpenAndShow(path.c_str(), true) : RouteOpenAndShow(path.c_str(), true); });
@@ -305,28 +309,28 @@ TEST_F(View, RoutesAndLogsOpenOnTheMap) {
     if (c.centreWorks) {
       EXPECT_EQ(active, path);
       EXPECT_NE(lat, 1);
-      EXPECT_EQ(MapViewGet()->centre.x, start.x);
+      EXPECT_EQ(MapViewGet()->centre.x, c.log ? logStart.x : at.x);
     } else {
       EXPECT_EQ(active, u"");
       EXPECT_EQ(lat, 1);
       EXPECT_EQ(MapViewGet()->centre.x, before.x);
     }
+    // Back where the maps are, for the next case.
+    app().run([&] {
+      MapViewSetDisplayFlags(kAllDisplayFlags);
+      MapGotoPoint(MapViewGet(), start, nullptr, 0);
+    });
   }
 }
 
 TEST_F(View, WithoutMapsTheRouteIsOpenedThroughTheCatalogue) {
   root_.SetFolders(u"", 0);
-  auto& d = pending::TestDoubles();
+  // Both routes start there.
   const geoPoint start{mb::TownPoint(300, 300).x, mb::TownPoint(300, 300).y};
-  d.routeShapePoint = [start](const char16_t*, std::int32_t, geoPoint* out) {
-    *out = start;
-    return true;
-  };
+  root_.WriteDirectRoute(u"\\My Documents\\Walk.rte", start);
+  root_.WriteDirectRoute(u"\\My Documents\\Town.rte", start);
   // The log starts elsewhere: were it opened, the view would go there.
-  d.logPoint = [start](const char16_t*, std::int32_t, geoPoint* out) {
-    *out = geoPoint{start.x + 5000, start.y};
-    return true;
-  };
+  root_.WriteLog(u"\\My Documents\\Trip.gpl", geoPoint{start.x + 5000, start.y});
   Start();
   EXPECT_EQ(MapViewMapCount(), 0);
   // The route's start is the centre; the log loader then runs with the show

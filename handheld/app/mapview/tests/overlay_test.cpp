@@ -15,17 +15,18 @@
 #include "mapview/interact.h"
 #include "mapview/mapview.h"
 #include "mapview/marks.h"
-#include "mapview/pending_view.h"
 #include "names.h"
 #include "platform/sound.h"
+#include "qarnhh/gpslink.h"
 #include "qarnhh/msgpanel.h"
-#include "qarnhh/pending2.h"
-#include "qarnhh/services.h"
 #include "route/geodesy.h"
+#include "routes/guidance.h"
+#include "routes/routemap.h"
 #include "settings/settings.h"
 #include "testing/image.h"
 #include "testing/sampletown.h"
 #include "view_test_util.h"
+#include "waypoint/waypoint.h"
 
 namespace {
 
@@ -209,7 +210,6 @@ TEST_F(Overlay, TheRouteOrTrackUnderAPoint) {
     dataAddLineMark(MapGetHandle(), line, 2, kRouteLineMark, 3);
     MapViewRedraw(MapViewGet());
   });
-  pending::TestDoubles().calls.clear();
   const auto on = mb::TownPoint(250, 260);
   app().run([&] { WaypointAddAtPoint(geoPoint{on.x, on.y}, u"Stop"); });
   WaypointRecord made;

@@ -15,10 +15,9 @@
 #include "mapview/interact.h"
 #include "mapview/mapview.h"
 #include "platform/sound.h"
-#include "qarnhh/msgpanel.h"
-#include "qarnhh/pending2.h"
-#include "qarnhh/services.h"
 #include "platform/ui_screen.h"
+#include "qarnhh/gpslink.h"
+#include "qarnhh/msgpanel.h"
 #include "ui/test_app.h"
 
 namespace view_test {
@@ -117,10 +116,6 @@ class ViewTest : public ::testing::Test {
     return static_cast<int>(std::count_if(log.begin(), log.end(), [id](const auto& e) {
       return e.kind == platform::sound::Played::Kind::Resource && e.id == id;
     }));
-  }
-  static bool Called(const std::u16string& call) {
-    const auto& calls = qarnhh::pending::TestDoubles().calls;
-    return std::find(calls.begin(), calls.end(), call) != calls.end();
   }
 
   catalog_fixture::Root root_;

@@ -19,6 +19,7 @@
 #include "qarnhh/resource_ids.h"
 #include "qarnhh/resources.h"
 #include "routes/routemap.h"
+#include "routes/tracking.h"
 #include "settings/settings.h"
 #include "shell/help.h"
 #include "waypoint/waypoint.h"

@@ -9,7 +9,6 @@
 #include "platform/wtext.h"
 #include "prefs/prefs.h"
 #include "qarnhh/resources.h"
-#include "qarnhh/services.h"
 #include "routes/prompts.h"
 #include "routes/tracking.h"
 
@@ -235,7 +234,7 @@ Int32 RouteTripText(const RouteState*, Int32 seconds, double miles, char16_t* bu
   return static_cast<Int32>(platform::WidenInto(buffer, size, text));
 }
 
-// The program's services (services.h).
+// The same for the map view and the GPS tick (routes/guidance.h).
 std::int32_t NavComputeGuidance(geoPoint position, char16_t* line1, char16_t* line2) {
   return routes::NavComputeGuidance(position, line1, line2);
 }

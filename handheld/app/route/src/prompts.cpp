@@ -6,7 +6,7 @@
 
 #include "platform/sound.h"
 #include "prefs/prefs.h"
-#include "qarnhh/services.h"
+#include "qarnhh/gpslink.h"
 
 namespace routes {
 

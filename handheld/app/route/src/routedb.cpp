@@ -383,6 +383,12 @@ void RouteStateReleaseRoute() {
   Loaded().fileName.clear();
 }
 
+std::int32_t RouteStateRelease() {
+  RouteStateReleaseRoute();
+  RouteStateCreate();
+  return 0;
+}
+
 Boolean RouteLoad(RouteState* state, const WChar* path) {
   if (!state) return 0;
   if (state->loaded) return 1;

@@ -13,7 +13,6 @@
 #include "mapview/interact.h"
 #include "mapview/mapview.h"
 #include "qarnhh/msgpanel.h"
-#include "qarnhh/services.h"
 #include "routes/createroute.h"
 #include "routes/routedb.h"
 #include "routes/routemap.h"
@@ -45,7 +44,7 @@ std::u16string Copy(const char16_t* text, std::size_t limit) {
 void Report(HWND owner, const std::u16string& text, UINT type) { MessageBoxW(owner, text.c_str(), kCaption, type); }
 
 void ReportCreated(HWND owner, const char16_t* path) {
-  char16_t base[kRouteNameChars] = {};
+  char16_t base[kRouteFileNameChars] = {};
   qarnhh::PathGetBaseName(path, base);
   Report(owner, u"Route created: " + std::u16string(base), MB_OK);
 }
@@ -54,7 +53,7 @@ void ReportFileError(HWND owner) { Report(owner, u"Error creating route file.", 
 
 // "\My Documents\<name>.rte", numbered when that file exists.
 bool MakePath(const geoPoint* points, std::int32_t count, char16_t* path) {
-  char16_t name[kRouteNameChars] = {};
+  char16_t name[kRouteFileNameChars] = {};
   if (!RouteMakeName(name, points, count)) return false;
   qarnhh::MakeUniqueFileName(path, qarnhh::kMyDocuments, name, u".rte");
   return true;
@@ -62,7 +61,7 @@ bool MakePath(const geoPoint* points, std::int32_t count, char16_t* path) {
 
 // The database name (the path's file-name part) the router creates.
 std::string DatabaseName(const char16_t* path) {
-  return Narrow(qarnhh::PathGetFileName(path), kRouteNameChars);
+  return Narrow(qarnhh::PathGetFileName(path), kRouteFileNameChars);
 }
 
 }  // namespace
@@ -103,7 +102,7 @@ std::int32_t RouteMakeName(char16_t* buffer, const geoPoint* points, std::int32_
     }
     if (name.empty()) name = u"Route01";
   }
-  if (name.size() > kRouteNameChars - 1) name.resize(kRouteNameChars - 1);
+  if (name.size() > kRouteFileNameChars - 1) name.resize(kRouteFileNameChars - 1);
   std::memcpy(buffer, name.c_str(), (name.size() + 1) * sizeof(char16_t));
   return 1;
 }
@@ -130,7 +129,7 @@ std::int32_t RouteCreateDirect(HWND owner) {
   MsgPanelShow(u"Creating route...", nullptr, kMsgPanelOpen);
   const std::int32_t count = PointListCount();
   const geoPoint* points = PointListPoints();
-  char16_t path[kRouteNameChars] = {};
+  char16_t path[kRouteFileNameChars] = {};
   DataSourceDBRef ref{};
   // More points than one record holds are refused by the writer.
   if (!MakePath(points, count, path) || count > 0xFFFF ||
@@ -163,7 +162,7 @@ std::int32_t RouteCreateRoad(HWND owner, const geoPoint* points, std::int32_t co
     ReportFileError(owner);
     return 0;
   }
-  char16_t path[kRouteNameChars] = {};
+  char16_t path[kRouteFileNameChars] = {};
   if (!MakePath(points, count, path)) {
     ReportFileError(owner);
     return 0;
@@ -182,7 +181,7 @@ std::int32_t RouteCreateRoad(HWND owner, const geoPoint* points, std::int32_t co
     qarnhh::CatalogItemInfo item{};
     if (qarnhh::CatalogItemInfoAt(qarnhh::kKindMaps, i, &item)) sources.push_back(item.ref);
   }
-  const std::string dbPath = Narrow(path, kRouteNameChars);
+  const std::string dbPath = Narrow(path, kRouteFileNameChars);
   const std::string dbName = DatabaseName(path);
   const std::string startText = Narrow(start, 32), finishText = Narrow(finish, 32);
   // A database of this name known before the call is someone else's: a

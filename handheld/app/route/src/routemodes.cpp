@@ -13,10 +13,17 @@
 #include "qarnhh/msgpanel.h"
 #include "qarnhh/resource_ids.h"
 #include "qarnhh/resources.h"
-#include "qarnhh/services.h"
 #include "routes/createroute.h"
 #include "routes/routemap.h"
+#include "routes/tracking.h"
 #include "settings/settings.h"
+
+RoutePoint* g_routePoints = nullptr;
+std::int16_t g_routePointCount = 0;
+std::int16_t g_routeStopSelection = -1;
+std::int16_t g_routeFinishSelection = -1;
+std::int32_t g_routeStage = -1;
+std::uint8_t g_rubberBand = 0;
 
 namespace {
 

@@ -15,7 +15,6 @@
 #include "platform/sound.h"
 #include "qarnhh/resource_ids.h"
 #include "qarnhh/resources.h"
-#include "qarnhh/services.h"
 #include "route/geodesy.h"
 #include "routes/guidance.h"
 #include "routes/tracking.h"

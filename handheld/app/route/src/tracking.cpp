@@ -5,7 +5,6 @@
 #include "mapview/mapview.h"
 #include "navigate/navigatemgr.h"
 #include "qarnhh/msgpanel.h"
-#include "qarnhh/services.h"
 #include "routes/prompts.h"
 #include "routes/routedb.h"
 

@@ -14,9 +14,9 @@
 #include "platform/shell.h"
 #include "platform/sound.h"
 #include "qarnhh/resource_ids.h"
-#include "qarnhh/services.h"
 #include "routemap_fixture.h"
 #include "routes/createroute.h"
+#include "routes/routemap.h"
 #include "settings/settings.h"
 #include "waypoint/waypoint.h"
 

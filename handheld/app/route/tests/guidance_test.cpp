@@ -11,8 +11,7 @@
 #include "navigate/navigatemgr.h"
 #include "platform/sound.h"
 #include "prefs/prefs.h"
-#include "qarnhh/pending2.h"
-#include "qarnhh/services.h"
+#include "qarnhh/gpslink.h"
 #include "routes/prompts.h"
 #include "routes/tracking.h"
 #include "settings/settings.h"
@@ -52,7 +51,7 @@ class GuidanceTest : public ::testing::Test {
   GuidanceTest() : env_("QARN_HANDHELD_ROOT", dir_.str()) {
     std::filesystem::create_directories(dir_.path() / "My Documents");
     DmSuppSetActivePath(u"\\My Documents");
-    qarnhh::pending::ResetDoubles();
+    routes::TrackingReset();
     qarnhh::SettingsLoad();
     Voice(1);
     fix_.fixStatus = 3;
@@ -73,7 +72,7 @@ class GuidanceTest : public ::testing::Test {
   ~GuidanceTest() override {
     g_gpsState = nullptr;
     RouteStateReleaseRoute();
-    qarnhh::pending::ResetDoubles();
+    routes::TrackingReset();
     // The databases outlive the folder: the next test writes its own.
     if (const LocalID id = DmFindDatabase(0, "Road.rte")) DmDeleteDatabase(0, id);
   }

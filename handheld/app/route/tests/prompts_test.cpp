@@ -9,7 +9,7 @@
 #include "platform/resources.h"
 #include "platform/sound.h"
 #include "prefs/prefs.h"
-#include "qarnhh/services.h"
+#include "qarnhh/gpslink.h"
 #include "settings/settings.h"
 #include "testing/tempdir.h"
 

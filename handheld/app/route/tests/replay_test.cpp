@@ -23,10 +23,8 @@
 #include "qarnhh/gpslink.h"
 #include "qarnhh/gpslog.h"
 #include "qarnhh/msgpanel.h"
-#include "qarnhh/pending2.h"
 #include "qarnhh/resource_ids.h"
 #include "qarnhh/resources.h"
-#include "qarnhh/services.h"
 #include "route/geodesy.h"
 #include "routes/directions.h"
 #include "routes/guidance.h"
@@ -36,8 +34,8 @@
 #include "settings/settings.h"
 #include "shell/gpsapi.h"
 #include "shell/shell.h"
-#include "testing/sampletown.h"
 #include "testing/runningprogram.h"
+#include "testing/sampletown.h"
 #include "ui/test_app.h"
 
 namespace {

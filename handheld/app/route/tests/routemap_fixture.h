@@ -12,7 +12,6 @@
 #include "mapview/interact.h"
 #include "mapview/mapview.h"
 #include "platform/ui_screen.h"
-#include "qarnhh/pending2.h"
 #include "routes/routedb.h"
 #include "routes/routemap.h"
 #include "testing/sampletown.h"

@@ -17,11 +17,12 @@
 #include "mapview/marks.h"
 #include "platform/gdi.h"
 #include "platform/sound.h"
+#include "qarnhh/gpslink.h"
 #include "qarnhh/gpslog.h"
 #include "qarnhh/resource_ids.h"
-#include "qarnhh/services.h"
 #include "routemap_fixture.h"
 #include "routes/createroute.h"
+#include "routes/routemap.h"
 #include "routes/tracking.h"
 #include "settings/settings.h"
 
@@ -202,14 +203,14 @@ TEST_F(RouteMap, RouteNamesComeFromTheFeaturesAtThePoints) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    char16_t name[kRouteNameChars] = {};
+    char16_t name[kRouteFileNameChars] = {};
     std::int32_t ok = 0;
     app().run([&] { ok = RouteMakeName(name, c.points.data(), static_cast<std::int32_t>(c.points.size())); });
     EXPECT_EQ(ok, 1);
     EXPECT_EQ(std::u16string(name), c.name);
   }
   // One point, or no view, makes no name.
-  char16_t name[kRouteNameChars] = {};
+  char16_t name[kRouteFileNameChars] = {};
   const geoPoint one = Town(850, 700);
   std::int32_t ok = 1;
   app().run([&] { ok = RouteMakeName(name, &one, 1); });
@@ -226,7 +227,7 @@ TEST_F(RouteMap, LongAndOddFeatureNamesAreCutAndMadeFileNames) {
     MapAddWaypointMark(Town(600, 450), u"A/B: \"C\"", 78, 1);
   });
   const geoPoint points[2] = {Town(700, 450), Town(600, 450)};
-  char16_t name[kRouteNameChars] = {};
+  char16_t name[kRouteFileNameChars] = {};
   app().run([&] { RouteMakeName(name, points, 2); });
   EXPECT_EQ(std::u16string(name), u"Harbor Falls C-A_B_ _C_");
 }

@@ -43,7 +43,6 @@ class SelectTrack : public view_test::ViewTest {
  protected:
   void SetUp() override {
     routes::TrackingReset();
-    qarnhh::pending::ResetDoubles();
     platform::sound::ClearLog();
     lake = Town(300, 300);
     twinA = Town(500, 200);

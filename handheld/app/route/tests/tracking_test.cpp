@@ -9,7 +9,6 @@
 
 #include "navigate/navigatemgr.h"
 #include "qarnhh/msgpanel.h"
-#include "qarnhh/services.h"
 #include "routes/guidance.h"
 #include "routes/routedb.h"
 #include "view_test_util.h"

@@ -5,8 +5,8 @@
 
 #include "internal.h"
 #include "platform/shell.h"
+#include "qarnhh/gpslink.h"
 #include "qarnhh/resource_ids.h"
-#include "qarnhh/services.h"
 #include "shell/shell.h"
 
 namespace qarnhh::shell {

@@ -15,21 +15,23 @@
 #include "catalog/catalog.h"
 #include "demo_root.h"
 #include "fixture.h"
+#include "map/primitive.h"
 #include "mapview/mapview.h"
+#include "mapview/marks.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
+#include "qarnhh/gpslink.h"
 #include "qarnhh/msgpanel.h"
-#include "qarnhh/pending2.h"
 #include "qarnhh/resource_ids.h"
 #include "qarnhh/resources.h"
-#include "qarnhh/services.h"
 #include "routes/tracking.h"
 #include "settings/settings.h"
 #include "shell/about.h"
 #include "shell/gpsapi.h"
 #include "shell/shell.h"
 #include "testing/image.h"
+#include "testing/sampletown.h"
 #include "testing/simreceiver.h"
 #include "testing/tempdir.h"
 #include "ui/test_app.h"
@@ -40,12 +42,6 @@ using namespace qarnhh;
 
 std::string Out(const std::string& name) { return ::testing::TempDir() + "qarnhh_shell_" + name + ".png"; }
 std::string Reference(const std::string& name) { return std::string(SHELL_TEST_DATA) + "/" + name + ".png"; }
-
-std::vector<std::u16string> Calls() { return pending::TestDoubles().calls; }
-int CountCalls(const std::u16string& call) {
-  const auto calls = Calls();
-  return static_cast<int>(std::count(calls.begin(), calls.end(), call));
-}
 
 std::uint32_t StoredNumber(const char16_t* key, const char16_t* name) {
   HKEY k = nullptr;
@@ -366,7 +362,6 @@ TEST_F(Shell, TapsOnTheMenuBarDispatchAsTheTableSays) {
   EXPECT_EQ(track->caption, u"Select Track");
   app().answer(IDOK, u"Select Track");
   // The GPS-off toolbar: Tracking, then Connect.
-  pending::TestDoubles().calls.clear();
   TapBar(IDT_TRACKING);
   track = app().topModal();
   ASSERT_TRUE(track.has_value());
@@ -393,15 +388,11 @@ TEST_F(Shell, TapsOnTheMenuBarDispatchAsTheTableSays) {
 // the dialog's own Go To, with the main window as owner: the tracking
 // question, then the route shown and made the active one.
 TEST_F(Shell, OpeningARouteByIndexRunsTheDataDialogsGoTo) {
-  auto& d = pending::TestDoubles();
-  d.routeShapePoint = [](const char16_t*, std::int32_t, geoPoint* out) {
-    *out = geoPoint{0x40000000, 0x50000000};
-    return true;
-  };
+  const auto start = mapbuilder::TownPoint(300, 300);
+  root_->WriteDirectRoute(u"\\My Documents\\Walk.rte", geoPoint{start.x, start.y});
   routes::Tracking().route = 1;
   TrackingSetFile(u"\\My Documents\\Town.rte");
   Start();
-  d.calls.clear();
   bool opened = false;
   app().run([&] { opened = CatalogOpenRouteAt(CatalogFindName(kKindRoutes, u"Walk.rte")); });
   auto question = app().topModal();
@@ -413,10 +404,14 @@ TEST_F(Shell, OpeningARouteByIndexRunsTheDataDialogsGoTo) {
   EXPECT_TRUE(opened);
   EXPECT_EQ(app().read<std::u16string>([] { return std::u16string(SettingsGetActiveItin()); }),
             u"\\My Documents\\Walk.rte");
-  // The route was shown: this one's record cannot be read, which the panel
-  // tells with its path.
-  EXPECT_EQ(panel::LastDrawn().second, u"\\My Documents\\Walk.rte");
-  EXPECT_EQ(CountCalls(u"DataGoToSelectedRoute()"), 0);
+  // The route was shown as the route line.
+  EXPECT_TRUE(app().read<bool>([] {
+    // The cursor's first step repeats the first mark.
+    dataGetFirstMark(MapGetHandle());
+    for (const Primitive* m = dataGetNextMark(MapGetHandle()); m; m = dataGetNextMark(MapGetHandle()))
+      if (m->word0 == kRouteLineMark) return true;
+    return false;
+  }));
 }
 
 TEST_F(Shell, TheHelpMessageOpensTheMapPage) {
@@ -531,7 +526,11 @@ class CloseOrExit : public Shell, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(CloseOrExit, RunsTheShutDownOnceAndLeavesTheSettingsInTheHive) {
   Start();
-  app().run([] { SettingsSetComPort(5); });
+  // Find's text (emptied when the window was made) goes to the settings.
+  app().run([] {
+    SettingsSetComPort(5);
+    SettingsSetQuery(u"Elm");
+  });
   if (GetParam()) {
     TapBar(IDT_EXIT);
   } else {
@@ -541,7 +540,7 @@ TEST_P(CloseOrExit, RunsTheShutDownOnceAndLeavesTheSettingsInTheHive) {
   EXPECT_EQ(result_, 0);
   EXPECT_EQ(shell_test::ShutdownCount(), 1);
   EXPECT_EQ(app().read<GpsSettings*>([] { return g_gpsSettings; }), nullptr);
-  EXPECT_EQ(CountCalls(u"FindSettingsSave()"), 1);
+  EXPECT_EQ(std::u16string(SettingsGetQuery()), u"");
   EXPECT_FALSE(app().read<bool>([] { return MapViewExists(); }));
   EXPECT_EQ(StoredNumber(u"QarnHH\\GPS", u"ComPort"), 5u);
   EXPECT_EQ(app().read<HWND>([] { return ShellMenuBar(); }), nullptr);
@@ -628,7 +627,7 @@ TEST(StartScreen, OnTheDemoRootIsTheReferencePicture) {
   testing_support::ScopedEnv env("QARN_HANDHELD_ROOT", (dir.path() / "handheld").string());
   ASSERT_EQ(qarnhh_demo::PrepareRoot(dir.path() / "handheld", HELP_DIR), "");
   shell_test::Reset();
-  pending::ResetDoubles();
+  routes::TrackingReset();
   int result = -1;
   {
     ui::test::App app;

@@ -159,6 +159,31 @@ struct Tile {
   }
 };
 
+// The share of an edge from F to T that a route running to or from a stop on
+// it covers: the street's points (F's position, those kept, T's position)
+// are measured from the stop's nearest point on them to T (start) or from F
+// to that point (end). `road` receives the nearest point.
+double TravelledShare(geoPoint f, const geoPoint* kept, int keptCount, geoPoint t, geoPoint stop, bool start,
+                      geoPoint* road) {
+  geoPoint line[kKeptMax + 2];
+  int n = 0;
+  line[n++] = f;
+  for (int i = 0; i < keptCount && i < kKeptMax; ++i) line[n++] = kept[i];
+  line[n++] = t;
+  Int32 index = 0;
+  NearestPointOnPolyline(&stop, line, n, road, &index);
+  double whole = 0, before = 0;
+  for (int i = 1; i < n; ++i) {
+    const double d = GeoDistanceKm(line[i - 1], line[i]);
+    whole += d;
+    if (i < index) before += d;
+  }
+  if (index > 0) before += GeoDistanceKm(line[index - 1], *road);
+  if (!(whole > 0.0)) return start ? 1.0 : 0.0;
+  const double share = (start ? whole - before : before) / whole;
+  return share < 0.0 ? 0.0 : share > 1.0 ? 1.0 : share;
+}
+
 class Builder {
  public:
   Builder(RoutingState* state, DmOpenRef db) : state_(state), db_(db) {}
@@ -233,6 +258,10 @@ class Builder {
   UInt32 itemBytes_ = 0;
   Tile tile_;
   UInt16 cachedGlobal_ = 0;
+  // The end edge's point nearest the last stop, once the end edge's part up
+  // to it is counted: the straight tail then starts there.
+  geoPoint endRoad_{};
+  bool endCounted_ = false;
 };
 
 bool Builder::LockTileFor(UInt32 t) {
@@ -369,9 +398,11 @@ UInt32 Builder::Emit(UInt32 f, UInt32 t, Mode mode, bool last, const geoPoint* s
         edge = &nb[k];
       }
     }
-    if (edge && edge->street == 0) {
-      RecordItem(pf, "road", edge->classByte, edge->length);
-    } else if (edge) {
+    // Every edge of the route counts: a street without a name, or whose
+    // line cannot be read, is told as "road", as a road without a feature
+    // is, rather than left out of the items and the totals.
+    Char name[kNameMax + 1] = "road";
+    if (edge && edge->street != 0) {
       const UInt32 feature = edge->street & 0xFFFE;
       const bool forward = (edge->street & 1) == 0;
       UInt8 kind = 0;
@@ -379,10 +410,24 @@ UInt32 Builder::Emit(UInt32 f, UInt32 t, Mode mode, bool last, const geoPoint* s
       bool hasLink = false;
       UInt16 link = 0;
       if (tile_.Line(feature, &kind, &count, &pts, &hasLink, &link)) {
-        Char name[kNameMax + 1];
-        if (tile_.FirstName(tile_.U16(feature + 4), name)) RecordItem(pf, name, edge->classByte, edge->length);
+        if (!tile_.FirstName(tile_.U16(feature + 4), name)) std::strcpy(name, "road");
         WalkStreet(feature, forward, haveF, fgx, fgy, haveT, tgx, tgy, mode, kept, &keptCount, &written);
       }
+    }
+    if (edge) {
+      UInt32 length = edge->length;
+      if (mode != Mode::kPlain && stop) {
+        // The stop lies on this edge: the route runs only the part between
+        // the stop and the node it leaves from (start) or reaches (end).
+        geoPoint road{};
+        length = static_cast<UInt32>(edge->length * TravelledShare(fp, kept, keptCount, tp, *stop,
+                                                                   mode == Mode::kStart, &road) + 0.5);
+        if (mode == Mode::kEnd) {
+          endRoad_ = road;
+          endCounted_ = true;
+        }
+      }
+      RecordItem(pf, name, edge->classByte, length);
     }
   }
   if (mode != Mode::kPlain && stop) {
@@ -605,10 +650,12 @@ Err Builder::Build(DmOpenRef nodeList, UInt32 n, geoPoint first, geoPoint last, 
   Items(nodeList, out.data(), itemCount);
   Bearings(nodeList, first, out.data(), itemCount);
 
-  // The straight piece from the last node to the end of the shape.
+  // The straight piece from the last node to the end of the shape; when the
+  // end edge counted the road up to the stop, only what lies beyond it.
   const geoPoint lastShape = points_ ? PointAt(points_ - 1) : last;
   geoPoint lastNode = last;
   if (n > 0) state_->NodePoint(NodeAt(nodeList, n - 1), &lastNode);
+  if (endCounted_) lastNode = endRoad_;
   const double tailKm = GeoDistanceKm(lastNode, lastShape);
   UInt32 totalFeet = 0, totalTime = 0;
   RunningTotals(out.data(), itemCount, KmToFeet(tailKm), KmToSeconds(tailKm), &totalFeet, &totalTime);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "export/cutter.h"
+#include "handheld/exportareainfo.h"
 #include "host/host_object.h"
 
 // The drawing engine the host's map interface gives (its fourth operation),
@@ -41,7 +42,12 @@ struct ExportComponent {
 bool ExportProgressCallback(std::int32_t done, std::int32_t total, void* component);
 
 struct VectorExport {
-  std::function<CDSerializer*()> makeSerializer;  // the serializer to cut into
+  // The street map product: the export builds the second map serializer
+  // ("QarnHH Rareves") and sets it up itself; makeSerializer is not used.
+  bool streetMap = false;
+  bool routing = false;                // the street map carries its road network
+  ExportAreaInfo areaInfo{};           // handed to the street map serializer
+  std::function<CDSerializer*()> makeSerializer;  // any other serializer to cut into
   std::vector<geoRect> areas;
   std::uint32_t levelMask = 0;         // bit L: cut level L; levels run upwards
   std::string outputPath;              // a desktop path
@@ -57,6 +63,11 @@ inline constexpr std::int32_t kExportOpenFailed = -10015;
 inline constexpr std::int32_t kExportCancelled = -1;
 inline constexpr std::int32_t kExportCutFailed = -2;
 inline constexpr std::int32_t kExportNotWritten = -3;  // the serializer's Finish answered 0
+
+// The desktop path of a folder of the host's (a Linux path) that lies in a
+// drive folder of the desktop root ("<root>/D/conn" gives "D:\conn"); any
+// other path as it is.
+std::string DesktopPathOf(const std::string& linuxPath);
 
 // Runs the cutter for every area and level into the serializer on the output
 // file. The output file is deleted when the export is cancelled or fails,

@@ -98,8 +98,7 @@ bool CatalogOpenRouteAt(int index);
 // What CatalogOpenRouteAt runs after selecting: the Data dialog's Go To for
 // routes, given the main window as owner. The dialog links the catalogue,
 // so the catalogue cannot call it directly; the program sets it at start-up.
-// Null (and the start) is the map view's recorded least form,
-// DataGoToSelectedRoute.
+// Null (and the start): the route is only selected.
 using CatalogRouteGoTo = void (*)(HWND owner);
 void CatalogSetRouteGoTo(CatalogRouteGoTo goTo);
 

@@ -1,8 +1,7 @@
 // The GPS Logging dialog (starts and stops the GPS log, its interval, the
 // log-at-connect and low-memory options, the store's use) and the GPS Log
 // Info dialog (a GPS log as a tree, a branch per fix, and Go To one of
-// them). The Data dialog opens Log Info through GpsLogInfoDialogRun
-// (qarnhh/services.h).
+// them). The Data dialog opens Log Info through GpsLogInfoDialogRun.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +45,7 @@ std::u16string LoggingMemoryText(const LoggingMemory& m);
 
 // ---- GPS Log Info ----------------------------------------------------------------
 
+
 BOOL LogInfoDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 // The open dialog, null while it is closed.
 HWND LogInfoDialogWindow();
@@ -68,3 +68,6 @@ void LogInfoSetRememberedRecord(std::int32_t index);
 std::u16string LogInfoChildText(std::int32_t index, const GpsLogRecord& record);
 
 }  // namespace qarnhh
+
+// Runs GPS Log Info on a log, owned by `owner`: 1, or the Go To id.
+std::int32_t GpsLogInfoDialogRun(HWND owner, const char16_t* path);

@@ -86,6 +86,12 @@ void MapViewGetGpsOrCenter(MapView* view, geoPoint* out);
 // they answer.
 std::int32_t MapViewSetNextTarget(MapView* view, geoPoint position, geoPoint target);
 std::int32_t MapShowTrackedTarget(MapView* view, geoPoint position, geoPoint target);
+// Guidance: draws the arrow towards a target into the marked rectangle
+// (with `recompute`, its bearing from the centre first, and nothing when the
+// target lies in that rectangle); MapInvalidateMarkRect repaints the
+// rectangle and forgets it and the arrow.
+void MapShowTargetArrow(geoPoint target, std::int32_t recompute);
+void MapInvalidateMarkRect();
 
 // --- Distance tool ---------------------------------------------------------
 

@@ -14,7 +14,7 @@
 
 #include "map/geo.h"
 #include "platform/ui.h"
-#include "qarnhh/services.h"
+#include "routes/routemap.h"
 
 // Runs the "Create Route" dialog modally over copies of `count` preset
 // points (direct route when `direct` is non-zero), then finishes the route

@@ -15,12 +15,17 @@
 #include "map/geo.h"
 #include "platform/ui.h"
 
-// The services OpenDirectionsDialog(owner, path), DirectionsIsOpen() and
-// DirectionsUpdateReadouts(fix, mode) (qarnhh/services.h) are defined here.
+// Opens the dialog on a route file, owned by `owner` (the Data dialog's
+// Directions).
+void OpenDirectionsDialog(HWND owner, const char16_t* path);
+// Whether the dialog is open, which the GPS tick asks before it refreshes
+// the read-outs.
+bool DirectionsIsOpen();
 // The read-outs are for road routes: the trip read-out, and while tracking
 // the next leg at the fix with the list row of the next item selected (mode
 // 2 and above). They give 0 while no road route is listed, or when the
 // dialog's file is not the loaded one ("No itinerary file loaded"); else 1.
+std::int32_t DirectionsUpdateReadouts(geoPoint* fix, std::int32_t mode);
 
 namespace routes {
 // The dialog's window (null when closed), for tests.

@@ -25,7 +25,7 @@ inline constexpr Int32 kGuidanceLastLeg = 999;
 inline constexpr Int32 kGuidanceFirstItem = 997;  // item 0 next, its time known
 
 // The route-type flag: 1 road route, 0 direct route, -1 unknown (the map
-// view's guidance kind, g_guidanceKind).
+// view's guidance kind, g_guidanceKind below).
 Int32 RouteTypeFlag();
 void SetRouteTypeFlag(Int32 type);
 // Set when the Directions dialog was asked for a file other than the loaded
@@ -37,8 +37,7 @@ void SetRouteChanged(bool changed);
 // miles and the truncated first decimal.
 void SplitMiles(double miles, int* whole, int* tenths);
 
-// The guidance step for one fix; see above for the results. (The program's
-// services, services.h, answer with it.)
+// The guidance step for one fix; see above for the results.
 std::int32_t NavComputeGuidance(geoPoint position, char16_t* line1, char16_t* line2);
 // The status text at a next-segment target: "No route active", "At start",
 // "At destination", "Destination error" or "At <item name>" (31 characters).
@@ -46,6 +45,15 @@ std::int32_t NavComputeGuidance(geoPoint position, char16_t* line1, char16_t* li
 const char16_t* RouteStateStatusText(geoPoint target);
 
 }  // namespace routes
+
+// Next-segment guidance kind, which the map view reads: the loaded route's
+// type flag (1 road, 0 direct, -1 unknown).
+extern std::int32_t g_guidanceKind;
+// The next-turn lines (each of 80 characters) while following a route;
+// non-zero when there are lines (routes::NavComputeGuidance).
+std::int32_t NavComputeGuidance(geoPoint position, char16_t* line1, char16_t* line2);
+// The status text at a next-segment target (routes::RouteStateStatusText).
+const char16_t* RouteStateStatusText(geoPoint target);
 
 // Feeds the speed statistics of the loaded road route while tracking it.
 void NavFeedSpeed(Int32 mph);

@@ -112,6 +112,11 @@ const WChar* RouteActiveFileName();
 void RouteStateCreate();
 // Destroys the process's guidance object, if any, and forgets the active file.
 void RouteStateReleaseRoute();
+// Releases the route state and its route: RouteStateReleaseRoute, then the
+// state as RouteStateCreate leaves it (nothing loaded), so that the next load
+// reads its file again. The catalogues call it last when they shut down.
+// Returns 0.
+std::int32_t RouteStateRelease();
 // Loads the route into a new guidance object. 1 when the state is already
 // loaded or the route loaded; 0 when its size, memory, the record or the
 // route class refuse it (no route is then held).

@@ -4,9 +4,8 @@
 // logs as line marks. Beside them two small map operations: the scale of a
 // zoom level and the grey cross-hair.
 //
-// Route points are the map view's list (g_routePoints, qarnhh/services.h):
-// 72-byte entries, a 32-character name and the position, at most 100 of
-// them. The placement state is g_routeStage (0 the next tap is the start,
+// Route points are the map view's list (g_routePoints below): 72-byte
+// entries, a 32-character name and the position, at most 100 of them. The placement state is g_routeStage (0 the next tap is the start,
 // 2 taps are appended, -1 no route mode); g_routeStopSelection doubles as
 // the insertion counter of taps placed before the finish (-1 unset).
 //
@@ -24,7 +23,7 @@
 #include "platform/ui.h"
 
 inline constexpr std::int32_t kMaxRoutePoints = 100;
-inline constexpr std::int32_t kRouteNameChars = 260;
+inline constexpr std::int32_t kRouteFileNameChars = 260;
 
 // Route kinds of RouteCreate.
 inline constexpr std::int32_t kRouteQuickest = 0;
@@ -34,6 +33,22 @@ inline constexpr std::int32_t kRouteDirect = 2;
 // Colour indexes of the line marks.
 inline constexpr UInt8 kRouteLineColour = 7;
 inline constexpr UInt8 kTrackLineColour = 5;
+
+// A route point is 72 bytes whose last 8 are its position; the list is grown
+// with std::realloc and freed with std::free (the map view's
+// RoutePointsFree).
+struct RoutePoint {
+  std::uint8_t fields[64];
+  geoPoint at;
+};
+static_assert(sizeof(RoutePoint) == 72);
+extern RoutePoint* g_routePoints;
+extern std::int16_t g_routePointCount;
+extern std::int16_t g_routeStopSelection;    // -1 none, else counted from 1
+extern std::int16_t g_routeFinishSelection;  // -1 none, else counted from 1
+extern std::int32_t g_routeStage;            // -1 none, 0 no start yet, 2 after a tap
+// Whether the polyline through the points being placed is drawn.
+extern std::uint8_t g_rubberBand;
 
 // Enters route mode `mode` (3 direct, 4 road). The same mode again leaves
 // the tool modes; another tool mode beeps (48). Running tracking is ended
@@ -64,7 +79,7 @@ std::int32_t RouteCreateDirect(HWND owner);
 // A road route through the router over every catalogued map.
 std::int32_t RouteCreateRoad(HWND owner, const geoPoint* points, std::int32_t count, std::int32_t kind);
 // The route's name from the features at its points (see the note in
-// docs/routes_on_map.md) into `buffer` of kRouteNameChars characters; 0
+// docs/routes_on_map.md) into `buffer` of kRouteFileNameChars characters; 0
 // with fewer than two points or no map view.
 std::int32_t RouteMakeName(char16_t* buffer, const geoPoint* points, std::int32_t count);
 // The name of the map feature at a position (up to 31 characters), made a

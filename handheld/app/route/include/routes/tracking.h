@@ -4,10 +4,9 @@
 // route tracking through the view's next-segment target, location tracking
 // through its end-point target.
 //
-// The program's services (qarnhh/services.h) answer from this state:
-// TrackingGetState, TrackingIsToLocation, TrackingIsActiveFor,
-// TrackingGetTarget, TrackingStop, TrackingClear, TrackingSetFile and
-// RouteStateNextPoint. All calls are for the user-interface thread.
+// The map view, the Data dialog, the GPS tick and the route side ask this
+// state through the calls below. All calls are for the user-interface
+// thread.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +46,25 @@ TrackingState& Tracking();
 void TrackingReset();
 
 }  // namespace routes
+
+// 1 while tracking runs against a route file; 1 while it runs to a location.
+std::int32_t TrackingGetState();
+std::int32_t TrackingIsToLocation();
+// 1 while tracking runs against a route file whose file name is that of
+// `path` (file-name parts compared).
+std::int32_t TrackingIsActiveFor(const char16_t* path);
+// 1 while tracking to a location and a map view exists, with the current
+// position (the GPS fix, else the view's centre) and the target.
+std::int32_t TrackingGetTarget(geoPoint* position, geoPoint* target);
+// Ends the map view's route tracking and shows "Tracking off."; the
+// tracking flags are TrackingClear's. TrackingSetFile stores the route file
+// tracked against (at most 259 characters; null: no change).
+void TrackingStop();
+void TrackingClear();
+void TrackingSetFile(const char16_t* name);
+// The next item's point seen from the map view's centre, as the next-segment
+// target; 1, or 0 without a loaded route or a map view.
+std::int32_t RouteStateNextPoint(geoPoint* target);
 
 // The tracked file path (empty when none).
 const char16_t* TrackingGetFile();
