@@ -1,4 +1,4 @@
-// The export component's part of the host document: the list of its export
+// What the export component keeps in the host document: the list of its export
 // areas in a stream of a sub-storage of the storage the host passes.
 //
 // Stream layout, every number a little-endian u32:
