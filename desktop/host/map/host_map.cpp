@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/connection_drawing.h"
 #include "render.h"
 
 namespace host {
@@ -147,6 +148,11 @@ bool HostMap::Draw(HDC dc, const RECT& rect) {
     if (auto* s = dynamic_cast<HostSource*>(c)) renderer.Collect(*s, filter_);
   }
   renderer.Paint(emitted_);
+  // Other connections (the selection grid, the component's areas) are drawn
+  // over the map and emit nothing: a cut never picks them.
+  for (ztDataConnection* c : sources_) {
+    if (dynamic_cast<HostSource*>(c) == nullptr) DrawConnection(*c, *this, dc, rect);
+  }
   symBeginDraw(sym_);
   for (const HostPrimitive& p : emitted_) Emit(sym_, p);
   return true;

@@ -60,6 +60,8 @@ const Entry kTable[] = {
     {0x08815090, {Layer::kLabel, 12, Rgb(40, 40, 40), 0, 1, 1, false, 86, 0}},
     {0x08815080, {Layer::kLabel, 13, Rgb(80, 80, 80), 0, 1, 1, false, 84, 0}},
     {0x08812410, {Layer::kLabel, 13, Rgb(30, 110, 30), 0, 1, 1, false, 80, 0}},
+    // The selection grid (a data connection of the export), at every level.
+    {0x11101431, {Layer::kLine, 0, Rgb(150, 40, 170), Rgb(150, 40, 170), 1, 1, false, 95, 5}},
 };
 
 // Points of interest share one style.

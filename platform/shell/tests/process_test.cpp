@@ -1,14 +1,12 @@
 // Process start: the help viewer logged headless, and in a presented run
-// the page opened by the desktop's viewer when it is there.
+// the page opened in the viewer window when it is there.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
-#include <sstream>
-#include <thread>
 
+#include "platform/helpview.h"
 #include "platform/lasterror.h"
 #include "platform/shell.h"
 #include "platform/wtext.h"
@@ -30,7 +28,6 @@ class Process : public ::testing::Test {
   ~Process() override {
     platform::shell::SetPresented(false);
     platform::shell::SetTellViewerFailures(false);
-    platform::shell::SetPageViewer("xdg-open");
   }
   testing_support::TempDir dir_;
   testing_support::ScopedEnv root_;
@@ -52,87 +49,61 @@ TEST_F(Process, HeadlessTheHelpViewerIsLoggedAndCountsAsStarted) {
   EXPECT_FALSE(log[3].started);
 }
 
-TEST_F(Process, PresentedThePageOpensWhenItIsThereAndNotOtherwise) {
+TEST_F(Process, PresentedThePageOpensInTheViewerWhenItIsThereAndNotOtherwise) {
   std::filesystem::create_directories(dir_.path() / "Windows");
-  std::ofstream(dir_.path() / "Windows" / "qn_map.htm") << "<html></html>";
+  std::ofstream(dir_.path() / "Windows" / "qn_map.htm") << "<html><title>The map</title></html>";
   std::ofstream(dir_.path() / "qn_top.htm") << "<html></html>";
-  // A viewer of our own that writes down what it was asked to open.
-  const auto opened = dir_.path() / "opened";
-  const auto viewer = dir_.path() / "viewer";
-  std::ofstream(viewer) << "#!/bin/sh\necho \"$1\" > " << opened.string() << ".part && mv " << opened.string()
-                        << ".part " << opened.string() << "\n";
-  std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
-  const auto notProgram = dir_.path() / "not-a-program";
-  std::ofstream(notProgram) << "text";
   platform::shell::SetPresented(true);
-  platform::shell::SetPageViewer(viewer.string());
+  ui::test::App app;
 
-  ASSERT_TRUE(Start(u"peghelp", u"file:QN_MAP.htm#Main_Contents"));  // letter case as the device ignores it
-  std::string got;
-  for (int i = 0; i < 500 && got.empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream in(opened);
-    std::getline(in, got);
-  }
-  EXPECT_EQ(got, (dir_.path() / "Windows" / "qn_map.htm").string());
+  BOOL started = FALSE;
+  // Letter case as the device ignores it.
+  app.run([&] { started = Start(u"peghelp", u"file:QN_MAP.htm#Main_Contents"); });
+  EXPECT_TRUE(started);
+  HWND viewer = platform::shell::HelpViewerWindow();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(platform::shell::HelpViewerPage(), u"QN_MAP.htm");
+  EXPECT_EQ(app.text(viewer), u"The map");
 
-  struct Case {
-    const char* what;
-    const char16_t* commandLine;
-    std::string viewer;
+  const char16_t* failures[] = {
+      u"file:qn_gps_log.htm#Main_Contents",   // not there
+      u"file:..\\qn_top.htm#Main_Contents",  // outside the folder
+      u"file:#Main_Contents",                 // no page
   };
-  const Case failures[] = {
-      {"a page that is not there", u"file:qn_gps_log.htm#Main_Contents", viewer.string()},
-      {"a page outside the folder", u"file:..\\qn_top.htm#Main_Contents", viewer.string()},
-      {"no page", u"file:#Main_Contents", viewer.string()},
-      {"a viewer that is not there", u"file:qn_map.htm", (dir_.path() / "missing").string()},
-      {"a viewer that will not run", u"file:qn_map.htm", notProgram.string()},
-      {"no viewer on the path", u"file:qn_map.htm", "qarn-no-such-viewer"},
-  };
-  for (const Case& c : failures) {
-    SCOPED_TRACE(c.what);
-    platform::shell::SetPageViewer(c.viewer);
-    EXPECT_FALSE(Start(u"peghelp", c.commandLine));
+  for (const char16_t* commandLine : failures) {
+    SCOPED_TRACE(platform::ToUtf8(commandLine));
+    app.run([&] { started = Start(u"peghelp", commandLine); });
+    EXPECT_FALSE(started);
+    EXPECT_EQ(platform::shell::HelpViewerPage(), u"QN_MAP.htm") << "the viewer keeps its page";
   }
   const auto log = platform::shell::ProcessRequests();
-  ASSERT_EQ(log.size(), 7u);
+  ASSERT_EQ(log.size(), 4u);
   EXPECT_TRUE(log[0].started);
   for (std::size_t i = 1; i < log.size(); ++i) EXPECT_FALSE(log[i].started) << i;
+  app.run([&] { DestroyWindow(viewer); });
 }
 
 // The program says nothing when help will not open; in the presenter's run
-// the stand-in viewer tells the user which page and why, and the start
-// still fails.
+// the stand-in tells the user which page and why, and the start still
+// fails.
 TEST_F(Process, APageThatWillNotOpenIsToldToTheUserWhenAsked) {
   std::filesystem::create_directories(dir_.path() / "Windows");
   std::ofstream(dir_.path() / "Windows" / "qn_map.htm") << "<html></html>";
-  const auto viewer = dir_.path() / "viewer";
-  std::ofstream(viewer) << "#!/bin/sh\nexit 0\n";
-  std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
-  const auto notProgram = dir_.path() / "not-a-program";
-  std::ofstream(notProgram) << "text";
   platform::shell::SetPresented(true);
   platform::shell::SetTellViewerFailures(true);
 
   struct Case {
     const char16_t* commandLine;
-    std::string viewer;
     std::u16string told;  // empty: the page opens and nothing is shown
   };
   const Case cases[] = {
-      {u"file:qn_map.htm#Main_Contents", viewer.string(), u""},
-      {u"file:qn_gps_log.htm#Main_Contents", viewer.string(),
+      {u"file:qn_map.htm#Main_Contents", u""},
+      {u"file:qn_gps_log.htm#Main_Contents",
        u"Can not open help page qn_gps_log.htm.\nThe page is not in the \\Windows folder."},
-      {u"file:qn_map.htm#Main_Contents", "xdg-open-not-here",
-       u"Can not open help page qn_map.htm.\nThe desktop viewer xdg-open-not-here was not found."},
-      {u"file:qn_map.htm#Main_Contents", notProgram.string(),
-       u"Can not open help page qn_map.htm.\nThe desktop viewer " + platform::FromUtf8(notProgram.string()) +
-           u" would not run."},
   };
   ui::test::App app;
   for (const Case& c : cases) {
-    SCOPED_TRACE(platform::ToUtf8(c.commandLine) + " with " + c.viewer);
-    platform::shell::SetPageViewer(c.viewer);
+    SCOPED_TRACE(platform::ToUtf8(c.commandLine));
     BOOL started = -1;
     DWORD error = 0;
     app.run([&] {
@@ -154,6 +125,7 @@ TEST_F(Process, APageThatWillNotOpenIsToldToTheUserWhenAsked) {
     EXPECT_FALSE(started);
     EXPECT_EQ(error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   }
+  app.run([] { DestroyWindow(platform::shell::HelpViewerWindow()); });
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
-// The least forms of the named operations (export_operations.h).
+// The least forms of the named operations (export_operations.h), and the
+// operations on the area list and the host's view that are whole already.
 #include "component/export_operations.h"
+
+#include "component/component.h"
 
 LONG ExportOperations::ExportMap(Component&, const std::string&, bool, LONG*) { return kExportNotDone; }
 LONG ExportOperations::ExportRoute(Component&, const std::string&, LONG*) { return kExportNotDone; }
@@ -14,8 +17,8 @@ void ExportOperations::ShowSavedAreas(Component&, LONG) {}
 void ExportOperations::ListSavedAreas(Component&, LONG) {}
 void ExportOperations::ReloadSavedAreas(Component&) {}
 void ExportOperations::ShowCurrentMapAreas(Component&) {}
-LONG ExportOperations::AreaCount(Component&) { return 0; }
-void ExportOperations::ClearAreaList(Component&) {}
+LONG ExportOperations::AreaCount(Component& c) { return c.areas().Count(); }
+void ExportOperations::ClearAreaList(Component& c) { c.areas().Clear(); }
 void ExportOperations::ClearConnectionAreas(Component&) {}
 void ExportOperations::ResetTools(Component&) {}
 void ExportOperations::StartTool(Component&) {}
@@ -28,5 +31,9 @@ void ExportOperations::SetPreviewSizeMode(Component&, LONG) {}
 void ExportOperations::SetPreviewZoom(Component&, LONG) {}
 void ExportOperations::SetPreviewSizeForLevel(Component&, LONG) {}
 void ExportOperations::RefreshView(Component&) {}
-void ExportOperations::RedrawHostView(Component&) {}
+void ExportOperations::RedrawHostView(Component& c) {
+  // Either registration reaches the same view under the component's cookie.
+  const ExportDataConnections& connections = c.dataConnections();
+  if (!connections.Own().Redraw()) connections.Grid().Redraw();
+}
 void ExportOperations::SetSelectionGrid(Component&, const std::vector<geoRect>&, double, int, int) {}

@@ -199,6 +199,30 @@ TEST_F(Commands, TheAreaListEmpty) {
   }
 }
 
+// Commands 4, 8 and 20 on the component's own area list in grid mode: the
+// list emptied, the page's text cleared and the host's view redrawn through
+// the registered data connection.
+TEST_F(Commands, TheAreaListInTheHost) {
+  Start(true);
+  c_->SetOperations(std::make_unique<ExportOperations>());
+  ASSERT_TRUE(c_->dataConnections().Own().Registered());
+  c_->areas().AddArea({10, 10, 20, 20}, "Town-Map", nullptr);
+  c_->areas().AddArea({20, 10, 30, 20}, "City-Map", nullptr);
+  Variant result;
+  EXPECT_EQ(Send(8, Variant(), Variant(), &result), S_OK);
+  EXPECT_EQ(Shown(result), "BOOL -1");
+  EXPECT_EQ(Send(20, Variant(), Variant(), &result), S_OK);
+  EXPECT_EQ(Shown(result), "I4 2");
+  F().ClearLog();
+  EXPECT_EQ(Send(4, Variant(), Variant(), &result), S_OK);
+  EXPECT_EQ(Shown(result), "EMPTY");
+  EXPECT_EQ(c_->areas().Count(), 0);
+  EXPECT_EQ(Joined(page_->calls), "SetInformationText(\"\")");
+  EXPECT_EQ(F().log(), std::vector<std::string>{"DataConnectionView_Redraw(" + std::to_string(cookie_) + ") = 0"});
+  EXPECT_EQ(Send(20, Variant(), Variant(), &result), S_OK);
+  EXPECT_EQ(Shown(result), "I4 0");
+}
+
 TEST_F(Commands, GridModeCapturesTheMapViewForSelection) {
   Start(true);
   Variant result;

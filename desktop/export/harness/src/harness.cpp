@@ -1,5 +1,6 @@
 #include "export/harness.h"
 
+#include "export/palmserializer.h"
 #include "export/palmserializer2.h"
 #include "platform/classlib/file.h"
 #include "platform/files.h"
@@ -84,11 +85,23 @@ void SetUpRoads(host::HostObject& host, cmapser::PalmSerializer2& s) {
     s.SetConnectivityPath(DesktopPathOf(folder).c_str(), 9);
 }
 
+// The first map serializer, for every other product: version 2.0 (records
+// of version 200, lines never joined), the host for its progress service
+// and the road-word flag, and the export area for its rasters.
+PalmSerializer* MakeFirstMapSerializer(host::HostObject& host, const VectorExport& job) {
+  auto* s = new PalmSerializer(2.0f);
+  s->ConnectProgress(&host);
+  s->SetAreaInfo(job.areaInfo);
+  return s;
+}
+
 }  // namespace
 
 std::int32_t RunVectorExport(host::HostObject& host, ExportComponent& component, const VectorExport& job) {
   cmapser::PalmSerializer2* street = job.streetMap ? MakeStreetMapSerializer(host, job) : nullptr;
-  CDSerializer* serializer = street ? street : job.makeSerializer ? job.makeSerializer() : nullptr;
+  CDSerializer* serializer = street                ? street
+                             : job.makeSerializer ? job.makeSerializer()
+                                                  : MakeFirstMapSerializer(host, job);
   if (serializer == nullptr) return kExportOpenFailed;
   if (job.descriptor) serializer->SetDescriptor(job.descriptor->data(), static_cast<std::int32_t>(job.descriptor->size()));
   serializer->SetColourDepth(job.colourDepth);
@@ -140,7 +153,7 @@ std::int32_t RunVectorExport(host::HostObject& host, ExportComponent& component,
   cutter.FinishSerializer(&finished);
   // A serializer whose Finish answers 0 wrote no map (its database refused a
   // record, or could not be created): that is a failed export.
-  if (result == 0 && finished == 0) result = kExportNotWritten;
+  if (result == 0 && finished == 0) result = kExportCutFailed;
   try {
     file.Close();
   } catch (const CFileException&) {

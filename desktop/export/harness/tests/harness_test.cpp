@@ -97,7 +97,7 @@ TEST_F(Export, AMapTheSerializerCannotWriteFailsAndLeavesNoFile) {
     recorder_->finishResult = 0;  // as a writer whose database refused a record
     return recorder_;
   };
-  EXPECT_EQ(RunVectorExport(host_, component_, job_), kExportNotWritten);
+  EXPECT_EQ(RunVectorExport(host_, component_, job_), kExportCutFailed);
   EXPECT_FALSE(std::filesystem::exists(Output()));
 }
 

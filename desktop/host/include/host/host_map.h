@@ -100,7 +100,8 @@ class HostMap final : public HostMapObject {
   void Reset();
 
   // Data sources, in drawing order. The map does not own them; it draws the
-  // host's own sources (HostSource) and lists any other connection.
+  // host's own sources (HostSource), and any other connection over them
+  // through DrawConnection (host/connection_drawing.h).
   void AddSource(HostSource* source) { AddDataSource(source); }
   bool RemoveSource(HostSource* source) { return RemoveDataSource(source); }
   // The host source after `previous` (the first for null), null at the end.

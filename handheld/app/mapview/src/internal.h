@@ -25,6 +25,10 @@ struct Globals {
   std::int32_t lastCentreY = -1;
   std::uint16_t lastRotation = 0xFFFF;
   int draws = 0;
+  // A draw made while another window was in front left the off-screen copy
+  // as it was (the window's pixels may be that window's): the next paint or
+  // redraw with the map in front draws afresh instead of copying it.
+  bool copyStale = false;
 };
 
 Globals& G();

@@ -135,7 +135,7 @@ std::int32_t MapViewRedraw(MapView* view) {
 
   UInt8 dirty = 1;
   mapGetDirty(g.map, &dirty);
-  if (view->checkData == 1 && !dirty) {
+  if (view->checkData == 1 && !dirty && !g.copyStale) {
     CopyToWindow(view);
     MapViewDrawOverlays(view, g.main);
     return 1;
@@ -168,7 +168,8 @@ std::int32_t MapViewRedraw(MapView* view) {
   mapDraw(g.map, view->dc, 0, 65535);
 
   const devRect& r = view->rect;
-  if (GetForegroundWindow() == g.main)
+  g.copyStale = GetForegroundWindow() != g.main;
+  if (!g.copyStale)
     BitBlt(g.memDC, r.left, r.top, r.right - r.left, r.bottom - r.top, view->dc, r.left, r.top, SRCCOPY);
   if (!MsgPanelIsExpanded()) {
     // The collapsed panel's button covers the bottom left corner: the copy
@@ -191,6 +192,12 @@ std::int32_t MapViewRedraw(MapView* view) {
 void MapViewPaint() {
   MapView* view = G().view;
   if (!view) return;
+  // A Go To from a dialog (Data, Directions, Find) moved and drew the map
+  // while the dialog was in front: the copy still holds the old place.
+  if (G().copyStale && GetForegroundWindow() == G().main) {
+    MapViewRedraw(view);
+    return;
+  }
   CopyToWindow(view);
   MapViewDrawOverlays(view, G().main);
 }

@@ -383,6 +383,44 @@ TEST_F(View, TheCopyKeepsWhiteUnderACollapsedPanelsButton) {
   EXPECT_EQ(beside.first, beside.second);
 }
 
+// Go To from a dialog moves and draws the map while the dialog is in front;
+// once the map is in front again its window shows the new place, as a fresh
+// redraw there draws it, not the picture from before the jump.
+TEST_F(View, AJumpDrawnUnderADialogShowsWhenTheMapIsInFrontAgain) {
+  Start();
+  Redraw();
+  const auto windowPixels = [&] {
+    return app().read<std::vector<COLORREF>>([] {
+      std::vector<COLORREF> out;
+      const devRect& r = MapViewGet()->rect;
+      for (int y = r.top; y < r.bottom; y += 2)
+        for (int x = r.left; x < r.right; x += 2) out.push_back(GetPixel(MapViewGet()->dc, x, y));
+      return out;
+    });
+  };
+  const std::vector<COLORREF> before = windowPixels();
+  HWND dialog = nullptr;
+  app().run([&] {
+    dialog = CreateWindowExW(0, u"STATIC", u"Directions", WS_POPUP | WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr,
+                             nullptr, nullptr);
+    SetForegroundWindow(dialog);
+  });
+  const auto p = mb::TownPoint(700, 500);
+  app().run([&] {
+    MapGotoPoint(MapViewGet(), geoPoint{p.x, p.y}, nullptr, 0);
+    MapViewRedraw(MapViewGet());
+  });
+  app().run([&] {
+    DestroyWindow(dialog);
+    SetForegroundWindow(g_main);
+    MapViewPaint();
+  });
+  const std::vector<COLORREF> shown = windowPixels();
+  Redraw();
+  EXPECT_NE(shown, before);
+  EXPECT_EQ(shown, windowPixels()) << "the window shows the map from before the jump";
+}
+
 TEST_F(View, DestructionSavesTheSettingsAndFreesTheBitmap) {
   Start();
   Redraw();

@@ -166,9 +166,9 @@ constexpr UINT TB_SETTOOLTIPS = WM_USER + 81;
 // the \Windows folder: "file:qn_map.htm#Main_Contents". Every request is
 // logged (platform::shell::ProcessRequests). Headless, the viewer counts as
 // started; in a presented run the page, when it exists under the handheld
-// root's \Windows folder, is opened with the desktop's viewer (xdg-open),
-// and a page that is missing or a viewer that will not start is a failed
-// start (FALSE, ERROR_FILE_NOT_FOUND or the viewer's error); with
+// root's \Windows folder, opens in the viewer window of our own
+// (platform/helpview.h), and a page that is missing is a failed start
+// (FALSE, ERROR_FILE_NOT_FOUND); with
 // SetTellViewerFailures on, such a failure is also told to the user (a
 // message box naming the page and the reason, over the foreground window,
 // before the call returns) and written to stderr. Any other program is not
@@ -222,8 +222,4 @@ bool IsPresented();
 // viewer shows why a page will not open, so the program says nothing
 // itself; this stands in for that.
 void SetTellViewerFailures(bool tell);
-// The desktop program that opens a page ("xdg-open"), found on PATH unless
-// it holds a '/'; it gets the page's file as its one argument. Tests put
-// their own in its place.
-void SetPageViewer(const std::string& program);
 }  // namespace platform::shell

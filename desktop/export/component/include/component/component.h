@@ -264,6 +264,7 @@ class CKelvoExport_Component final
   // The named operations the commands call, and their replacement.
   ExportOperations& operations() { return *operations_; }
   void SetOperations(std::unique_ptr<ExportOperations> operations) { operations_ = std::move(operations); }
+
   // --- The selected areas and the data connections (export-data.md) -------------
   CKelvoExport_MapDrawData& areas() { return areas_; }
   const ExportDataConnections& dataConnections() const { return dataConnections_; }

@@ -66,12 +66,14 @@ class ExportOperations {
   virtual void ShowCurrentMapAreas(Component&);
 
   // --- The area list ---------------------------------------------------------------
-  // How many areas the component's area list holds. Least form: 0.
+  // How many areas the component's area list (its areas()) holds.
   virtual LONG AreaCount(Component&);
-  // Empties the area list. Least form: nothing.
+  // Empties the area list.
   virtual void ClearAreaList(Component&);
   // Preview mode: empties the areas of the component's data connection and
-  // refreshes the connection's data object. Least form: nothing.
+  // refreshes the connection's data object. The connection serves the area
+  // list itself, so nothing is left to do until the preview keeps areas of
+  // its own. Least form: nothing.
   virtual void ClearConnectionAreas(Component&);
 
   // --- The selection on the map and the preview ---------------------------------------
@@ -88,9 +90,11 @@ class ExportOperations {
   virtual void SetPreviewSizeMode(Component&, LONG sizeMode);
   virtual void SetPreviewZoom(Component&, LONG zoom);
   virtual void SetPreviewSizeForLevel(Component&, LONG level);
-  // Refreshes the host's map view; asks the cached host view object to
-  // redraw the selection.
+  // Refreshes the host's map view. Least form: nothing.
   virtual void RefreshView(Component&);
+  // Asks the host's view object that holds the component's data connection
+  // (or, without it, the selection grid's) to redraw the views of the
+  // component's cookie; nothing when neither is registered.
   virtual void RedrawHostView(Component&);
   // The selection grid made anew: its cells' bounding rectangles, its cell
   // size in minutes of arc and its zoom range.

@@ -44,9 +44,11 @@ bool ExportProgressCallback(std::int32_t done, std::int32_t total, void* compone
 struct VectorExport {
   // The street map product: the export builds the second map serializer
   // ("QarnHH Rareves") and sets it up itself; makeSerializer is not used.
+  // Any other product gets the first map serializer ('VMap', version 2.0),
+  // unless makeSerializer gives another one (a test's recorder).
   bool streetMap = false;
   bool routing = false;                // the street map carries its road network
-  ExportAreaInfo areaInfo{};           // handed to the street map serializer
+  ExportAreaInfo areaInfo{};           // handed to either map serializer
   std::function<CDSerializer*()> makeSerializer;  // any other serializer to cut into
   std::vector<geoRect> areas;
   std::uint32_t levelMask = 0;         // bit L: cut level L; levels run upwards
@@ -61,8 +63,8 @@ struct VectorExport {
 // Export results besides 0 (done).
 inline constexpr std::int32_t kExportOpenFailed = -10015;
 inline constexpr std::int32_t kExportCancelled = -1;
+// A cut that failed, or a serializer whose Finish answered 0 (no map written).
 inline constexpr std::int32_t kExportCutFailed = -2;
-inline constexpr std::int32_t kExportNotWritten = -3;  // the serializer's Finish answered 0
 
 // The desktop path of a folder of the host's (a Linux path) that lies in a
 // drive folder of the desktop root ("<root>/D/conn" gives "D:\conn"); any
