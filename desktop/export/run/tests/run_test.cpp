@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "export/harness.h"
+#include "export/route_run.h"
 #include "platform/bytes.h"
 #include "platform/registry.h"
 #include "testing/tempdir.h"
@@ -168,6 +169,68 @@ TEST(Progress, SeveralAreasShareTheBar) {
     else EXPECT_EQ(ends, (std::vector<std::int32_t>{34, 67, 100}));
     for (std::size_t i = 1; i < p.positions.size(); ++i) EXPECT_GE(p.positions[i], p.positions[i - 1]) << n;
   }
+}
+
+TEST(RouteTurns, HostTurnsToTheHandheldsCodes) {
+  const std::int32_t expected[] = {8, 0, 2, 3, 5, 1, 6, 7, 4, 8, 8};  // host codes 0-9, then 12
+  const std::int32_t host[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12};
+  for (std::size_t i = 0; i < std::size(host); ++i) EXPECT_EQ(HandheldTurn(host[i]), expected[i]) << host[i];
+}
+
+// A route of two legs (the second without a name, text or time), two stops
+// without names and three shape points.
+RouteLine TwoLegs() {
+  RouteLine line;
+  line.active = true;
+  line.hasData = true;
+  line.totalSeconds = 600;
+  line.km = 10.0;
+  line.items = {{"Main St", "N", 300, 1.0, 2, 4, {10, 20}}, {"", "", 0, 2.0, 3, 12, {30, 40}}};
+  line.vias = {{"", {1, 2}}, {"", {3, 4}}};
+  line.shape = {{1, 2}, {2, 3}, {3, 4}};
+  return line;
+}
+
+TEST(RouteDriver, NamesTimesFeetAndTurns) {
+  CExportDriver driver;
+  FillRouteDriver(TwoLegs(), driver);
+  EXPECT_STREQ(driver.getItinName(0), "Main St");
+  EXPECT_STREQ(driver.getItinName(1), "Leg2");
+  EXPECT_STREQ(driver.getItinDir(1), "N/A");
+  EXPECT_EQ(driver.getItinTime(0), 300);
+  EXPECT_EQ(driver.getItinTime(1), -1000) << "an item of unknown time";
+  EXPECT_EQ(driver.getItinDist(0), 3280);         // trunc(1 km in feet)
+  EXPECT_EQ(driver.getItinDist(1), 3280 + 6561);  // each leg truncated, then added
+  EXPECT_EQ(driver.getItinIsVia(1), 3) << "the road class";
+  EXPECT_EQ(driver.getItinCfcc(0), 5);
+  EXPECT_EQ(driver.getItinCfcc(1), 8);
+  EXPECT_STREQ(driver.getViaName(0), "Stop1");
+  EXPECT_STREQ(driver.getViaName(1), "Stop2");
+  EXPECT_EQ(driver.getNumberOfShape(), 3);
+}
+
+TEST_F(Run, TheRouteIsWrittenWhereTheQuestionSaid) {
+  RouteRun run;
+  run.name = "A/very long route name that the driver cuts";
+  const std::string path = RouteExportPath(settings_, run.name);
+  EXPECT_EQ(path, "C:\\Maps\\A_very long route name that the .PDB");
+  std::int32_t size = 0;
+  RouteLine line = TwoLegs();
+  EXPECT_EQ(RunRouteExport(nullptr, settings_, run, &size), kRunRouteLineMissing);
+  line.active = false;
+  EXPECT_EQ(RunRouteExport(&line, settings_, run, &size), kRunNoActiveRoute);
+  line = TwoLegs();
+  ASSERT_EQ(RunRouteExport(&line, settings_, run, &size), 0);
+  EXPECT_EQ(size, 76 + 60 * 2 + 40 * 2 + 8 * 3);
+  EXPECT_TRUE(std::filesystem::exists(Maps() / "A_very long route name that the .PDB"));
+  // The file exists now: the question comes, and No leaves it alone.
+  std::string asked;
+  run.askOverwrite = [&](const std::string& p) {
+    asked = p;
+    return 1;
+  };
+  EXPECT_EQ(RunRouteExport(&line, settings_, run, &size), kRunOverwriteRefused);
+  EXPECT_EQ(asked, path);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ class HotSync;
 inline constexpr std::int32_t kRunNoActiveRoute = -10001;
 inline constexpr std::int32_t kRunNoName = -10002;
 inline constexpr std::int32_t kRunFeatureTable = -10003;
+inline constexpr std::int32_t kRunRouteLineMissing = -10009;
 inline constexpr std::int32_t kRunHostInterface = -10010;
 inline constexpr std::int32_t kRunNoArea = -10012;
 inline constexpr std::int32_t kRunDeviceRefused = -10013;
