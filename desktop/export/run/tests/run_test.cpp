@@ -79,6 +79,24 @@ TEST_F(Run, TheMapLandsInTheDeviceFolderWithItsDescriptor) {
   EXPECT_EQ(progress_.positions.back(), 100);
 }
 
+// Grid mode over three cells apart: the bar runs across all three and ends
+// at 100 (kept step values would hold it at a third).
+TEST_F(Run, ThreeGridCellsShareTheBar) {
+  const geoRect b = run_.areas.front();
+  const std::uint32_t w = (b.xmax - b.xmin) / 5;
+  run_.grid = true;
+  run_.areas = {{b.xmin, b.ymin, b.xmin + w, b.ymax},
+                {b.xmin + 2 * w, b.ymin, b.xmin + 3 * w, b.ymax},
+                {b.xmin + 4 * w, b.ymin, b.xmax, b.ymax}};
+  std::int32_t size = 0;
+  ASSERT_EQ(RunMapExport(&host_, settings_, run_, progress_, &size), 0);
+  EXPECT_GT(size, 0);
+  ASSERT_FALSE(progress_.positions.empty());
+  EXPECT_EQ(progress_.positions.back(), 100);
+  for (std::size_t i = 1; i < progress_.positions.size(); ++i)
+    EXPECT_GE(progress_.positions[i], progress_.positions[i - 1]);
+}
+
 TEST_F(Run, OverwriteNoKeepsTheOldFileAndYesReplacesIt) {
   { std::ofstream(Output(), std::ios::binary) << "old map"; }
   std::string asked;
