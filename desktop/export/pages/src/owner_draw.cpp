@@ -46,6 +46,20 @@ RECT DrawFrame(HDC dc, const RECT& rect, DWORD flags, bool pressed, bool isDefau
   return pressed ? Shift(content, 1, 1) : content;
 }
 
+// A button painter's start: its pressed and disabled state and the
+// content rectangle inside the drawn frame.
+struct Framed {
+  bool pressed;
+  bool disabled;
+  RECT content;
+};
+
+Framed BeginButton(const OwnerDrawRow& row, const DRAWITEMSTRUCT& item, HBRUSH fill, const OwnerDrawScheme& scheme) {
+  const bool pressed = Pressed(row, item);
+  const bool isDefault = item.hwndItem != nullptr && item.hwndItem == scheme.defaultButton;
+  return {pressed, Disabled(item), DrawFrame(item.hDC, item.rcItem, row.flags, pressed, isDefault, fill, scheme)};
+}
+
 void DrawFocus(HDC dc, const DRAWITEMSTRUCT& item, DWORD flags) {
   if ((item.itemState & ODS_FOCUS) == 0 || (flags & kNoFocusRect) != 0) return;
   const RECT focus = Inset(item.rcItem, 3);
@@ -162,76 +176,65 @@ void DrawArrow(HDC dc, const RECT& rect, bool right) {
 
 void PaintText(const OwnerDrawRow& row, const DRAWITEMSTRUCT& item, const OwnerDrawScheme& scheme) {
   if (item.CtlType != ODT_BUTTON) return;
-  const bool pressed = Pressed(row, item);
-  const RECT content = DrawFrame(item.hDC, item.rcItem, row.flags, pressed, item.hwndItem == scheme.defaultButton &&
-                                                                            item.hwndItem != nullptr,
-                                 scheme.brush, scheme);
-  DrawLabel(item.hDC, WindowText(item.hwndItem), content, DT_CENTER | DT_VCENTER | DT_SINGLELINE, scheme.font,
-            TextColour(Disabled(item), scheme));
+  const Framed f = BeginButton(row, item, scheme.brush, scheme);
+  DrawLabel(item.hDC, WindowText(item.hwndItem), f.content, DT_CENTER | DT_VCENTER | DT_SINGLELINE, scheme.font,
+            TextColour(f.disabled, scheme));
   DrawFocus(item.hDC, item, row.flags);
 }
 
 void PaintFlat(const OwnerDrawRow& row, const DRAWITEMSTRUCT& item, const OwnerDrawScheme& scheme) {
   const bool pressed = Pressed(row, item);
-  const bool disabled = Disabled(item);
   const bool highlight = (pressed && (row.flags & kHighlightPressed) != 0) ||
                          (!pressed && (row.flags & kHighlightReleased) != 0);
   HBRUSH solid = nullptr;
   HBRUSH fill = highlight ? scheme.highlightBrush : scheme.brush;
   if ((row.flags & kSolidBackground) != 0) fill = solid = CreateSolidBrush(scheme.templateBackground);
-  const bool isDefault = item.hwndItem != nullptr && item.hwndItem == scheme.defaultButton;
-  const RECT content = DrawFrame(item.hDC, item.rcItem, row.flags, pressed, isDefault, fill, scheme);
+  const Framed f = BeginButton(row, item, fill, scheme);
   if (solid != nullptr) DeleteObject(solid);
-  const HFONT font = ChooseFont(row, pressed, disabled, scheme);
+  const HFONT font = ChooseFont(row, f.pressed, f.disabled, scheme);
   const std::u16string text = WindowText(item.hwndItem);
   if ((row.flags & kWrapCentred) != 0)
-    DrawWrapped(item.hDC, text, content, DT_CENTER, font, TextColour(disabled, scheme));
+    DrawWrapped(item.hDC, text, f.content, DT_CENTER, font, TextColour(f.disabled, scheme));
   else
-    DrawLabel(item.hDC, text, content, DT_CENTER | DT_VCENTER | DT_SINGLELINE, font, TextColour(disabled, scheme));
+    DrawLabel(item.hDC, text, f.content, DT_CENTER | DT_VCENTER | DT_SINGLELINE, font, TextColour(f.disabled, scheme));
   if ((row.flags & kArrowRight) != 0) DrawArrow(item.hDC, item.rcItem, true);
   if ((row.flags & kArrowLeft) != 0) DrawArrow(item.hDC, item.rcItem, false);
   DrawFocus(item.hDC, item, row.flags);
 }
 
+// The window text right of an image whose right edge is `imageRight`.
+void DrawTextBesideImage(const OwnerDrawRow& row, const DRAWITEMSTRUCT& item, const OwnerDrawScheme& scheme,
+                         const Framed& f, int imageRight) {
+  const RECT area{imageRight + 4, f.content.top, f.content.right, f.content.bottom};
+  DrawLabel(item.hDC, WindowText(item.hwndItem), area, DT_LEFT | DT_VCENTER | DT_SINGLELINE,
+            ChooseFont(row, f.pressed, f.disabled, scheme), TextColour(f.disabled, scheme));
+}
+
 // Kinds 2, 4 and 7: a bitmap, with the window text beside it for 4 and 7.
 void PaintBitmap(const OwnerDrawRow& row, const DRAWITEMSTRUCT& item, const OwnerDrawScheme& scheme) {
-  const bool pressed = Pressed(row, item);
-  const bool disabled = Disabled(item);
-  const bool isDefault = item.hwndItem != nullptr && item.hwndItem == scheme.defaultButton;
-  const RECT content = DrawFrame(item.hDC, item.rcItem, row.flags, pressed, isDefault, scheme.brush, scheme);
+  const Framed f = BeginButton(row, item, scheme.brush, scheme);
   int id = row.image1;
-  if (row.kind == 7) id = disabled ? row.image3 : row.toggle == 1 ? row.image2 : row.image1;
+  if (row.kind == 7) id = f.disabled ? row.image3 : row.toggle == 1 ? row.image2 : row.image1;
   HBITMAP probe = LoadBitmapW(scheme.module, MAKEINTRESOURCE(id));
   const SIZE size = BitmapSize(probe);
   if (probe != nullptr) DeleteObject(probe);
   const bool withText = row.kind != 2 && (row.flags & kDrawText) != 0;
-  const POINT place = ImagePlace(content, item.rcItem, size, withText, pressed);
-  DrawBitmap(item.hDC, scheme, id, row.kind == 2, row.mask, disabled, place);
-  if (withText) {
-    const RECT area{place.x + size.cx + 4, content.top, content.right, content.bottom};
-    DrawLabel(item.hDC, WindowText(item.hwndItem), area, DT_LEFT | DT_VCENTER | DT_SINGLELINE,
-              ChooseFont(row, pressed, disabled, scheme), TextColour(disabled, scheme));
-  }
+  const POINT place = ImagePlace(f.content, item.rcItem, size, withText, f.pressed);
+  DrawBitmap(item.hDC, scheme, id, row.kind == 2, row.mask, f.disabled, place);
+  if (withText) DrawTextBesideImage(row, item, scheme, f, place.x + size.cx);
   DrawFocus(item.hDC, item, row.flags);
 }
 
 // Kinds 5 and 6: an icon of the row's size.
 void PaintIcon(const OwnerDrawRow& row, const DRAWITEMSTRUCT& item, const OwnerDrawScheme& scheme) {
-  const bool pressed = Pressed(row, item);
-  const bool disabled = Disabled(item);
-  const bool isDefault = item.hwndItem != nullptr && item.hwndItem == scheme.defaultButton;
-  const RECT content = DrawFrame(item.hDC, item.rcItem, row.flags, pressed, isDefault, scheme.brush, scheme);
+  const Framed f = BeginButton(row, item, scheme.brush, scheme);
   const int id = row.kind == 6 && row.toggle == 1 ? row.image2 : row.image1;
   const bool withText = (row.flags & kDrawText) != 0;
-  const POINT place = ImagePlace(content, item.rcItem, SIZE{row.width, row.height}, withText, pressed);
+  const POINT place = ImagePlace(f.content, item.rcItem, SIZE{row.width, row.height}, withText, f.pressed);
   if (HICON icon = SharedIcon(scheme.module, id, row.width, row.height))
     DrawStateW(item.hDC, nullptr, nullptr, reinterpret_cast<LPARAM>(icon), 0, place.x, place.y, row.width, row.height,
-               DST_ICON | (disabled ? DSS_DISABLED : 0));
-  if (withText) {
-    const RECT area{place.x + row.width + 4, content.top, content.right, content.bottom};
-    DrawLabel(item.hDC, WindowText(item.hwndItem), area, DT_LEFT | DT_VCENTER | DT_SINGLELINE,
-              ChooseFont(row, pressed, disabled, scheme), TextColour(disabled, scheme));
-  }
+               DST_ICON | (f.disabled ? DSS_DISABLED : 0));
+  if (withText) DrawTextBesideImage(row, item, scheme, f, place.x + row.width);
   DrawFocus(item.hDC, item, row.flags);
 }
 
