@@ -1,21 +1,33 @@
-// Sentences per second through the NMEA framing and parsers: the real NMEA
-// captures, each line ended in CR LF as on the wire, repeated into one long
-// stream and fed byte by byte into one receiver record, as the polling pass
-// does once the port has delivered the bytes; and the framing alone over the
-// same stream; and the framing with an empty call per sentence, which
-// parts what handing a sentence on costs from what reading its fields does.
+// Sentences per second through the NMEA framing and parsers, over the real
+// NMEA captures, each line ended in CR LF as on the wire, repeated into one
+// long stream:
+// - BM_NmeaReadAndParse: the stream handed over in blocks, as bytes that
+//   arrived together (1024, the most one read of the pass takes, and 64),
+//   framed in place and each sentence's fields read where it lies;
+// - BM_NmeaReadAndParseByteByByte: the same framer and parsers fed one byte
+//   at a time, as the polling pass feeds them from its one-byte port reads;
+// - BM_NmeaReadAndParse_before: the reader and parsers as they were before
+//   (a copy kept in before/), byte by byte into the assembly buffer, each
+//   sentence copied into the packet and read there;
+// - BM_NmeaReadOnly and BM_NmeaReadAndCallOnly: the framing alone in blocks,
+//   and with an empty call per sentence.
+// Before the figures, the new and the old path run over the stream once and
+// must leave the record with the same values after every sentence.
 //
-// The machine the figures come from is shared: run the three with
+// The machine the figures come from is shared: run them with
 // --benchmark_enable_random_interleaving=true and compare their rates within
 // one run, so that a change of load between them does not show as a change
 // of speed.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "before/nmea.h"
 #include "gps/gpsapi.h"
 #include "nmea.h"
 #include "testing/simreceiver.h"
@@ -39,19 +51,93 @@ std::vector<std::uint8_t> NmeaStream() {
   return stream;
 }
 
+std::unique_ptr<_NAVIGATE> FreshRecord() {
+  auto rec = std::make_unique<_NAVIGATE>();
+  std::memset(rec.get(), 0, sizeof(_NAVIGATE));
+  return rec;
+}
+
+// Frames and parses the bytes handed over in blocks of `block` bytes; calls
+// `each` after every sentence.
+template <class Each>
+std::int64_t FrameAndParseInBlocks(_NAVIGATE& rec, const std::vector<std::uint8_t>& stream, std::size_t block,
+                                   Each each) {
+  std::int64_t sentences = 0;
+  for (std::size_t from = 0; from < stream.size(); from += block) {
+    const std::uint8_t* bytes = stream.data() + from;
+    const std::size_t n = std::min(block, stream.size() - from);
+    for (std::size_t at = 0; at < n;) {
+      std::size_t used = 0;
+      ztgps::nmea::Sentence sentence;
+      if (ztgps::nmea::FrameBlockInto(rec, bytes + at, n - at, &used, &sentence) > 0) {
+        ztgps::nmea::ParseSentence(rec, sentence);
+        ++sentences;
+        each();
+      }
+      at += used;
+    }
+  }
+  return sentences;
+}
+
+// The record's values after the same sentences, by the old path and the new:
+// everything but the framing's scratch (the assembly buffer past the wake
+// word's window) must be the same after every sentence.
+bool SameValuesAsBefore(const std::vector<std::uint8_t>& stream, std::size_t block) {
+  auto now = FreshRecord(), before = FreshRecord();
+  std::size_t b = 0;
+  bool same = true;
+  const std::size_t window = offsetof(_NAVIGATE, assembly) + 8, after = offsetof(_NAVIGATE, assembly) + GPS_PACKET_SIZE;
+  FrameAndParseInBlocks(*now, stream, block, [&]() {
+    while (b < stream.size()) {
+      if (ztgps::nmea_before::FrameInto(*before, stream[b++]) > 0) {
+        ztgps::nmea_before::ParsePacket(*before);
+        break;
+      }
+    }
+    const auto* x = reinterpret_cast<const std::uint8_t*>(now.get());
+    const auto* y = reinterpret_cast<const std::uint8_t*>(before.get());
+    same = same && std::memcmp(x, y, window) == 0 && std::memcmp(x + after, y + after, sizeof(_NAVIGATE) - after) == 0;
+  });
+  return same;
+}
+
 void BM_NmeaReadAndParse(benchmark::State& state) {
+  const std::vector<std::uint8_t> stream = NmeaStream();
+  const auto block = static_cast<std::size_t>(state.range(0));
+  if (stream.empty()) {
+    state.SkipWithError("no captures found (set QARN_GPS_CAPTURES)");
+    return;
+  }
+  if (!SameValuesAsBefore(stream, block)) {
+    state.SkipWithError("the values differ from the old path's");
+    return;
+  }
+  auto rec = FreshRecord();
+  std::int64_t sentences = 0;
+  for (auto _ : state) {
+    sentences += FrameAndParseInBlocks(*rec, stream, block, [] {});
+    benchmark::DoNotOptimize(rec->loc.latitude);
+  }
+  state.counters["sentences/s"] = benchmark::Counter(static_cast<double>(sentences), benchmark::Counter::kIsRate);
+  state.SetBytesProcessed(static_cast<std::int64_t>(stream.size()) * state.iterations());
+}
+BENCHMARK(BM_NmeaReadAndParse)->Arg(1024)->Arg(64)->Unit(benchmark::kMillisecond);
+
+// Byte by byte through a framing and parsing path.
+template <int (*Frame)(_NAVIGATE&, std::uint8_t), int (*Parse)(_NAVIGATE&)>
+void ReadAndParseByteByByte(benchmark::State& state) {
   const std::vector<std::uint8_t> stream = NmeaStream();
   if (stream.empty()) {
     state.SkipWithError("no captures found (set QARN_GPS_CAPTURES)");
     return;
   }
-  auto rec = std::make_unique<_NAVIGATE>();
-  std::memset(rec.get(), 0, sizeof(_NAVIGATE));
+  auto rec = FreshRecord();
   std::int64_t sentences = 0;
   for (auto _ : state) {
     for (std::uint8_t b : stream) {
-      if (ztgps::nmea::FrameInto(*rec, b) > 0) {
-        ztgps::nmea::ParsePacket(*rec);
+      if (Frame(*rec, b) > 0) {
+        Parse(*rec);
         ++sentences;
       }
     }
@@ -60,58 +146,61 @@ void BM_NmeaReadAndParse(benchmark::State& state) {
   state.counters["sentences/s"] = benchmark::Counter(static_cast<double>(sentences), benchmark::Counter::kIsRate);
   state.SetBytesProcessed(static_cast<std::int64_t>(stream.size()) * state.iterations());
 }
-BENCHMARK(BM_NmeaReadAndParse)->Unit(benchmark::kMillisecond);
 
-// The framing alone, over the same stream: what parsing adds shows as the
-// gap between this rate and the one above.
-void BM_NmeaReadOnly(benchmark::State& state) {
+void BM_NmeaReadAndParseByteByByte(benchmark::State& state) {
+  ReadAndParseByteByByte<ztgps::nmea::FrameInto, ztgps::nmea::ParsePacket>(state);
+}
+BENCHMARK(BM_NmeaReadAndParseByteByByte)->Unit(benchmark::kMillisecond);
+
+void BM_NmeaReadAndParse_before(benchmark::State& state) {
+  ReadAndParseByteByByte<ztgps::nmea_before::FrameInto, ztgps::nmea_before::ParsePacket>(state);
+}
+BENCHMARK(BM_NmeaReadAndParse_before)->Unit(benchmark::kMillisecond);
+
+// The framing alone, over the same stream in blocks of 1024: what parsing
+// adds shows as the gap between this rate and the one above.
+template <class Each>
+void FrameOnly(benchmark::State& state, Each each) {
   const std::vector<std::uint8_t> stream = NmeaStream();
   if (stream.empty()) {
     state.SkipWithError("no captures found (set QARN_GPS_CAPTURES)");
     return;
   }
-  auto rec = std::make_unique<_NAVIGATE>();
-  std::memset(rec.get(), 0, sizeof(_NAVIGATE));
+  auto rec = FreshRecord();
   std::int64_t sentences = 0;
   for (auto _ : state) {
-    for (std::uint8_t b : stream) {
-      if (ztgps::nmea::FrameInto(*rec, b) > 0) ++sentences;
+    for (std::size_t from = 0; from < stream.size(); from += 1024) {
+      const std::size_t n = std::min<std::size_t>(1024, stream.size() - from);
+      for (std::size_t at = 0; at < n;) {
+        std::size_t used = 0;
+        ztgps::nmea::Sentence sentence;
+        if (ztgps::nmea::FrameBlockInto(*rec, stream.data() + from + at, n - at, &used, &sentence) > 0) {
+          each(*rec, sentence);
+          ++sentences;
+        }
+        at += used;
+      }
     }
     benchmark::DoNotOptimize(rec->packetLength);
   }
   state.counters["sentences/s"] = benchmark::Counter(static_cast<double>(sentences), benchmark::Counter::kIsRate);
   state.SetBytesProcessed(static_cast<std::int64_t>(stream.size()) * state.iterations());
 }
+
+void BM_NmeaReadOnly(benchmark::State& state) {
+  FrameOnly(state, [](_NAVIGATE&, const ztgps::nmea::Sentence&) {});
+}
 BENCHMARK(BM_NmeaReadOnly)->Unit(benchmark::kMillisecond);
 
 // Framing and, for each finished sentence, a call to a parser that does
-// nothing: what a loop that hands its sentences on pays beyond the framing
-// alone before a single field is read. The framing-only loop above counts
-// sentences without a branch; a loop that parses branches at every byte on
-// whether a sentence ended, and calls out when one did. Parsing can bring
-// the first rate no closer to the framing-only rate than this one.
-[[gnu::noinline]] void NoParse(_NAVIGATE& rec) { benchmark::DoNotOptimize(rec.packetLength); }
-
-void BM_NmeaReadAndCallOnly(benchmark::State& state) {
-  const std::vector<std::uint8_t> stream = NmeaStream();
-  if (stream.empty()) {
-    state.SkipWithError("no captures found (set QARN_GPS_CAPTURES)");
-    return;
-  }
-  auto rec = std::make_unique<_NAVIGATE>();
-  std::memset(rec.get(), 0, sizeof(_NAVIGATE));
-  std::int64_t sentences = 0;
-  for (auto _ : state) {
-    for (std::uint8_t b : stream) {
-      if (ztgps::nmea::FrameInto(*rec, b) > 0) {
-        NoParse(*rec);
-        ++sentences;
-      }
-    }
-  }
-  state.counters["sentences/s"] = benchmark::Counter(static_cast<double>(sentences), benchmark::Counter::kIsRate);
-  state.SetBytesProcessed(static_cast<std::int64_t>(stream.size()) * state.iterations());
+// nothing: what handing a sentence on costs beyond the framing alone before
+// a single field is read.
+[[gnu::noinline]] void NoParse(_NAVIGATE& rec, const ztgps::nmea::Sentence& s) {
+  benchmark::DoNotOptimize(rec.packetLength);
+  benchmark::DoNotOptimize(s.length);
 }
+
+void BM_NmeaReadAndCallOnly(benchmark::State& state) { FrameOnly(state, NoParse); }
 BENCHMARK(BM_NmeaReadAndCallOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace

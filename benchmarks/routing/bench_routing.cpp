@@ -1,9 +1,9 @@
 // Routing across a 150 x 140 grid (21,000 nodes, 25 routing records joined
 // by boundary points and links, jittered lengths, a tenth one-way), corner
-// to corner under "Shortest": the library's search over its scratch
-// databases (with and without making them afresh), the whole
-// RouteBetweenGeopoints call, and a plain in-memory
-// Dijkstra over the same edges in the same run.
+// to corner under "Shortest": the library's search (with and without the
+// reset between searches in the time), the whole RouteBetweenGeopoints call
+// on a map its owner holds open, and a plain in-memory Dijkstra over the
+// same edges in the same run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -83,8 +83,7 @@ void BM_RouteSearch(benchmark::State& st) {
 }
 BENCHMARK(BM_RouteSearch)->Unit(benchmark::kMillisecond);
 
-// The search alone: the fresh scratch databases of each run (made and
-// deleted through files) are left out of the time.
+// The search alone: the reset before each run is left out of the time.
 void BM_RouteSearchWithoutReset(benchmark::State& st) {
   using namespace maplib::route;
   Fixture& f = F();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "internal.h"
+#include "row_fill.h"
 
 int gfxShadeChannelMax(int c, int f, int max) {
   if (f < 127) return c * f / 127;
@@ -120,16 +121,13 @@ void gfxWriteDibRun(const gfxPixelWriter& w, std::int32_t n) {
   const std::uint8_t r = GetRValue(w.colour), g = GetGValue(w.colour), b = GetBValue(w.colour);
   const std::size_t step = static_cast<std::size_t>(w.bytesPerPixel);
   if (!(mode & 0x8000)) {
+    // A solid run: a row fill (row_fill.h), the fourth byte of a 32-bit
+    // pixel kept.
     if (step == 4) {
       const std::uint32_t rgb = (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
-      auto* q = reinterpret_cast<std::uint32_t*>(p);  // rows of a 32-bit section are 4-byte aligned
-      for (std::int32_t k = 0; k < n; ++k) q[k] = (q[k] & 0xFF000000u) | rgb;
-      return;
-    }
-    for (std::int32_t k = 0; k < n; ++k, p += step) {
-      p[0] = b;
-      p[1] = g;
-      p[2] = r;
+      gfxFillRow32(reinterpret_cast<std::uint32_t*>(p), n, rgb);  // rows of a 32-bit section are 4-byte aligned
+    } else {
+      gfxFillRow24(p, n, b, g, r);
     }
     return;
   }
@@ -204,6 +202,11 @@ void gfxWritePixelRuns(gfxContext* c, symPrimitive* p, std::int32_t count, const
         gfxShadePixel(dibDC, runs[i].x + k - ox, runs[i].y - oy, value, p->mode);
     return;
   }
+  // A solid run into a 32-bit section is a row fill; the way to fill is
+  // picked once for all the runs.
+  const gfxRowFill32 fill32 = !(w.mode & 0x8000) && w.bytesPerPixel == 4 ? gfxChosenRowFill32() : nullptr;
+  const std::uint32_t rgb = (std::uint32_t{GetRValue(w.colour)} << 16) | (std::uint32_t{GetGValue(w.colour)} << 8) |
+                            GetBValue(w.colour);
   for (std::int32_t i = 0; i < count; ++i) {
     const std::int64_t y = std::int64_t{runs[i].y} - oy;
     if (y < 0 || y >= areaH) continue;
@@ -221,7 +224,11 @@ void gfxWritePixelRuns(gfxContext* c, symPrimitive* p, std::int32_t count, const
     // gfxWriteDibPixel would pixel by pixel.
     if (w.y < w.height && std::int64_t{w.x} + n <= w.width &&
         std::uint64_t{w.offset} + static_cast<std::uint64_t>(n) * w.bytesPerPixel <= w.imageSize) {
-      gfxWriteDibRun(w, static_cast<std::int32_t>(n));
+      if (fill32) {
+        fill32(reinterpret_cast<std::uint32_t*>(w.bits + w.offset), static_cast<std::int32_t>(n), rgb);
+      } else {
+        gfxWriteDibRun(w, static_cast<std::int32_t>(n));
+      }
       continue;
     }
     for (; n > 0; --n, ++w.x) {

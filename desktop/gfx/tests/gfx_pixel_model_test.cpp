@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "fixtures.h"
+#include "row_fill.h"
 
 namespace {
 
@@ -374,6 +375,46 @@ TEST_F(PixelModel, RunWriterEqualsPixelByPixel) {
       ASSERT_EQ(std::vector<std::uint8_t>(a.bits, a.bits + a.Size()), std::vector<std::uint8_t>(b.bits, b.bits + b.Size()))
           << bpp << " mode " << mode;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Every way a solid 32-bit run can be written (the plain merge, the wide
+// merge, the masked stores that never read) leaves the same bytes: the
+// colour in the first three bytes of each pixel of the run, every fourth
+// byte and every pixel outside the run as they were, whatever the run's
+// length and where it starts against the 64-byte lines.
+TEST(RowFill, EveryWayWritesTheSameBytes) {
+  using gfxtesting::RowFill;
+  std::uint32_t seed = 99;
+  auto next = [&]() {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  constexpr int kRoom = 160;
+  alignas(64) std::uint32_t before[kRoom], plain[kRoom], other[kRoom];
+  int compared = 0;
+  for (int start = 0; start < 20; ++start)
+    for (int n : {0, 1, 2, 3, 15, 16, 17, 31, 33, 47, 64, 100, 139}) {
+      if (start + n > kRoom) continue;
+      for (auto& v : before) v = next();
+      const std::uint32_t rgb = next() & 0x00FFFFFFu;
+      std::copy(before, before + kRoom, plain);
+      ASSERT_TRUE(gfxtesting::FillRow32With(RowFill::kPlain, plain + start, n, rgb));
+      for (int i = 0; i < kRoom; ++i) {
+        const bool in = i >= start && i < start + n;
+        ASSERT_EQ(plain[i], in ? (before[i] & 0xFF000000u) | rgb : before[i]) << i;
+      }
+      for (RowFill way : {RowFill::kWideMerge, RowFill::kMaskedStores}) {
+        std::copy(before, before + kRoom, other);
+        if (!gfxtesting::FillRow32With(way, other + start, n, rgb)) continue;  // not on this processor
+        ++compared;
+        ASSERT_TRUE(std::equal(plain, plain + kRoom, other)) << "way " << int(way) << " start " << start << " n " << n;
+      }
+    }
+  if (compared == 0) GTEST_SKIP() << "the processor has only the plain merge";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "nmea_fields.h"
+#include "nmea_frame.h"
 #include "nmea_sentence.h"
 #include "port.h"
 #include "receiver.h"
@@ -65,14 +66,14 @@ bool TakeTime(_NAVIGATE& rec, FieldReader& r) {
 
 // Each parser reads its sentence's fields in order, from field 1, the first
 // after the address.
-FieldReader Fields(const _NAVIGATE& rec) {
-  FieldReader r(rec.packet, rec.packetLength, GPS_PACKET_SIZE);
+FieldReader Fields(const Sentence& s) {
+  FieldReader r(s.data, s.length, s.readable);
   r.Skip();
   return r;
 }
 
-void ParseGga(_NAVIGATE& rec) {
-  FieldReader r = Fields(rec);
+void ParseGga(_NAVIGATE& rec, const Sentence& s) {
+  FieldReader r = Fields(s);
   TakeTime(rec, r);       // 1
   TakeCandidate(rec, r);  // 2-5
   const std::int32_t quality = r.Integer();
@@ -96,8 +97,8 @@ void ParseGga(_NAVIGATE& rec) {
   if (rec.fixStatus >= 2) AcceptCandidate(rec);
 }
 
-void ParseGll(_NAVIGATE& rec) {
-  FieldReader r = Fields(rec);
+void ParseGll(_NAVIGATE& rec, const Sentence& s) {
+  FieldReader r = Fields(s);
   TakeCandidate(rec, r);  // 1-4
   TakeTime(rec, r);       // 5
   if (r.First() != 'A') return;
@@ -110,8 +111,8 @@ void ParseGll(_NAVIGATE& rec) {
   rec.fixStatus = 3;
 }
 
-void ParseGsa(_NAVIGATE& rec) {
-  FieldReader r = Fields(rec);
+void ParseGsa(_NAVIGATE& rec, const Sentence& s) {
+  FieldReader r = Fields(s);
   r.Skip();  // selection mode
   const std::int32_t mode = r.Integer();
   rec.fixStatus = (mode == 2 || mode == 3) ? mode : 1;
@@ -122,8 +123,8 @@ void ParseGsa(_NAVIGATE& rec) {
   rec.vdop = r.Number();
 }
 
-void ParseGsv(_NAVIGATE& rec) {
-  FieldReader r = Fields(rec);
+void ParseGsv(_NAVIGATE& rec, const Sentence& s) {
+  FieldReader r = Fields(s);
   const std::int32_t total = r.Integer();
   const std::int32_t number = r.Integer();
   r.Skip();  // satellites in view
@@ -158,8 +159,8 @@ void ClearTiming(_LOCATION& loc) {
   loc.timeOfWeek = loc.clock1 = loc.clock2 = 0;
 }
 
-void ParseRmc(_NAVIGATE& rec) {
-  FieldReader r = Fields(rec);
+void ParseRmc(_NAVIGATE& rec, const Sentence& s) {
+  FieldReader r = Fields(s);
   if (!TakeTime(rec, r)) ClearTiming(rec.loc);  // 1
   r.Skip();                                     // status
   TakeCandidate(rec, r);                        // 3-6
@@ -181,13 +182,13 @@ void ParseRmc(_NAVIGATE& rec) {
   rec.loc.course = course;
 }
 
-void ParsePgrmz(_NAVIGATE& rec) {
-  FieldReader r = Fields(rec);
+void ParsePgrmz(_NAVIGATE& rec, const Sentence& s) {
+  FieldReader r = Fields(s);
   rec.loc.altitude = r.Number() * kFeetToMetres;
 }
 
-void ParsePrwizch(_NAVIGATE& rec) {
-  FieldReader r = Fields(rec);
+void ParsePrwizch(_NAVIGATE& rec, const Sentence& s) {
+  FieldReader r = Fields(s);
   rec.chanCount = 12;
   for (int k = 0; k < 12; ++k) {
     rec.channels[k].prn = static_cast<std::uint32_t>(r.Integer());
@@ -236,24 +237,55 @@ int PendingInitialization(_NAVIGATE& rec) {
 
 }  // namespace
 
-int FrameInto(_NAVIGATE& rec, std::uint8_t byte) {
+int FrameBlockInto(_NAVIGATE& rec, const std::uint8_t* bytes, std::size_t count, std::size_t* used,
+                   Sentence* sentence) {
   const FramingRefs f{rec.frameState, rec.frameCount, rec.assembly, rec.checksumIndex, rec.checksum, rec.checksumChars};
-  const int n = FrameByte(f, byte);
-  if (n > 0) {
-    std::memcpy(rec.packet, rec.assembly, static_cast<std::size_t>(n));
-    rec.packetLength = static_cast<std::uint16_t>(n);
-    if (n < GPS_PACKET_SIZE) rec.packet[n] = 0;  // callers of Packet read it as text
+  const FramedPacket got = FrameBlock(f, bytes, count);
+  if (used) *used = got.used;
+  if (got.length <= 0) return -1;
+  const auto n = static_cast<std::size_t>(got.length);
+  if (got.raw == nullptr) {
+    std::memcpy(rec.packet, rec.assembly, n);
+  } else if (got.plain) {
+    std::memcpy(rec.packet, got.raw, got.fields);
+    rec.packet[got.fields] = '\r';
+    rec.packet[got.fields + 1] = '\n';
+  } else {
+    StoredForm(got.raw, got.rawLength, rec.packet, n);
   }
-  return n;
+  rec.packetLength = static_cast<std::uint16_t>(n);
+  if (n < GPS_PACKET_SIZE) rec.packet[n] = 0;  // callers of Packet read it as text
+  if (sentence) {
+    // A sentence that lay whole in the bytes is read there: its fields end at
+    // its checksum's '*' or its CR, as the stored copy's end at the CR.
+    if (got.raw != nullptr && got.plain) {
+      *sentence = Sentence{got.raw, got.fields, count - static_cast<std::size_t>(got.raw - bytes)};
+    } else {
+      *sentence = Sentence{rec.packet, n, GPS_PACKET_SIZE};
+    }
+  }
+  return got.length;
+}
+
+int FrameInto(_NAVIGATE& rec, std::uint8_t byte) {
+  // Most bytes are ordinary body bytes of a sentence begun earlier: stored
+  // and summed as the framer would, without its set-up for a block.
+  if (rec.frameState == kFrameBody && rec.frameCount < kMaxBody && byte != '\r' && byte != '\n' && byte != '*') {
+    rec.assembly[rec.frameCount++] = byte;
+    rec.checksum ^= byte;
+    return -1;
+  }
+  return FrameBlockInto(rec, &byte, 1, nullptr, nullptr);
 }
 
 int ReadPacket(CGPSapi& api, _NAVIGATE& rec) { return PortReadPacket(api, rec, FrameInto); }
 
-int ParsePacket(_NAVIGATE& rec) {
-  const std::int16_t cls = Classify(rec.packet, rec.packetLength < GPS_PACKET_SIZE ? rec.packetLength : GPS_PACKET_SIZE);
+int ParseSentence(_NAVIGATE& rec, const Sentence& sentence) {
+  const std::size_t len = sentence.length < kReadableBytes ? sentence.length : kReadableBytes;
+  const std::int16_t cls = Classify(sentence.data, len);
   rec.msgClass = cls;
   int result = 0;
-  void (*parse)(_NAVIGATE&) = nullptr;
+  void (*parse)(_NAVIGATE&, const Sentence&) = nullptr;
   switch (cls) {
     case kGGA:
       parse = ParseGga;
@@ -284,9 +316,13 @@ int ParsePacket(_NAVIGATE& rec) {
     default:  // recognized, nothing to take from it
       break;
   }
-  if (parse != nullptr) parse(rec);  // only the sentences that are read are split into fields
+  if (parse != nullptr) parse(rec, sentence);  // only the sentences that are read are split into fields
   const int init = PendingInitialization(rec);
   return result != 0 ? result : init;
+}
+
+int ParsePacket(_NAVIGATE& rec) {
+  return ParseSentence(rec, Sentence{rec.packet, rec.packetLength, GPS_PACKET_SIZE});
 }
 
 int SendRateCommands(_NAVIGATE& rec, unsigned rate) {

@@ -4,6 +4,7 @@
 // receiver (the wake-word answer, the initialization sentence, the rate set).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "gps/gpsapi.h"
@@ -17,9 +18,25 @@ constexpr int kInitNotSent = -3;       // the initialization sentence could not 
 constexpr int kRateRefused = -1;       // the receiver's make is not 0
 constexpr int kRateNotSent = -4;       // a rate command could not be written
 
-// Frames one byte into the record (framing state, assembly buffer) and, when
-// a packet is complete, copies it into the record's packet with its length.
-// Returns the packet length or -1. Call with the object's lock held.
+// A framed sentence as its parser reads it: `length` bytes from `data`, of
+// which the first `readable` may be loaded (length <= readable).
+struct Sentence {
+  const std::uint8_t* data = nullptr;
+  std::size_t length = 0;
+  std::size_t readable = 0;
+};
+
+// Frames bytes that arrived together into the record (nmea_frame.h), up to
+// the first packet they finish. When one is finished it is copied into the
+// record's packet with its length, and *sentence (when given) tells where its
+// fields are read: for a sentence that lay whole in the bytes, there, up to
+// its checksum; otherwise the record's packet. Returns the packet length or
+// -1; *used gets the bytes taken (all of them when no packet was finished).
+// Call with the object's lock held.
+int FrameBlockInto(_NAVIGATE& rec, const std::uint8_t* bytes, std::size_t count, std::size_t* used,
+                   Sentence* sentence);
+
+// One byte of FrameBlockInto, as the polling pass reads a port.
 int FrameInto(_NAVIGATE& rec, std::uint8_t byte);
 
 // Reads the port until a sentence is complete or the port has nothing more.
@@ -28,9 +45,11 @@ int FrameInto(_NAVIGATE& rec, std::uint8_t byte);
 // port read failed.
 int ReadPacket(CGPSapi& api, _NAVIGATE& rec);
 
-// Classifies the record's packet, runs its parser, then the pending
+// Classifies a sentence, runs its parser on the record, then the pending
 // initialization step. Returns 0, kUnrecognized, kAnswerNotSent or
 // kInitNotSent. Call with the object's lock held.
+int ParseSentence(_NAVIGATE& rec, const Sentence& sentence);
+// ParseSentence of the record's packet.
 int ParsePacket(_NAVIGATE& rec);
 
 // Sends the "$PRWIILOG" set for rate r: GGA r, GSA 2r, GSV r/2, RMC r,

@@ -295,39 +295,6 @@ class Scratch : public ::testing::Test {
   mapbuilder::MapFolder folder_;
 };
 
-TEST_F(Scratch, HeapOrdersKeysAndSpillsIntoDatabaseRecords) {
-  Heap h;
-  ASSERT_EQ(h.Create(), 1);
-  EXPECT_EQ(h.Top().value, 0u);
-  std::mt19937 rng(5);
-  std::vector<UInt32> keys;
-  for (UInt32 i = 1; i <= 1500; ++i) {
-    const UInt32 k = rng() % 5000;
-    keys.push_back(k);
-    ASSERT_EQ(h.Push(i, k), 1);
-  }
-  // Entry 513 lies in record 0 of the heap's database, at offset 8.
-  const HeapEntry e = h.Read(513);
-  UInt8 raw[8] = {};
-  h.Write(513, e);
-  EXPECT_EQ(h.Find(e.value, e.key), 513u);
-  EXPECT_EQ(h.FindByValue(e.value), 513u);
-  (void)raw;
-  // A lowered key climbs.
-  h.ChangeKey(1400, 0);
-  EXPECT_EQ(h.Top().key, 0u);
-  h.Pop();
-  std::sort(keys.begin(), keys.end());
-  std::vector<UInt32> popped;
-  while (h.Count()) {
-    popped.push_back(h.Top().key);
-    h.Pop();
-  }
-  EXPECT_TRUE(std::is_sorted(popped.begin(), popped.end()));
-  EXPECT_EQ(popped.size(), 1499u);
-  EXPECT_EQ(h.Top().key, 0u);
-}
-
 TEST_F(Scratch, RecordsReadAsZerosAndGrowOnWrite) {
   DmOpenRef db = nullptr;
   ASSERT_EQ(TempDbCreate(&db), 1);

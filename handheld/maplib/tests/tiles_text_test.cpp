@@ -233,4 +233,53 @@ TEST(StreetNames, RunMayReachNeverMissesALongEnoughSegment) {
   EXPECT_TRUE(RunMayReach(Feature{damaged, 10}, 1u << 16, 1u << 16, devPoint{0, 0}, nullptr, 10));
 }
 
+// The box of a run's points and its longest steps along each axis, for
+// runs of every length from 2 to 40 points (a long street's run is read
+// eight points at a time, a short one point by point), against a plain
+// scan: the box as `units`, each axis's longest step by the length at which
+// the answer turns, with one pixel per unit along that axis and a step of
+// one pixel at most along the other.
+TEST(StreetNames, RunMayReachReadsEveryPointOfARun) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> unit(0, 255), near(-9, 9), pick(0, 5);
+  for (int count = 2; count <= 40; ++count) {
+    for (int round = 0; round < 6; ++round) {
+      std::vector<UInt8> rec(16 + 2 * count, 0);
+      rec[0] = 3;
+      rec[15] = static_cast<UInt8>(count);
+      int x = unit(rng), y = unit(rng);
+      int box[4] = {255, 255, 0, 0}, ax = 0, ay = 0;
+      for (int i = 0; i < count; ++i) {
+        const int px = x, py = y;
+        if (pick(rng) == 0) {
+          x = unit(rng), y = unit(rng);  // now and then a jump, now at the start, now at the end
+        } else {
+          x = std::clamp(x + near(rng), 0, 255), y = std::clamp(y + near(rng), 0, 255);
+        }
+        if (i == 0) x = px, y = py;
+        rec[16 + 2 * i] = static_cast<UInt8>(x);
+        rec[17 + 2 * i] = static_cast<UInt8>(y);
+        box[0] = std::min(box[0], x), box[1] = std::min(box[1], y);
+        box[2] = std::max(box[2], x), box[3] = std::max(box[3], y);
+        if (i > 0) ax = std::max(ax, std::abs(x - px)), ay = std::max(ay, std::abs(y - py));
+      }
+      const Feature run{rec.data(), static_cast<UInt32>(rec.size())};
+      UInt8 units[4] = {};
+      RunMayReach(run, 1u << 16, 1u << 16, devPoint{0, 0}, nullptr, 1, units);
+      EXPECT_EQ(std::vector<int>(units, units + 4), std::vector<int>(box, box + 4)) << count << " points";
+      // One pixel per unit along x, a step of at most one pixel along y: the
+      // longest segment is ax pixels, or a little more when y moves too.
+      const bool yMoves = ay > 0, xMoves = ax > 0;
+      EXPECT_TRUE(RunMayReach(run, 1u << 16, 1, devPoint{0, 0}, nullptr, std::max(ax, 1) - (xMoves || yMoves ? 0 : 1)))
+          << count << " points, x steps of " << ax;
+      EXPECT_FALSE(RunMayReach(run, 1u << 16, 1, devPoint{0, 0}, nullptr, ax + 1 + (xMoves ? 0 : 1)))
+          << count << " points, x steps of " << ax;
+      EXPECT_TRUE(RunMayReach(run, 1, 1u << 16, devPoint{0, 0}, nullptr, std::max(ay, 1) - (xMoves || yMoves ? 0 : 1)))
+          << count << " points, y steps of " << ay;
+      EXPECT_FALSE(RunMayReach(run, 1, 1u << 16, devPoint{0, 0}, nullptr, ay + 1 + (yMoves ? 0 : 1)))
+          << count << " points, y steps of " << ay;
+    }
+  }
+}
+
 }  // namespace

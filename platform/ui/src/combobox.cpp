@@ -452,10 +452,12 @@ LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       std::vector<std::u16string> rows;
       int sel = -1, top = 0;
       HFONT font = nullptr;
+      HWND combo = nullptr;
       {
         UI_LOCK();
         auto it = Owners().find(hwnd);
         if (it != Owners().end()) {
+          combo = it->second;
           const Combo& c = Combos()[it->second];
           for (const Entry& e : c.entries) rows.push_back(e.text);
           sel = c.sel;
@@ -463,7 +465,18 @@ LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
           if (WindowPtr cw = Get(it->second)) font = cw->font;
         }
       }
-      FillBoxColor(hdc, r, GetSysColor(COLOR_WINDOW));
+      // The combo's parent colours the open list as it colours its boxes
+      // (WM_CTLCOLORLISTBOX, naming the list); no answer keeps the own look.
+      HBRUSH brush = nullptr;
+      if (HWND parent = combo ? GetParent(combo) : nullptr)
+        brush = reinterpret_cast<HBRUSH>(SendMessageW(parent, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(hdc),
+                                                      reinterpret_cast<LPARAM>(hwnd)));
+      const COLORREF ink = brush ? GetTextColor(hdc) : GetSysColor(COLOR_WINDOWTEXT);
+      if (brush) {
+        FillBox(hdc, r, brush);
+      } else {
+        FillBoxColor(hdc, r, GetSysColor(COLOR_WINDOW));
+      }
       const int visible = VisibleRows(hwnd);
       const bool overflow = static_cast<int>(rows.size()) > visible;
       const int textRight = overflow ? r.right - kStripWidth : r.right;
@@ -473,7 +486,7 @@ LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         RECT row{r.left + 1, r.top + 1 + i * kRowHeight, textRight - 1, r.top + 1 + (i + 1) * kRowHeight};
         const bool chosen = top + i == sel;
         if (chosen) FillBoxColor(hdc, row, GetSysColor(COLOR_HIGHLIGHT));
-        SetTextColor(hdc, chosen ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT));
+        SetTextColor(hdc, chosen ? GetSysColor(COLOR_HIGHLIGHTTEXT) : ink);
         RECT box{row.left + 2, row.top, row.right, row.bottom};
         DrawOneLine(hdc, rows[static_cast<std::size_t>(top + i)], box, 0, true);
       }

@@ -3,6 +3,7 @@
 // checks what the caller hands in and makes sure the classes exist.
 #include "internal.h"
 #include "platform/lasterror.h"
+#include "platform/module.h"
 
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) {
   if (!init || init->dwSize != sizeof(INITCOMMONCONTROLSEX)) {
@@ -14,3 +15,15 @@ BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) {
 }
 
 void InitCommonControls() { platform::ui::RegisterSystemClasses(); }
+
+namespace {
+
+// The rich-edit control library, as programs load it by name before they
+// make rich-edit controls ("RICHED20.DLL"). Loading it is all they do with
+// it here: its loads are what ModuleLoadCount tells.
+const bool kRichEditRegistered = [] {
+  platform::RegisterModule(platform::ui::kRichEditLibrary, {});
+  return true;
+}();
+
+}  // namespace

@@ -81,6 +81,9 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         int align = static_cast<int>(w->style & 0x3);
         DrawWrapped(hdc, TextOf(hwnd), r, align == SS_CENTER ? 1 : align == SS_RIGHT ? 2 : 0);
       }
+      // A sunken static: its edge over what it shows; two pixels high, it
+      // is the separator line of the desktop's dialogs.
+      if (w->style & SS_SUNKEN) DrawEdge(hdc, &r, BDR_SUNKENOUTER, BF_RECT);
       if (old) SelectObject(hdc, old);
       EndPaint(hwnd, &ps);
       return 0;

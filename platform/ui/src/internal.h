@@ -16,6 +16,9 @@
 
 namespace platform::ui {
 
+// GetDesktopWindow's handle: slot part 0, which no window's handle has.
+inline HWND const kDesktopWindow = reinterpret_cast<HWND>(std::uintptr_t{0x10000});
+
 std::recursive_mutex& Lock();
 #define UI_LOCK() std::lock_guard<std::recursive_mutex> ui_lock_guard_(::platform::ui::Lock())
 

@@ -569,7 +569,13 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
   return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+HWND GetDesktopWindow() { return kDesktopWindow; }
+
 BOOL GetWindowRect(HWND hwnd, RECT* rect) {
+  if (hwnd == kDesktopWindow && rect) {
+    *rect = {0, 0, Screen::Width(), Screen::Height()};
+    return TRUE;
+  }
   WindowPtr w = Get(hwnd);
   if (!w || !rect) return FALSE;
   *rect = ScreenRect(*w);
@@ -577,6 +583,10 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect) {
 }
 
 BOOL GetClientRect(HWND hwnd, RECT* rect) {
+  if (hwnd == kDesktopWindow && rect) {
+    *rect = {0, 0, Screen::Width(), Screen::Height()};
+    return TRUE;
+  }
   WindowPtr w = Get(hwnd);
   if (!w || !rect) return FALSE;
   UI_LOCK();

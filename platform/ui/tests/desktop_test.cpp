@@ -96,7 +96,9 @@ ResourceModule& Module() {
                      Item(u"STATIC", u"Label", 42, 4, 24, 60, 10, SS_LEFT),
                      Item(u"EDIT", u"Text", 43, 70, 24, 60, 12, ES_LEFT),
                      Item(u"EDIT", u"Fixed", 44, 136, 24, 60, 12, ES_READONLY),
-                     Item(u"BUTTON", u"Group", 45, 4, 42, 120, 40, BS_GROUPBOX)};
+                     Item(u"BUTTON", u"Group", 45, 4, 42, 120, 40, BS_GROUPBOX),
+                     Item(u"STATIC", u"", 46, 4, 90, 120, 1, SS_SUNKEN),
+                     Item(u"COMBOBOX", u"", 47, 136, 42, 60, 50, CBS_DROPDOWNLIST)};
     m->AddDialog(kColourDialog, colours);
     platform::ui::RegisterModule(m);
     return m;
@@ -337,7 +339,7 @@ TEST_F(DesktopKeys, AControlWantingAllKeysGetsTabReturnAndEscapeItself) {
 // --- Colours ---------------------------------------------------------------------------------
 
 struct Paints {
-  HBRUSH dlg, btn, stat, edit;
+  HBRUSH dlg, btn, stat, edit, list;
 };
 Paints g_paints{};
 
@@ -355,6 +357,9 @@ INT_PTR ColourProc(HWND, UINT msg, WPARAM wParam, LPARAM) {
     case WM_CTLCOLOREDIT:
       SetTextColor(hdc, RGB(120, 0, 120));
       return reinterpret_cast<INT_PTR>(g_paints.edit);
+    case WM_CTLCOLORLISTBOX:
+      SetTextColor(hdc, RGB(0, 0, 200));
+      return reinterpret_cast<INT_PTR>(g_paints.list);
     default:
       return FALSE;
   }
@@ -362,9 +367,16 @@ INT_PTR ColourProc(HWND, UINT msg, WPARAM wParam, LPARAM) {
 
 TEST_F(Desktop, EachControlKindTakesTheColoursItsParentAnswers) {
   g_paints = {CreateSolidBrush(RGB(0, 0, 160)), CreateSolidBrush(RGB(200, 220, 255)),
-              CreateSolidBrush(RGB(255, 255, 200)), CreateSolidBrush(RGB(220, 255, 220))};
+              CreateSolidBrush(RGB(255, 255, 200)), CreateSolidBrush(RGB(220, 255, 220)),
+              CreateSolidBrush(RGB(255, 230, 230))};
   HWND d = CreateDialogParamW(Module().instance(), MAKEINTRESOURCE(kColourDialog), nullptr, &ColourProc, 0);
   ASSERT_NE(d, nullptr);
+  // The drop-down list open: its list asks the dialog with
+  // WM_CTLCOLORLISTBOX.
+  HWND combo = GetDlgItem(d, 47);
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Row one"));
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Row two"));
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
   MSG m;
   while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
   // Each control's ground at a point clear of its text and frame, and the
@@ -397,8 +409,42 @@ TEST_F(Desktop, EachControlKindTakesTheColoursItsParentAnswers) {
     }
     ReleaseDC(w, dc);
   }
+  // The open list: the dialog's brush and ink.
+  HWND list = nullptr;
+  EnumChildWindows(
+      d,
+      [](HWND child, LPARAM out) {
+        char16_t name[32] = {};
+        GetClassNameW(child, name, 32);
+        if (std::u16string(name) == u"ComboLBox") *reinterpret_cast<HWND*>(out) = child;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&list));
+  ASSERT_NE(list, nullptr);
+  {
+    HDC dc = GetDC(list);
+    RECT r{};
+    GetClientRect(list, &r);
+    EXPECT_EQ(GetPixel(dc, r.right - 3, r.bottom - 2), RGB(255, 230, 230));
+    int inked = 0;
+    for (int y = 0; y < r.bottom; ++y)
+      for (int x = 0; x < r.right; ++x) inked += GetPixel(dc, x, y) == RGB(0, 0, 200) ? 1 : 0;
+    EXPECT_GT(inked, 3);  // the row that is not selected
+    ReleaseDC(list, dc);
+  }
+  // A sunken static two pixels high is a sunken line: shadow over light.
+  {
+    HWND line = GetDlgItem(d, 46);
+    RECT r{};
+    GetClientRect(line, &r);
+    ASSERT_EQ(r.bottom, 2);
+    HDC dc = GetDC(line);
+    EXPECT_EQ(GetPixel(dc, r.right / 2, 0), GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(GetPixel(dc, r.right / 2, 1), RGB(255, 255, 255));
+    ReleaseDC(line, dc);
+  }
   DestroyWindow(d);
-  for (HBRUSH b : {g_paints.dlg, g_paints.btn, g_paints.stat, g_paints.edit}) DeleteObject(b);
+  for (HBRUSH b : {g_paints.dlg, g_paints.btn, g_paints.stat, g_paints.edit, g_paints.list}) DeleteObject(b);
 }
 
 // --- The mouse and cursors -------------------------------------------------------------------

@@ -94,11 +94,13 @@ TEST_F(Program, ASecondStartOnTheSameRootEndsAtOnceWithZero) {
   ASSERT_TRUE(up());
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-  const auto started = std::chrono::steady_clock::now();
+  // A second instance that missed the first would open its own window and
+  // run until killed: ending by itself with 0 is what shows it found the
+  // first. No bound on how soon: a start-up on a loaded machine can take
+  // seconds, and the wait's limit is only there to end a hung child.
   const pid_t second = Spawn(Root(), {});
   ASSERT_GT(second, 0);
-  EXPECT_EQ(WaitFor(second, std::chrono::seconds(30)), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_EQ(WaitFor(second, std::chrono::seconds(120)), 0);
 
   // SIGTERM closes the first through its normal shut-down.
   kill(first, SIGTERM);

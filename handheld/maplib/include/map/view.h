@@ -16,7 +16,8 @@
 // (and by dataQuery), so a device centre moved by mapUpdateDisplayArea
 // shows at the next of those.
 //
-// Threads: every call holds the library lock.
+// Threads: every call holds the library lock, but the palette's two
+// conversions, which read constants only.
 #pragma once
 
 #include "map/api.h"

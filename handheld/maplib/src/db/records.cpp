@@ -5,6 +5,7 @@
 
 #include "core/dmerror.h"
 #include "core/lock.h"
+#include "db/kept.h"
 #include "mem/handles.h"
 #include "platform/bytes.h"
 
@@ -179,6 +180,7 @@ MAP_API Err DmRemoveRecord(DmOpenRef db, UInt16 index) {
     return dmErrIndexOutOfRange;
   }
   const int owner = SlotNumber(s);
+  DropKept(*s);
   if (MemHandle h = FindRecordHandle(owner, index)) {
     HandleEntry* e = EntryAt(h);
     if (e->lockCount > 0) {
@@ -236,6 +238,9 @@ MAP_API Err DmSet(void* recordP, UInt32 offset, UInt32 bytes, UInt8 value) {
     return dmErrInvalidParam;
   }
   if (bytes) std::memset(e->data + offset, value, bytes);
+  if (e->owner > 0) {
+    if (DbSlot* slot = SlotAtNumber(e->owner)) DropKept(*slot);
+  }
   return errNone;
 }
 

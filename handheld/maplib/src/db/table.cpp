@@ -6,6 +6,7 @@
 
 #include "core/dmerror.h"
 #include "core/lock.h"
+#include "db/kept.h"
 #include "mem/handles.h"
 #include "platform/wtext.h"
 
@@ -78,6 +79,7 @@ int AllocateSlot() {
 
 void FreeSlot(int number) {
   DbSlot& s = g_slots[number];
+  DropKept(s);
   if (s.file) CloseHandle(s.file);
   DetachDatabaseHandles(number);
   s = DbSlot{};

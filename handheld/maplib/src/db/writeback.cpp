@@ -5,6 +5,7 @@
 #include "core/dmerror.h"
 #include "core/lock.h"
 #include "db/lifecycle.h"
+#include "db/kept.h"
 #include "db/records.h"
 #include "mem/handles.h"
 #include "platform/bytes.h"
@@ -140,6 +141,7 @@ Err CloseSlotDatabase(DbSlot& slot) {
     --slot.openCount;
     return errNone;
   }
+  DropKept(slot);
   Err err = errNone;
   if (slot.changed) {
     err = WriteBack(slot);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "map/gfx.h"
 #include "map/types.h"
@@ -55,6 +56,10 @@ struct GraphicsContext {
   HDC dc = nullptr;              // set by the map draw before each draw
   DrawRoutine draw = nullptr;    // chosen by gfxInitPrimitive
   gfx::PenCache pens;            // emptied at the end of each map draw
+  // A line's points, kept from line to line so that a draw does not
+  // allocate for each (the view's own: no other view or thread uses them).
+  std::vector<POINT> line;
+  std::vector<devPoint> linePoints;  // the same as device points, for its ticks and squares
 };
 
 // Chooses the routine for a feature of known size (gfxInitPrimitive takes

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "db/table.h"
+#include "db/kept.h"
 
 namespace maplib {
 namespace {
@@ -214,7 +215,10 @@ MemHandle FindHandleByData(const void* p) {
 void MarkEntryChanged(HandleEntry& e) {
   e.changed = true;
   if (e.owner > 0) {
-    if (DbSlot* slot = SlotAtNumber(e.owner)) slot->changed = true;
+    if (DbSlot* slot = SlotAtNumber(e.owner)) {
+      slot->changed = true;
+      DropKept(*slot);
+    }
   }
 }
 

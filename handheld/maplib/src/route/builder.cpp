@@ -761,10 +761,10 @@ MAP_API UInt16 RouteBetweenGeopoints(UInt16 sourceCount, const DataSourceDBRef* 
   if (!state) return memErrInvalidParam;
   DmOpenRef list = nullptr;
   UInt32 count = 0;
-  // Every scratch database the call made goes here, on every way out. They
-  // never get files, so a call that dies half way leaves none on disk
-  // either; the sweep on the way out still clears 'TEMP' databases that
-  // something else left in the folder while the call ran.
+  // The call's scratch database (the node list) goes here, on every way
+  // out. It never gets a file, so a call that dies half way leaves none on
+  // disk either; the sweep on the way out still clears 'TEMP' databases
+  // that something else left in the folder while the call ran.
   auto finish = [&](UInt16 result) {
     SetSearchCallbacks(nullptr, nullptr);
     delete state;
@@ -791,8 +791,8 @@ MAP_API UInt16 RouteBetweenGeopoints(UInt16 sourceCount, const DataSourceDBRef* 
     if (!a[0] || !a[1] || !b[0] || !b[1]) return finish(mapErrBadData);
     const UInt16 origins = fa == 1 ? 1 : 2;
     const UInt16 dests = fb == 1 ? 1 : 2;
-    // The state came with fresh scratch databases: only a later leg needs
-    // new ones.
+    // The state starts with every node unwritten: only a later leg resets
+    // it.
     if (i > 0 && state->Reset() != errNone) return finish(memErrInvalidParam);
     if (leg) leg(i);
     const SearchOutcome r = Search(state, b, dests, a, origins, preference);

@@ -2,6 +2,7 @@
 #include "route/network.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "map/mem.h"
@@ -25,11 +26,13 @@ struct Edge {
   UInt32 length;
 };
 
-// Edge k of an edge list whose whole extent EdgeList has checked.
+// Edge k of an edge list whose whole extent EdgeList has checked: its
+// eight big-endian bytes read as one number.
 Edge EdgeAt(const platform::ByteReader& list, UInt32 k) {
   const UInt8* p = list.data() + 2 + 8 * k;
-  return Edge{platform::GetBE16(p), platform::GetBE16(p + 2), p[4],
-              (UInt32(p[5]) << 16) | (UInt32(p[6]) << 8) | p[7]};
+  const std::uint64_t v = (std::uint64_t{platform::GetBE32(p)} << 32) | platform::GetBE32(p + 4);
+  return Edge{static_cast<UInt16>(v >> 48), static_cast<UInt16>(v >> 32), static_cast<UInt8>(v >> 24),
+              static_cast<UInt32>(v & 0xFFFFFF)};
 }
 
 bool ReadEdge(platform::ByteReader& r, Edge* e) {
@@ -58,19 +61,12 @@ Int16 CompareNodePoint(const void* key, const void* element, void*) {
 RoutingState* RoutingState::Create(UInt16 sourceCount, const DataSourceDBRef* sources) {
   auto* s = new (std::nothrow) RoutingState();
   if (!s) return nullptr;
-  s->sourceCount_ = sources ? sourceCount : 0;
-  if (s->sourceCount_) {
-    s->sources_ = static_cast<Source*>(MemPtrNew(sizeof(Source) * s->sourceCount_));
-    if (!s->sources_) {
-      delete s;
-      return nullptr;
-    }
-    for (UInt16 i = 0; i < s->sourceCount_; ++i) {
-      new (&s->sources_[i]) Source();
-      s->sources_[i].ref = sources[i];
-    }
-  }
-  if (s->MakeScratch() != errNone) {
+  try {
+    s->sourceCount_ = sources ? sourceCount : 0;
+    s->sources_.resize(s->sourceCount_);
+    for (UInt16 i = 0; i < s->sourceCount_; ++i) s->sources_[i].ref = sources[i];
+    s->space_ = std::make_unique<SearchSpace>();
+  } catch (const std::bad_alloc&) {
     delete s;
     return nullptr;
   }
@@ -78,97 +74,63 @@ RoutingState* RoutingState::Create(UInt16 sourceCount, const DataSourceDBRef* so
 }
 
 RoutingState::~RoutingState() {
-  DropScratch();
-  ReleaseSourceRecords();
-  if (sources_) {
-    for (UInt16 i = 0; i < sourceCount_; ++i) {
-      if (sources_[i].isOpen) DStorageMgrClose(sources_[i].open);
-    }
-    MemChunkFree(sources_);
+  for (Source& src : sources_) {
+    for (const RoutingRecordCache::Record& r : src.used)
+      if (r.handle) MemHandleUnlock(r.handle);
   }
-  if (map_) {
-    if (mapData_) MemHandleUnlock(map_);
-    MemHandleFree(map_);
+  // The working state waits in the first open map's cache for the next call.
+  for (Source& src : sources_) {
+    if (!src.isOpen) continue;
+    if (space_ && (!src.cache || src.cache->dropped())) src.cache = RoutingRecordCache::Of(src.open);
+    if (space_ && src.cache) src.cache->KeepSearchSpace(std::move(space_));
+    break;
+  }
+  for (Source& src : sources_) {
+    src.cache.reset();
+    if (src.isOpen) DStorageMgrClose(src.open);
   }
 }
 
-HeldBytes RoutingState::SourceRecord(UInt16 s, UInt16 r) {
-  const UInt32 key = (UInt32(s) << 16) | r;
-  if (lastSource_.bytes.data && lastSource_.key == key) return lastSource_.bytes;
-  const auto it = heldSource_.find(key);
-  if (it != heldSource_.end()) {
-    lastSource_ = LastSource{key, it->second};
-    return it->second;
-  }
-  if (s >= sourceCount_) return HeldBytes{};
-  const void* p = nullptr;
-  UInt32 size = 0;
-  if (DStorageMgrLockRecord(sources_[s].open, r, &p, &size) != errNone) return HeldBytes{};
-  const HeldBytes bytes{static_cast<const UInt8*>(p), size};
+const RoutingRecordCache::Record& RoutingState::SourceRecord(UInt16 s, UInt16 r) {
+  static const RoutingRecordCache::Record kNone{};
+  if (s >= sourceCount_ || !sources_[s].isOpen) return kNone;
+  Source& src = sources_[s];
+  if (r < src.used.size() && src.used[r].handle) return src.used[r];
+  if (!src.cache || src.cache->dropped()) src.cache = RoutingRecordCache::Of(src.open);
+  if (!src.cache) return kNone;
+  const RoutingRecordCache::Record& rec = src.cache->At(src.open, r);
+  if (!rec.handle) return kNone;
   try {
-    heldSource_.emplace(key, bytes);
+    if (r >= src.used.size()) src.used.resize(std::size_t(r) + 1);
   } catch (const std::bad_alloc&) {
-    // Not held: the lock goes at once, as a view's lock used to after its
-    // one use. The record stays loaded while its source is open.
-    DStorageMgrUnlockRecord(sources_[s].open, r);
+    return kNone;
   }
-  return bytes;
+  if (!MemHandleLock(rec.handle)) return kNone;
+  src.used[r] = rec;
+  return src.used[r];
 }
 
-const RecordEntry* RoutingState::RecordSlow(UInt16 global) {
+const RoutingState::Global* RoutingState::RecordSlow(UInt16 global) {
   UInt16 s = 0, r = 0;
   if (Locate(global, &s, &r) != errNone) return nullptr;
-  const HeldBytes bytes = SourceRecord(s, r);
-  views_.Note(global, s, r, bytes);
-  if (const RecordEntry* e = views_.Find(global)) return e;
-  unnoted_ = RecordEntry{false, s, r, RoutingRecordView(bytes)};
+  const RoutingRecordCache::Record& rec = SourceRecord(s, r);
+  if (rec.handle) {
+    try {
+      if (global >= globals_.size()) globals_.resize(std::size_t(global) + 1);
+      globals_[global] = Global{true, s, r, rec.view};
+      return &globals_[global];
+    } catch (const std::bad_alloc&) {
+      // Not noted: asked for again next time.
+    }
+  }
+  unnoted_ = Global{false, s, r, rec.view};
   return &unnoted_;
 }
 
-void RoutingState::ReleaseSourceRecords() {
-  views_.Clear();
-  unnoted_ = RecordEntry{};
-  lastSource_ = LastSource{};
-  for (const auto& [key, bytes] : heldSource_)
-    DStorageMgrUnlockRecord(sources_[key >> 16].open, static_cast<UInt16>(key & 0xFFFF));
-  heldSource_.clear();
-}
-
-Err RoutingState::MakeScratch() {
-  scratchNames_.Forget();
-  if (!TempDbCreate(&openDb_, &scratchNames_) || !TempDbCreate(&closedDb_, &scratchNames_) ||
-      !TempDbCreate(&nodeStore_, &scratchNames_) || !queue_.Create(&scratchNames_)) {
-    DropScratch();
-    return memErrInvalidParam;
-  }
+Err RoutingState::Reset() {
+  space_->Begin();
   pendingPop_ = false;
   return errNone;
-}
-
-void RoutingState::DropScratch() {
-  held_.ReleaseAll();
-  if (nodeStore_) {
-    // Every per-record database listed in the node store goes too.
-    const UInt16 size = RecordSize(nodeStore_, 0);
-    for (UInt32 off = 0; off + sizeof(DmOpenRef) <= size; off += sizeof(DmOpenRef)) {
-      DmOpenRef db = nullptr;
-      RecordRead(nodeStore_, 0, off, sizeof db, &db);
-      TempDbDelete(&db);
-    }
-  }
-  TempDbDelete(&nodeStore_);
-  TempDbDelete(&openDb_);
-  TempDbDelete(&closedDb_);
-  queue_.Destroy();
-  pendingPop_ = false;
-  perRecord_.clear();
-  lastPlace_ = Place{};
-  slots_.Reset(held_.generation());
-}
-
-Err RoutingState::Reset() {
-  DropScratch();
-  return MakeScratch();
 }
 
 // ------------------------------------------------------------ numbering --
@@ -176,19 +138,21 @@ Err RoutingState::Reset() {
 Err RoutingState::OpenSource(UInt16 s) {
   if (s >= sourceCount_) return mapErrBadData;
   if (sources_[s].isOpen) return errNone;
-  // Sources stay open for the whole call: their records are read once and
-  // kept in memory while open.
+  // Sources stay open for the whole call; their records are read once and
+  // kept while the map is open (record_cache.h).
   if (Err err = DStorageMgrOpen(sources_[s].ref, &sources_[s].open)) return err;
   sources_[s].isOpen = true;
+  sources_[s].cache = RoutingRecordCache::Of(sources_[s].open);
   return errNone;
 }
 
 platform::ByteReader RoutingState::CtSection(UInt16 s) {
   Source& src = sources_[s];
   if (src.ctData) return platform::ByteReader(src.ctData, src.ctSize);
+  if (!src.cache || src.cache->dropped()) src.cache = RoutingRecordCache::Of(src.open);
   UInt16 record = 0xFFFF, offset = 0, length = 0;
-  if (MapFindSection(src.open, kMapTagCT, &record, &offset, &length) != errNone || record == 0xFFFF) return {};
-  const HeldBytes held = SourceRecord(s, record);
+  if (!src.cache || !src.cache->CtLocation(src.open, &record, &offset, &length)) return {};
+  const HeldBytes held = SourceRecord(s, record).bytes;
   if (!held.data || UInt32(offset) + length > held.size || length < 8) return {};
   src.ctData = held.data + offset;
   src.ctSize = length;
@@ -208,19 +172,11 @@ Err RoutingState::NumberSource(UInt16 s) {
   const UInt32 count = UInt32(last) - first + 1;
   if (UInt32(total_) + count > 0xFFFF) return mapErrBadData;
   const UInt32 newTotal = total_ + count;
-  if (!map_) {
-    map_ = MemHandleNew(newTotal * 2);
-    if (!map_) return memErrNotEnoughSpace;
-  } else if (Err err = MemHandleResize(map_, newTotal * 2)) {
-    return err;
+  try {
+    sourceOfGlobal_.resize(newTotal, s);
+  } catch (const std::bad_alloc&) {
+    return memErrNotEnoughSpace;
   }
-  // map_ stays locked from here on; a resize may have moved its bytes.
-  auto* m = static_cast<UInt8*>(MemHandleLock(map_));
-  if (mapData_) MemHandleUnlock(map_);
-  mapData_ = nullptr;
-  if (!m) return memErrInvalidParam;
-  mapData_ = m;
-  for (UInt32 g = total_; g < newTotal; ++g) std::memcpy(m + 2 * g, &s, 2);
   src.base = static_cast<UInt16>(total_ + 1);
   src.first = first;
   src.count = static_cast<UInt16>(count);
@@ -236,9 +192,8 @@ UInt32 RoutingState::GlobalId(UInt16 s, UInt16 record, UInt16 index) const {
 }
 
 Err RoutingState::Locate(UInt16 global, UInt16* source, UInt16* record) const {
-  if (global < 1 || global > total_ || !map_ || !mapData_) return mapErrBadData;
-  UInt16 s = 0;
-  std::memcpy(&s, mapData_ + 2 * (global - 1), 2);
+  if (global < 1 || global > total_) return mapErrBadData;
+  const UInt16 s = sourceOfGlobal_[global - 1];
   if (s >= sourceCount_) return mapErrBadData;
   *source = s;
   *record = static_cast<UInt16>(global - sources_[s].base + sources_[s].first);
@@ -273,8 +228,8 @@ UInt16 RoutingState::RecordHoldingPoint(UInt32 x, UInt32 y) {
     if (NumberSource(s) != errNone) return 0;
     for (UInt32 r = first; r <= last; ++r) {
       const UInt32 id = GlobalId(s, static_cast<UInt16>(r), 0);
-      const RecordEntry* e = id ? Record(static_cast<UInt16>(id >> 16)) : nullptr;
-      const RoutingRecordView view = e ? e->view : RoutingRecordView(SourceRecord(s, static_cast<UInt16>(r)));
+      const Global* e = id ? Record(static_cast<UInt16>(id >> 16)) : nullptr;
+      const RoutingRecordView view = e ? e->view : SourceRecord(s, static_cast<UInt16>(r)).view;
       if (view.ok() && view.Holds(x, y)) return static_cast<UInt16>(id >> 16);
     }
     return 0;
@@ -285,7 +240,7 @@ UInt16 RoutingState::RecordHoldingPoint(UInt32 x, UInt32 y) {
 // ----------------------------------------------------------- nodes, edges --
 
 int RoutingState::EdgeCount(UInt32 id) {
-  const RecordEntry* e = Record(static_cast<UInt16>(id >> 16));
+  const Global* e = Record(static_cast<UInt16>(id >> 16));
   if (!e) return 0;
   const UInt16 low = static_cast<UInt16>(id & 0xFFFF);
   if (low & kBoundaryBit) {
@@ -302,7 +257,7 @@ bool RoutingState::ParentEdgeClass(UInt32 id, UInt8* classByte) {
   UInt32 parent = 0, cost = 0;
   GetNode(id, &parent, &cost);
   if (!parent || (parent >> 16) != (id >> 16) || (parent & kBoundaryBit)) return false;
-  const RecordEntry* entry = Record(static_cast<UInt16>(id >> 16));
+  const Global* entry = Record(static_cast<UInt16>(id >> 16));
   if (!entry) return false;
   const RoutingRecordView& view = entry->view;
   platform::ByteReader list;
@@ -319,17 +274,12 @@ bool RoutingState::ParentEdgeClass(UInt32 id, UInt8* classByte) {
 }
 
 UInt32 RoutingState::MatchBoundary(UInt32 id, bool wantHighway) {
-  DmOpenRef db = nullptr;
-  UInt16 rec = 0;
-  UInt32 offset = 0, bit = 0;
-  if (!EntryPlace(id, &db, &rec, &offset, &bit)) return 0;
-  UInt32 cached = 0;
-  held_.Read(db, rec, offset + 8, 4, &cached);
-  if (cached) return cached;  // the first match found is kept
+  if (!Cell(id)) return 0;
+  if (const UInt32 kept = space_->FindMatch(id)) return kept;  // the first match found is kept
   geoPoint p{};
   if (NodePoint(id, &p) != errNone) return 0;
   const UInt16 g = RecordHoldingPoint(p.x, p.y);
-  const RecordEntry* entry = g ? Record(g) : nullptr;
+  const Global* entry = g ? Record(g) : nullptr;
   if (!entry) return 0;
   const UInt16 s = entry->source, r = entry->record;
   const RoutingRecordView view = entry->view;
@@ -356,13 +306,13 @@ UInt32 RoutingState::MatchBoundary(UInt32 id, bool wantHighway) {
     }
   }
   const UInt32 match = GlobalId(s, r, static_cast<UInt16>(chosen));
-  if (match) held_.Write(db, rec, offset + 8, 4, &match);
+  if (match) space_->NoteMatch(id, match);
   return match;
 }
 
 int RoutingState::Neighbours(UInt32 id, Neighbour* out, int capacity, bool searchMode) {
   if (!out || capacity <= 0) return 0;
-  const RecordEntry* entry = Record(static_cast<UInt16>(id >> 16));
+  const Global* entry = Record(static_cast<UInt16>(id >> 16));
   if (!entry) return 0;
   const UInt16 low = static_cast<UInt16>(id & 0xFFFF);
   if (low & kBoundaryBit) {
@@ -396,6 +346,7 @@ int RoutingState::Neighbours(UInt32 id, Neighbour* out, int capacity, bool searc
       if (e.target >= view.nodes()) continue;  // damaged: names no node
       target = (global << 16) | e.target;
       view.PrefetchNodeEntry(e.target);
+      space_->PrefetchNode(global, e.target);
     } else {
       const UInt32 k = e.target & 0x7FFF;
       if (k < view.boundary()) {
@@ -413,7 +364,7 @@ int RoutingState::Neighbours(UInt32 id, Neighbour* out, int capacity, bool searc
 }
 
 Err RoutingState::StreetTile(UInt32 id, DataSourceDBOpenRef* source, UInt16* tile) {
-  const RecordEntry* e = Record(static_cast<UInt16>(id >> 16));
+  const Global* e = Record(static_cast<UInt16>(id >> 16));
   if (!e) return mapErrBadData;
   if (!e->view.ok()) return mapErrBadData;
   *source = sources_[e->source].open;
@@ -450,7 +401,7 @@ Err RoutingState::Snap(UInt32 x, UInt32 y, UInt32* first, UInt32* second, UInt8*
   *oneWay = 0;
   const UInt16 g = RecordHoldingPoint(x, y);
   if (!g) return mapErrStopOutside;
-  const RecordEntry* e = Record(g);
+  const Global* e = Record(g);
   if (!e) return mapErrBadData;
   if (!e->view.ok()) return mapErrBadData;
   const UInt16 nodeCount = e->view.nodes();
@@ -491,188 +442,28 @@ Err RoutingState::Snap(UInt32 x, UInt32 y, UInt32* first, UInt32* second, UInt8*
 
 // ------------------------------------------------------- node bookkeeping --
 
-bool RoutingState::PerRecord(UInt16 global, DmOpenRef* db, UInt16* nodes) {
-  if (!nodeStore_ || global == 0) return false;
-  if (global < perRecord_.size() && perRecord_[global].db) {
-    *db = perRecord_[global].db;
-    *nodes = perRecord_[global].nodes;
-    return true;
-  }
-  return PerRecordSlow(global, db, nodes);
-}
-
-namespace {
-
-// The size entry record `rec` reaches once every entry in it has been
-// written (each write leaves its record a byte longer than its end); 0 for
-// a record past the entries.
-UInt32 FullEntryRecordSize(UInt32 rec, UInt32 nodes, UInt32 boundary) {
-  UInt32 end = 0;
-  for (UInt32 entry = rec * 64; entry < rec * 64 + 64 && entry < nodes + boundary; ++entry) {
-    const UInt32 low = entry < nodes ? entry : (kBoundaryBit | (entry - nodes));
-    const EntrySpot e = SpotOf(low, nodes);
-    if (e.offset + e.width > end) end = e.offset + e.width;
-  }
-  return end ? end + 1 : 0;
-}
-
-}  // namespace
-
-bool RoutingState::EnsureEntryRecords(DmOpenRef per, UInt32 count, UInt32 nodes, UInt32 boundary) {
-  if (count > 0xFFFF) return false;
-  while (DmNumRecords(per) < count) {
-    if (DmGetLastErr() != errNone) return false;
-    const MemHandle h = MemHandleNew(FullEntryRecordSize(DmNumRecords(per), nodes, boundary));
-    if (!h) return false;
-    UInt16 at = DmNumRecords(per);
-    if (DmAttachRecord(per, &at, h, nullptr) != errNone) {
-      MemHandleFree(h);
-      return false;
+void RoutingState::TakeKeptSpace() {
+  for (Source& src : sources_) {
+    if (!src.isOpen) continue;
+    if (!src.cache || src.cache->dropped()) src.cache = RoutingRecordCache::Of(src.open);
+    if (!src.cache) return;
+    if (std::unique_ptr<SearchSpace> kept = src.cache->TakeSearchSpace()) {
+      kept->NewLayout();
+      space_ = std::move(kept);
     }
+    return;
   }
-  return true;
 }
 
-bool RoutingState::PerRecordSlow(UInt16 global, DmOpenRef* db, UInt16* nodes) {
-  const UInt32 at = UInt32(global) * sizeof(DmOpenRef);
-  DmOpenRef per = nullptr;
-  if (!held_.Has(nodeStore_, 0) && !EnsureRecordCount(nodeStore_, 1)) return false;
-  held_.Read(nodeStore_, 0, at, sizeof per, &per);
-  const RecordEntry* e = Record(global);
-  if (!per) {
-    if (!e || !e->view.ok()) return false;
-    UInt16 n = e->view.nodes();
-    if (!TempDbCreate(&per, &scratchNames_)) return false;
-    if (!held_.Write(nodeStore_, 0, at, sizeof per, &per) ||
-        !EnsureEntryRecords(per, 1, n, e->view.boundary()) || !held_.Write(per, 0, 0, 2, &n)) {
-      TempDbDelete(&per);
-      return false;
-    }
-  }
-  *db = per;
-  held_.Read(per, 0, 0, 2, nodes);
-  try {
-    if (global >= perRecord_.size()) perRecord_.resize(std::size_t(global) + 1);
-    perRecord_[global] = KnownRecord{per, *nodes, 0, e && e->view.ok() ? e->view.boundary() : UInt16(0)};
-  } catch (const std::bad_alloc&) {
-    // Not remembered: the node store answers next time too.
-  }
-  return true;
-}
-
-bool RoutingState::EntryPlaceSlow(UInt32 id, DmOpenRef* db, UInt16* record, UInt32* offset, UInt32* bit) {
-  const UInt16 global = static_cast<UInt16>(id >> 16);
-  // The per-record database, from what is known of it when it can be.
-  KnownRecord* known = global != 0 && global < perRecord_.size() && perRecord_[global].db ? &perRecord_[global] : nullptr;
-  DmOpenRef per = nullptr;
-  UInt16 n = 0;
-  if (known && nodeStore_) {
-    per = known->db;
-    n = known->nodes;
-  } else {
-    if (!PerRecord(global, &per, &n)) return false;
-    known = global < perRecord_.size() && perRecord_[global].db == per ? &perRecord_[global] : nullptr;
-  }
-  const UInt32 low = id & 0xFFFF;
-  if (!(low & kBoundaryBit) && low >= n) return false;
-  const EntrySpot spot = SpotOf(low, n);
-  const UInt16 rec = spot.record;
-  // Records are only ever appended, so once the count reached a record it
-  // stays reached: the per-record entry remembers how far it is known.
-  if (!known || rec >= known->present) {
-    UInt16 boundary = 0;
-    if (known) {
-      boundary = known->boundary;
-    } else if (const RecordEntry* e = Record(global); e && e->view.ok()) {
-      boundary = e->view.boundary();
-    }
-    if (!held_.Has(per, rec) && !EnsureEntryRecords(per, UInt32(rec) + 1, n, boundary)) return false;
-    if (known) known->present = static_cast<UInt16>(rec + 1);
-  }
-  *db = per;
-  *record = rec;
-  *offset = spot.offset;
-  *bit = spot.entry;
-  lastPlace_ = Place{id, per, rec, spot.offset, spot.entry};
-  return true;
-}
-
-void RoutingState::GetNodeSlow(UInt32 id, UInt32* parent, UInt32* cost) {
-  *parent = *cost = 0;
-  DmOpenRef db = nullptr;
-  UInt16 rec = 0;
-  UInt32 offset = 0, bit = 0;
-  if (!EntryPlace(id, &db, &rec, &offset, &bit)) return;
-  UInt32 v[2] = {};
-  held_.Read(db, rec, offset, 8, v);
-  *parent = v[0];
-  *cost = v[1];
-  NoteSlots(id);
-}
-
-int RoutingState::SetNodeSlow(UInt32 id, UInt32 parent, UInt32 cost) {
-  DmOpenRef db = nullptr;
-  UInt16 rec = 0;
-  UInt32 offset = 0, bit = 0;
-  if (!EntryPlace(id, &db, &rec, &offset, &bit)) return 0;
-  const UInt32 v[2] = {parent, cost};
-  const int written = held_.Write(db, rec, offset, 8, v);
-  NoteSlots(id);
-  return written;
-}
-
-bool RoutingState::TestFlagSlow(DmOpenRef flags, UInt32 id) {
-  DmOpenRef db = nullptr;
-  UInt16 rec = 0;
-  UInt32 offset = 0, bit = 0;
-  if (!flags || !EntryPlace(id, &db, &rec, &offset, &bit)) return false;
-  const bool set = held_.TestBit(flags, static_cast<UInt16>(id >> 16), bit) != 0;
-  NoteSlots(id);
-  return set;
-}
-
-void RoutingState::SetFlagSlow(DmOpenRef flags, UInt32 id, bool v) {
-  DmOpenRef db = nullptr;
-  UInt16 rec = 0;
-  UInt32 offset = 0, bit = 0;
-  if (!flags || !EntryPlace(id, &db, &rec, &offset, &bit)) return;
+SearchSpace::Cell* RoutingState::CellSlow(UInt32 id) {
   const UInt16 g = static_cast<UInt16>(id >> 16);
-  // A record that a set bit would grow is made at once at the size its bits
-  // reach when all are set (zero-filled, as bits read before they are set)
-  // instead of bit by bit, so that later bits are set in place.
-  const UInt32 bits = v ? FlagBits(g) : 0;
-  const UInt32 full = bits / 8 + (bits % 8 ? 1 : 0);
-  if (!held_.Has(flags, g) || held_.SizeIfHeld(flags, g) < full) {
-    held_.Release(flags, g);
-    if (!EnsureRecordCount(flags, UInt32(g) + 1)) return;
-    if (full && RecordSize(flags, g) < full && BitRecordResize(flags, g, bits) != errNone) return;
-  }
-  held_.SetBit(flags, g, bit, v);
-  NoteSlots(id);
-}
-
-void RoutingState::NoteSlots(UInt32 id) {
-  const UInt32 g = id >> 16, low = id & 0xFFFF;
-  if (g >= perRecord_.size() || !perRecord_[g].db) return;
-  if (slots_.generation() != held_.generation()) slots_.Reset(held_.generation());
-  const KnownRecord& k = perRecord_[g];
-  if (low & kBoundaryBit ? (low & 0x7FFF) >= k.boundary : low >= k.nodes) return;
-  const UInt16 rec = SpotOf(low, k.nodes).record;
-  NodeSlots::Bytes b;
-  if ((b.data = held_.Address(k.db, rec, 0, &b.size, &b.writable))) slots_.NoteEntries(g, k.nodes, k.boundary, rec, b);
-  const struct {
-    NodeSlots::Flag f;
-    DmOpenRef db;
-  } flags[] = {{NodeSlots::kOpen, openDb_}, {NodeSlots::kClosed, closedDb_}};
-  // A flag record still short of its full size grows when a bit past its
-  // end is set; it is left to the full path until then.
-  const UInt32 bits = FlagBits(g);
-  const UInt32 full = bits / 8 + (bits % 8 ? 1 : 0);
-  for (const auto& f : flags) {
-    NodeSlots::Bytes fb;
-    if (f.db && (fb.data = held_.Address(f.db, static_cast<UInt16>(g), full, &fb.size, &fb.writable)))
-      slots_.NoteFlags(f.f, g, k.nodes, k.boundary, fb);
-  }
+  if (space_->LaidOut(g)) return nullptr;  // no cell for this index
+  const Global* e = Record(g);
+  if (!e || !e->view.ok()) return nullptr;
+  if (!spaceTouched_) TakeKeptSpace();
+  if (!space_->LayOut(g, e->view.nodes(), e->view.boundary())) return nullptr;
+  spaceTouched_ = true;
+  return space_->Write(id);
 }
 
 // ------------------------------------------------------------------ queue --
@@ -680,37 +471,40 @@ void RoutingState::NoteSlots(UInt32 id) {
 void RoutingState::FlushPop() {
   if (pendingPop_) {
     pendingPop_ = false;
-    queue_.Pop();
+    space_->Pop();
   }
 }
 
 HeapEntry RoutingState::TakeMin() {
   FlushPop();
-  const HeapEntry top = queue_.Top();
-  if (queue_.Count()) pendingPop_ = true;
+  const HeapEntry top = space_->Top();
+  if (space_->Count()) pendingPop_ = true;
   return top;
 }
 
-void RoutingState::QueuePush(UInt32 value, UInt32 key) {
+void RoutingState::QueuePush(UInt32 value, UInt32 key) { QueuePush(value, key, nullptr); }
+
+void RoutingState::QueuePush(UInt32 value, UInt32 key, SearchSpace::Cell* cell) {
+  spaceTouched_ = true;
   if (pendingPop_) {
     pendingPop_ = false;
-    queue_.ReplaceTop(value, key);
+    space_->ReplaceTop(value, key, cell);
     return;
   }
-  queue_.Push(value, key);
+  space_->Push(value, key, cell);
 }
 
 bool RoutingState::InQueue(UInt32 value, UInt32 key) {
   FlushPop();
-  return queue_.Find(value, key) != 0 || queue_.FindByValue(value) != 0;
+  return space_->Find(value, key) != 0 || space_->FindByValue(value) != 0;
 }
 
 bool RoutingState::QueueChangeKey(UInt32 value, UInt32 oldKey, UInt32 newKey) {
   FlushPop();
-  UInt32 i = queue_.Find(value, oldKey);
-  if (!i) i = queue_.FindByValue(value);
+  UInt32 i = space_->Find(value, oldKey);
+  if (!i) i = space_->FindByValue(value);
   if (!i) return false;
-  queue_.ChangeKey(i, newKey);
+  space_->ChangeKey(i, newKey);
   return true;
 }
 

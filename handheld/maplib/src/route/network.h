@@ -3,7 +3,8 @@
 // position and edges, boundary points joined to the adjacent record, and
 // snapping a point to the nearest road segment. It also keeps the search's
 // per-node bookkeeping (parent, cost, open and closed flags) and its open
-// queue, all in scratch databases.
+// queue, in a working state (search_space.h) that the map's record cache
+// keeps from one routing call to the next.
 //
 // A node identifier is (global record number << 16) | index; an index with
 // bit 15 set names boundary point (index & 0x7FFF) of the record; 0 is no
@@ -17,18 +18,17 @@
 
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 #include "map/geo.h"
 #include "map/storage.h"
 #include "map/types.h"
 #include "platform/bytes.h"
-#include "route/held_records.h"
-#include "route/node_slots.h"
-#include "route/record_views.h"
+#include "route/record_cache.h"
 #include "route/routing_record.h"
 #include "route/scratch.h"
+#include "route/search_space.h"
 
 namespace maplib::route {
 
@@ -45,15 +45,14 @@ struct Neighbour {
 
 class RoutingState {
  public:
-  // Copies the sources and makes the scratch databases and the queue;
-  // null when any of it cannot be made.
+  // Copies the sources; null when memory runs out.
   static RoutingState* Create(UInt16 sourceCount, const DataSourceDBRef* sources);
   ~RoutingState();
   RoutingState(const RoutingState&) = delete;
   RoutingState& operator=(const RoutingState&) = delete;
 
-  // Between legs: fresh scratch databases and queue; the numbering stays.
-  // 0 on success, 259 when they cannot be made again.
+  // Between legs: every node unwritten and the queue empty (search_space.h:
+  // nothing is cleared); the numbering stays. Always 0.
   Err Reset();
 
   // Global identifier of (source, record, index); 0 when the source has not
@@ -71,7 +70,7 @@ class RoutingState {
   UInt16 RecordHoldingPoint(UInt32 x, UInt32 y);
   // The node's (or boundary point's) position. 0x8500 when there is none.
   Err NodePoint(UInt32 id, geoPoint* out) {
-    const RecordEntry* e = Record(static_cast<UInt16>(id >> 16));
+    const Global* e = Record(static_cast<UInt16>(id >> 16));
     if (!e || !e->view.ok()) return mapErrBadData;
     const UInt16 low = static_cast<UInt16>(id & 0xFFFF);
     if (low & kBoundaryBit) {
@@ -84,16 +83,17 @@ class RoutingState {
     }
     return errNone;
   }
-  // Hints that ask the processor for map bytes a search reads soon; they
-  // read nothing and change nothing, and a node whose record is not noted
-  // yet is passed over. The start of a node's edge list, ahead of the
-  // node's expansion: a node waits in the open queue between its push
-  // (which reads its node table entry for the estimate) and its
-  // expansion, and nothing else brings its edge list in.
+  // Hints that ask the processor for bytes a search reads soon; they read
+  // nothing and change nothing, and a node whose record is not noted yet is
+  // passed over. The start of a node's edge list, ahead of the node's
+  // expansion: a node waits in the open queue between its push
+  // (which reads its node table entry for the estimate) and its expansion,
+  // and nothing else brings them in.
   void PrefetchEdges(UInt32 id) const {
-    const RecordEntry* e = views_.Find(static_cast<UInt16>(id >> 16));
+    const UInt16 g = static_cast<UInt16>(id >> 16);
     const UInt16 low = static_cast<UInt16>(id & 0xFFFF);
-    if (e && e->view.ok() && !(low & kBoundaryBit)) e->view.PrefetchEdgeList(low);
+    if (g < globals_.size() && globals_[g].known && globals_[g].view.ok() && !(low & kBoundaryBit))
+      globals_[g].view.PrefetchEdgeList(low);
   }
   // Up to `capacity` neighbours of a node or boundary point; their number.
   // In search mode a boundary point gives one connector, chosen by the
@@ -111,32 +111,35 @@ class RoutingState {
   // record holds the point.
   Err Snap(UInt32 x, UInt32 y, UInt32* first, UInt32* second, UInt8* oneWay);
 
-  // Per-node bookkeeping (zeros for a node never written).
-  void GetNode(UInt32 id, UInt32* parent, UInt32* cost) {
-    if (const UInt8* p = Slot(id, false)) {
-      std::memcpy(parent, p, 4);
-      std::memcpy(cost, p + 4, 4);
-      return;
+  // Per-node bookkeeping (zeros for a node never written). A node has a
+  // cell when its routing record is one of the state's and can be read (for
+  // a node, when its index is below the record's node count); writes to a
+  // node without one are dropped (SetNode gives 0).
+  void GetNode(UInt32 id, UInt32* parent, UInt32* cost) const {
+    const SearchSpace::Cell* c = space_->Find(id);
+    if (c && space_->Current(*c)) {
+      *parent = c->parent;
+      *cost = c->cost;
+    } else {
+      *parent = *cost = 0;
     }
-    GetNodeSlow(id, parent, cost);
   }
   int SetNode(UInt32 id, UInt32 parent, UInt32 cost) {
-    if (UInt8* p = Slot(id, true)) {
-      std::memcpy(p, &parent, 4);
-      std::memcpy(p + 4, &cost, 4);
-      return 1;
-    }
-    return SetNodeSlow(id, parent, cost);
+    SearchSpace::Cell* c = Cell(id);
+    if (!c) return 0;
+    c->parent = parent;
+    c->cost = cost;
+    return 1;
   }
-  bool IsOpen(UInt32 id) { return TestFlag(NodeSlots::kOpen, openDb_, id); }
-  bool IsClosed(UInt32 id) { return TestFlag(NodeSlots::kClosed, closedDb_, id); }
-  void SetOpen(UInt32 id, bool v) { SetFlag(NodeSlots::kOpen, openDb_, id, v); }
-  void SetClosed(UInt32 id, bool v) { SetFlag(NodeSlots::kClosed, closedDb_, id, v); }
+  bool IsOpen(UInt32 id) const { return Marked(id, SearchSpace::kOpen); }
+  bool IsClosed(UInt32 id) const { return Marked(id, SearchSpace::kClosed); }
+  void SetOpen(UInt32 id, bool v) { Mark(id, SearchSpace::kOpen, v); }
+  void SetClosed(UInt32 id, bool v) { Mark(id, SearchSpace::kClosed, v); }
 
   // The open queue with deferred removal of its top: TakeMin reads entry
   // 1 and marks it for removal; the next push replaces it, any other
   // operation first removes it.
-  UInt32 QueueSize() const { return queue_.Count() - (pendingPop_ ? 1 : 0); }
+  UInt32 QueueSize() const { return space_->Count() - (pendingPop_ ? 1 : 0); }
   HeapEntry TakeMin();
   void QueuePush(UInt32 value, UInt32 key);
   // Lowers (or raises) the key of a node still in the queue; false when it
@@ -144,9 +147,45 @@ class RoutingState {
   bool QueueChangeKey(UInt32 value, UInt32 oldKey, UInt32 newKey);
   bool InQueue(UInt32 value, UInt32 key);
 
+  // The search's own reads and writes of a node's cell, one look-up for
+  // several of the calls above, as they would read and write it:
+  // The cell as it stands (null: the node has none); what GetNode and the
+  // marks read is in it only when Fresh.
+  SearchSpace::Cell* Look(UInt32 id) { return space_->FindToUpdate(id); }
+  bool Fresh(const SearchSpace::Cell* c) const { return c && space_->Current(*c); }
+  // SetClosed(id, true) then SetOpen(id, false); the node's cell or null.
+  SearchSpace::Cell* Close(UInt32 id) {
+    SearchSpace::Cell* c = Cell(id);
+    if (c) c->mark = (c->mark | SearchSpace::kClosed) & ~SearchSpace::kOpen;
+    return c;
+  }
+  // SetNode(id, parent, cost) then SetOpen(id, true); the cell or null.
+  // `seen`: what Look gave for the node just before, if anything.
+  SearchSpace::Cell* Open(UInt32 id, UInt32 parent, UInt32 cost, SearchSpace::Cell* seen = nullptr) {
+    SearchSpace::Cell* c = seen ? space_->Refresh(seen) : Cell(id);
+    if (c) {
+      c->parent = parent;
+      c->cost = cost;
+      c->mark |= SearchSpace::kOpen;
+    }
+    return c;
+  }
+  // QueuePush of a node whose cell was just looked up.
+  void QueuePush(UInt32 value, UInt32 key, SearchSpace::Cell* cell);
+
+  // The key a node is queued with, read from its noted place (after the
+  // pending removal of the top): false when the queue's places are off or
+  // the node is not queued.
+  bool QueuedKey(UInt32 value, UInt32* key) {
+    FlushPop();
+    return space_->KeyByPlace(value, key);
+  }
+  // Whether no value has been queued twice since the search began.
+  bool QueueFindsByPlace() const { return space_->PlacesOn(); }
+
   UInt16 sourceCount() const { return sourceCount_; }
-  // The listing of the folder's scratch names that this state's scratch
-  // databases are named with (for other scratch databases of the same call).
+  // The listing of the folder's scratch names that the call's scratch
+  // databases are named with.
   FolderNames* scratchNames() { return &scratchNames_; }
   // The open source and the index of the map record (tile) whose line
   // features draw the streets of the node's routing record.
@@ -159,156 +198,73 @@ class RoutingState {
     DataSourceDBOpenRef open{};
     bool isOpen = false;
     UInt16 base = 0, first = 0, count = 0;
-    // The 'CT' section inside its held record, once found.
+    // The map's routing records (record_cache.h), while the source is open.
+    std::shared_ptr<RoutingRecordCache> cache;
+    // The records this state has read, by index: each locked on first use
+    // and let go when the state goes.
+    std::vector<RoutingRecordCache::Record> used;
+    // The 'CT' section inside its record, once found.
     const UInt8* ctData = nullptr;
     UInt32 ctSize = 0;
   };
+  // What the state knows of a global record number: its source, record
+  // index and view, once looked up.
+  struct Global {
+    bool known = false;
+    UInt16 source = 0, record = 0;
+    RoutingRecordView view;
+  };
   Err OpenSource(UInt16 s);
-  // Routing record r of source s, locked on first use and held until the
-  // state goes (map records do not change while a route is made), so that
-  // each node read does not lock and unlock it again.
-  HeldBytes SourceRecord(UInt16 s, UInt16 r);
+  // Record r of open source s, locked for the state's life on first use
+  // (map records do not change while a route is made); without a handle
+  // when it cannot be had.
+  const RoutingRecordCache::Record& SourceRecord(UInt16 s, UInt16 r);
   // The source, record index and view of a global record number; null when
   // the number was never given out. A record that cannot be had gives a
-  // view that is not ok.
-  const RecordEntry* Record(UInt16 global) {
-    if (const RecordEntry* e = views_.Find(global)) return e;
+  // view that is not ok, and is asked for again next time.
+  const Global* Record(UInt16 global) {
+    if (global < globals_.size() && globals_[global].known) return &globals_[global];
     return RecordSlow(global);
   }
-  const RecordEntry* RecordSlow(UInt16 global);
+  const Global* RecordSlow(UInt16 global);
+  Global unnoted_;  // what RecordSlow answers for a record it could not note
   // The 'CT' section of open source s; fewer than 8 bytes when it is
-  // missing or short. Found once and then read from its held record, which
-  // stays until the state goes, like every routing record.
+  // missing or short.
   platform::ByteReader CtSection(UInt16 s);
-  void ReleaseSourceRecords();
-  Err MakeScratch();
-  void DropScratch();
-  // The per-record database of a global record (made on first need) and
-  // the record's node count; false when it cannot be had.
-  bool PerRecord(UInt16 global, DmOpenRef* db, UInt16* nodes);
-  bool PerRecordSlow(UInt16 global, DmOpenRef* db, UInt16* nodes);
-  // Appends records to a per-record database until it has `count`, each
-  // made at once at the size its entries reach once all are written
-  // (zero-filled, as the records read before they are written): the
-  // search's writes then store in place instead of growing a record entry
-  // by entry. False when a record cannot be made.
-  bool EnsureEntryRecords(DmOpenRef per, UInt32 count, UInt32 nodes, UInt32 boundary);
-  // Where a node's entry lies: its per-record database, record, offset and
-  // bit number. False when the node has no entry (or it cannot be made).
-  bool EntryPlace(UInt32 id, DmOpenRef* db, UInt16* record, UInt32* offset, UInt32* bit) {
-    if (id != 0 && id == lastPlace_.id) {
-      *db = lastPlace_.db;
-      *record = lastPlace_.record;
-      *offset = lastPlace_.offset;
-      *bit = lastPlace_.bit;
-      return true;
-    }
-    // A node (not a boundary point) of a known per-record database whose
-    // entry record is known to exist: its place is arithmetic alone.
-    const UInt32 global = id >> 16, low = id & 0xFFFF;
-    if (global != 0 && global < perRecord_.size() && nodeStore_ && !(low & kBoundaryBit)) {
-      const KnownRecord& k = perRecord_[global];
-      const UInt32 rec = low / 64;
-      if (k.db && low < k.nodes && rec < k.present) {
-        lastPlace_ = Place{id, k.db, static_cast<UInt16>(rec), 8 * (low % 64) + (rec == 0 ? 2 : 0), low};
-        *db = k.db;
-        *record = lastPlace_.record;
-        *offset = lastPlace_.offset;
-        *bit = low;
-        return true;
-      }
-    }
-    return EntryPlaceSlow(id, db, record, offset, bit);
+  // Before the first record is laid out in the working state: a state's
+  // own working state, untouched so far, gives way to the one the first
+  // open source's cache kept from an earlier call.
+  void TakeKeptSpace();
+  // The node's cell made current for writing, its record laid out in the
+  // working state on first need; null when it has none.
+  SearchSpace::Cell* Cell(UInt32 id) {
+    if (SearchSpace::Cell* c = space_->Write(id)) return c;
+    return CellSlow(id);
   }
-  bool EntryPlaceSlow(UInt32 id, DmOpenRef* db, UInt16* record, UInt32* offset, UInt32* bit);
-  // The node's bytes in its entry record, or the byte of its flag, from the
-  // table of addresses; null when the full path must answer.
-  UInt8* Slot(UInt32 id, bool write) {
-    if (slots_.generation() != held_.generation()) return nullptr;
-    return slots_.Entry(id >> 16, id & 0xFFFF, write);
+  SearchSpace::Cell* CellSlow(UInt32 id);
+  bool Marked(UInt32 id, UInt32 flag) const {
+    const SearchSpace::Cell* c = space_->Find(id);
+    return c && space_->Current(*c) && (c->mark & flag);
   }
-  UInt8* FlagSlot(NodeSlots::Flag f, UInt32 id, bool write, UInt32* bit) {
-    if (slots_.generation() != held_.generation()) return nullptr;
-    return slots_.FlagByte(f, id >> 16, id & 0xFFFF, write, bit);
-  }
-  // Notes the addresses of the node's entry record and flag records that
-  // are held now, for the next calls.
-  void NoteSlots(UInt32 id);
-  void GetNodeSlow(UInt32 id, UInt32* parent, UInt32* cost);
-  int SetNodeSlow(UInt32 id, UInt32 parent, UInt32 cost);
-  bool TestFlag(NodeSlots::Flag f, DmOpenRef flags, UInt32 id) {
-    UInt32 bit = 0;
-    if (const UInt8* p = FlagSlot(f, id, false, &bit)) return (*p >> (7 - bit % 8)) & 1;
-    return TestFlagSlow(flags, id);
-  }
-  void SetFlag(NodeSlots::Flag f, DmOpenRef flags, UInt32 id, bool v) {
-    UInt32 bit = 0;
-    if (UInt8* p = FlagSlot(f, id, true, &bit)) {
-      const UInt8 mask = static_cast<UInt8>(0x80 >> (bit % 8));
-      *p = static_cast<UInt8>(v ? (*p | mask) : (*p & ~mask));
-      return;
-    }
-    SetFlagSlow(flags, id, v);
-  }
-  bool TestFlagSlow(DmOpenRef flags, UInt32 id);
-  void SetFlagSlow(DmOpenRef flags, UInt32 id, bool v);
-  // The bits of global record g's flag records: one per node and boundary
-  // point of its routing record; 0 when it is not known.
-  UInt32 FlagBits(UInt32 g) const {
-    return g < perRecord_.size() && perRecord_[g].db ? UInt32(perRecord_[g].nodes) + perRecord_[g].boundary : 0;
+  void Mark(UInt32 id, UInt32 flag, bool v) {
+    if (SearchSpace::Cell* c = Cell(id)) c->mark = v ? (c->mark | flag) : (c->mark & ~flag);
   }
   void FlushPop();
   UInt32 MatchBoundary(UInt32 id, bool wantHighway);
   bool ParentEdgeClass(UInt32 id, UInt8* classByte);
 
   UInt16 sourceCount_ = 0;
-  Source* sources_ = nullptr;  // MemPtrNew
-  UInt16 total_ = 0;           // global numbers given out
-  MemHandle map_ = 0;          // UInt16 per global number: its source
-  const UInt8* mapData_ = nullptr;  // map_'s bytes, held locked
-  std::unordered_map<UInt32, HeldBytes> heldSource_;  // by (source << 16) | record
-  // The held record found last: most reads of a run stay in one record.
-  // Held records stay until ReleaseSourceRecords, which forgets it.
-  struct LastSource {
-    UInt32 key = 0;
-    HeldBytes bytes;
-  };
-  LastSource lastSource_;
-  RecordViews views_;
-  // What RecordSlow answers when its table could not note the record.
-  RecordEntry unnoted_;
-  // Names the scratch databases: listed again by each MakeScratch, so that
-  // it lasts one routing call's leg at most.
+  std::vector<Source> sources_;
+  UInt16 total_ = 0;                  // global numbers given out
+  std::vector<UInt16> sourceOfGlobal_;  // by global number - 1
+  std::vector<Global> globals_;       // by global number
+  // Names the call's scratch databases (the node list).
   FolderNames scratchNames_ = ScratchFolderNames();
-  DmOpenRef openDb_ = nullptr, closedDb_ = nullptr, nodeStore_ = nullptr;
-  Heap queue_;
-  // The records of openDb_, closedDb_, nodeStore_ and the per-record
-  // databases that the search has touched, held locked until DropScratch.
-  HeldRecords held_;
-  // Addresses of the held bookkeeping records, by global record number.
-  NodeSlots slots_;
+  // The working state (never null): the state's own, or one a cache kept;
+  // given to the first open source's cache when the state goes.
+  std::unique_ptr<SearchSpace> space_;
+  bool spaceTouched_ = false;  // a record laid out or a value queued
   bool pendingPop_ = false;
-  // The per-record databases looked up so far, by global record number,
-  // with their node counts. Their entries in the node store are the
-  // authority; this saves reading them for every node. An entry, once made,
-  // holds until the scratch databases go (DropScratch clears them).
-  struct KnownRecord {
-    DmOpenRef db = nullptr;
-    UInt16 nodes = 0;
-    UInt16 present = 0;  // records of db known to exist
-    UInt16 boundary = 0;  // boundary points of the routing record
-  };
-  std::vector<KnownRecord> perRecord_;
-  // EntryPlace's last answer: a search asks for the same node's entry and
-  // flags several times in a row. A node's place, once found, holds until
-  // the scratch databases go (DropScratch forgets it).
-  struct Place {
-    UInt32 id = 0;  // 0: none
-    DmOpenRef db = nullptr;
-    UInt16 record = 0;
-    UInt32 offset = 0, bit = 0;
-  };
-  Place lastPlace_;
 };
 
 // Squared distance from p to segment a-b in integer units (the snap's

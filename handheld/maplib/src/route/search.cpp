@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "geo/geodesy.h"
-#include "route/estimate_memo.h"
 
 namespace maplib::route {
 
@@ -61,6 +60,130 @@ UInt32 DistanceBetween(const DistanceEnd& a, const DistanceEnd& b) {
   return ToCost(angle * kEarthRadiusKm * 10000.0 + 0.5);
 }
 
+// DistanceBetween for a point and b, without a sine, cosine or arc cosine,
+// when that settles the whole number it gives; false when it does not, and
+// DistanceBetween must answer.
+//
+// The angle comes from the haversine form, whose sines and cosines of the
+// small differences of latitude and longitude are short series (the point's
+// cosine of latitude is b's turned by the difference), so it is the true
+// angle to about 1e-15 of itself. DistanceBetween's own figure lies near
+// the true one too: its cosine of the angle is off by at most 1e-15 (five
+// values each within an ulp, three products and a sum, the two products'
+// sizes summing to at most 1), which moves the arc cosine by at most
+// 1e-15 / angle, and its last three steps round by a few ulps. When the
+// figure here, widened by those bounds with room to spare (2.5e-15 / angle,
+// and 5e-14 of itself), still truncates to one whole number and clears the
+// 0.001-degree turn to the haversine form, that number is DistanceBetween's.
+// Pairs more than 0.04 radians apart on either axis, or nearer than twice
+// the turn, are left to DistanceBetween: the series are not meant for them.
+struct QuickPoint {
+  double lat, lon;
+  double cosLat = 0.0;  // worked out from the first target near enough
+  bool haveCos = false;
+};
+
+// The haversine of the angle from a to b (the square of the sine of half of
+// it); false when the pair is too far apart for the series. Differences
+// below 0.002 radians (most of a town's) take series cut three terms
+// earlier: what those terms would add is below 1e-19 of the value.
+inline bool QuickHaversine(QuickPoint& a, const DistanceEnd& b, double* h) {
+  constexpr double kFar = 0.04, kShort = 0.002;
+  // The series' coefficients as products, not quotients: the last bit of
+  // each is far inside the bounds above.
+  auto sine = [](double x) {
+    const double x2 = x * x;
+    return x * (1.0 + x2 * (-1.0 / 6 + x2 * (1.0 / 120 + x2 * (-1.0 / 5040 + x2 * (1.0 / 362880)))));
+  };
+  auto cosine = [](double x) {
+    const double x2 = x * x;
+    return 1.0 + x2 * (-1.0 / 2 + x2 * (1.0 / 24 + x2 * (-1.0 / 720 + x2 * (1.0 / 40320 + x2 * (-1.0 / 3628800)))));
+  };
+  auto shortSine = [](double x) { return x * (1.0 + x * x * (-1.0 / 6 + x * x * (1.0 / 120))); };
+  auto shortCosine = [](double x) { return 1.0 + x * x * (-1.0 / 2 + x * x * (1.0 / 24)); };
+  const double dlat = b.lat - a.lat, dlon = b.lon - a.lon;
+  double sLat, sLon;
+  if (dlat < kShort && dlat > -kShort && dlon < kShort && dlon > -kShort) {
+    if (!a.haveCos) {
+      a.cosLat = b.cosLat * shortCosine(dlat) + b.sinLat * shortSine(dlat);
+      a.haveCos = true;
+    }
+    sLat = shortSine(0.5 * dlat);
+    sLon = shortSine(0.5 * dlon);
+  } else {
+    if (!(dlat < kFar && dlat > -kFar && dlon < kFar && dlon > -kFar)) return false;
+    if (!a.haveCos) {
+      a.cosLat = b.cosLat * cosine(dlat) + b.sinLat * sine(dlat);
+      a.haveCos = true;
+    }
+    sLat = sine(0.5 * dlat);
+    sLon = sine(0.5 * dlon);
+  }
+  *h = sLat * sLat + a.cosLat * b.cosLat * sLon * sLon;
+  return *h > 0.0;
+}
+
+// The distance from its haversine, when the bounds settle it.
+inline bool QuickFromHaversine(double h, UInt32* out) {
+  constexpr double kNear = 2.0 * 0.001 / kRadToDeg;
+  constexpr double kScale = kEarthRadiusKm * 10000.0;
+  // asin(u) for u at most 0.03; below 0.001, three terms fewer.
+  const double u = std::sqrt(h);
+  const double angle =
+      h < 1e-6 ? 2.0 * u * (1.0 + h * (1.0 / 6 + h * (3.0 / 40)))
+               : 2.0 * u *
+                     (1.0 + h * (1.0 / 6 + h * (3.0 / 40 + h * (15.0 / 336 + h * (105.0 / 3456 + h * (945.0 / 42240))))));
+  if (!(angle > kNear)) return false;
+  const double v = angle * kScale + 0.5;
+  // The arc cosine's bound taken at its largest (the nearest pairs) first;
+  // only figures close to a whole number pay for the division.
+  const double near = kScale * (2.5e-15 / kNear) + 5e-14 * v + 1e-9;
+  const auto whole = static_cast<UInt32>(v);
+  if (!(v + near < 4294967295.0)) return false;
+  if (static_cast<UInt32>(v - near) != whole || static_cast<UInt32>(v + near) != whole) {
+    const double slack = kScale * 2.5e-15 / angle + 5e-14 * v + 1e-9;
+    if (!(v - slack > 0.0) || static_cast<UInt32>(v - slack) != whole || static_cast<UInt32>(v + slack) != whole)
+      return false;
+  }
+  *out = whole;
+  return true;
+}
+
+bool QuickDistance(QuickPoint& a, const DistanceEnd& b, UInt32* out) {
+  double h = 0.0;
+  return QuickHaversine(a, b, &h) && QuickFromHaversine(h, out);
+}
+
+// The least DistanceBetween from a to the targets, without working out the
+// farther ones: when one target's haversine is below every other's by more
+// than 1e-4 of itself, the others' angles are above its own by more than
+// 5e-5 of it; with its angle above QuickDistance's nearest (twice the
+// haversine turn), DistanceBetween's figures lie within 5e-15 / angle^2 +
+// 1e-13 of themselves (at most 4.2e-6) of the true ones, so that the
+// nearest target's distance is the least. False when that does not settle
+// it.
+inline bool QuickNearest(QuickPoint& a, const DistanceEnd* targets, const bool* known, UInt16 count, UInt32* out) {
+  constexpr double kClear = 1e-4;
+  constexpr double kLeastH = 3.1e-10;  // the haversine of QuickDistance's nearest angle
+  constexpr double kNone = 1e300;
+  double best = kNone, next = kNone;
+  bool any = false;
+  for (UInt16 i = 0; i < count; ++i) {
+    if (!known[i]) continue;
+    double h = 0.0;
+    if (!QuickHaversine(a, targets[i], &h)) return false;
+    any = true;
+    if (h < best) {
+      next = best;
+      best = h;
+    } else if (h < next) {
+      next = h;
+    }
+  }
+  if (!any || best < kLeastH || !(next > best * (1.0 + kClear))) return false;
+  return QuickFromHaversine(best, out);
+}
+
 // The module's one search context: one search at a time.
 struct Context {
   RoutingState* state = nullptr;
@@ -86,8 +209,6 @@ struct Context {
   // The walk's stack, kept between walks so that each walk does not
   // allocate it again.
   std::vector<UInt32> walkStack;
-  // Each node's estimate under the search's preference, once worked out.
-  EstimateMemo estimates;
 };
 Context g_context;
 
@@ -113,15 +234,15 @@ UInt32 EstimateTo(UInt32 preference, geoPoint a, geoPoint b) {
   }
 }
 
-UInt32 WorkOutEstimate(Context& c, UInt32 node, UInt32 preference) {
-  if (c.targetCount == 0) return kCostMax;
-  geoPoint p{};
-  if (c.state->NodePoint(node, &p) != errNone) return kCostMax;
+// The estimate from the node at p to every target, one by one.
+[[gnu::noinline]] UInt32 EstimateEachTarget(Context& c, geoPoint p, UInt32 preference) {
   // The straight-line preferences measure from the node's terms, worked
-  // out once for all targets.
+  // out once for all targets, and only when the quick form cannot settle a
+  // distance.
   const bool straight = preference == 0 || preference == 7 || preference == 2;
   DistanceEnd from{};
-  if (straight) from = DistanceEnd::Of(p);
+  bool haveFrom = false;
+  QuickPoint quick{Latitude(p), Longitude(p)};
   UInt32 best = kCostMax;
   for (UInt16 i = 0; i < c.targetCount; ++i) {
     geoPoint t{};
@@ -129,7 +250,13 @@ UInt32 WorkOutEstimate(Context& c, UInt32 node, UInt32 preference) {
     if (i < 8) {
       if (!c.targetKnown[i]) continue;
       if (straight) {
-        const UInt32 d = DistanceBetween(from, c.targetEnds[i]);
+        const DistanceEnd& to = c.targetEnds[i];
+        UInt32 d = 0;
+        if ((p.x != to.p.x || p.y != to.p.y) && !QuickDistance(quick, to, &d)) {
+          if (!haveFrom) from = DistanceEnd::Of(p);
+          haveFrom = true;
+          d = DistanceBetween(from, to);
+        }
         e = preference == 2 ? static_cast<UInt32>(d * 0.006391246548726864) : d;
       } else {
         e = EstimateTo(preference, p, c.targetPoints[i]);
@@ -144,16 +271,31 @@ UInt32 WorkOutEstimate(Context& c, UInt32 node, UInt32 preference) {
   return best;
 }
 
-// The estimate of the cost from the node to the nearest target. A node
-// re-keyed in the queue asks again for what it was pushed with: the
-// search's own preference is answered from the memo after the first time.
-UInt32 Estimate(Context& c, UInt32 node, UInt32 preference) {
-  if (preference != c.preference) return WorkOutEstimate(c, node, preference);
-  UInt32 e = 0;
-  if (c.estimates.Find(node, &e)) return e;
-  e = WorkOutEstimate(c, node, preference);
-  c.estimates.Note(node, e);
-  return e;
+UInt32 WorkOutEstimate(Context& c, UInt32 node, UInt32 preference) {
+  if (c.targetCount == 0) return kCostMax;
+  geoPoint p{};
+  if (c.state->NodePoint(node, &p) != errNone) return kCostMax;
+  // The straight-line preferences, most often: the nearest target alone.
+  if ((preference == 0 || preference == 2 || preference == 7) && c.targetCount <= 8) {
+    QuickPoint quick{Latitude(p), Longitude(p)};
+    UInt32 d = 0;
+    if (QuickNearest(quick, c.targetEnds, c.targetKnown, c.targetCount, &d))
+      return preference == 2 ? static_cast<UInt32>(d * 0.006391246548726864) : d;
+  }
+  return EstimateEachTarget(c, p, preference);
+}
+
+// The estimate of the cost from the node to the nearest target.
+UInt32 Estimate(Context& c, UInt32 node, UInt32 preference) { return WorkOutEstimate(c, node, preference); }
+
+// What a node taken from the queue or re-keyed in it was queued with under
+// the search's own preference, read back from its key: a queued node's key
+// is always its cost plus its estimate (saturated), and its cost is in its
+// cell. Worked out again when the key saturated, the node has no cell, or
+// the queue cannot say where the node is.
+UInt32 QueuedEstimate(Context& c, UInt32 node, UInt32 key, UInt32 cost, bool haveKey) {
+  if (haveKey && key < kCostMax && key >= cost) return key - cost;
+  return Estimate(c, node, c.preference);
 }
 
 // EdgeCost's most common answer without the call: an edge's length under
@@ -170,7 +312,8 @@ bool IsTarget(const Context& c, UInt32 node) {
   return false;
 }
 
-void ReportProgress(Context& c, UInt32 node) {
+// `estimate`: the node's estimate under the search's preference.
+void ReportProgress(Context& c, UInt32 node, UInt32 estimate) {
   if (!c.largestKnown) {
     c.largestKnown = true;
     for (UInt16 s = 0; s < c.seedCount; ++s) {
@@ -186,7 +329,10 @@ void ReportProgress(Context& c, UInt32 node) {
   }
   double p = 100.0;
   // Seeds and targets at one place: no distance to divide by.
-  if (c.largest > 0) p = 100.0 - 100.0 * static_cast<double>(Estimate(c, node, 0)) / c.largest;
+  if (c.largest > 0) {
+    const UInt32 e = c.preference == 0 ? estimate : Estimate(c, node, 0);
+    p = 100.0 - 100.0 * static_cast<double>(e) / c.largest;
+  }
   if (p < 0.0) return;
   if (p > 100.0) p = 100.0;
   const UInt8 v = static_cast<UInt8>(p);
@@ -203,7 +349,9 @@ bool Cancelled(const Context& c) { return c.cancel && c.cancel() != 0; }
 void UpdateNode(Context& c, UInt32 node, UInt32 parent, UInt32 oldCost, UInt32 newCost) {
   c.state->SetNode(node, parent, newCost);
   if (c.state->IsOpen(node)) {
-    const UInt32 h = Estimate(c, node, c.preference);
+    UInt32 key = 0;
+    const bool queued = c.state->QueuedKey(node, &key);
+    const UInt32 h = QueuedEstimate(c, node, key, oldCost, queued);
     c.state->QueueChangeKey(node, SatAdd(oldCost, h), SatAdd(newCost, h));
   }
 }
@@ -229,8 +377,12 @@ void Walk(Context& c, UInt32 start) {
       bool seen = false;
       for (int j = 0; j < k; ++j) seen = seen || nb[j].id == m;
       if (seen || m == w) continue;
-      UInt32 pm = 0, cm = 0;
-      c.state->GetNode(m, &pm, &cm);
+      // Its parent, cost and marks, read once (an edge's cost never changes
+      // them).
+      const SearchSpace::Cell* cell = c.state->Look(m);
+      const bool fresh = c.state->Fresh(cell);
+      const UInt32 pm = fresh ? cell->parent : 0, cm = fresh ? cell->cost : 0;
+      const bool reached = fresh && (cell->mark & (SearchSpace::kOpen | SearchSpace::kClosed)) != 0;
       const UInt32 edge = CostOf(c.state, c.preference, w, nb[k]);
       const UInt32 through = SatAdd(cw, edge);
       if (pm == w) {
@@ -238,7 +390,7 @@ void Walk(Context& c, UInt32 start) {
           UpdateNode(c, m, w, cm, through);
           stack.push_back(m);
         }
-      } else if (cw < cm && through < cm && (c.state->IsOpen(m) || c.state->IsClosed(m))) {
+      } else if (cw < cm && through < cm && reached) {
         const bool same = c.listCount > 0 && c.list[c.listCount - 1].node == m &&
                           c.list[c.listCount - 1].parent == w && c.list[c.listCount - 1].cost == edge;
         if (c.listCount < kPropagationMax && !same) c.list[c.listCount++] = {m, w, edge};
@@ -274,7 +426,11 @@ bool Propagate(Context& c, UInt32 node) {
 
 UInt32 StraightLineDistance(geoPoint a, geoPoint b) {
   if (a.x == b.x && a.y == b.y) return 0;
-  return DistanceBetween(DistanceEnd::Of(a), DistanceEnd::Of(b));
+  const DistanceEnd to = DistanceEnd::Of(b);
+  UInt32 d = 0;
+  QuickPoint from{Latitude(a), Longitude(a)};
+  if (QuickDistance(from, to, &d)) return d;
+  return DistanceBetween(DistanceEnd::Of(a), to);
 }
 
 double SearchBearing(geoPoint a, geoPoint b) {
@@ -352,7 +508,6 @@ SearchOutcome Search(RoutingState* state, const UInt32* seeds, UInt16 seedCount,
   c.lastProgress = 0;
   c.largest = 0;
   c.largestKnown = false;
-  c.estimates.Clear();
   SearchOutcome out;
   if (!state) return out;
   for (UInt16 i = 0; i < c.targetCount && i < 8; ++i) {
@@ -376,42 +531,45 @@ SearchOutcome Search(RoutingState* state, const UInt32* seeds, UInt16 seedCount,
       out.cancelled = 1;
       return out;
     }
-    const UInt32 node = state->TakeMin().value;
-    state->SetClosed(node, true);
-    state->SetOpen(node, false);
-    if (c.progress) ReportProgress(c, node);
+    const HeapEntry taken = state->TakeMin();
+    const UInt32 node = taken.value;
+    // Closed and no longer open; its parent and cost (zeros without a cell).
+    const SearchSpace::Cell* closed = state->Close(node);
+    const UInt32 cost = closed ? closed->cost : 0;
+    if (c.progress) {
+      // The key is the node's own while no node is queued twice.
+      const bool own = closed != nullptr && state->QueueFindsByPlace();
+      ReportProgress(c, node, QueuedEstimate(c, node, taken.key, cost, own));
+    }
     if (IsTarget(c, node)) {
       reached = node;
       break;
     }
-    UInt32 parent = 0, cost = 0;
-    state->GetNode(node, &parent, &cost);
     const int n = state->Neighbours(node, nb, kNeighbourCapacity, true);
     for (int k = 0; k < n; ++k) {
       const UInt32 m = nb[k].id;
       if (m == node) continue;
       const UInt32 through = SatAdd(cost, CostOf(state, preference, node, nb[k]));
-      UInt32 pm = 0, cm = 0;
-      state->GetNode(m, &pm, &cm);
-      if (state->IsClosed(m)) {
+      SearchSpace::Cell* seen = state->Look(m);
+      if (state->Fresh(seen)) {
         // A closed node is no longer in the queue: nothing to lower.
-        continue;
-      }
-      if (state->IsOpen(m)) {
-        if (through < cm) {
-          // The better cost moves the node up in the queue too, so that
-          // it is taken in the order of its true cost.
-          UpdateNode(c, m, node, cm, through);
-          if (!Propagate(c, m)) {
-            out.cancelled = 1;
-            return out;
+        if (seen->mark & SearchSpace::kClosed) continue;
+        if (seen->mark & SearchSpace::kOpen) {
+          const UInt32 cm = seen->cost;
+          if (through < cm) {
+            // The better cost moves the node up in the queue too, so that
+            // it is taken in the order of its true cost.
+            UpdateNode(c, m, node, cm, through);
+            if (!Propagate(c, m)) {
+              out.cancelled = 1;
+              return out;
+            }
           }
+          continue;
         }
-        continue;
       }
-      state->SetNode(m, node, through);
-      state->SetOpen(m, true);
-      state->QueuePush(m, SatAdd(Estimate(c, m, preference), through));
+      SearchSpace::Cell* opened = state->Open(m, node, through, seen);
+      state->QueuePush(m, SatAdd(Estimate(c, m, preference), through), opened);
       state->PrefetchEdges(m);
     }
   }

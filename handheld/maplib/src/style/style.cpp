@@ -130,6 +130,19 @@ Style StyleOf(FeatureRef feature) {
   return s;
 }
 
+namespace {
+
+// A feature's points placed (and turned) by a tile's transform into out,
+// which has room for them; count is how many there are.
+template <typename P>
+bool PlacedPoints(FeatureRef feature, const view::TileTransform& t, std::vector<P>* out, UInt16* count) {
+  tiles::PointRotation rotation{t.sine, t.cosine, t.center};
+  return tiles::FeatureGetPoints(feature, count, out->data(), static_cast<UInt16>(out->size()), t.xstep, t.ystep,
+                                 devPoint{t.originX, t.originY}, t.rotated ? &rotation : nullptr);
+}
+
+}  // namespace
+
 bool FeatureDevicePoints(FeatureRef feature, const DrawRequest& request, std::vector<devPoint>* out) {
   if (!out) return false;
   out->clear();
@@ -145,17 +158,43 @@ bool FeatureDevicePoints(FeatureRef feature, const DrawRequest& request, std::ve
   } catch (const std::bad_alloc&) {
     return false;
   }
-  const view::TileTransform& t = *request.transform;
-  tiles::PointRotation rotation{t.sine, t.cosine, t.center};
   UInt16 count = 0;
-  if (!tiles::FeatureGetPoints(feature, &count, out->data(), static_cast<UInt16>(out->size()), t.xstep, t.ystep,
-                               devPoint{t.originX, t.originY}, t.rotated ? &rotation : nullptr)) {
+  if (!PlacedPoints(feature, *request.transform, out, &count)) {
     out->clear();
     return false;
   }
   out->resize(count);
   return true;
 }
+
+namespace {
+
+// FeatureDevicePoints into the GDI's points, which a line is drawn with. The
+// vector keeps its size from line to line: only what a longer line adds is
+// made (and cleared) anew.
+bool LinePoints(FeatureRef feature, const DrawRequest& request, std::vector<POINT>* out) {
+  try {
+    if (!request.transform) {
+      if (!request.points) return false;
+      out->resize(request.count);
+      for (UInt16 i = 0; i < request.count; ++i) (*out)[i] = POINT{request.points[i].x, request.points[i].y};
+      return true;
+    }
+    const UInt16 n = tiles::FeaturePointCount(feature);
+    if (n == 0) return false;
+    if (out->size() < n) out->resize(n);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  UInt16 count = 0;
+  if (!PlacedPoints(feature, *request.transform, out, &count)) {
+    return false;
+  }
+  out->resize(count);
+  return true;
+}
+
+}  // namespace
 
 void DrawAreaFeature(GraphicsContext* gc, FeatureRef feature, const DrawRequest& request) {
   Style s;
@@ -280,17 +319,11 @@ void DrawLineFeature(GraphicsContext* gc, FeatureRef feature, const DrawRequest&
   if (dashed) centreDashed = true;
   const bool ticks = LineHasTicks(code);
 
-  // Kept from feature to feature, so that a draw does not allocate for
-  // each: every draw holds the map lock.
-  static std::vector<devPoint> pts;
-  static std::vector<POINT> line;
-  if (!FeatureDevicePoints(feature, request, &pts) || pts.size() < 2) return;
-  try {
-    line.resize(pts.size());
-  } catch (const std::bad_alloc&) {
-    return;
-  }
-  for (std::size_t i = 0; i < pts.size(); ++i) line[i] = POINT{pts[i].x, pts[i].y};
+  // The points go straight into the GDI's points, in the view's graphics
+  // context (a draw of a thousand streets allocates nothing).
+  std::vector<POINT> ownLine;
+  std::vector<POINT>& line = gc ? gc->line : ownLine;
+  if (!LinePoints(feature, request, &line) || line.size() < 2) return;
   const COLORREF colour = gfx::PaletteColor(lineColour);
   // Dashed pens draw their gaps in the background colour: opaque mode, so
   // that the gaps do not depend on what the context was left in.
@@ -306,7 +339,15 @@ void DrawLineFeature(GraphicsContext* gc, FeatureRef feature, const DrawRequest&
       Selected solidPen(dc, squares ? CreatePen(PS_SOLID, 1, colour) : nullptr);
       Selected brush(dc, squares ? CreateSolidBrush(colour) : nullptr);
       DecorationPainter painter(dc, width);
-      WalkDecorations(pts.data(), pts.size(), ticks, squares, width + 8, &painter);
+      std::vector<devPoint> ownPoints;
+      std::vector<devPoint>& pts = gc ? gc->linePoints : ownPoints;
+      try {
+        pts.resize(line.size());
+        for (std::size_t i = 0; i < line.size(); ++i) pts[i] = devPoint{line[i].x, line[i].y};
+        WalkDecorations(pts.data(), pts.size(), ticks, squares, width + 8, &painter);
+      } catch (const std::bad_alloc&) {
+        // no decorations when memory is short; the line is still drawn
+      }
     }
     Polyline(dc, line.data(), static_cast<int>(line.size()));
   }

@@ -76,10 +76,9 @@ namespace {
 
 // What RunMayReach needs of a run's points (x, y bytes in turn from
 // data[0]): their box and the longest step along each axis between
-// consecutive points. Eight points (16 bytes) at a time while a whole
-// vector of following points is there, the rest one by one; a street at a
-// zoomed-out magnification has a hundred points and a redraw looks at every
-// street's name.
+// consecutive points. Eight points (16 bytes) at a time, a run of fewer than
+// nine one by one; a street at a zoomed-out magnification has a hundred
+// points and a redraw looks at every street's name.
 struct RunUnits {
   UInt8 box[4];  // x low, y low, x high, y high
   int ax = 0, ay = 0;
@@ -87,33 +86,52 @@ struct RunUnits {
 
 RunUnits ScanRun(const UInt8* data, UInt16 points) {
   using Bytes = UInt8 __attribute__((vector_size(16)));
+  using Words = std::uint32_t __attribute__((vector_size(16)));
+  using Halves = std::uint64_t __attribute__((vector_size(16)));
   RunUnits u{{255, 255, 0, 0}};
-  UInt16 i = 0;
   if (points >= 9) {
     Bytes low, high, step = {};
     std::memcpy(&low, data, 16);
     high = low;
-    // Points i .. i + 7 and their successors i + 1 .. i + 8.
-    for (; i + 8 < points; i += 8) {
+    // Points i .. i + 7 and their successors i + 1 .. i + 8; the last
+    // eight steps once more, overlapping, for the rest.
+    auto add = [&](UInt16 i) {
       Bytes v, w;
       std::memcpy(&v, data + 2 * i, 16);
       std::memcpy(&w, data + 2 * i + 2, 16);
       low = v < low ? v : low;
       high = v > high ? v : high;
-      const Bytes big = v > w ? v : w, small = v > w ? w : v;
-      const Bytes d = big - small;
+      low = w < low ? w : low;
+      high = w > high ? w : high;
+      const Bytes d = (v > w ? v : w) - (v > w ? w : v);
       step = d > step ? d : step;
-    }
-    for (int k = 0; k < 16; k += 2) {
-      u.box[0] = std::min(u.box[0], low[k]);
-      u.box[1] = std::min(u.box[1], low[k + 1]);
-      u.box[2] = std::max(u.box[2], high[k]);
-      u.box[3] = std::max(u.box[3], high[k + 1]);
-      u.ax = std::max(u.ax, int{step[k]});
-      u.ay = std::max(u.ay, int{step[k + 1]});
-    }
+    };
+    UInt16 i = 0;
+    for (; i + 8 < points; i += 8) add(i);
+    add(static_cast<UInt16>(points - 9));
+    // Folded in registers down to byte 0 (the even bytes, x) and byte 1
+    // (the odd ones, y), by moves of whole halves and words, which the
+    // processor has (lane by lane, the bytes went through memory one at a
+    // time; a shuffle of bytes is many instructions without SSSE3).
+    auto fold = [](Bytes v, auto pick) {
+      v = pick(v, reinterpret_cast<Bytes>(__builtin_shufflevector(reinterpret_cast<Halves>(v),
+                                                                  reinterpret_cast<Halves>(v), 1, 0)));
+      v = pick(v, reinterpret_cast<Bytes>(__builtin_shufflevector(reinterpret_cast<Words>(v),
+                                                                  reinterpret_cast<Words>(v), 1, 0, 3, 2)));
+      return pick(v, reinterpret_cast<Bytes>(reinterpret_cast<Words>(v) >> 16));
+    };
+    auto least = [](Bytes a, Bytes b) { return a < b ? a : b; };
+    auto most = [](Bytes a, Bytes b) { return a > b ? a : b; };
+    const Bytes lows = fold(low, least), highs = fold(high, most), steps = fold(step, most);
+    u.box[0] = lows[0];
+    u.box[1] = lows[1];
+    u.box[2] = highs[0];
+    u.box[3] = highs[1];
+    u.ax = steps[0];
+    u.ay = steps[1];
+    return u;
   }
-  for (; i < points; ++i) {
+  for (UInt16 i = 0; i < points; ++i) {
     const UInt8 x = data[2 * i], y = data[2 * i + 1];
     u.box[0] = std::min(u.box[0], x);
     u.box[1] = std::min(u.box[1], y);

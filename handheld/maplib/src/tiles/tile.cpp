@@ -3,6 +3,8 @@
 #include "tiles/tile.h"
 
 #include <cstring>
+#include <type_traits>
+#include <vector>
 
 #include "proj/rotation.h"
 
@@ -243,8 +245,11 @@ bool TurnsNearCentre(UInt32 xstep, UInt32 ystep, devPoint origin, devPoint centr
 
 }  // namespace
 
-bool FeatureGetPoints(Feature f, UInt16* count, devPoint* out, UInt16 capacity, UInt32 xstep, UInt32 ystep,
-                      devPoint origin, const PointRotation* rotation) {
+namespace {
+
+template <typename P>
+bool PointsInto(Feature f, UInt16* count, P* out, UInt16 capacity, UInt32 xstep, UInt32 ystep, devPoint origin,
+                const PointRotation* rotation) {
   UInt16 n = 0;
   if (rotation && !(rotation->sine == 0 && rotation->cosine == 1) &&
       TurnsNearCentre(xstep, ystep, origin, rotation->center)) {
@@ -279,8 +284,31 @@ bool FeatureGetPoints(Feature f, UInt16* count, devPoint* out, UInt16 capacity, 
   });
   if (count) *count = n;
   if (!ok) return false;
-  if (rotation && n) RotatePoints(out, n, rotation->sine, rotation->cosine, &rotation->center, 0);
+  if (rotation && n) {
+    if constexpr (std::is_same_v<P, devPoint>) {
+      RotatePoints(out, n, rotation->sine, rotation->cosine, &rotation->center, 0);
+    } else {
+      // Far from the centre (never on a screen's worth of map): turned as
+      // device points.
+      std::vector<devPoint> turned(n);
+      for (UInt16 i = 0; i < n; ++i) turned[i] = devPoint{out[i].x, out[i].y};
+      RotatePoints(turned.data(), n, rotation->sine, rotation->cosine, &rotation->center, 0);
+      for (UInt16 i = 0; i < n; ++i) out[i] = P{turned[i].x, turned[i].y};
+    }
+  }
   return true;
+}
+
+}  // namespace
+
+bool FeatureGetPoints(Feature f, UInt16* count, devPoint* out, UInt16 capacity, UInt32 xstep, UInt32 ystep,
+                      devPoint origin, const PointRotation* rotation) {
+  return PointsInto(f, count, out, capacity, xstep, ystep, origin, rotation);
+}
+
+bool FeatureGetPoints(Feature f, UInt16* count, POINT* out, UInt16 capacity, UInt32 xstep, UInt32 ystep,
+                      devPoint origin, const PointRotation* rotation) {
+  return PointsInto(f, count, out, capacity, xstep, ystep, origin, rotation);
 }
 
 bool FeatureGetTilePoints(Feature f, UInt16* count, geoPoint* out, UInt16 capacity, const TileHeader& tile) {

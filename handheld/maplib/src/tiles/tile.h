@@ -162,6 +162,9 @@ UInt16 FeaturePointCount(Feature f);
 // (count 0) for none, damage, or too small an array.
 bool FeatureGetPoints(Feature f, UInt16* count, devPoint* out, UInt16 capacity, UInt32 xstep, UInt32 ystep,
                       devPoint origin, const PointRotation* rotation);
+// The same points as the GDI's POINTs, for a polyline drawn at once.
+bool FeatureGetPoints(Feature f, UInt16* count, POINT* out, UInt16 capacity, UInt32 xstep, UInt32 ystep,
+                      devPoint origin, const PointRotation* rotation);
 // Search path: the points as geoPoints, min + (step * b) >> shift, computed
 // in 64 bits (a shift of 64 or more gives min). Same limits as above.
 bool FeatureGetTilePoints(Feature f, UInt16* count, geoPoint* out, UInt16 capacity, const TileHeader& tile);

@@ -1,6 +1,5 @@
 // The handheld's standard 8-bit palette: a 6x6x6 cube, ten greys and a few
 // special colours, converted both ways.
-#include "core/lock.h"
 #include "map/view.h"
 
 namespace {
@@ -20,8 +19,9 @@ constexpr Entry kFixed[] = {
 
 }  // namespace
 
+// Both conversions read constants only: they take no lock (a map draw asks
+// for a colour for every street it draws).
 MAP_API UInt8 PaletteIndexFromRGB(UInt8 red, UInt8 green, UInt8 blue) {
-  MAP_LOCK();
   if (red == 0 && green == 0 && blue == 0) return 255;
   for (const Entry& e : kFixed) {
     if (e.r == red && e.g == green && e.b == blue) return e.index;
@@ -32,7 +32,6 @@ MAP_API UInt8 PaletteIndexFromRGB(UInt8 red, UInt8 green, UInt8 blue) {
 }
 
 MAP_API void PaletteRGBFromIndex(UInt8 index, UInt8* red, UInt8* green, UInt8* blue) {
-  MAP_LOCK();
   UInt8 r = 0, g = 0, b = 0;
   if (index < 215) {
     // Indices 0-107 hold the blue levels FF, CC, 99; 108-214 the levels 66, 33, 00.

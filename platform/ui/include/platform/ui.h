@@ -415,12 +415,14 @@ constexpr DWORD WS_EX_CONTROLPARENT = 0x00010000; // the dialog keys walk into i
 constexpr DWORD WS_EX_STATICEDGE = 0x00020000;
 constexpr DWORD DS_MODALFRAME = 0x80;
 constexpr DWORD DS_SETFONT = 0x40;
+constexpr DWORD DS_CONTROL = 0x400;  // a child dialog that is a control of its parent
 constexpr DWORD SS_LEFT = 0x0;
 constexpr DWORD SS_CENTER = 0x1;
 constexpr DWORD SS_RIGHT = 0x2;
 constexpr DWORD SS_OWNERDRAW = 0xD;  // WM_DRAWITEM (ODT_STATIC) to the parent
 constexpr DWORD SS_BITMAP = 0xE;
 constexpr DWORD SS_NOTIFY = 0x100;
+constexpr DWORD SS_SUNKEN = 0x1000;  // a sunken edge round the static: 2 pixels high, a sunken line
 constexpr DWORD BS_PUSHBUTTON = 0x0;
 constexpr DWORD BS_DEFPUSHBUTTON = 0x1;
 constexpr DWORD BS_CHECKBOX = 0x2;
@@ -612,6 +614,10 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int width, int height, UINT flags);
 BOOL GetWindowRect(HWND hwnd, RECT* rect);  // screen coordinates
 BOOL GetClientRect(HWND hwnd, RECT* rect);  // (0, 0, width, height)
+// The desktop window: its window and client rectangles are the screen's.
+// It is no window of the tables (IsWindow is FALSE for it) and takes no
+// messages.
+HWND GetDesktopWindow();
 BOOL ClientToScreen(HWND hwnd, POINT* point);
 BOOL ScreenToClient(HWND hwnd, POINT* point);
 HWND GetParent(HWND hwnd);  // the parent of a child, the owner of a top-level window
@@ -995,6 +1001,11 @@ constexpr DWORD ICC_COOL_CLASSES = 0x0400;
 // registered); FALSE for no record or a wrong dwSize.
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
 void InitCommonControls();
+namespace platform::ui {
+// The rich-edit control library's module name: LoadLibraryA of it succeeds
+// (and counts, platform::ModuleLoadCount) without a control of its own yet.
+inline constexpr char kRichEditLibrary[] = "RICHED20.DLL";
+}  // namespace platform::ui
 
 // --- Odds and ends ------------------------------------------------------------------
 COLORREF GetSysColor(int index);

@@ -54,6 +54,8 @@ inline constexpr std::uint32_t kExportFilterClass = 0x11850410;
 inline constexpr LONG kTabCaptionString = 212;
 inline constexpr LONG kTabKind = 4;
 inline constexpr LONG kTabStyle = 6;
+// The host's preference id of its unit system.
+inline constexpr LONG kUnitSystemPreference = 10030;
 // The events of WindowEvent that the component acts on.
 inline constexpr LONG kWindowEventSaveState = 4;
 // The host's document folder for saved export files.
@@ -147,20 +149,24 @@ class CKelvoExport_Component final
   // (SetComponentKey) and, cut to 255 characters and a zero, into the
   // stored state's component_registry_path. 0.
   HRESULT Persist_Init(BSTR name, LONG value1, LONG value2, BSTR registryPath) override;
-  HRESULT Persist_Method2(LONG) override { return S_OK; }
   // Not dirty: 0 written; E_POINTER without the out value.
   HRESULT Persist_IsDirty(LONG value, SHORT* dirty) override;
-  HRESULT Persist_Method4(LONG) override { return S_OK; }
-  HRESULT Persist_Save(LONG, IStorage*) override { return S_OK; }
-  HRESULT Persist_Load(LONG, IStorage*) override { return S_OK; }
-  HRESULT Persist_Method7(void*) override { return S_OK; }
-  HRESULT Persist_Method8(LONG, void*) override { return S_OK; }
-  HRESULT Persist_Method9(LONG, LONG) override { return S_OK; }
-  HRESULT Persist_Method10(LONG, LONG) override { return S_OK; }
-  HRESULT Persist_Method11(void*) override { return S_OK; }
-  HRESULT Persist_Method12(LONG, void*) override { return S_OK; }
-  HRESULT Persist_Method13(LONG, LONG) override { return S_OK; }
-  HRESULT Persist_Method14(LONG, LONG) override { return S_OK; }
+  // Save and Load: the area list into / out of the host's storage
+  // (component/persistence.h); quiet on every failure, 0. The methods the
+  // component does not offer answer E_NOTIMPL, those with a pointer
+  // E_POINTER first when it is null (persist.cpp).
+  HRESULT Persist_Save(LONG value, IStorage* storage) override;
+  HRESULT Persist_Load(LONG value, IStorage* storage) override;
+  HRESULT Persist_Method2(LONG) override;
+  HRESULT Persist_Method4(LONG) override;
+  HRESULT Persist_Method7(void* pointer) override;
+  HRESULT Persist_Method8(LONG, void* pointer) override;
+  HRESULT Persist_Method9(LONG, LONG) override;
+  HRESULT Persist_Method10(LONG, LONG) override;
+  HRESULT Persist_Method11(void* pointer) override;
+  HRESULT Persist_Method12(LONG, void* pointer) override;
+  HRESULT Persist_Method13(LONG, LONG) override;
+  HRESULT Persist_Method14(LONG, LONG) override;
 
   // --- IVantrel_Captured_Map2DView_Event_Sink (the selection on the map) ----------
   HRESULT Captured_Map2DView_Mouse(LONG message, LONG keys, LONG position, SHORT* handled) override;
@@ -194,10 +200,13 @@ class CKelvoExport_Component final
   HRESULT Map2D_Event15(LONG, LONG) override { return S_OK; }
 
   // --- IVantrel_Preferences1, IVantrel_Preferences3 ---------------------------
-  HRESULT Preferences1_Changed(LONG, LONG, LONG, LONG) override { return S_OK; }
-  HRESULT Preferences1_Method2(LONG, LONG, LONG) override { return S_OK; }
-  HRESULT Preferences3_Method1(LONG, LONG, LONG, LONG, LONG, LONG) override { return S_OK; }
-  HRESULT Preferences3_Method2(LONG, LONG, LONG, LONG) override { return S_OK; }
+  // The unit system (kUnitSystemPreference) becomes the stored state's
+  // unit_system and goes to the control as its command 12; other
+  // preferences are ignored. 0. The rest answer E_NOTIMPL (persist.cpp).
+  HRESULT Preferences1_Changed(LONG, LONG preference, LONG, LONG newValue) override;
+  HRESULT Preferences1_Method2(LONG, LONG, LONG) override;
+  HRESULT Preferences3_Method1(LONG, LONG, LONG, LONG, LONG, LONG) override;
+  HRESULT Preferences3_Method2(LONG, LONG, LONG, LONG) override;
 
   // --- IVantrel_RouteLine_Events ----------------------------------------------
   HRESULT RouteLine_Events_Changed(LONG) override { return S_OK; }

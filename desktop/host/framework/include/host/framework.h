@@ -138,6 +138,8 @@ class HostFramework {
   struct State;
 
  private:
+  friend class DesktopServices;  // lists its own component (host/desktop_services.h)
+
   // The tab of a component just loaded, when it offers one.
   void LoadTab(SHORT cookie);
   // ComponentAdded or ComponentRemoved of `cookie`, to every other loaded

@@ -28,6 +28,7 @@
 #include "platform/com.h"
 #include "platform/gdi.h"
 #include "platform/module.h"
+#include "platform/typelib.h"
 #include "platform/variant.h"
 
 namespace hostcom {
@@ -473,3 +474,242 @@ struct IVantrel_ProgressDialog : IUnknown {
  protected:
   ~IVantrel_ProgressDialog() = default;
 };
+
+// ---------------------------------------------------------------------------
+// The host's appearance and window services, which the transfer wizard's
+// windows (and the export component's pages) follow.
+
+// Framework items: fonts, brushes and colours by number. Items 1 and 2 are
+// the normal and bold fonts, 3 the control (button) background brush, 4 the
+// dialog background brush, 5 to 10 six colours: 5 the control background,
+// 6 the dialog background, 9 the text. Handles and colours pass pointer-wide.
+inline constexpr IID IID_IVantrel_FrameworkItems = hostcom::Guid("{28114D8D-96A1-11D3-A581-00105A21C7E5}");
+
+struct IVantrel_FrameworkItems : IUnknown {
+  // 1: the value of item `item` (1 to 10); another item fails with
+  // E_INVALIDARG and leaves *value alone.
+  virtual HRESULT FrameworkItems_Get(LONG item, std::intptr_t* value) = 0;
+
+ protected:
+  ~IVantrel_FrameworkItems() = default;
+};
+using HostColourScheme = IVantrel_FrameworkItems;
+
+// The host's register of its current modal window, which a component keeps
+// current while it shows a modal window of its own.
+inline constexpr IID IID_IVantrel_ModalWindow = hostcom::Guid("{857C8FA1-56FB-11D4-A581-00105A21C7E5}");
+// Operations: set the register from *window, and get it into *window.
+inline constexpr LONG kModalWindowSet = 1;
+inline constexpr LONG kModalWindowGet = 2;
+
+struct IVantrel_ModalWindow : IUnknown {
+  // 1: operation kModalWindowSet or kModalWindowGet; another operation
+  // fails with E_INVALIDARG.
+  virtual HRESULT ModalWindow_Operate(LONG operation, HWND* window) = 0;
+
+ protected:
+  ~IVantrel_ModalWindow() = default;
+};
+using HostModalWindow = IVantrel_ModalWindow;
+
+// The host's program folder (its installation folder, ending with "\").
+inline constexpr IID IID_IVantrel_ProgramFolder = hostcom::Guid("{BC145462-2FA3-11D3-A581-00105A21C7E5}");
+
+struct IVantrel_ProgramFolder : IUnknown {
+  virtual HRESULT ProgramFolder_Reserved1() { return E_NOTIMPL; }
+  virtual HRESULT ProgramFolder_Reserved2() { return E_NOTIMPL; }
+  virtual HRESULT ProgramFolder_Reserved3() { return E_NOTIMPL; }
+  virtual HRESULT ProgramFolder_Reserved4() { return E_NOTIMPL; }
+  virtual HRESULT ProgramFolder_Get(BSTR* folder) = 0;  // 5: a new BSTR
+
+ protected:
+  ~IVantrel_ProgramFolder() = default;
+};
+using HostProgramFolder = IVantrel_ProgramFolder;
+
+// ---------------------------------------------------------------------------
+// The host's GPS connections: slots 0 to 99, each with a device, a port and
+// port settings while it is open. Three interfaces share them.
+inline constexpr IID IID_IVantrel_GpsConnections = hostcom::Guid("{CD6B5E52-C1F8-11D2-B1C6-0090270FAEEF}");
+inline constexpr IID IID_IVantrel_GpsConnectionUse = hostcom::Guid("{B73C51F1-C296-11D2-B1C6-0090270FAEEF}");
+inline constexpr IID IID_IVantrel_GpsConnectionInfo = hostcom::Guid("{9F4FCA71-C296-11D2-B1C6-0090270FAEEF}");
+
+struct IVantrel_GpsConnections : IUnknown {
+  virtual HRESULT GpsConnections_Reserved1() { return E_NOTIMPL; }
+  virtual HRESULT GpsConnections_Reserved2() { return E_NOTIMPL; }
+  virtual HRESULT GpsConnections_Reserved3() { return E_NOTIMPL; }
+  virtual HRESULT GpsConnections_Reserved4() { return E_NOTIMPL; }
+  // 5: whether slot `slot` holds a connection (non-zero: yes).
+  virtual HRESULT GpsConnections_IsPresent(LONG slot, VARIANT_BOOL* present) = 0;
+  virtual HRESULT GpsConnections_Reserved6() { return E_NOTIMPL; }
+  virtual HRESULT GpsConnections_Reserved7() { return E_NOTIMPL; }
+  virtual HRESULT GpsConnections_Reserved8() { return E_NOTIMPL; }
+  virtual HRESULT GpsConnections_Reserved9() { return E_NOTIMPL; }
+  // 10: closes the connection of slot `slot`.
+  virtual HRESULT GpsConnections_Close(LONG slot) = 0;
+
+ protected:
+  ~IVantrel_GpsConnections() = default;
+};
+
+struct IVantrel_GpsConnectionUse : IUnknown {
+  // 1: whether the connection of slot `slot` is in use (non-zero: yes).
+  virtual HRESULT GpsConnectionUse_InUse(LONG slot, VARIANT_BOOL* inUse) = 0;
+
+ protected:
+  ~IVantrel_GpsConnectionUse() = default;
+};
+
+struct IVantrel_GpsConnectionInfo : IUnknown {
+  virtual HRESULT GpsConnectionInfo_Reserved1() { return E_NOTIMPL; }
+  // 2: the device id of slot `slot`.
+  virtual HRESULT GpsConnectionInfo_DeviceId(LONG slot, LONG* deviceId) = 0;
+  virtual HRESULT GpsConnectionInfo_Reserved3() { return E_NOTIMPL; }
+  // 4: its port code (1 to 3 are COM1 to COM3).
+  virtual HRESULT GpsConnectionInfo_Port(LONG slot, LONG* port) = 0;
+  // 5: its port settings ("9600,8,N,1"), a new BSTR.
+  virtual HRESULT GpsConnectionInfo_Settings(LONG slot, BSTR* settings) = 0;
+
+ protected:
+  ~IVantrel_GpsConnectionInfo() = default;
+};
+using HostGpsConnections = IVantrel_GpsConnections;
+
+// The host's GPS device records. A record is of the type
+// {3767CF85-6593-455B-9C0F-9FBEB4EC81A8} of the outside GPS component's
+// second type library ("GPS.ztc\2"): seven fields, in this order: name,
+// device id, settings text, capability flags, description, waypoints per
+// route, port.
+inline constexpr IID IID_IVantrel_GpsDeviceRecords = hostcom::Guid("{37D9986B-65A9-4654-81CC-EE76AA05CD0A}");
+inline constexpr GUID kGpsDeviceRecordType = hostcom::Guid("{3767CF85-6593-455B-9C0F-9FBEB4EC81A8}");
+// The type library that describes it, after the host's program folder.
+inline constexpr char kGpsTypeLibrary[] = "GPS.ztc\\2";
+
+// One record as it lies in the array (the host's strings are BSTRs the
+// record owns), and its fields' types as the type library lists them.
+struct GpsDeviceRecordFields {
+  BSTR name;
+  LONG deviceId;
+  BSTR settings;
+  LONG flags;
+  BSTR description;
+  LONG waypointsPerRoute;
+  LONG port;
+};
+inline const VARTYPE kGpsDeviceRecordFieldTypes[] = {VT_BSTR, VT_I4, VT_BSTR, VT_I4, VT_BSTR, VT_I4, VT_I4};
+
+struct IVantrel_GpsDeviceRecords : IUnknown {
+  // 1: fills `records`, a one-dimensional array of records (VT_RECORD) of
+  // the record type, resizing it to the host's record count.
+  virtual HRESULT GpsDeviceRecords_Get(SAFEARRAY** records) = 0;
+  // 2: stores the record of `deviceId`: a null name or description keeps
+  // the host's own.
+  virtual HRESULT GpsDeviceRecords_Store(BSTR name, LONG deviceId, BSTR settings, LONG flags, BSTR description,
+                                         LONG waypointsPerRoute, LONG port) = 0;
+  virtual HRESULT GpsDeviceRecords_Reserved3() { return E_NOTIMPL; }
+  virtual HRESULT GpsDeviceRecords_Reserved4() { return E_NOTIMPL; }
+  // 5: the id of the host's current device.
+  virtual HRESULT GpsDeviceRecords_Current(LONG* deviceId) = 0;
+
+ protected:
+  ~IVantrel_GpsDeviceRecords() = default;
+};
+using HostGpsDeviceRecords = IVantrel_GpsDeviceRecords;
+
+// ---------------------------------------------------------------------------
+// The host's draw layers: the draw objects {ECF5BED2}, the layers {1E07E081}
+// and the layer files {5F0CCF14}, which know each layer's type (0 draw file,
+// 1 road, 2 trail, 3 waypoints, 4 track).
+inline constexpr IID IID_IVantrel_DrawObjects = hostcom::Guid("{ECF5BED2-2269-11D3-BA13-006097CF271C}");
+inline constexpr IID IID_IVantrel_DrawLayers = hostcom::Guid("{1E07E081-8A4B-11D4-8405-00105A2180A5}");
+inline constexpr IID IID_IVantrel_DrawLayerFiles = hostcom::Guid("{5F0CCF14-0C1F-4C0F-8D58-1A2910D17C54}");
+
+// Its methods are added here as the callers name them.
+struct IVantrel_DrawObjects : IUnknown {
+ protected:
+  ~IVantrel_DrawObjects() = default;
+};
+
+struct IVantrel_DrawLayers : IUnknown {
+  virtual HRESULT DrawLayers_Reserved1() { return E_NOTIMPL; }
+  virtual HRESULT DrawLayers_Reserved2() { return E_NOTIMPL; }
+  virtual HRESULT DrawLayers_Reserved3() { return E_NOTIMPL; }
+  virtual HRESULT DrawLayers_Reserved4() { return E_NOTIMPL; }
+  virtual HRESULT DrawLayers_Reserved5() { return E_NOTIMPL; }
+  virtual HRESULT DrawLayers_Reserved6() { return E_NOTIMPL; }
+  virtual HRESULT DrawLayers_Reserved7() { return E_NOTIMPL; }
+  virtual HRESULT DrawLayers_Reserved8() { return E_NOTIMPL; }
+  virtual HRESULT DrawLayers_Reserved9() { return E_NOTIMPL; }
+  virtual HRESULT DrawLayers_Reserved10() { return E_NOTIMPL; }
+  virtual HRESULT DrawLayers_Count(LONG* count) = 0;                 // 11
+  virtual HRESULT DrawLayers_Reserved12() { return E_NOTIMPL; }
+  virtual HRESULT DrawLayers_Name(LONG index, BSTR* name) = 0;       // 13: layer `index` (from 0), a new BSTR
+
+ protected:
+  ~IVantrel_DrawLayers() = default;
+};
+
+struct IVantrel_DrawLayerFiles : IUnknown {
+  virtual HRESULT DrawLayerFiles_Reserved1() { return E_NOTIMPL; }
+  virtual HRESULT DrawLayerFiles_Reserved2() { return E_NOTIMPL; }
+  virtual HRESULT DrawLayerFiles_Reserved3() { return E_NOTIMPL; }
+  virtual HRESULT DrawLayerFiles_Reserved4() { return E_NOTIMPL; }
+  virtual HRESULT DrawLayerFiles_Reserved5() { return E_NOTIMPL; }
+  virtual HRESULT DrawLayerFiles_Reserved6() { return E_NOTIMPL; }
+  virtual HRESULT DrawLayerFiles_Reserved7() { return E_NOTIMPL; }
+  virtual HRESULT DrawLayerFiles_Reserved8() { return E_NOTIMPL; }
+  virtual HRESULT DrawLayerFiles_Reserved9() { return E_NOTIMPL; }
+  virtual HRESULT DrawLayerFiles_Reserved10() { return E_NOTIMPL; }
+  virtual HRESULT DrawLayerFiles_Reserved11() { return E_NOTIMPL; }
+  virtual HRESULT DrawLayerFiles_Reserved12() { return E_NOTIMPL; }
+  virtual HRESULT DrawLayerFiles_Reserved13() { return E_NOTIMPL; }
+  virtual HRESULT DrawLayerFiles_Reserved14() { return E_NOTIMPL; }
+  virtual HRESULT DrawLayerFiles_Reserved15() { return E_NOTIMPL; }
+  virtual HRESULT DrawLayerFiles_Reserved16() { return E_NOTIMPL; }
+  // 17: the type of the layer named `name`.
+  virtual HRESULT DrawLayerFiles_Type(BSTR name, LONG* type) = 0;
+
+ protected:
+  ~IVantrel_DrawLayerFiles() = default;
+};
+using HostDrawLayers = IVantrel_DrawLayers;
+
+// ---------------------------------------------------------------------------
+// The host's routes: route editing {D2B69B01} (the routes by index, their
+// ids and names) and the routes {5702FAA6} (a test per route).
+inline constexpr IID IID_IVantrel_RouteEditing = hostcom::Guid("{D2B69B01-0266-11D5-8736-00E0293397F1}");
+inline constexpr IID IID_IVantrel_Routes = hostcom::Guid("{5702FAA6-B935-4FD3-9F38-523F7C9FCB00}");
+
+struct IVantrel_RouteEditing : IUnknown {
+  virtual HRESULT RouteEditing_Reserved1() { return E_NOTIMPL; }
+  virtual HRESULT RouteEditing_Reserved2() { return E_NOTIMPL; }
+  virtual HRESULT RouteEditing_Reserved3() { return E_NOTIMPL; }
+  virtual HRESULT RouteEditing_Reserved4() { return E_NOTIMPL; }
+  virtual HRESULT RouteEditing_Reserved5() { return E_NOTIMPL; }
+  virtual HRESULT RouteEditing_Reserved6() { return E_NOTIMPL; }
+  virtual HRESULT RouteEditing_Count(LONG* count) = 0;               // 7
+  virtual HRESULT RouteEditing_Id(LONG index, LONG* routeId) = 0;    // 8: route `index` (from 0)
+  virtual HRESULT RouteEditing_Reserved9() { return E_NOTIMPL; }
+  virtual HRESULT RouteEditing_Reserved10() { return E_NOTIMPL; }
+  virtual HRESULT RouteEditing_Reserved11() { return E_NOTIMPL; }
+  virtual HRESULT RouteEditing_Reserved12() { return E_NOTIMPL; }
+  virtual HRESULT RouteEditing_Reserved13() { return E_NOTIMPL; }
+  virtual HRESULT RouteEditing_Reserved14() { return E_NOTIMPL; }
+  virtual HRESULT RouteEditing_Reserved15() { return E_NOTIMPL; }
+  virtual HRESULT RouteEditing_Name(LONG routeId, BSTR* name) = 0;  // 16: a new BSTR
+
+ protected:
+  ~IVantrel_RouteEditing() = default;
+};
+
+struct IVantrel_Routes : IUnknown {
+  virtual HRESULT Routes_Reserved1() { return E_NOTIMPL; }
+  virtual HRESULT Routes_Reserved2() { return E_NOTIMPL; }
+  virtual HRESULT Routes_Reserved3() { return E_NOTIMPL; }
+  // 4: whether route `routeId` is empty (0: it has something to send).
+  virtual HRESULT Routes_IsEmpty(LONG routeId, VARIANT_BOOL* empty) = 0;
+
+ protected:
+  ~IVantrel_Routes() = default;
+};
+using HostRoutes = IVantrel_RouteEditing;

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "export/preview/preview_area.h"
+#include "hostcom/hostcom.h"
+#include "platform/sysinfo.h"
+
+namespace {
+
+// A host that has the map interface or not, and counts its references.
+struct FakeHost : IUnknown {
+  explicit FakeHost(bool withMap) : withMap(withMap) {}
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    *out = nullptr;
+    if (iid == IID_IUnknown || (withMap && iid == IID_IVantrel_Map2D_Get)) {
+      *out = this;
+      AddRef();
+      return S_OK;
+    }
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override { return --refs; }
+  bool withMap;
+  ULONG refs = 0;
+};
+
+bool Same(const geoRect& a, const geoRect& b) {
+  return a.xmin == b.xmin && a.ymin == b.ymin && a.xmax == b.xmax && a.ymax == b.ymax;
+}
+
+constexpr std::uint32_t kIn = 0x60000000;    // on the globe in both axes
+constexpr std::uint32_t kOff = 0x10000000;   // off it in both
+constexpr std::uint32_t kXOnly = 0xC0000000;  // a longitude, south of the globe as a latitude
+
+class Preview : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(preview.Attach(&host, 7), 1);
+    preview.SetCentre(0x80000000, 0x80000000);
+    preview.SetSize(0x01000000, 0x02000000);
+    platform::TakeDebugOutput();
+  }
+  void TearDown() override {
+    preview.Detach();
+    EXPECT_EQ(host.refs, 0u);
+  }
+  FakeHost host{true};
+  CPreviewArea preview;
+};
+
+TEST_F(Preview, CentredWhenNotAnchored) {
+  preview.SetSize(0x01000000, 0x01000000);
+  geoRect r{};
+  ASSERT_EQ(preview.Center(&r), 1);
+  EXPECT_TRUE(Same(r, geoRect{0x7F800000, 0x7F800000, 0x80800000, 0x80800000}));
+  EXPECT_EQ(platform::TakeDebugOutput(), "CPreviewArea::Center (-2147483648,-2147483648)\n");
+  EXPECT_TRUE(Same(preview.computedRect(), r));
+  EXPECT_EQ(preview.Center(nullptr), 0);
+}
+
+// Every mode with its anchors on the globe, and with each anchor it uses
+// off its own range. Height 0x01000000, width 0x02000000, centre 0x80000000.
+TEST_F(Preview, AnchorModes) {
+  const geoRect centred{0x7F000000, 0x7F800000, 0x81000000, 0x80800000};
+  struct Case {
+    int mode;
+    std::uint32_t a, b;
+    geoRect expected;
+  } cases[] = {
+      {1, kIn, 0, {0x7F000000, kIn, 0x81000000, kIn + 0x01000000}},
+      {2, kIn, 0, {0x7F000000, kIn - 0x01000000, 0x81000000, kIn}},
+      {3, kIn, 0, {kIn - 0x02000000, 0x7F800000, kIn, 0x80800000}},
+      {4, kIn, 0, {kIn, 0x7F800000, kIn + 0x02000000, 0x80800000}},
+      {5, kIn, 0x70000000, {kIn, 0x70000000, kIn + 0x02000000, 0x71000000}},
+      {6, kIn, 0x70000000, {kIn, 0x6F000000, kIn + 0x02000000, 0x70000000}},
+      {7, kIn, 0x70000000, {kIn - 0x02000000, 0x70000000, kIn, 0x71000000}},
+      {8, kIn, 0x70000000, {kIn - 0x02000000, 0x6F000000, kIn, 0x70000000}},
+      {4, kXOnly, 0, {kXOnly, 0x7F800000, kXOnly + 0x02000000, 0x80800000}},
+      // An anchor off the globe, or off its own axis's range, is not used.
+      {1, kOff, 0, centred},
+      {1, kXOnly, 0, centred},  // a longitude given as the y anchor
+      {3, kOff, 0, centred},
+      {5, kOff, 0x70000000, centred},  // x outside
+      {5, kIn, kOff, centred},         // y outside
+      {8, kIn, kXOnly, centred},
+      {0, kIn, kIn, centred},
+      {9, kIn, kIn, centred},
+      {-1, kIn, kIn, centred},
+  };
+  for (const Case& c : cases) {
+    preview.SetAnchor(c.mode, c.a, c.b);
+    geoRect r{};
+    ASSERT_EQ(preview.Center(&r), 1);
+    EXPECT_TRUE(Same(r, c.expected)) << "mode " << c.mode << std::hex << " a " << c.a << " b " << c.b << ": "
+                                     << r.xmin << " " << r.ymin << " " << r.xmax << " " << r.ymax;
+    EXPECT_EQ(platform::TakeDebugOutput().empty(), !Same(c.expected, centred)) << "mode " << c.mode;
+  }
+}
+
+// No anchored rectangle without a positive size. An odd width's halves are
+// taken exactly and truncated when anchored (x - 1.5 truncates a whole unit
+// further west), as integer halves when centred.
+TEST_F(Preview, SizeAndOddHalves) {
+  preview.SetAnchor(1, kIn, 0);
+  preview.SetSize(0, 0x02000000);
+  geoRect r{};
+  ASSERT_EQ(preview.Center(&r), 1);
+  EXPECT_TRUE(Same(r, geoRect{0x7F000000, 0x80000000, 0x81000000, 0x80000000}));
+  preview.SetSize(3, 3);
+  ASSERT_EQ(preview.Center(&r), 1);
+  EXPECT_TRUE(Same(r, geoRect{0x7FFFFFFE, kIn, 0x80000001, kIn + 3}));
+  preview.SetAnchor(0, 0, 0);
+  ASSERT_EQ(preview.Center(&r), 1);
+  EXPECT_TRUE(Same(r, geoRect{0x7FFFFFFF, 0x7FFFFFFF, 0x80000001, 0x80000001}));
+}
+
+TEST_F(Preview, ExportRectIsTheComputedOneWhileValid) {
+  geoRect r{};
+  // Nothing computed yet: a zero rectangle is off the globe, so Center.
+  ASSERT_EQ(preview.GetExportRect(&r), 1);
+  EXPECT_TRUE(Same(r, geoRect{0x7F000000, 0x7F800000, 0x81000000, 0x80800000}));
+  // The computed rectangle stands until the next Center.
+  preview.SetCentre(0x90000000, 0x90000000);
+  ASSERT_EQ(preview.GetExportRect(&r), 1);
+  EXPECT_TRUE(Same(r, geoRect{0x7F000000, 0x7F800000, 0x81000000, 0x80800000}));
+  // A computed rectangle off the globe is not used.
+  preview.SetCentre(0xE0000000, 0x90000000);
+  ASSERT_EQ(preview.Center(&r), 1);
+  preview.SetCentre(0x90000000, 0x90000000);
+  ASSERT_EQ(preview.GetExportRect(&r), 1);
+  EXPECT_TRUE(Same(r, geoRect{0x8F000000, 0x8F800000, 0x91000000, 0x90800000}));
+  EXPECT_EQ(preview.GetExportRect(nullptr), 0);
+}
+
+TEST(PreviewAttach, AttachedOnlyWithTheMapInterface) {
+  CPreviewArea preview;
+  geoRect r{1, 1, 1, 1};
+  EXPECT_EQ(preview.Center(&r), 0);
+  EXPECT_EQ(preview.GetExportRect(&r), 0);
+  EXPECT_TRUE(Same(r, geoRect{1, 1, 1, 1}));
+  EXPECT_EQ(preview.Attach(nullptr, 3), 0);
+  EXPECT_EQ(preview.host(), nullptr);
+
+  FakeHost without(false);
+  EXPECT_EQ(preview.Attach(&without, 3), 1);
+  EXPECT_EQ(preview.host(), &without);
+  EXPECT_EQ(preview.cookie(), 3);
+  EXPECT_FALSE(preview.attached());
+  EXPECT_EQ(preview.Center(&r), 0);
+
+  FakeHost with(true);
+  EXPECT_EQ(preview.Attach(&with, 4), 1);
+  EXPECT_TRUE(preview.attached());
+  EXPECT_EQ(without.refs, 0u);
+  EXPECT_EQ(with.refs, 2u);  // the host and its map interface
+  EXPECT_EQ(preview.Detach(), 1);
+  EXPECT_EQ(with.refs, 0u);
+  EXPECT_FALSE(preview.attached());
+}
+
+}  // namespace
