@@ -246,10 +246,18 @@ TEST_F(WptInfo, AFileThatIsNoWaypointOpensNothing) {
 }
 
 // The pushpin lands on the main window with its corner at the rectangle's,
-// the bitmap's top-left 16 x 16 pixels as they are.
+// the bitmap's top-left 16 x 16 pixels as they are, but for its white
+// background: what lay under it (here blue) shows through.
 TEST_F(WptInfo, ThePushpinIsDrawnAtTheRectanglesCorner) {
   const RECT at{50, 60, 90, 100};
+  const COLORREF under = RGB(0, 0, 255);
+  int through = 0;
   const bool same = app->read<bool>([&] {
+    HDC paint = GetDC(g_main);
+    HBRUSH blue = CreateSolidBrush(under);
+    FillRect(paint, &at, blue);
+    DeleteObject(blue);
+    ReleaseDC(g_main, paint);
     WaypointDrawSymbol(nullptr, IDB_PUSHPIN);
     WaypointDrawSymbol(&at, IDB_PUSHPIN);
     HDC window = GetDC(g_main);
@@ -258,8 +266,12 @@ TEST_F(WptInfo, ThePushpinIsDrawnAtTheRectanglesCorner) {
     HGDIOBJ old = SelectObject(memory, pin);
     bool equal = pin != nullptr;
     for (int y = 0; y < 16 && equal; ++y)
-      for (int x = 0; x < 16 && equal; ++x)
-        equal = GetPixel(window, at.left + x, at.top + y) == GetPixel(memory, x, y);
+      for (int x = 0; x < 16 && equal; ++x) {
+        const COLORREF own = GetPixel(memory, x, y);
+        const bool white = own == RGB(255, 255, 255);
+        through += white ? 1 : 0;
+        equal = GetPixel(window, at.left + x, at.top + y) == (white ? under : own);
+      }
     SelectObject(memory, old);
     DeleteObject(pin);
     DeleteDC(memory);
@@ -267,6 +279,7 @@ TEST_F(WptInfo, ThePushpinIsDrawnAtTheRectanglesCorner) {
     return equal;
   });
   EXPECT_TRUE(same);
+  EXPECT_GT(through, 0);  // the bitmap has a background to see through
 }
 
 }  // namespace
