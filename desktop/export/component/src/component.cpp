@@ -10,6 +10,7 @@
 #include "component/host_lookup.h"
 #include "component/host_service.h"
 #include "export/dataobjects/dataconnection.h"
+#include "export/selectiongrid.h"
 
 using platform::com::ComPtr;
 using platform::com::QueryAs;
@@ -45,14 +46,10 @@ class TextParameter {
   VARIANT v_;
 };
 
-// The selection grid's data connection. Until the grid's own connection is
-// built, a connection of the export's kind that yields no cells stands in
-// for it under the grid's name, so that the host is given both.
+// The selection grid's data connection: the grid's own, which yields the
+// grid's lines and cells for the host to draw.
 std::unique_ptr<ztDataConnection> MakeSelectionGridConnection() {
-  static const CKelvoExport_MapDrawData noCells;
-  auto grid = std::make_unique<CKelvoExport_DataConnection>(&noCells);
-  grid->SetName("SelectionGridDataConnection");
-  return grid;
+  return std::make_unique<SelectionGridDataConnection>();
 }
 
 }  // namespace
