@@ -28,6 +28,10 @@ void AddStrings(platform::ui::ResourceModule& m) {
               u"You haven't clicked the Receive from Device button.  Would you like to receive the file from your "
               u"device?");
   m.AddString(IDS_EXCHANGE_DATA, u"Exchange Data with Device");
+  m.AddString(IDS_DEVICE_GPS, u"GPS");
+  m.AddString(IDS_DEVICE_PALM, u"Palm");
+  m.AddString(IDS_DEVICE_POCKET_PC, u"Pocket PC");
+  m.AddString(IDS_RECEIVE_GPS_LOG_FROM, u"Receive GPS Log from");
 }
 
 }  // namespace wizard

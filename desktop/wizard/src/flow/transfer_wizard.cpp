@@ -4,6 +4,7 @@
 
 #include "wizard/helpers.h"
 #include "wizard/resource_ids.h"
+#include "wizard/transfer_folders.h"
 
 namespace wizard {
 
@@ -33,7 +34,9 @@ bool SameDevice(const GpsDeviceRecord& a, const GpsDeviceRecord& b) {
   return a.id == b.id && a.waypointsPerRoute == b.waypointsPerRoute && a.settings == b.settings && a.port == b.port;
 }
 
-TransferWizard::TransferWizard(IUnknown* host, const char* title, HWND owner) : WizardFrame(host, title, owner) {}
+TransferWizard::TransferWizard(IUnknown* host, const char* title, HWND owner) : WizardFrame(host, title, owner) {
+  HandTransferPaths(ReadTransferPaths(settings_), driver_);
+}
 
 TransferWizard::~TransferWizard() {
   // The pages go in the reverse order of their making.

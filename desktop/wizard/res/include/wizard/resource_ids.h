@@ -62,3 +62,7 @@ constexpr int IDS_PENDING_PALM_SYNC = 11979;
 constexpr int IDS_PENDING_POCKET_PC_SYNC = 11980;
 constexpr int IDS_PENDING_HANDHELD_RECEIVE = 11989;
 constexpr int IDS_EXCHANGE_DATA = 12023;         // the start page's title
+constexpr int IDS_DEVICE_GPS = 12025;            // the device names of page titles
+constexpr int IDS_DEVICE_PALM = 12026;
+constexpr int IDS_DEVICE_POCKET_PC = 12027;
+constexpr int IDS_RECEIVE_GPS_LOG_FROM = 12032;  // the GPS-log page's title, before the device
