@@ -4,6 +4,7 @@
 
 #include "wizard/helpers.h"
 #include "wizard/resource_ids.h"
+#include "wizard/start_page.h"
 #include "wizard/transfer_folders.h"
 
 namespace wizard {
@@ -62,6 +63,7 @@ void TransferWizard::CreatePages() {
 }
 
 std::unique_ptr<PageBase> TransferWizard::MakePage(int templateId, std::string title) {
+  if (templateId == IDD_START_PAGE) return std::make_unique<StartPage>(host(), *this, std::move(title));
   return std::make_unique<PageBase>(host(), templateId, std::move(title));
 }
 
