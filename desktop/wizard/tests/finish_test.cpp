@@ -104,6 +104,7 @@ const PromptCase kPrompts[] = {
 // Without the host's message box the question is a plain box (no caption of
 // its own), answered as the user would.
 TEST_F(Finish, PendingActionAsksItsQuestion) {
+  F().Withhold(0, IID_IVantrel_MessageBox);
   for (const PromptCase& c : kPrompts) {
     for (int answer : {IDYES, IDNO}) {
       SCOPED_TRACE(std::string(c.name) + (answer == IDYES ? ", yes" : ", no"));

@@ -2,6 +2,8 @@
 // connection slots, where the current device stands against them, storing
 // a device's settings, the lists the pages fill from the host, the start-up
 // GPS check and a host that offers nothing.
+#include <algorithm>
+
 #include "wizard/helpers.h"
 #include "wizard/resource_ids.h"
 #include "wizard_fixture.h"
@@ -215,6 +217,7 @@ TEST_F(HostLink, StoreDeviceSettings) {
 // device, only the handheld kinds' objects, no save-as choices.
 TEST_F(HostLink, AHostWithoutInterfaces) {
   services_.reset();
+  F().Withhold(0, IID_IVantrel_MessageBox);
   TestWizard w(Host(), "Swapkit", nullptr);
   w.LoadProgramFolder();
   EXPECT_EQ(w.programFolder(), "");
@@ -366,7 +369,25 @@ TEST(FormatText, TheArgumentGoesInAsText) {
 // is taken; without a usable record the GPS Device Setup opens. A connected
 // device that cannot exchange waypoints is named in a warning, its name
 // put in as text ("%" and all).
+// A host with its own message box shows the wizard's questions: the texts
+// reach it whole and its answer is the wizard's.
+TEST_F(HostLink, TheHostsMessageBoxAsksTheQuestions) {
+  TestWizard w(Host(), "Swapkit", nullptr);
+  F().ClearLog();
+  F().AnswerMessageBox(IDNO);
+  int answer = 0;
+  A().run([&] { answer = w.ShowMessage(IDS_PENDING_SEND, IDS_DATA_EXCHANGE, MB_YESNO | MB_ICONQUESTION); });
+  EXPECT_FALSE(A().topModal());
+  EXPECT_EQ(answer, IDNO);
+  const std::string shown = "MessageBox(\"You haven't clicked the Send to Device button.  Would you like to send "
+                            "information to the device?\", \"Data Exchange\", " +
+                            std::to_string(MB_YESNO | MB_ICONQUESTION) + ") = " + std::to_string(IDNO);
+  EXPECT_NE(std::find(F().log().begin(), F().log().end(), shown), F().log().end()) << shown;
+}
+
 TEST_F(HostLink, StartUpGpsCheck) {
+  // The questions here are read as the plain boxes of a host without its own.
+  F().Withhold(0, IID_IVantrel_MessageBox);
   struct Case {
     const char* name;
     bool check;
@@ -408,6 +429,7 @@ TEST_F(HostLink, StartUpGpsCheck) {
     SCOPED_TRACE(withRecord ? "connected, flags 0" : "connected, no record");
     TearDown();
     SetUp();
+    F().Withhold(0, IID_IVantrel_MessageBox);
     const std::string name(300, 'x');
     if (withRecord) S().AddRecord({"50% Unit %s " + name, 5, "9600,8,N,1", 0, "", 20, 1});
     S().SetSlot(0, Connection(5, 1));

@@ -155,7 +155,8 @@ void AutoDetectStep(_NAVIGATE& rec) {
   }
 }
 
-void PassOne(CGPSapi& api, _NAVIGATE& rec) {
+// One pass over one receiver: true when it parsed a packet.
+bool PassOne(CGPSapi& api, _NAVIGATE& rec) {
   std::recursive_mutex& lock = ObjectAccess::Lock(api);
   const ReceiverType* type;
   {
@@ -177,7 +178,7 @@ void PassOne(CGPSapi& api, _NAVIGATE& rec) {
     }
     rec.silence = 0;
     if (type->parse) type->parse(rec);
-    return;
+    return true;
   }
   if (length == -2) rec.lastError = -2;
   if (rec.connected != 0) {
@@ -192,11 +193,30 @@ void PassOne(CGPSapi& api, _NAVIGATE& rec) {
     AutoDetectStep(rec);
     rec.silence = 0;
   }
+  return false;
 }
+
+// Packets one burst takes at most, so that a receiver that never pauses
+// cannot keep the callers out for long: a second of sentences is a dozen or so.
+constexpr int kMaxPacketsPerBurst = 64;
 
 }  // namespace
 
 void SetPassClock(PassClock clock) { g_clock.store(clock); }
+
+void RunPassesOverBursts(CGPSapi& api) {
+  std::recursive_mutex& lock = ObjectAccess::Lock(api);
+  // The object's lock is held from a receiver's first packet to its last:
+  // a receiver sends its second's sentences back to back, and a caller that
+  // looked between two of them would read half a second (the satellites of
+  // the first GSV sentence of a group without the rest). The reads do not
+  // wait for bytes, so the callers wait no longer than the parsing takes.
+  std::lock_guard<std::recursive_mutex> hold(lock);
+  for (ListNode* node = ObjectAccess::Head(api); node != nullptr; node = node->next) {
+    for (int n = 0; n < kMaxPacketsPerBurst && PassOne(api, *node->rec); ++n) {
+    }
+  }
+}
 
 void ApplySerialDefaults(_NAVIGATE& rec) {
   if (rec.port.kind != 1) return;

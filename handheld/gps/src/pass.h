@@ -36,6 +36,11 @@ int SendTimeMarkRequest(_NAVIGATE& rec);
 // time-outs and auto-detection run in simulated time; the first pass after
 // a switch sees no time pass when the new clock lies behind a receiver's
 // stamp.
+// What the polling thread runs: over each receiver, passes until one parses
+// nothing, under one hold of the object's lock, so that what arrived
+// together is read together.
+void RunPassesOverBursts(CGPSapi& api);
+
 using PassClock = double (*)();
 void SetPassClock(PassClock clock);
 

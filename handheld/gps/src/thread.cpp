@@ -1,5 +1,6 @@
-// The polling thread of a CGPSapi object: a pass over every receiver, then
-// 100 ms of sleep, until the object asks it to stop.
+// The polling thread of a CGPSapi object: passes over every receiver until
+// each has nothing more to read, then 100 ms of sleep, until the object asks
+// it to stop.
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -22,7 +23,7 @@ std::mutex g_threadControl;
 void ThreadMain(CGPSapi* api) {
   auto& stop = ObjectAccess::StopRequested(*api);
   while (stop.load() == 0) {
-    api->GPS_Run();
+    RunPassesOverBursts(*api);
     // The pause is cut into short naps so that a stop request is answered
     // within a few milliseconds.
     for (auto slept = std::chrono::milliseconds(0); slept < kPassInterval && stop.load() == 0; slept += kStopPoll) {

@@ -186,6 +186,90 @@ TEST_P(CaptureReplay, AccessorsMatchTheSentences) {
   EXPECT_EQ(api_->UsedinSol(1, 0), e.used0);
 }
 
+// What a caller reads between two passes.
+struct Reading {
+  int status = 0;
+  double lat = 0, lon = 0, speed = 0;
+  std::vector<std::uint32_t> satellites;  // PRN, elevation, azimuth and SNR of each
+  bool operator==(const Reading&) const = default;
+};
+
+void PrintTo(const Reading& r, std::ostream* os) {
+  *os << "status " << r.status << " at " << r.lat << ", " << r.lon << " speed " << r.speed << ", "
+      << r.satellites.size() / 4 << " satellites:";
+  for (std::size_t i = 0; i < r.satellites.size(); i += 4) *os << ' ' << r.satellites[i];
+}
+
+Reading Read(CGPSapi& api) {
+  Reading r{api.Status(1), api.Latitude(1), api.Longitude(1), api.Speed(1), {}};
+  for (int i = 0; i < api.SatCount(1); ++i) {
+    _SAT_VIEW v{};
+    api.SatView(1, i, &v);
+    r.satellites.insert(r.satellites.end(), {v.prn, v.elevation, v.azimuth, v.snr});
+  }
+  return r;
+}
+
+// The capture's sentences by second, as its receiver sent them: a second
+// ends where the time of a fix sentence (RMC, GGA, GLL) changes.
+std::vector<std::vector<std::string>> Seconds(const std::string& capture) {
+  std::vector<std::vector<std::string>> seconds(1);
+  std::string time;
+  for (std::string line : testing_support::SimReceiver::CaptureLines(capture)) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (line.empty() || line[0] != '$') continue;
+    const std::string kind = line.substr(3, 3);
+    std::string t;
+    if (kind == "RMC" || kind == "GGA" || kind == "GLL") {
+      std::size_t at = 0;
+      for (int f = 0; f < (kind == "GLL" ? 5 : 1) && at != std::string::npos; ++f) at = line.find(',', at + 1);
+      if (at != std::string::npos) t = line.substr(at + 1, line.find_first_of(".,*", at + 1) - at - 1);
+    }
+    if (!t.empty() && !time.empty() && t != time && !seconds.back().empty()) seconds.emplace_back();
+    if (!t.empty()) time = t;
+    seconds.back().push_back(line + "\r\n");
+  }
+  return seconds;
+}
+
+// A receiver sends a second's sentences back to back: the pass that takes
+// the first of them takes the rest too, so a caller never reads half a
+// second (the satellites of the first GSV sentence only, say). Each second
+// sent in one write reads as the same second sent sentence by sentence.
+TEST_P(CaptureReplay, ASecondSentInOneWriteReadsAsItsSentencesOneByOne) {
+  const Expected& e = GetParam();
+  auto seconds = Seconds(e.capture);
+  ASSERT_GT(seconds.size(), 2u) << "capture " << e.capture << " not found";
+  if (seconds.size() > 30) seconds.resize(30);  // enough of each to see every kind of second
+  std::vector<Reading> expected;
+  StartNmea(e.refLat, e.refLon);
+  for (const auto& second : seconds) {
+    for (const std::string& sentence : second) {
+      ASSERT_TRUE(sim_.Send(sentence));
+      PassForPacket(50);  // a sentence damaged in the capture makes no packet
+    }
+    expected.push_back(Read(*api_));
+  }
+
+  // The polling thread's passes: each drains what has arrived.
+  auto burstForPacket = [this] {
+    for (int i = 0; i < 50; ++i) {
+      SetMark();
+      ztgps::RunPassesOverBursts(*api_);
+      if (!Marked()) return;
+    }
+  };
+  api_ = std::make_unique<CGPSapi>();
+  StartNmea(e.refLat, e.refLon);
+  for (std::size_t i = 0; i < seconds.size(); ++i) {
+    std::string burst;
+    for (const std::string& sentence : seconds[i]) burst += sentence;
+    ASSERT_TRUE(sim_.Send(burst));
+    burstForPacket();
+    EXPECT_EQ(Read(*api_), expected[i]) << "second " << i << " of " << e.capture;
+  }
+}
+
 // Read off the tail of each capture (see the sentences named in the comments).
 const Expected kCaptures[] = {
     // Southern and eastern hemispheres; PGRMZ 41 ft after the last GGA, time
