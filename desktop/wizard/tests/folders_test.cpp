@@ -206,6 +206,47 @@ TEST_F(PalmUsers, TheDefaultUserIsTheFirstAndAskedAgainWhileThereIsNone) {
   EXPECT_EQ(w.palmUser(), "Ann");
 }
 
+TEST_F(PalmUsers, DeviceSetupListsUsersSortedAndSelectsTheDefaultEachTime) {
+  Install(QARN_INSTAIDE, "Bob\nAnn\nCid\n");
+  TestWizard w(Host(), "Swapkit", nullptr);
+  const auto open = [&] {
+    A().run([&] { w.EditDeviceSettings(kPalmOS); });
+    auto top = A().topModal();
+    EXPECT_TRUE(top && !top->messageBox);
+    return top ? top->hwnd : nullptr;
+  };
+  HWND dialog = open();
+  HWND users = A().read<HWND>([&] { return GetDlgItem(dialog, IDC_PALM_USERS); });
+  EXPECT_EQ(A().text(dialog), u"Palm Device Setup");
+  EXPECT_EQ(A().text(A().read<HWND>([&] { return GetDlgItem(dialog, IDC_PALM_HELP); })),
+            u"Palm OS:\r\n\r\nSelect the default User Profile to use when synchronizing your maps.");
+  EXPECT_EQ(A().entries(users), (std::vector<std::u16string>{u"Ann", u"Bob", u"Cid"}));
+  EXPECT_EQ(A().selection(users), 1) << "the aide's first user";
+  A().choose(users, u"Cid");
+  A().command(dialog, IDOK_PALM);
+  EXPECT_FALSE(A().topModal());
+  EXPECT_EQ(w.palmUser(), "Cid");
+  // Opened again: the default, not the last choice; Cancel keeps the user.
+  dialog = open();
+  users = A().read<HWND>([&] { return GetDlgItem(dialog, IDC_PALM_USERS); });
+  EXPECT_EQ(A().selection(users), 1);
+  A().command(dialog, IDCANCEL_PALM);
+  EXPECT_FALSE(A().topModal());
+  EXPECT_EQ(w.palmUser(), "Cid");
+}
+
+TEST_F(PalmUsers, DeviceSetupWithoutUsersCannotBeConfirmed) {
+  TestWizard w(Host(), "Swapkit", nullptr);
+  A().run([&] { w.EditDeviceSettings(kPalmOS); });
+  auto top = A().topModal();
+  ASSERT_TRUE(top);
+  HWND dialog = top->hwnd;
+  EXPECT_TRUE(A().entries(A().read<HWND>([&] { return GetDlgItem(dialog, IDC_PALM_USERS); })).empty());
+  EXPECT_FALSE(A().enabled(A().read<HWND>([&] { return GetDlgItem(dialog, IDOK_PALM); })));
+  A().command(dialog, IDCANCEL_PALM);
+  EXPECT_EQ(w.palmUser(), "");
+}
+
 TEST_F(Folders, FolderFilesByExtension) {
   std::filesystem::create_directories(Desktop("Logs") / "sub.gpl");
   for (const char* f : {"route.day1.gpl", "b.GPL", "c.txt", "a.gpl"}) std::ofstream(Desktop("Logs") / f) << "x";

@@ -159,7 +159,7 @@ class TransferWizard : public WizardFrame {
   virtual std::unique_ptr<PageBase> MakePage(int templateId, std::string title);
   // The device setup dialogs (their own issues fill them in).
   virtual void RunGpsDeviceSetup() {}
-  virtual void RunPalmDeviceSetup() {}
+  virtual void RunPalmDeviceSetup();
 
  private:
   void CreatePages();

@@ -32,6 +32,7 @@ void AddStrings(platform::ui::ResourceModule& m) {
   m.AddString(IDS_DEVICE_PALM, u"Palm");
   m.AddString(IDS_DEVICE_POCKET_PC, u"Pocket PC");
   m.AddString(IDS_RECEIVE_GPS_LOG_FROM, u"Receive GPS Log from");
+  m.AddString(IDS_PALM_SETUP_HELP, u"Palm OS:\r\n\r\nSelect the default User Profile to use when synchronizing your maps.");
   m.AddString(IDS_START_HELP, u"Select the Device Type that will be used during the exchange.\r\n\r\nClick Device Settings to edit your handheld settings (if applicable).\r\n\r\nSelect the Send to Device option to send a specified object to your device.  Select the Receive from Device option to receive a specified object from your device.");
   m.AddString(IDS_START_HELP_SYNC, u"\r\n\r\nImportant: You must sychronize your handheld device before you can import a waypoint, route, or GPS log file.");
   m.AddString(IDS_SEND_ROUTE_POINTS, u"Route Points");

@@ -66,6 +66,14 @@ constexpr int IDS_DEVICE_GPS = 12025;            // the device names of page tit
 constexpr int IDS_DEVICE_PALM = 12026;
 constexpr int IDS_DEVICE_POCKET_PC = 12027;
 constexpr int IDS_RECEIVE_GPS_LOG_FROM = 12032;  // the GPS-log page's title, before the device
+// Palm Device Setup.
+constexpr int IDD_PALM_SETUP = 20115;
+constexpr int IDC_PALM_HELP = 20959;
+constexpr int IDC_PALM_USER_LABEL = 20970;
+constexpr int IDC_PALM_USERS = 20971;
+constexpr int IDOK_PALM = 20700;
+constexpr int IDCANCEL_PALM = 20800;
+constexpr int IDS_PALM_SETUP_HELP = 11977;
 // The start page's help and list texts.
 constexpr int IDS_START_HELP = 11914;
 constexpr int IDS_START_HELP_SYNC = 12054;
