@@ -64,6 +64,10 @@ class CExportDriver : public CRouteMgr {
   void SetTarget(const ExportAreaInfo& info);
   // 1 road route ('RteS'), anything else a direct route ('RteP').
   void SetRouteKind(int kind) { routeKind_ = kind; }
+  // The route's totals, which the route writes carry: seconds (-1000
+  // unknown) and miles.
+  void SetTotalTime(std::int32_t seconds) { totalTime_ = seconds; }
+  void SetTotalMiles(double miles) { totalMiles_ = miles; }
   // The raster tile cutter that WriteRasterTiles cuts with (map
   // production's); kept for the driver's life.
   void SetRasterTiles(const handheld::RasterTiles& tiles) { rasterTiles_ = tiles; }

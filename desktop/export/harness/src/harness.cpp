@@ -59,17 +59,10 @@ std::string DesktopPathOf(const std::string& linuxPath) {
   return out;
 }
 
-namespace {
-
-// The street map serializer, set up as the component sets it up: the host
-// for its progress, postal and phone services, the export area, (then the
-// descriptor and the depth, as for every serializer), and for a map with
-// routing the road source (the host's source that carries roads) and the
-// routing connectivity folder.
-cmapser::PalmSerializer2* MakeStreetMapSerializer(host::HostObject& host, const VectorExport& job) {
+cmapser::PalmSerializer2* MakeStreetMapSerializer(host::HostObject& host, const ExportAreaInfo& areaInfo) {
   auto* s = new cmapser::PalmSerializer2(cmapser::kStreetMapName);
   s->ConnectProgress(&host);
-  s->SetAreaInfo(job.areaInfo);
+  s->SetAreaInfo(areaInfo);
   return s;
 }
 
@@ -85,6 +78,8 @@ void SetUpRoads(host::HostObject& host, cmapser::PalmSerializer2& s) {
     s.SetConnectivityPath(DesktopPathOf(folder).c_str(), 9);
 }
 
+namespace {
+
 // The first map serializer, for every other product: version 2.0 (records
 // of version 200, lines never joined), the host for its progress service
 // and the road-word flag, and the export area for its rasters.
@@ -98,7 +93,7 @@ PalmSerializer* MakeFirstMapSerializer(host::HostObject& host, const VectorExpor
 }  // namespace
 
 std::int32_t RunVectorExport(host::HostObject& host, ExportComponent& component, const VectorExport& job) {
-  cmapser::PalmSerializer2* street = job.streetMap ? MakeStreetMapSerializer(host, job) : nullptr;
+  cmapser::PalmSerializer2* street = job.streetMap ? MakeStreetMapSerializer(host, job.areaInfo) : nullptr;
   CDSerializer* serializer = street                ? street
                              : job.makeSerializer ? job.makeSerializer()
                                                   : MakeFirstMapSerializer(host, job);

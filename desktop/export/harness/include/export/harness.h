@@ -15,6 +15,10 @@
 #include "handheld/exportareainfo.h"
 #include "host/host_object.h"
 
+namespace cmapser {
+class PalmSerializer2;
+}
+
 // The drawing engine the host's map interface gives (its fourth operation),
 // or null when the host offers no map interface.
 HostMapObject* GetHostMapObject(host::HostObject* host);
@@ -70,6 +74,14 @@ inline constexpr std::int32_t kExportCutFailed = -2;
 // drive folder of the desktop root ("<root>/D/conn" gives "D:\conn"); any
 // other path as it is.
 std::string DesktopPathOf(const std::string& linuxPath);
+
+// The street map serializer, set up as the component sets it up: the host
+// for its progress, postal and phone services and the export area (the
+// descriptor and the depth follow, as for every serializer).
+cmapser::PalmSerializer2* MakeStreetMapSerializer(host::HostObject& host, const ExportAreaInfo& areaInfo);
+// For a map with routing: the road source (the host's first source that
+// carries roads) and the routing connectivity folder.
+void SetUpRoads(host::HostObject& host, cmapser::PalmSerializer2& s);
 
 // Runs the cutter for every area and level into the serializer on the output
 // file. The output file is deleted when the export is cancelled or fails,

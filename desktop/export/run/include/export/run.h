@@ -1,0 +1,92 @@
+// The export run: the handheld map of the chosen areas cut into the street
+// map serializer and written into the current device's folder, with the
+// overall progress of a run over several areas and levels.
+//
+// Used on the host's user-interface thread, inside one command.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "geo/point.h"
+#include "handheld/handheldsettings.h"
+#include "host/host_object.h"
+
+class HotSync;
+
+// The run's codes besides 0; the export driver's codes (1000 and above)
+// pass through unchanged.
+inline constexpr std::int32_t kRunNoActiveRoute = -10001;
+inline constexpr std::int32_t kRunNoName = -10002;
+inline constexpr std::int32_t kRunFeatureTable = -10003;
+inline constexpr std::int32_t kRunRouteLineMissing = -10009;
+inline constexpr std::int32_t kRunHostInterface = -10010;
+inline constexpr std::int32_t kRunNoArea = -10012;
+inline constexpr std::int32_t kRunDeviceRefused = -10013;
+inline constexpr std::int32_t kRunFileNotCreated = -10014;
+inline constexpr std::int32_t kRunBadSerializer = -10015;
+inline constexpr std::int32_t kRunOverwriteRefused = -10016;
+inline constexpr std::int32_t kRunNoHost = static_cast<std::int32_t>(0x80004005u);
+inline constexpr std::int32_t kRunOutOfMemory = static_cast<std::int32_t>(0x8007000Eu);
+
+// Bits of the export types mask.
+inline constexpr std::uint32_t kTypeRoutes = 1;
+inline constexpr std::uint32_t kTypeWinCEMaps = 2;
+inline constexpr std::uint32_t kTypePalmMaps = 4;
+
+// The current device's DatabasePath, a backslash only when that is not
+// empty and does not end in one, the name, and ".PDB" (Palm OS), ".FES"
+// (Windows CE) or nothing (any other device).
+std::string MakeExportPath(HandheldSettings& settings, const std::string& name);
+// Whether the device (1, 4, or -1 the current one) takes maps under the
+// types mask.
+bool CanExportMap(HandheldSettings& settings, int device);
+// The levels a map of `level` is cut at: 10 below 12, else 10 and 12.
+std::vector<std::int32_t> CutLevelsFor(std::int32_t level);
+// The cutter's final option: 0 in grid mode; in preview mode 0 up to
+// level 11 and 14 (the magnification streets are shown at) from 12.
+std::int32_t CutOptionFor(bool grid, std::int32_t level);
+
+// The export's progress bar over n areas, each cut 0-100 over its levels.
+struct RunProgress {
+  host::HostObject* host = nullptr;  // its progress service shows the positions
+  std::int32_t areas = 1;            // N
+  std::int32_t total = 100;          // 100 N
+  std::int32_t offset = 0;
+  std::int32_t last = 0;             // the largest step value of this area
+  std::int32_t lastPercent = 0;
+  std::int32_t levelIndex = 0;
+  std::int32_t levels = 1;
+  bool cancel = false;
+  std::vector<std::int32_t> positions;  // every position the bar was set to
+  std::function<void()> onCancel;       // the page learns of a cancel (command 9)
+};
+void BeginProgress(RunProgress& p, host::HostObject* host, std::int32_t areas);
+// Each area's step values start again from 0.
+void StartArea(RunProgress& p);
+void StepProgress(RunProgress& p, std::int32_t a);
+void EndProgress(RunProgress& p);
+// The cutter's callback: false without a progress or once cancelled (the
+// host's cancel request cancels).
+bool CutProgressCallback(std::int32_t done, std::int32_t total, void* progress);
+
+// One map run.
+struct MapRun {
+  std::string name;              // the map's file name, without extension
+  std::vector<geoRect> areas;    // grid: the merged cells; preview: its rectangle
+  std::int32_t level = 12;       // the grid's or preview's level
+  bool grid = false;
+  bool queue = false;            // queue the file for HotSync
+  const HotSync* hotsync = nullptr;
+  double scaleRatio = 1.0;       // the view's current scale over its reference scale
+  std::string notice = "Map data (c) OpenStreetMap contributors, ODbL";
+  // The overwrite question for an existing file: 1 No, 2 Yes, 0 no box.
+  std::function<int(const std::string& path)> askOverwrite;
+};
+
+// Writes the map: 0 with the file's size in `size`, or a code (the file
+// of a failed or cancelled run is deleted).
+std::int32_t RunMapExport(host::HostObject* host, HandheldSettings& settings, const MapRun& run,
+                          RunProgress& progress, std::int32_t* size);
