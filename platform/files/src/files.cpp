@@ -552,6 +552,33 @@ BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
   return TRUE;
 }
 
+BOOL CopyFileA(const char* from, const char* to, BOOL failIfExists) {
+  if (!from || !to) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  return CopyFileW(platform::Widen(from).c_str(), platform::Widen(to).c_str(), failIfExists);
+}
+
+BOOL CreateDirectoryA(const char* path, void*) {
+  if (!path || !*path) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  const std::u16string wide = platform::Widen(path);
+  platform::MappedPath m = platform::Map(wide);
+  struct stat st;
+  if (m.leaf.empty() || ::lstat(m.full.c_str(), &st) == 0) {
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return FALSE;
+  }
+  if (::mkdir(m.full.c_str(), 0777) != 0) {
+    SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : platform::ErrorFromErrno(errno, ERROR_ACCESS_DENIED));
+    return FALSE;
+  }
+  return TRUE;
+}
+
 HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data) {
   if (!pattern || !*pattern || !data) {
     SetLastError(ERROR_INVALID_PARAMETER);

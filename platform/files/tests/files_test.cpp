@@ -272,3 +272,20 @@ TEST_F(HandheldFiles, StoreInformationMeasuresTheRootAndTakesAnOverride) {
   testing_support::ScopedEnv gone{"QARN_HANDHELD_ROOT", (root.path() / "missing").string()};
   EXPECT_FALSE(GetStoreInformation(&info));
 }
+
+TEST_F(HandheldFiles, DesktopFoldersAreMadeOneLevelAndEightBitCopiesWork) {
+  testing_support::TempDir desk;
+  testing_support::ScopedEnv denv{"QARN_DESKTOP_ROOT", desk.str()};
+  fs::create_directories(desk.path() / "C");
+  EXPECT_TRUE(CreateDirectoryA("C:\\Maps", nullptr));
+  EXPECT_TRUE(fs::is_directory(desk.path() / "C" / "Maps"));
+  EXPECT_FALSE(CreateDirectoryA("c:\\maps\\", nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_FALSE(CreateDirectoryA("C:\\No\\Deeper", nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_FALSE(CreateDirectoryA("", nullptr));
+  std::ofstream(desk.path() / "C" / "Maps" / "a.gpl") << "log";
+  EXPECT_TRUE(CopyFileA("C:\\Maps\\a.gpl", "C:\\b.gpl", TRUE));
+  EXPECT_FALSE(CopyFileA("C:\\Maps\\a.gpl", "C:\\b.gpl", TRUE));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+}

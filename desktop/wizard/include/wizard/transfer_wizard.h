@@ -105,6 +105,16 @@ class TransferWizard : public WizardFrame {
   static int NextPageTemplate(int direction, int sendObject, int receiveObject, int saveAs);
   void EditDeviceSettings(int deviceKind);
 
+  // --- Folders kept for the run ---------------------------------------------------
+  // The Palm OS DatabasePath with a backslash (read on first use).
+  const std::string& PalmDatabaseFolder();
+  // The host's GPS-log folder with a backslash; empty, and asked again next
+  // time, while the host names none.
+  const std::string& HostGpsLogFolder();
+  // The install aide's first HotSync user (asked again while it has none).
+  const std::string& DefaultPalmUser();
+  void SetPalmUser(const std::string& user) { palmUser_ = user; }
+
   // --- Host link ---------------------------------------------------------------
   // The host's program folder (nothing changes without the interface).
   void LoadProgramFolder();
@@ -149,7 +159,7 @@ class TransferWizard : public WizardFrame {
   virtual std::unique_ptr<PageBase> MakePage(int templateId, std::string title);
   // The device setup dialogs (their own issues fill them in).
   virtual void RunGpsDeviceSetup() {}
-  virtual void RunPalmDeviceSetup() {}
+  virtual void RunPalmDeviceSetup();
 
  private:
   void CreatePages();

@@ -26,6 +26,24 @@ void AddFrameTemplate(platform::ui::ResourceModule& m) {
       DialogItem{u"BUTTON", u"Cancel", IDC_WIZARD_CANCEL, 256, 186, 50, 14, kChild | WS_TABSTOP | BS_OWNERDRAW},
   };
   m.AddDialog(IDD_WIZARD_FRAME, t);
+
+  DialogTemplate palm;
+  palm.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+  palm.cx = 220;
+  palm.cy = 110;
+  palm.caption = u"Palm Device Setup";
+  palm.fontName = u"Arial";
+  palm.pointSize = 8;
+  palm.exStyle = WS_EX_CONTROLPARENT;
+  palm.items = {
+      DialogItem{u"STATIC", u"", IDC_PALM_HELP, 8, 8, 204, 40, kChild | SS_LEFT},
+      DialogItem{u"STATIC", u"User:", IDC_PALM_USER_LABEL, 8, 58, 30, 8, kChild | SS_LEFT},
+      DialogItem{u"COMBOBOX", u"", IDC_PALM_USERS, 40, 56, 172, 80,
+                 kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT},
+      DialogItem{u"BUTTON", u"OK", IDOK_PALM, 104, 88, 50, 14, kChild | WS_TABSTOP | BS_OWNERDRAW},
+      DialogItem{u"BUTTON", u"Cancel", IDCANCEL_PALM, 162, 88, 50, 14, kChild | WS_TABSTOP | BS_OWNERDRAW},
+  };
+  m.AddDialog(IDD_PALM_SETUP, palm);
 }
 
 }  // namespace wizard

@@ -28,6 +28,34 @@ void AddStrings(platform::ui::ResourceModule& m) {
               u"You haven't clicked the Receive from Device button.  Would you like to receive the file from your "
               u"device?");
   m.AddString(IDS_EXCHANGE_DATA, u"Exchange Data with Device");
+  m.AddString(IDS_DEVICE_GPS, u"GPS");
+  m.AddString(IDS_DEVICE_PALM, u"Palm");
+  m.AddString(IDS_DEVICE_POCKET_PC, u"Pocket PC");
+  m.AddString(IDS_RECEIVE_GPS_LOG_FROM, u"Receive GPS Log from");
+  m.AddString(IDS_PALM_SETUP_HELP, u"Palm OS:\r\n\r\nSelect the default User Profile to use when synchronizing your maps.");
+  m.AddString(IDS_START_HELP, u"Select the Device Type that will be used during the exchange.\r\n\r\nClick Device Settings to edit your handheld settings (if applicable).\r\n\r\nSelect the Send to Device option to send a specified object to your device.  Select the Receive from Device option to receive a specified object from your device.");
+  m.AddString(IDS_START_HELP_SYNC, u"\r\n\r\nImportant: You must sychronize your handheld device before you can import a waypoint, route, or GPS log file.");
+  m.AddString(IDS_SEND_ROUTE_POINTS, u"Route Points");
+  m.AddString(IDS_SEND_ROUTE_DIRECTIONS, u"Route Directions");
+  m.AddString(IDS_SEND_DRAW_FILE, u"Draw File");
+  m.AddString(IDS_SEND_DRAW_POINTS, u"Draw Points");
+  m.AddString(IDS_SEND_WAYPOINTS, u"User Map Data - Waypoints");
+  m.AddString(IDS_SEND_TRACK, u"User Map Data - Track");
+  m.AddString(IDS_SEND_USER_POINTS, u"User Points Layer");
+  m.AddString(IDS_SEND_HANDHELD_MAP, u"Handheld Map");
+  m.AddString(IDS_GPS_LOG, u"GPS Log");
+  m.AddString(IDS_RECEIVE_WAYPOINTS, u"Waypoints");
+  m.AddString(IDS_RECEIVE_ROUTE, u"Route");
+  m.AddString(IDS_RECEIVE_TRACK, u"Track");
+  m.AddString(IDS_SAVE_DIRECT_ROUTE, u"Direct Route");
+  m.AddString(IDS_SAVE_WAYPOINTS, u"User Map Data - Waypoints");
+  m.AddString(IDS_SAVE_ROAD, u"User Map Data - Road");
+  m.AddString(IDS_SAVE_TRAIL, u"User Map Data - Trail");
+  m.AddString(IDS_SAVE_DRAW_FILE, u"Draw File");
+  m.AddString(IDS_SAVE_TRACK, u"User Map Data - Track");
+  m.AddString(IDS_SAVE_GPS_LOG_FILE, u"GPS Log file");
+  m.AddString(IDS_SAVE_GPS_POINTS, u"GPS Points (point avg)");
+  m.AddString(IDS_SAVE_USER_POINTS, u"User Points Layer");
 }
 
 }  // namespace wizard

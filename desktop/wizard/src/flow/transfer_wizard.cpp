@@ -4,6 +4,8 @@
 
 #include "wizard/helpers.h"
 #include "wizard/resource_ids.h"
+#include "wizard/start_page.h"
+#include "wizard/transfer_folders.h"
 
 namespace wizard {
 
@@ -33,7 +35,9 @@ bool SameDevice(const GpsDeviceRecord& a, const GpsDeviceRecord& b) {
   return a.id == b.id && a.waypointsPerRoute == b.waypointsPerRoute && a.settings == b.settings && a.port == b.port;
 }
 
-TransferWizard::TransferWizard(IUnknown* host, const char* title, HWND owner) : WizardFrame(host, title, owner) {}
+TransferWizard::TransferWizard(IUnknown* host, const char* title, HWND owner) : WizardFrame(host, title, owner) {
+  HandTransferPaths(ReadTransferPaths(settings_), driver_);
+}
 
 TransferWizard::~TransferWizard() {
   // The pages go in the reverse order of their making.
@@ -59,6 +63,7 @@ void TransferWizard::CreatePages() {
 }
 
 std::unique_ptr<PageBase> TransferWizard::MakePage(int templateId, std::string title) {
+  if (templateId == IDD_START_PAGE) return std::make_unique<StartPage>(host(), *this, std::move(title));
   return std::make_unique<PageBase>(host(), templateId, std::move(title));
 }
 

@@ -117,6 +117,13 @@ BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags);
 // removes what it wrote of the target. Copying a file onto itself is
 // refused (ERROR_SHARING_VIOLATION) rather than emptying it.
 BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists);
+// 8-bit forms of the above for desktop code: the texts are taken as they
+// stand (bytes below 128 are the same in either form).
+BOOL CopyFileA(const char* from, const char* to, BOOL failIfExists);
+// Creates one folder (its parent must exist): ERROR_ALREADY_EXISTS when
+// something of that name is there, ERROR_PATH_NOT_FOUND without the parent.
+// `security` is accepted and ignored.
+BOOL CreateDirectoryA(const char* path, void* security);
 
 // Directory search. The last part of `pattern` may hold '*' and '?'; names
 // match without regard to case, and "*.*" also matches names without a dot.
