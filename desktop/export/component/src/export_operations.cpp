@@ -3,11 +3,19 @@
 #include "component/export_operations.h"
 
 #include "component/component.h"
+#include "component/export_run.h"
 
-LONG ExportOperations::ExportMap(Component&, const std::string&, bool, LONG*) { return kExportNotDone; }
-LONG ExportOperations::ExportRoute(Component&, const std::string&, LONG*) { return kExportNotDone; }
-LONG ExportOperations::QueueMapFile(Component&, const std::string&, bool) { return kExportNotDone; }
-void ExportOperations::KeepExportedArea(Component&, const std::string&) {}
+LONG ExportOperations::ExportMap(Component& c, const std::string& name, bool queue, LONG* size) {
+  return ComponentExportMap(c, name, queue, size);
+}
+LONG ExportOperations::ExportRoute(Component& c, const std::string& name, LONG* size) {
+  return ComponentExportRoute(c, name, size);
+}
+LONG ExportOperations::QueueMapFile(Component& c, const std::string& name, bool queue) {
+  return ComponentQueueMapFile(c, name, queue);
+}
+void ExportOperations::KeepExportedArea(Component& c, const std::string& name) { ComponentKeepExportedArea(c, name); }
+bool ExportOperations::PreviewArea(Component&, geoRect*, LONG*) { return false; }
 LONG ExportOperations::EstimateSelectedSizes(Component&) { return 0; }
 HRESULT ExportOperations::DeleteExportFile(Component&, const std::string&, bool) { return kExportNotDone; }
 void ExportOperations::DeleteAreaByIndex(Component&, LONG, bool) {}

@@ -1,11 +1,9 @@
 #include "export/route_run.h"
 
 #include <cmath>
-#include <filesystem>
 
 #include "export/hotsync/hotsync.h"
 #include "export/run.h"
-#include "platform/files.h"
 
 std::int32_t HandheldTurn(std::int32_t hostTurn) {
   static constexpr std::int32_t kTurns[] = {0, 2, 3, 5, 1, 6, 7, 4, 8};
@@ -49,17 +47,14 @@ std::int32_t RunRouteExport(const RouteLine* line, HandheldSettings& settings, c
   if (size) *size = 0;
   if (run.name.empty()) return kRunNoName;
   const std::string path = RouteExportPath(settings, run.name);
-  const std::string desktopPath = platform::MapPath(std::u16string(path.begin(), path.end()));
-  if (std::filesystem::exists(desktopPath) && run.askOverwrite && run.askOverwrite(path) == 1)
+  if (ExportFileExists(path) && run.askOverwrite && run.askOverwrite(path) == 1)
     return kRunOverwriteRefused;
   if (line == nullptr) return kRunRouteLineMissing;
   if (!line->active || !line->hasData) return kRunNoActiveRoute;
 
   CExportDriver driver;
-  ExportAreaInfo target{};
-  target.deviceKind = kDevicePalmOS;
-  settings.GetDatabasePath(target.folder, kSettingsPalmOS);
-  driver.SetTarget(target);
+  if (run.waitCursor) run.waitCursor();
+  driver.SetTarget(FillExportAreaInfo(settings, 0, 0.0));
   FillRouteDriver(*line, driver);
   int imageSize = 0;
   int unused = 0;

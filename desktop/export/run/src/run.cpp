@@ -10,6 +10,7 @@
 #include "export/harness.h"
 #include "export/hotsync/hotsync.h"
 #include "export/palmserializer2.h"
+#include "export/preview/geometry.h"
 #include "platform/classlib/file.h"
 #include "platform/files.h"
 
@@ -54,21 +55,39 @@ host::HostProgress* ProgressOf(host::HostObject* host) {
 
 void Show(RunProgress& p, std::int32_t position) {
   p.positions.push_back(position);
-  if (host::HostProgress* shown = ProgressOf(p.host)) shown->Refresh(position);
+  if (p.show)
+    p.show(position);
+  else if (host::HostProgress* shown = ProgressOf(p.host))
+    shown->Refresh(position);
 }
 
-std::string LinuxPathOf(const std::string& desktop) {
-  return platform::MapPath(std::u16string(desktop.begin(), desktop.end()));
+}  // namespace
+
+bool ExportFileExists(const std::string& path) {
+  return std::filesystem::exists(platform::MapPath(std::u16string(path.begin(), path.end())));
 }
 
-void RemoveQuietly(const std::string& path) {
+void RemoveExportFile(const std::string& path) {
   try {
     CFile::Remove(path.c_str());
   } catch (const CFileException&) {
   }
 }
 
-}  // namespace
+ExportAreaInfo FillExportAreaInfo(HandheldSettings& settings, std::int32_t zoomLevel, double ratio) {
+  ExportAreaInfo info{};
+  info.deviceKind = kSettingsPalmOS;
+  info.tileWidth = settings.GetDefaultTileWidth(kSettingsPalmOS);
+  info.tileHeight = settings.GetDefaultTileHeight(kSettingsPalmOS);
+  info.compression = settings.GetRasCompression(kSettingsPalmOS);
+  settings.GetDatabasePath(info.folder, kSettingsPalmOS);
+  info.level = zoomLevel;
+  info.detail = ScaleToSubLevelRounded(ratio);
+  info.tag = 0;
+  info.bitDepth = static_cast<std::uint32_t>(settings.GetBitDepth(kSettingsPalmOS));
+  settings.GetColorMagMap(info.levelList, kSettingsPalmOS);
+  return info;
+}
 
 void BeginProgress(RunProgress& p, host::HostObject* host, std::int32_t areas) {
   p.host = host;
@@ -126,25 +145,17 @@ std::int32_t RunMapExport(host::HostObject* host, HandheldSettings& settings, co
   if (host == nullptr) return kRunNoHost;
   if (run.areas.empty()) return kRunNoArea;
   const std::string path = MakeExportPath(settings, run.name);
-  if (std::filesystem::exists(LinuxPathOf(path))) {
+  if (ExportFileExists(path)) {
     const int answer = run.askOverwrite ? run.askOverwrite(path) : 0;
     if (answer == 1) {
       progress.cancel = true;
       if (progress.onCancel) progress.onCancel();
       return kRunOverwriteRefused;
     }
-    if (answer == 2) RemoveQuietly(path);
+    if (answer == 2) RemoveExportFile(path);
   }
 
-  ExportAreaInfo info{};
-  info.deviceKind = kSettingsPalmOS;
-  info.tileWidth = settings.GetDefaultTileWidth(kSettingsPalmOS);
-  info.tileHeight = settings.GetDefaultTileHeight(kSettingsPalmOS);
-  info.compression = settings.GetRasCompression(kSettingsPalmOS);
-  settings.GetDatabasePath(info.folder, kSettingsPalmOS);
-  info.level = run.level;
-  info.bitDepth = static_cast<std::uint32_t>(settings.GetBitDepth(kSettingsPalmOS));
-  settings.GetColorMagMap(info.levelList, kSettingsPalmOS);
+  const ExportAreaInfo info = FillExportAreaInfo(settings, run.level, run.scaleRatio);
   cmapser::PalmSerializer2* serializer = MakeStreetMapSerializer(*host, info);
   if (serializer == nullptr) return kRunOutOfMemory;
   SetUpRoads(*host, *serializer);
@@ -206,7 +217,7 @@ std::int32_t RunMapExport(host::HostObject* host, HandheldSettings& settings, co
   }
   EndProgress(progress);
   if (progress.cancel || result != 0) {
-    RemoveQuietly(path);
+    RemoveExportFile(path);
     return result != 0 ? result : 0;
   }
   if (size) *size = written;

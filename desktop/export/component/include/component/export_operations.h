@@ -5,6 +5,7 @@
 // settings it reads and writes); the operations themselves are filled in
 // as those parts are built. Until then each answers in its least form,
 // given with it below: nothing written, nothing found, nothing changed.
+// The export run's are built (component/export_run.h).
 //
 // The component owns one (CKelvoExport_Component::SetOperations replaces
 // it: tests put a recording one in its place). Every operation gets the
@@ -28,19 +29,22 @@ class ExportOperations {
   virtual ~ExportOperations() = default;
   using Component = CKelvoExport_Component;
 
-  // --- The export run ------------------------------------------------------------------
+  // --- The export run (component/export_run.h) ---------------------------------------------
   // Writes the map `name` (queued for HotSync when `queue`): 0 with its size,
-  // or an export code. Least form: kExportNotDone.
+  // or an export code.
   virtual LONG ExportMap(Component&, const std::string& name, bool queue, LONG* size);
   // Writes the directions of the active route: 0 with the route image's
-  // size, or a code. Least form: kExportNotDone.
+  // size, or a code.
   virtual LONG ExportRoute(Component&, const std::string& name, LONG* size);
   // Queues the map file `name` already written for HotSync when `queue`:
-  // 0 or a code. Least form: kExportNotDone.
+  // 0 or a code.
   virtual LONG QueueMapFile(Component&, const std::string& name, bool queue);
   // After a map was written: the new file, or area, is listed in the
-  // control (and chosen there in preview mode). Least form: nothing.
+  // control (and chosen there in preview mode).
   virtual void KeepExportedArea(Component&, const std::string& name);
+  // Preview mode: the preview's rectangle and level, which a map export
+  // cuts; false while no preview is placed. Least form: false.
+  virtual bool PreviewArea(Component&, geoRect* rect, LONG* level);
 
   // --- Saved areas and export files ---------------------------------------------------
   // The total size estimate of the selected areas. Least form: 0.

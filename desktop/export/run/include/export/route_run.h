@@ -53,6 +53,8 @@ struct RouteRun {
   const HotSync* hotsync = nullptr;
   // The overwrite question for an existing file: 1 No, 2 Yes, 0 no box.
   std::function<int(const std::string& path)> askOverwrite;
+  // Shows the wait cursor once the route is known to be there.
+  std::function<void()> waitCursor;
 };
 
 // 0 with the route image's size, a run code, or the driver's code.

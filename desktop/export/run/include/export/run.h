@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geo/point.h"
+#include "handheld/exportareainfo.h"
 #include "handheld/handheldsettings.h"
 #include "host/host_object.h"
 
@@ -21,6 +22,7 @@ class HotSync;
 inline constexpr std::int32_t kRunNoActiveRoute = -10001;
 inline constexpr std::int32_t kRunNoName = -10002;
 inline constexpr std::int32_t kRunFeatureTable = -10003;
+inline constexpr std::int32_t kRunRouteNotAllowed = -10008;
 inline constexpr std::int32_t kRunRouteLineMissing = -10009;
 inline constexpr std::int32_t kRunHostInterface = -10010;
 inline constexpr std::int32_t kRunNoArea = -10012;
@@ -62,6 +64,8 @@ struct RunProgress {
   bool cancel = false;
   std::vector<std::int32_t> positions;  // every position the bar was set to
   std::function<void()> onCancel;       // the page learns of a cancel (command 9)
+  // Where the positions go; without it, to the host object's progress.
+  std::function<void(std::int32_t)> show;
 };
 void BeginProgress(RunProgress& p, host::HostObject* host, std::int32_t areas);
 // Each area's step values start again from 0.
@@ -71,6 +75,17 @@ void EndProgress(RunProgress& p);
 // The cutter's callback: false without a progress or once cancelled (the
 // host's cancel request cancels).
 bool CutProgressCallback(std::int32_t done, std::int32_t total, void* progress);
+
+// The record handed to the serializers and the export driver, zeroed, then:
+// device kind 1, device 1's tile size, raster compression and folder, the
+// view's zoom level, the sub-level of the scale ratio (S1 / S0) in
+// sixteenths, device 1's bit depth and colour magnification map.
+ExportAreaInfo FillExportAreaInfo(HandheldSettings& settings, std::int32_t zoomLevel, double ratio);
+
+// The desktop path's file: whether it exists; removed (quietly, when it
+// cannot be).
+bool ExportFileExists(const std::string& path);
+void RemoveExportFile(const std::string& path);
 
 // One map run.
 struct MapRun {

@@ -465,14 +465,123 @@ struct IVantrel_MessageBox : IUnknown {
 };
 using HostMessageBox = IVantrel_MessageBox;
 
-// The host's progress dialog; a cancel state of -1 means cancelled. Its
-// methods are added here as the callers name them.
+// The host's progress dialog; a cancel state of -1 means cancelled. A
+// caller sets it up (its optional parts, animation, caption, range), opens
+// it with a title, moves it, reads its cancel state and closes it.
 inline constexpr IID IID_IVantrel_ProgressDialog = hostcom::Guid("{602FDBD1-E08B-11D2-A27E-0060089A9825}");
 inline constexpr LONG kProgressCancelled = -1;
+// The dialog's optional parts, each shown with the state -1.
+inline constexpr LONG kProgressPartAnimation = 1;
+inline constexpr LONG kProgressPartText = 2;
+inline constexpr LONG kProgressPartCancel = 3;
 
 struct IVantrel_ProgressDialog : IUnknown {
+  // 1: shows (-1) or hides (0) one of the optional parts.
+  virtual HRESULT ProgressDialog_ShowPart(LONG part, LONG state) = 0;
+  // 2 and 3: the animation, a resource of `module`, or a file.
+  virtual HRESULT ProgressDialog_SetAnimation(HINSTANCE module, LONG resource) = 0;
+  virtual HRESULT ProgressDialog_SetAnimationFile(BSTR path) = 0;
+  virtual HRESULT ProgressDialog_SetCaption(BSTR caption) = 0;   // 4
+  virtual HRESULT ProgressDialog_SetRange(LONG low, LONG high) = 0;  // 5
+  // 6: shows the dialog with `title`; its cancel state starts at 0.
+  virtual HRESULT ProgressDialog_Open(BSTR title) = 0;
+  // 7: the text of line 1 or 2.
+  virtual HRESULT ProgressDialog_SetText(LONG line, BSTR text) = 0;
+  virtual HRESULT ProgressDialog_SetPosition(LONG position) = 0;  // 8
+  // 9: kProgressCancelled once the user asked to cancel, else 0.
+  virtual HRESULT ProgressDialog_GetCancelState(LONG* state) = 0;
+  virtual HRESULT ProgressDialog_Close() = 0;  // 10
+
  protected:
   ~IVantrel_ProgressDialog() = default;
+};
+
+// ---------------------------------------------------------------------------
+// What the export run reads and changes of the host besides the map view.
+
+class HostMapObject;
+namespace host {
+class HostObject;
+}
+
+// The data server: the map's drawing engine (its fourth method) and the
+// data sets the host draws, in order, each with a name (at most 128
+// characters), an enabled state and named parameters; the draw state, two
+// values; and the host object map production connects its progress to.
+inline constexpr IID IID_IVantrel_DataServer = hostcom::Guid("{3C4C4883-CAFB-11D2-A581-00105A21C7E5}");
+inline constexpr int kDataSetNameChars = 128;
+
+struct IVantrel_DataServer : IUnknown {
+  virtual HRESULT DataServer_Reserved1() { return E_NOTIMPL; }
+  virtual HRESULT DataServer_Reserved2() { return E_NOTIMPL; }
+  virtual HRESULT DataServer_Reserved3() { return E_NOTIMPL; }
+  virtual HRESULT DataServer_GetDrawingEngine(HostMapObject** engine) = 0;  // 4
+  virtual HRESULT DataServer_GetDataSetCount(LONG* count) = 0;              // 5
+  // 6: the name of data set `index` (from 0), a new BSTR.
+  virtual HRESULT DataServer_GetDataSetName(LONG index, BSTR* name) = 0;
+  virtual HRESULT DataServer_GetDataSetEnabled(LONG index, VARIANT_BOOL* enabled) = 0;  // 7
+  virtual HRESULT DataServer_SetDataSetEnabled(LONG index, VARIANT_BOOL enabled) = 0;   // 8
+  // 9: a parameter of the data set: a number as VT_I4, a text as VT_BSTR;
+  // S_FALSE with an empty value when the data set has no such parameter.
+  virtual HRESULT DataServer_GetDataSetParameter(LONG index, BSTR name, VARIANT* value) = 0;
+  // 10: the data set's data connection (null when it has none).
+  virtual HRESULT DataServer_GetDataSetConnection(LONG index, ztDataConnection** connection) = 0;
+  virtual HRESULT DataServer_GetDrawState(LONG* first, LONG* second) = 0;  // 11
+  virtual HRESULT DataServer_SetDrawState(LONG first, LONG second) = 0;    // 12
+  virtual HRESULT DataServer_GetHostObject(host::HostObject** object) = 0;  // 13
+
+ protected:
+  ~IVantrel_DataServer() = default;
+};
+
+// The feature tables: the host's style tables by number; a name the host
+// knows can be loaded.
+inline constexpr IID IID_IVantrel_FeatureTables = hostcom::Guid("{64A315A3-D228-11D2-A581-00105A21C7E5}");
+
+struct IVantrel_FeatureTables : IUnknown {
+  // 1: the name of table `number`, a new BSTR; E_INVALIDARG for a number
+  // the host has no table of.
+  virtual HRESULT FeatureTables_GetName(LONG number, BSTR* name) = 0;
+  // 2: whether a table of that name can be loaded.
+  virtual HRESULT FeatureTables_Has(BSTR name, VARIANT_BOOL* known) = 0;
+
+ protected:
+  ~IVantrel_FeatureTables() = default;
+};
+
+// The route line: the host's active route, its legs (itinerary items),
+// stops (vias) and shape points. Distances in kilometres, times in seconds.
+inline constexpr IID IID_IVantrel_RouteLine = hostcom::Guid("{39D7B682-CDA2-11D2-A3F6-0000C0506658}");
+
+struct IVantrel_RouteLine : IUnknown {
+  virtual HRESULT RouteLine_IsActive(VARIANT_BOOL* active) = 0;  // 1
+  // 2: has-data state `which` (1 or 2).
+  virtual HRESULT RouteLine_HasData(LONG which, VARIANT_BOOL* hasData) = 0;
+  virtual HRESULT RouteLine_GetCounts(LONG* shapePoints, LONG* vias, LONG* items) = 0;  // 3
+  virtual HRESULT RouteLine_GetTotals(LONG* seconds, double* km) = 0;                    // 4
+  // 5: item `index` (from 0): its name and second text (new BSTRs, empty
+  // when it has none), time, distance, class value, turn code (1-9) and
+  // position.
+  virtual HRESULT RouteLine_GetItem(LONG index, BSTR* name, BSTR* text, LONG* seconds, double* km, LONG* classValue,
+                                    LONG* turn, geoPoint* position) = 0;
+  virtual HRESULT RouteLine_GetVia(LONG index, BSTR* name, geoPoint* position) = 0;  // 6
+  virtual HRESULT RouteLine_GetShapePoint(LONG index, geoPoint* position) = 0;       // 7
+
+ protected:
+  ~IVantrel_RouteLine() = default;
+};
+
+// A state value of the host; the export sets it to kStateValueExporting
+// while a cut step runs.
+inline constexpr IID IID_IVantrel_StateValue = hostcom::Guid("{A810C3E1-DFA3-11D2-A581-00105A21C7E5}");
+inline constexpr LONG kStateValueExporting = 8;
+
+struct IVantrel_StateValue : IUnknown {
+  virtual HRESULT StateValue_Get(LONG* value) = 0;  // 1
+  virtual HRESULT StateValue_Set(LONG value) = 0;   // 2
+
+ protected:
+  ~IVantrel_StateValue() = default;
 };
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,121 @@
+// The host's services that an export run reaches besides the map view: the
+// data server {3C4C4883} (the drawing engine, the data sets, the draw
+// state, the host object), the feature tables {64A315A3}, the route line
+// {39D7B682}, the progress dialog {602FDBD1} and a state value {A810C3E1}.
+// One component of the framework's list answers them all, the host's own,
+// with cookie kExportServicesCookie, listed while an ExportServices lives.
+//
+// The progress dialog here has no window: it keeps its state (open, parts,
+// caption, range, position, texts, cancel state) and logs every call; a
+// test chooses the position at which the user cancels. Every changing call
+// goes to the framework's log, one line each ("DataServer_SetDataSetEnabled
+// (2, 0) = 0", "ProgressDialog_SetPosition(34) = 0").
+//
+// Apartment-threaded: the framework's thread.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/framework.h"
+
+namespace host {
+
+inline constexpr SHORT kExportServicesCookie = 1003;
+
+class ExportServices {
+ public:
+  explicit ExportServices(HostFramework& framework, HostObject& host);
+  ~ExportServices();
+  ExportServices(const ExportServices&) = delete;
+  ExportServices& operator=(const ExportServices&) = delete;
+
+  // The component's entry of the list (no reference added).
+  IUnknown* component() const;
+
+  // --- Data server ----------------------------------------------------------------
+  // A data set: a name, its enabled state, its parameters (texts, and the
+  // number "ZTS.DataDriver.DataUsage.Value"), and the data connection the
+  // host draws it from (null for one without).
+  struct DataSet {
+    std::string name;
+    bool enabled = true;
+    std::map<std::string, std::string> texts;
+    bool hasUsage = false;
+    LONG usage = 0;
+    ztDataConnection* connection = nullptr;  // not owned
+  };
+  // Lists each of the host map's own sources (in drawing order) as a data
+  // set named "<prefix> <number>", with its parameters and usage.
+  void ListHostSources(const std::string& prefix = "Streets");
+  void AddDataSet(DataSet set);
+  const std::vector<DataSet>& dataSets() const;
+  void SetDrawState(LONG first, LONG second);
+  std::pair<LONG, LONG> drawState() const;
+
+  // --- Feature tables ---------------------------------------------------------------
+  // Tables by number; the host has "1" (colour) and "5" (black and white)
+  // until a test changes them.
+  void SetFeatureTable(LONG number, std::string name);
+  void ClearFeatureTables();
+
+  // --- Route line -------------------------------------------------------------------
+  struct RouteItem {
+    std::string name, text;
+    LONG seconds = 0;
+    double km = 0;
+    LONG classValue = 0;
+    LONG turn = 1;
+    geoPoint at{};
+  };
+  struct RouteVia {
+    std::string name;
+    geoPoint at{};
+  };
+  struct Route {
+    bool active = false;
+    bool hasData1 = false, hasData2 = false;
+    LONG seconds = 0;
+    double km = 0;
+    std::vector<RouteItem> items;
+    std::vector<RouteVia> vias;
+    std::vector<geoPoint> shape;
+  };
+  void SetRoute(Route route);
+
+  // --- Progress dialog ---------------------------------------------------------------
+  struct Progress {
+    bool open = false;
+    std::string title, caption, animationFile;
+    LONG animation = 0;
+    LONG low = 0, high = 0;
+    std::vector<LONG> parts;      // parts shown, in order
+    std::string lines[2];
+    std::vector<LONG> positions;  // every position set, in order
+    LONG cancelState = 0;
+    int opened = 0, closed = 0;
+  };
+  const Progress& progress() const;
+  // The cancel state becomes kProgressCancelled once a position at or
+  // above `position` is set (-1: never).
+  void CancelAtPosition(LONG position);
+  // Called with each position set (after the cancel script).
+  void OnPosition(std::function<void(LONG)> call);
+
+  // --- State value --------------------------------------------------------------------
+  LONG stateValue() const;
+  void SetStateValue(LONG value);
+  // Every value the state value was set to, in order.
+  const std::vector<LONG>& stateValues() const;
+
+  struct State;
+
+ private:
+  std::shared_ptr<State> state_;
+  HostFramework& framework_;
+};
+
+}  // namespace host
