@@ -128,6 +128,7 @@ class ComponentMapRun {
   std::unique_ptr<cmapser::PalmSerializer2> serializer_;  // until the cutter takes it
   std::unique_ptr<CDCutter> cutter_;
   std::unique_ptr<CKelvoExport_MapDrawData> drawData_;
+  MapDescriptor descriptor_{};
   std::string path_;
   bool fileCreated_ = false;
   bool fileFinished_ = false;
@@ -219,10 +220,10 @@ LONG ComponentMapRun::SetMapDescriptor(LONG level, const geoRect& rect) {
   if (sendAreaInfo_) s->SetAreaInfo(info);
   const geoPoint centre{Midpoint(rect.xmin, rect.xmax), Midpoint(rect.ymin, rect.ymax)};
   const std::uint32_t kind = settings.GetVersion(kSettingsCurrentDevice) > 999 ? 3 : 1;
-  const MapDescriptor descriptor =
-      MakeMapDescriptor(static_cast<std::uint32_t>(settings.GetProductID()), kind,
-                        std::bit_cast<std::uint64_t>(v.Ratio()), centre, static_cast<std::uint8_t>(level));
-  s->SetDescriptor(descriptor.data(), static_cast<std::int32_t>(descriptor.size()));
+  // The serializer keeps the block's address: the run holds the block.
+  descriptor_ = MakeMapDescriptor(static_cast<std::uint32_t>(settings.GetProductID()), kind,
+                                  std::bit_cast<std::uint64_t>(v.Ratio()), centre, static_cast<std::uint8_t>(level));
+  s->SetDescriptor(descriptor_.data(), static_cast<std::int32_t>(descriptor_.size()));
   s->SetColourDepth(settings.GetBitDepth(kSettingsPalmOS));
   return 0;
 }
