@@ -15,6 +15,7 @@
 #include "export/pages/sub_tab_control.h"
 #include "export_host.h"
 #include "host/desktop_services.h"
+#include "platform/desktopctl.h"
 #include "platform/oleinplace.h"
 
 namespace {
@@ -277,6 +278,118 @@ TEST_F(ControlWindow, RefreshSendsTheNormalFontToEachDirectChild) {
   EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(page, WM_GETFONT, 0, 0)), font);
   EXPECT_EQ(GetParent(page), w);
   DeleteObject(font);
+}
+
+// A tab page over the device page's template: its four check boxes and
+// button are its tab stops.
+class DevicePage final : public CKelvoExport_SubTabControl<0xD5> {
+ public:
+  using CKelvoExport_SubTabControl::CKelvoExport_SubTabControl;
+  ExportPageKind Kind() const override { return ExportPageKind::Export; }
+  void ApplyState(const ControlState&) override {}
+  ExportPageState ReadState() const override { return {}; }
+  void Refresh(LONG) override {}
+  void SetInformationText(const std::string&) override {}
+  void ShowExportError(LONG) override {}
+  void AppendInformationText(const std::string&) override {}
+  void SetProgress(LONG) override {}
+  void SetProgressRange(LONG, LONG) override {}
+  void StopWaiting() override {}
+  void SetUnitSystem(LONG) override {}
+  void SelectFile(LONG) override {}
+  void ClearFileList() override {}
+  void AddFile(const std::string&, LONG) override {}
+  void SetSelectCheck(LONG) override {}
+  void ShowAreaSize(double, double) override {}
+};
+
+// The tab page answers the host with the control's cookies, and Shift+Tab
+// out of its first control goes back to the host's tab strip although the
+// control keeps pages from leaving backwards.
+TEST_F(ControlWindow, ATabPageHandsTheFocusToTheHostWithTheControlsCookies) {
+  HWND w = Activate();
+  WithScheme();
+  control_->KelvoExport_Control_Connect(nullptr, F().framework(), 3, 7);
+  DevicePage page(control_);
+  page.SetFramework(F().framework());
+  page.CreatePageWindow(w);
+  ASSERT_TRUE(page.HasWindow());
+  ShowWindow(page.PageWindow(), SW_SHOW);
+  const std::vector<HWND>& stops = page.Children();
+  ASSERT_EQ(stops.size(), 4u);
+  EXPECT_EQ(GetDlgCtrlID(stops.front()), 213);
+  EXPECT_EQ(page.FirstTabStop(), stops.front());
+  EXPECT_EQ(page.LastTabStop(), stops.back());
+  struct Case {
+    const char* name;
+    std::size_t at;
+    bool shift, ctrl;
+    const char* call;  // what the host hears
+  } cases[] = {
+      {"shift-tab on the first", 0, true, false, "KeyboardFocus_Hand(-1, 0, 3, 7) = 0"},
+      {"tab on the last", 3, false, false, "KeyboardFocus_Hand(0, 0, 3, 7) = 0"},
+      {"ctrl-tab", 1, false, true, "KeyboardFocus_Hand(0, -1, 3, 7) = 0"},
+      {"ctrl-shift-tab", 1, true, true, "KeyboardFocus_Hand(-1, -1, 3, 7) = 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    F().ClearLog();
+    SetFocus(stops[c.at]);
+    EXPECT_TRUE(page.KeyDown(stops[c.at], VK_TAB, c.shift, c.ctrl));
+    EXPECT_EQ(F().log(), std::vector<std::string>{c.call});
+  }
+  // Commands 1 and 2 put the focus on the first and last tab stop.
+  page.FocusLastTabStop();
+  EXPECT_EQ(GetFocus(), stops.back());
+  page.FocusFirstTabStop();
+  EXPECT_EQ(GetFocus(), stops.front());
+}
+
+// The composite base over a template with controls: focus into a control
+// is reported, focus leaving the control's window too (not a move inside
+// it), and clicks as well as moves go to the tooltip.
+class TestComposite final : public CVantrelCompositeControl<TestComposite> {
+ public:
+  TestComposite() : CVantrelCompositeControl(213) {}
+  void OnControlFocused(HWND w) override { focused.push_back(w); }
+  void OnFocusLeft() override { ++left; }
+  std::vector<HWND> focused;
+  int left = 0;
+};
+
+std::vector<UINT>& Relayed() {
+  static std::vector<UINT> relayed;
+  return relayed;
+}
+LRESULT CALLBACK_Tip(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == TTM_RELAYEVENT) Relayed().push_back(reinterpret_cast<const MSG*>(lParam)->message);
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(ControlWindow, TheCompositeBaseReportsFocusAndRelaysClicks) {
+  TestComposite composite;
+  HWND w = composite.CreateControlWindow(host_window_, CKelvoExport_Control::Module(), RECT{0, 0, 600, 100});
+  ASSERT_NE(w, nullptr);
+  HWND outside = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 110, 50, 12, host_window_,
+                                 nullptr, nullptr, nullptr);
+  HWND first = GetDlgItem(w, 213), second = GetDlgItem(w, 214);
+  SetFocus(first);
+  SetFocus(second);
+  EXPECT_EQ(composite.focused, (std::vector<HWND>{first, second}));
+  EXPECT_EQ(composite.left, 0);
+  SetFocus(outside);
+  EXPECT_EQ(composite.left, 1);
+
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &CALLBACK_Tip;
+  wc.lpszClassName = u"CompositeTestTip";
+  RegisterClassW(&wc);
+  HWND tip = CreateWindowExW(0, u"CompositeTestTip", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  composite.SetToolTipWindow(tip);
+  Relayed().clear();
+  for (UINT msg : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP})
+    SendMessageW(first, msg, 0, 0);
+  EXPECT_EQ(Relayed(), (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP}));
 }
 
 }  // namespace
