@@ -20,7 +20,7 @@ HINSTANCE CKelvoExportApp::Instance() {
   // the process carries them (made once, kept for the process's life).
   static platform::ui::ResourceModule* inProcess = [] {
     auto* m = new platform::ui::ResourceModule("KelvoExport");
-    AddKelvoExportStrings(*m);
+    AddKelvoExportResources(*m);
     platform::ui::RegisterModule(m);
     return m;
   }();

@@ -17,4 +17,4 @@ KELVOEXPORT_ENTRY HRESULT DllRegisterServer() {
 
 KELVOEXPORT_ENTRY HRESULT DllUnregisterServer() { return CKelvoExportApp::UnregisterServer(); }
 
-QARN_MODULE_RESOURCES("KelvoExport", AddKelvoExportStrings)
+QARN_MODULE_RESOURCES("KelvoExport", AddKelvoExportResources)

@@ -20,13 +20,71 @@ const Variant kNone;
 
 }  // namespace
 
-CKelvoExport_Control::CKelvoExport_Control(IUnknown* outer) : ComObject(outer, &CKelvoExportApp::Lock()) {}
+CKelvoExport_Control::CKelvoExport_Control(IUnknown* outer)
+    : InPlaceControl(outer, &CKelvoExportApp::Lock()),
+      CVantrelCompositeControl(kControlDialogId),
+      pageFactory_(TemplatePageFactory()) {}
 
 CKelvoExport_Control::~CKelvoExport_Control() {
+  // The pages go before the window they live in.
+  OnWindowDestroyed();
+  DestroyControlWindow();
+}
+
+void CKelvoExport_Control::OnWindowDestroyed() {
   for (auto* page : {&exportPage_, &altExportPage_}) {
     if (*page && (*page)->HasWindow()) (*page)->DestroyPageWindow();
     page->reset();
   }
+}
+
+HINSTANCE CKelvoExport_Control::Module() { return CKelvoExportApp::Instance(); }
+
+const CLSID& CKelvoExport_Control::InPlaceClassId() const { return CLSID_KelvoExport_Control; }
+
+HWND CKelvoExport_Control::CreateInPlaceWindow(HWND parent, const RECT& where) {
+  return CreateControlWindow(parent, Module(), where);
+}
+
+HRESULT CKelvoExport_Control::SetColors(COLORREF c0, COLORREF c1, COLORREF c2, COLORREF c3, COLORREF c4,
+                                        COLORREF c5) {
+  const COLORREF colours[6] = {c0, c1, c2, c3, c4, c5};
+  return ApplyColors(colours);
+}
+
+HWND CKelvoExport_Control::FirstControl() {
+  ExportPage* page = Page();
+  return page ? page->FirstTabStop() : nullptr;
+}
+
+HWND CKelvoExport_Control::LastControl() {
+  ExportPage* page = Page();
+  return page ? page->LastTabStop() : nullptr;
+}
+
+bool CKelvoExport_Control::OnMessage(UINT msg, WPARAM, LPARAM, LRESULT* result) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      // The template has neither item: harmless where they do not exist.
+      for (int id : {201, 202})
+        if (HWND item = GetDlgItem(window(), id)) EnableWindow(item, FALSE);
+      return false;
+    case WM_SIZE:
+      Layout();
+      *result = 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CKelvoExport_Control::Layout() {
+  if (selectedPage_ != kExportPageId) return;
+  ExportPage* page = Page();
+  if (!page || !page->HasWindow() || !HasLiveWindow()) return;
+  RECT client{};
+  GetClientRect(window(), &client);
+  SetWindowPos(page->PageWindow(), nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER | SWP_SHOWWINDOW);
 }
 
 HRESULT CKelvoExport_Control::Create(IUnknown* outer, REFIID iid, void** out) {
@@ -34,7 +92,18 @@ HRESULT CKelvoExport_Control::Create(IUnknown* outer, REFIID iid, void** out) {
 }
 
 IUnknown* CKelvoExport_Control::Find(REFIID iid) {
-  return Lookup(iid, {{IID_IVantrel_KelvoExport_Control, static_cast<IVantrel_KelvoExport_Control*>(this)}});
+  return Lookup(iid, {{IID_IViewObjectEx, static_cast<IViewObjectEx*>(this)},
+                      {IID_IViewObject2, static_cast<IViewObjectEx*>(this)},
+                      {IID_IViewObject, static_cast<IViewObjectEx*>(this)},
+                      {IID_IOleInPlaceObjectWindowless, static_cast<IOleInPlaceObjectWindowless*>(this)},
+                      {IID_IOleInPlaceObject, static_cast<IOleInPlaceObjectWindowless*>(this)},
+                      {IID_IOleWindow, static_cast<IOleInPlaceObjectWindowless*>(this)},
+                      {IID_IOleInPlaceActiveObject, static_cast<IOleInPlaceActiveObject*>(this)},
+                      {IID_IOleControl, static_cast<IOleControl*>(this)},
+                      {IID_IOleObject, static_cast<IOleObject*>(this)},
+                      {IID_IPersistStreamInit, static_cast<IPersistStreamInit*>(this)},
+                      {IID_IPersist, static_cast<IPersistStreamInit*>(this)},
+                      {IID_IVantrel_KelvoExport_Control, static_cast<IVantrel_KelvoExport_Control*>(this)}});
 }
 
 HRESULT CKelvoExport_Control::KelvoExport_Control_Connect(IUnknown* component, IUnknown* framework,
@@ -43,7 +112,8 @@ HRESULT CKelvoExport_Control::KelvoExport_Control_Connect(IUnknown* component, I
   framework_.Reset(framework);
   componentCookie_ = componentCookie;
   windowCookie_ = windowCookie;
-  // The window learns that it is connected once the control has one.
+  // The host's fonts and colours again, now that the framework is known.
+  RefreshFromFramework();
   return S_OK;
 }
 
@@ -73,7 +143,8 @@ void CKelvoExport_Control::SelectPage(LONG id) {
   if (!page && pageFactory_) page = pageFactory_(grid ? ExportPageKind::Alternate : ExportPageKind::Export, *this);
   if (!page) return;
   page->SetFramework(framework_.get());
-  page->CreatePageWindow(window_);
+  page->CreatePageWindow(window());
+  Layout();
 }
 
 // --- State -----------------------------------------------------------------------

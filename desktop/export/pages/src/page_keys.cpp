@@ -3,6 +3,7 @@
 #include <map>
 
 #include "export/pages/page_scheme.h"
+#include "platform/desktopctl.h"
 
 namespace {
 
@@ -64,6 +65,42 @@ LRESULT PageKeys::ChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (s.keys->KeyDown(hwnd, static_cast<int>(wParam), GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0))
         return 0;
       break;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+      // A page relays the moves only; the composite base the clicks too.
+      if (HWND tip = s.keys->Tooltip(); tip && (msg == WM_MOUSEMOVE || s.keys->base_ == Base::Composite)) {
+        MSG m{};
+        m.hwnd = hwnd;
+        m.message = msg;
+        m.wParam = wParam;
+        m.lParam = lParam;
+        SendMessageW(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
+      }
+      break;
+    case WM_SETFOCUS:
+      if (s.keys->base_ == Base::Composite) {
+        const LRESULT r = CallWindowProcW(s.original, hwnd, msg, wParam, lParam);
+        s.keys->OnControlFocused(hwnd);
+        return r;
+      }
+      break;
+    case WM_KILLFOCUS:
+      if (s.keys->base_ == Base::Composite) {
+        const HWND to = reinterpret_cast<HWND>(wParam);
+        const HWND inside = s.keys->dialog_;
+        const LRESULT r = CallWindowProcW(s.original, hwnd, msg, wParam, lParam);
+        if (to == nullptr || (to != inside && !IsChild(inside, to))) s.keys->OnFocusLeft();
+        return r;
+      }
+      break;
+    case WM_CTLCOLOREDIT:
+      if (const PageScheme* scheme = s.keys->ChildScheme())
+        return scheme->ChildEditAnswer(s.keys->IsWhiteEdit(reinterpret_cast<HWND>(lParam)))
+            .Apply(reinterpret_cast<HDC>(wParam));
+      break;
     case WM_NCDESTROY: {
       const LRESULT r = CallWindowProcW(s.original, hwnd, msg, wParam, lParam);
       Registry().erase(hwnd);
@@ -124,7 +161,7 @@ bool PageKeys::KeyDown(HWND child, int key, bool shift, bool ctrl) {
     const HWND last = LastControl();
     if (focus == first && focus == last) {
       if (composite && OnLeave(shift)) return true;
-      if (HostPresent() && !(shift ? LeaveBackward() : LeaveForward())) HandFocus(0, 0);
+      if (HostPresent() && !(shift ? LeaveBackward() : LeaveForward())) HandFocus(shift ? -1 : 0, 0);
       return false;
     }
     if (focus == first) {
@@ -134,7 +171,9 @@ bool PageKeys::KeyDown(HWND child, int key, bool shift, bool ctrl) {
           return true;
         }
         if (!HostPresent()) return false;
-        if (!LeaveBackward()) HandFocus(0, 0);
+        // A page whose owner keeps it from leaving backwards (the tab page)
+        // still leaves backwards: forward here would skip the tab strip.
+        if (!LeaveBackward()) HandFocus(-1, 0);
         return true;
       }
       MoveTo(NextControl(first));

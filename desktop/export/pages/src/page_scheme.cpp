@@ -1,11 +1,16 @@
 #include "export/pages/page_scheme.h"
 
+#include <cstdint>
+#include <type_traits>
+
+#include "component/host_lookup.h"
+
 bool HandFocusToHost(IUnknown* framework, LONG direction, LONG mode, SHORT componentCookie, SHORT windowCookie) {
   if (framework == nullptr) return false;
-  IVantrel_HostFocus* focus = nullptr;
-  if (FAILED(framework->QueryInterface(IID_IVantrel_HostFocus, reinterpret_cast<void**>(&focus))) || focus == nullptr)
+  IVantrel_KeyboardFocus* focus = nullptr;
+  if (!QueryHostInterface(framework, IID_IVantrel_KeyboardFocus, reinterpret_cast<void**>(&focus)) || focus == nullptr)
     return false;
-  focus->HostFocus_Hand(direction, mode, componentCookie, windowCookie);
+  focus->KeyboardFocus_Hand(direction, mode, componentCookie, windowCookie);
   focus->Release();
   return true;
 }
@@ -27,14 +32,22 @@ PageScheme::PageScheme(Start start) {
 bool PageScheme::Fetch(IUnknown* framework) {
   if (framework == nullptr) return false;
   IVantrel_FrameworkItems* items = nullptr;
-  if (FAILED(framework->QueryInterface(IID_IVantrel_FrameworkItems, reinterpret_cast<void**>(&items))) ||
-      items == nullptr)
+  if (!QueryHostInterface(framework, IID_IVantrel_FrameworkItems, reinterpret_cast<void**>(&items)) || items == nullptr)
     return false;
-  items->FrameworkItems_Get(1, &font);
-  items->FrameworkItems_Get(2, &boldFont);
-  items->FrameworkItems_Get(3, &brushes[0]);
-  items->FrameworkItems_Get(4, &brushes[1]);
-  for (LONG i = 0; i < 6; ++i) items->FrameworkItems_Get(5 + i, &colours[i]);
+  // Every item comes pointer-wide; an item the host refuses keeps its value.
+  auto get = [items](LONG item, auto& field) {
+    std::intptr_t value = 0;
+    if (FAILED(items->FrameworkItems_Get(item, &value))) return;
+    if constexpr (std::is_pointer_v<std::remove_reference_t<decltype(field)>>)
+      field = reinterpret_cast<std::remove_reference_t<decltype(field)>>(value);
+    else
+      field = static_cast<COLORREF>(value);
+  };
+  get(1, font);
+  get(2, boldFont);
+  get(3, brushes[0]);
+  get(4, brushes[1]);
+  for (LONG i = 0; i < 6; ++i) get(5 + i, colours[i]);
   items->Release();
   return true;
 }

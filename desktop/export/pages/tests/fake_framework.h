@@ -2,6 +2,7 @@
 // (when made with them) and records the focus calls.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ inline constexpr COLORREF kScheme[6] = {RGB(10, 20, 30),  RGB(40, 50, 60),    RG
 
 // The host's framework object: answers the items (when it has them) and
 // records the focus calls.
-class FakeFramework final : public ComObject<IVantrel_FrameworkItems, IVantrel_HostFocus> {
+class FakeFramework final : public ComObject<IVantrel_FrameworkItems, IVantrel_KeyboardFocus> {
  public:
   FakeFramework(IUnknown* outer, bool items, bool focus) : ComObject(outer), items_(items), focus_(focus) {
     background = CreateSolidBrush(kScheme[0]);
@@ -33,15 +34,15 @@ class FakeFramework final : public ComObject<IVantrel_FrameworkItems, IVantrel_H
     return static_cast<FakeFramework*>(static_cast<IVantrel_FrameworkItems*>(static_cast<IUnknown*>(p)));
   }
 
-  HRESULT FrameworkItems_Get(LONG item, void* value) override {
-    if (item == 1) *static_cast<HFONT*>(value) = font;
-    if (item == 2) *static_cast<HFONT*>(value) = bold;
-    if (item == 3) *static_cast<HBRUSH*>(value) = background;
-    if (item == 4) *static_cast<HBRUSH*>(value) = dialog;
-    if (item >= 5 && item <= 10) *static_cast<COLORREF*>(value) = kScheme[item - 5];
+  HRESULT FrameworkItems_Get(LONG item, std::intptr_t* value) override {
+    if (item == 1) *value = reinterpret_cast<std::intptr_t>(font);
+    if (item == 2) *value = reinterpret_cast<std::intptr_t>(bold);
+    if (item == 3) *value = reinterpret_cast<std::intptr_t>(background);
+    if (item == 4) *value = reinterpret_cast<std::intptr_t>(dialog);
+    if (item >= 5 && item <= 10) *value = static_cast<std::intptr_t>(kScheme[item - 5]);
     return S_OK;
   }
-  HRESULT HostFocus_Hand(LONG direction, LONG mode, SHORT component, SHORT window) override {
+  HRESULT KeyboardFocus_Hand(LONG direction, LONG mode, SHORT component, SHORT window) override {
     calls.push_back(std::to_string(direction) + " " + std::to_string(mode) + " " + std::to_string(component) + " " +
                     std::to_string(window));
     return S_OK;
@@ -58,7 +59,7 @@ class FakeFramework final : public ComObject<IVantrel_FrameworkItems, IVantrel_H
   IUnknown* Find(REFIID iid) override {
     if (iid == IID_IUnknown) return static_cast<IVantrel_FrameworkItems*>(this);
     if (iid == IID_IVantrel_FrameworkItems && items_) return static_cast<IVantrel_FrameworkItems*>(this);
-    if (iid == IID_IVantrel_HostFocus && focus_) return static_cast<IVantrel_HostFocus*>(this);
+    if (iid == IID_IVantrel_KeyboardFocus && focus_) return static_cast<IVantrel_KeyboardFocus*>(this);
     return nullptr;
   }
 

@@ -6,10 +6,16 @@
 // functions below.
 //
 // A COM class made by an ordinary factory: it can be aggregated and answers
-// IUnknown and IVantrel_KelvoExport_Control, nothing else. It hosts one
-// page at a time, made by its page factory (none is set until the pages
-// are built: then no page exists and commands, state and selection do
-// nothing).
+// IViewObjectEx (also as IUnknown), IViewObject2, IViewObject,
+// IOleInPlaceObjectWindowless, IOleInPlaceObject, IOleWindow,
+// IOleInPlaceActiveObject, IOleControl, IOleObject, IPersistStreamInit,
+// IPersist and IVantrel_KelvoExport_Control; not IVantrel_Framework_Colors,
+// which it implements all the same. The host activates it in place
+// (platform/oleinplace.h): its window is the child dialog 105 of the
+// component's module, with the composite base's colours and keys
+// (composite.h). It hosts one page at a time, made by its page factory
+// (by default the page templates over dialogs 216 and 228; a factory that
+// makes nothing leaves commands, state and selection doing nothing).
 //
 // Every call comes on the host's user-interface thread. The methods may be
 // entered again while one runs: a page that pumps messages during an
@@ -20,11 +26,13 @@
 #include <memory>
 #include <string>
 
+#include "export/control/composite.h"
 #include "export/control/export_page.h"
 #include "export/kelvoexport.h"
 #include "handheld/handheldsettings.h"
 #include "platform/comobject.h"
 #include "platform/comptr.h"
+#include "platform/oleinplace.h"
 #include "platform/variant.h"
 
 class CKelvoExport_Control;
@@ -32,7 +40,16 @@ class CKelvoExport_Control;
 // Makes the page of a kind for its owner, or null when it cannot.
 using ExportPageFactory = std::function<std::unique_ptr<ExportPage>(ExportPageKind, CKelvoExport_Control& owner)>;
 
-class CKelvoExport_Control final : public platform::com::ComObject<IVantrel_KelvoExport_Control> {
+// The pages the control makes unless told otherwise: the page templates
+// over dialog 216 (the export page) and 228 (the alternate page).
+ExportPageFactory TemplatePageFactory();
+
+// The control's window template.
+inline constexpr int kControlDialogId = 105;
+
+class CKelvoExport_Control final
+    : public platform::com::InPlaceControl<IVantrel_KelvoExport_Control, IVantrel_Framework_Colors>,
+      public CVantrelCompositeControl<CKelvoExport_Control> {
  public:
   explicit CKelvoExport_Control(IUnknown* outer);
   ~CKelvoExport_Control() override;
@@ -109,13 +126,40 @@ class CKelvoExport_Control final : public platform::com::ComObject<IVantrel_Kelv
   // Selects page `id`: nothing when it is the selected one; the window of
   // the page that exists is destroyed when 201 was selected; for 201 the
   // page of the settings' mode (grid mode: the alternate page) is made once,
-  // given the framework and its window made. Other ids select no page.
+  // given the framework and its window made as a child of the control's;
+  // then the layout. Other ids select no page.
   void SelectPage(LONG id);
   // The page that exists: the export page first, else the alternate page.
   ExportPage* Page() const;
   LONG selectedPage() const { return selectedPage_; }
-  // The control's window (null until the tab's window is built).
-  HWND window() const { return window_; }
+  // With page 201 selected and the page's window alive: the page over the
+  // whole client area, shown, its Z order kept.
+  void Layout();
+  // The module whose templates the control and its pages are made from.
+  static HINSTANCE Module();
+  // What a page hears when it asks to leave backwards: no.
+  bool PageLeavesBackward() const { return false; }
+
+  // --- The in-place control's window hooks ------------------------------------------
+  HWND CreateInPlaceWindow(HWND parent, const RECT& where) override;
+  HWND InPlaceWindow() const override { return window(); }
+  void DestroyInPlaceWindow() override { DestroyControlWindow(); }
+  const CLSID& InPlaceClassId() const override;
+
+  // --- IVantrel_Framework_Colors ----------------------------------------------------------
+  HRESULT SetColors(COLORREF c0, COLORREF c1, COLORREF c2, COLORREF c3, COLORREF c4, COLORREF c5) override;
+
+  // --- The composite base's queries ----------------------------------------------------
+  // The page's first and last tab stop (none without a page).
+  HWND FirstControl() override;
+  HWND LastControl() override;
+  SHORT GetWindowCookie() override { return windowCookie_; }
+  SHORT GetComponentCookie() override { return componentCookie_; }
+  IUnknown* GetFramework() override { return framework_.get(); }
+  // WM_INITDIALOG (items 201 and 202 disabled where they exist) and WM_SIZE.
+  bool OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  // Each page's window destroyed and its object deleted.
+  void OnWindowDestroyed() override;
 
   // What Connect gave (no reference added), and the control's settings.
   IUnknown* component() const { return component_.get(); }
@@ -150,5 +194,4 @@ class CKelvoExport_Control final : public platform::com::ComObject<IVantrel_Kelv
   ExportPageFactory pageFactory_;
   HandheldSettings settings_;
   bool settingsProFlag_ = false;
-  HWND window_ = nullptr;
 };

@@ -46,6 +46,11 @@ class ExportPage {
   virtual void CreatePageWindow(HWND parent) = 0;
   virtual bool HasWindow() const = 0;
   virtual void DestroyPageWindow() = 0;
+  // The page's window (null without one) and its first and last visible,
+  // enabled tab stop (null when none qualifies).
+  virtual HWND PageWindow() const { return nullptr; }
+  virtual HWND FirstTabStop() { return nullptr; }
+  virtual HWND LastTabStop() { return nullptr; }
 
   // --- State --------------------------------------------------------------------
   virtual void ApplyState(const ControlState& state) = 0;

@@ -10,6 +10,8 @@
 #include "platform/com.h"
 #include "platform/ui.h"
 
+class PageScheme;
+
 class PageKeys {
  public:
   // A page template, or the control's composite base (which asks
@@ -39,7 +41,8 @@ class PageKeys {
   virtual void OnControlFocused(HWND) {}
   virtual HWND NextControl(HWND control) { return GetNextDlgTabItem(dialog_, control, FALSE); }
   virtual HWND PreviousControl(HWND control) { return GetNextDlgTabItem(dialog_, control, TRUE); }
-  // Hand the focus to the host forward (0, 0) or back (-1, 0); true.
+  // Hand the focus to the host forward (0, 0) or back (-1, 0); true. When
+  // one answers false the key's own direction goes to the host with mode 0.
   virtual bool LeaveForward();
   virtual bool LeaveBackward();
   // The composite base: true keeps the key instead of leaving.
@@ -47,6 +50,15 @@ class PageKeys {
   // The first and last enabled and visible subclassed child, or null.
   virtual HWND FirstControl();
   virtual HWND LastControl();
+  // The composite base: the focus went from a subclassed child to a window
+  // outside the control.
+  virtual void OnFocusLeft() {}
+  // The tooltip window the children's mouse messages are relayed to.
+  virtual HWND Tooltip() { return nullptr; }
+  // The colours a subclassed child's WM_CTLCOLOREDIT is answered with
+  // (null: passed on), and whether the child is a white edit.
+  virtual const PageScheme* ChildScheme() { return nullptr; }
+  virtual bool IsWhiteEdit(HWND) { return false; }
   virtual SHORT GetWindowCookie() { return static_cast<SHORT>(0xFFFF); }
   virtual SHORT GetComponentCookie() { return static_cast<SHORT>(0xFFFF); }
   virtual IUnknown* GetFramework() { return nullptr; }

@@ -8,30 +8,17 @@
 #pragma once
 
 #include "export/pages/owner_draw.h"
+#include "hostcom/hostcom.h"
 #include "platform/com.h"
 #include "platform/gdi.h"
 #include "platform/ui.h"
 
-// The framework object's items: 1 normal font, 2 bold font, 3 control
-// background brush, 4 dialog background brush, 5-10 colours [0]-[5].
-inline constexpr IID IID_IVantrel_FrameworkItems = platform::com::Guid("{28114D8D-96A1-11D3-A581-00105A21C7E5}");
-struct IVantrel_FrameworkItems : IUnknown {
-  // 1: item `item` into `value` (an HFONT, HBRUSH or COLORREF by item).
-  virtual HRESULT FrameworkItems_Get(LONG item, void* value) = 0;
-
- protected:
-  ~IVantrel_FrameworkItems() = default;
-};
-
-// The host's focus interface, asked of the framework object.
-inline constexpr IID IID_IVantrel_HostFocus = platform::com::Guid("{8DB69C02-19E0-11D3-A581-00105A21C7E5}");
-struct IVantrel_HostFocus : IUnknown {
-  // 1: (direction, mode, component cookie, window cookie).
-  virtual HRESULT HostFocus_Hand(LONG direction, LONG mode, SHORT componentCookie, SHORT windowCookie) = 0;
-
- protected:
-  ~IVantrel_HostFocus() = default;
-};
+// The host's framework items {28114D8D} (1 normal font, 2 bold font, 3
+// control background brush, 4 dialog background brush, 5-10 colours
+// [0]-[5]) and its keyboard focus {8DB69C02} are the host interfaces of
+// hostcom/hostcom.h: IVantrel_FrameworkItems and IVantrel_KeyboardFocus.
+// Both are looked up with QueryHostInterface: on the framework object
+// itself, then on the components of its list.
 
 // Hands the focus to the host: direction -1 back, 0 forward; mode -1
 // switches the host's tabs, 0 leaves the tab area. False, and nothing

@@ -23,5 +23,43 @@ inline constexpr int IDS_MAG12_ROUTING_NOTE = 17601;
 inline constexpr int IDS_HANDHELD_EXPORT_CAPTION = 17602;
 inline constexpr int IDS_DO_NOT_SHOW_AGAIN = 17603;
 
+// Dialog templates: the control's own window, the device page, the export
+// page and the alternate export page.
+inline constexpr int IDD_KELVOEXPORT_CONTROL = 105;
+inline constexpr int IDD_DEVICE_PAGE = 213;  // 0xD5
+inline constexpr int IDD_EXPORT_PAGE = 216;  // 0xD8
+inline constexpr int IDD_ALT_EXPORT_PAGE = 228;  // 0xE4
+
+// The device page's controls.
+inline constexpr int IDC_DEVICE_SYNC_GPS_LOG = 213;
+inline constexpr int IDC_DEVICE_SYNC_MARKS = 214;
+inline constexpr int IDC_DEVICE_EXPORT_TO = 215;
+inline constexpr int IDC_DEVICE_FOLDER = 205;
+inline constexpr int IDC_DEVICE_USE_COLOR = 244;
+inline constexpr int IDC_DEVICE_INFORMATION = 245;
+inline constexpr int IDC_DEVICE_OPTIONS = 256;
+
+// Pictures (res/bitmaps, res/icons, res/cursors; drawn by res/tools/export_art.py).
+// Bitmaps: the select tool (normal and toggled, and disabled) 15 x 15, the
+// delete button (and disabled) 16 x 17; mask colour 0x808000 (teal).
+inline constexpr int IDB_SELECT_TOOL = 220;
+inline constexpr int IDB_DELETE = 18209;
+inline constexpr int IDB_DELETE_DISABLED = 18215;
+inline constexpr int IDB_SELECT_TOOL_DISABLED = 18216;
+inline constexpr COLORREF kBitmapMaskColour = 0x808000;
+// Icons, 16 x 16: delete, clear all, select tool, transfer wizard, save, new.
+inline constexpr int IDI_DELETE = 229;
+inline constexpr int IDI_CLEAR_ALL = 230;
+inline constexpr int IDI_SELECT_TOOL = 231;
+inline constexpr int IDI_WIZARD = 232;
+inline constexpr int IDI_SAVE = 233;
+inline constexpr int IDI_NEW = 234;
+// The cursor of the area selection on the map.
+inline constexpr int IDC_SELECT_AREA_CURSOR = 217;
+
 // Adds the module's strings to `module`.
 void AddKelvoExportStrings(platform::ui::ResourceModule& module);
+// Adds the dialog templates.
+void AddKelvoExportDialogs(platform::ui::ResourceModule& module);
+// Everything: strings, dialog templates, bitmaps, icons and the cursor.
+void AddKelvoExportResources(platform::ui::ResourceModule& module);

@@ -1,0 +1,10 @@
+#include "export/res/resource.h"
+
+// Made from the files of bitmaps/, icons/ and cursors/ by the build.
+void AddKelvoExportImages(platform::ui::ResourceModule& module);
+
+void AddKelvoExportResources(platform::ui::ResourceModule& module) {
+  AddKelvoExportStrings(module);
+  AddKelvoExportDialogs(module);
+  AddKelvoExportImages(module);
+}
