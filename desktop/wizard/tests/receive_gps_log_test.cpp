@@ -14,6 +14,7 @@
 #include <iterator>
 
 #include "platform/wtext.h"
+#include "testing/image.h"
 #include "wizard/codes.h"
 #include "wizard/receive_gps_log_page.h"
 #include "wizard/resource_ids.h"
@@ -79,6 +80,7 @@ class GpsLogPage : public WizardTest {
   fs::path Received(const std::string& name) const { return Desktop("Documents/GPSLogs") / name; }
   static fs::path Log(const std::string& name) { return logs_->path() / name; }
   void PutLogs(int kind) {
+    fs::create_directories(Source(kind));
     for (const char* name : {"haicom.gpl", "route.day1.gpl"})
       fs::copy_file(Log(name), Source(kind) / name, fs::copy_options::overwrite_existing);
   }
@@ -113,6 +115,14 @@ TEST_F(GpsLogPage, TheHandheldsLogsAreListedAndReceivedAsTheyAre) {
   const std::string perLog = Bytes(logs_->path() / "written.txt");
   EXPECT_EQ(perLog, "haicom.gpl 37\nroute.day1.gpl 36\n");
   EXPECT_EQ(Bytes(Log("haicom.gpl")).size(), 37u * 56);
+  // The last record holds the capture's last fix (latitude at bytes 8-15,
+  // longitude at 16-23, little-endian).
+  const std::string last = Bytes(Log("route.day1.gpl")).substr(35 * 56);
+  double latitude = 0, longitude = 0;
+  std::memcpy(&latitude, last.data() + 8, 8);
+  std::memcpy(&longitude, last.data() + 16, 8);
+  EXPECT_NEAR(latitude, -27.210673333333, 1e-9);
+  EXPECT_NEAR(longitude, 153.052, 1e-9);
 
   struct Case {
     int kind;
@@ -141,6 +151,14 @@ TEST_F(GpsLogPage, TheHandheldsLogsAreListedAndReceivedAsTheyAre) {
     EXPECT_EQ(A().entries(list), (std::vector<std::u16string>{u"haicom", u"route.day1"}));
     EXPECT_EQ(A().selection(list), 0);
     EXPECT_TRUE(A().enabled(Item(*w, IDC_GPS_LOG_RECEIVE)));
+    if (c.kind == kPalmOS) {
+      // The list open, showing both logs.
+      const std::string kept = (dir_.path() / "gps_log_page.png").string();
+      A().run([&] { SendMessageW(list, CB_SHOWDROPDOWN, TRUE, 0); });
+      SavePicture(w->hwnd(), kept);
+      A().run([&] { SendMessageW(list, CB_SHOWDROPDOWN, FALSE, 0); });
+      EXPECT_EQ(testing_image::CompareWithReference(kept, QARN_WIZARD_TEST_DATA "/gps_log_page.png"), "");
+    }
 
     Press(*w);
     EXPECT_EQ(Bytes(Received("haicom.gpl")), Bytes(Log("haicom.gpl")));
