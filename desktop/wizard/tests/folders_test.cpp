@@ -11,6 +11,7 @@
 #include "handheld/handheldsettings.h"
 #include "platform/module.h"
 #include "platform/variant.h"
+#include "testing/image.h"
 #include "wizard/codes.h"
 #include "wizard/handheld_files.h"
 #include "wizard/resource_ids.h"
@@ -277,6 +278,10 @@ TEST_F(PalmUsers, DeviceSetupListsUsersSortedAndSelectsTheDefaultEachTime) {
             u"Palm OS:\r\n\r\nSelect the default User Profile to use when synchronizing your maps.");
   EXPECT_EQ(A().entries(users), (std::vector<std::u16string>{u"Ann", u"Bob", u"Cid"}));
   EXPECT_EQ(A().selection(users), 1) << "the aide's first user";
+  EXPECT_TRUE(A().enabled(A().read<HWND>([&] { return GetDlgItem(dialog, IDOK_PALM); })));
+  const std::string kept = (dir_.path() / "palm_setup.png").string();
+  SavePicture(dialog, kept);
+  EXPECT_EQ(testing_image::CompareWithReference(kept, QARN_WIZARD_TEST_DATA "/palm_setup.png"), "");
   A().choose(users, u"Cid");
   A().command(dialog, IDOK_PALM);
   EXPECT_FALSE(A().topModal());

@@ -32,7 +32,7 @@ DialogTemplate StartPage() {
   constexpr DWORD kBox = kChild | BS_GROUPBOX;
   t.items = {
       DialogItem{u"BUTTON", u"", IDC_START_PANEL, 0, 0, 104, 170, kBox},
-      DialogItem{u"STATIC", u"", IDC_START_HELP, 6, 10, 92, 154, kLabel},
+      DialogItem{u"STATIC", u"", IDC_START_HELP, 6, 8, 94, 160, kLabel},
       DialogItem{u"BUTTON", u"", IDC_START_CHOICES, 110, 0, 190, 170, kBox},
       DialogItem{u"STATIC", u"Device Type:", IDC_START_DEVICE_LABEL, 118, 14, 56, 8, kLabel},
       DialogItem{u"COMBOBOX", u"", IDC_START_DEVICE, 178, 12, 114, 60, kList},
