@@ -5,6 +5,7 @@ void AddKelvoExportImages(platform::ui::ResourceModule& module);
 
 void AddKelvoExportResources(platform::ui::ResourceModule& module) {
   AddKelvoExportStrings(module);
+  AddKelvoExportRunStrings(module);
   AddKelvoExportDialogs(module);
   AddKelvoExportImages(module);
 }
