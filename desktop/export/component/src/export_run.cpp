@@ -330,10 +330,10 @@ LONG ComponentMapRun::Run(const std::string& name, bool queue, LONG* size) {
       Cancel();
       return kRunOverwriteRefused;
     case 2:
-      // The saved files' part drops the file and its area. Without it the
-      // area of that name goes here (the run lists the new one under the
-      // same name), and the old file goes in any case before the new one
-      // is written.
+      // The saved files' part forgets the area of that name (preview mode)
+      // or deletes the file (grid mode). Should it fail, the area goes here
+      // all the same (the run lists the new one under that name), and the
+      // old file goes in any case before the new one is written.
       if (FAILED(c_.operations().DeleteExportFile(c_, name, false)) && !grid) c_.areas().RemoveByName(name.c_str());
       RemoveExportFile(path_);
       break;
