@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "component/app.h"
 #include "component/component.h"
@@ -192,7 +193,8 @@ LONG ComponentMapRun::RestoreView() {
 }
 
 LONG ComponentMapRun::SetUpSerializer() {
-  serializer_ = std::make_unique<cmapser::PalmSerializer2>(cmapser::kStreetMapName);
+  serializer_.reset(new (std::nothrow) cmapser::PalmSerializer2(cmapser::kStreetMapName));
+  if (!serializer_) return kRunOutOfMemory;
   // The road source: the first data set of the map's own files that holds
   // roads.
   LONG count = 0;
@@ -372,7 +374,7 @@ LONG ComponentMapRun::Run(const std::string& name, bool queue, LONG* size) {
   stateValue_ = HostInterface<IVantrel_StateValue>(framework(), IID_IVantrel_StateValue);
   dialog_ = c_.progressService();
 
-  SetUpSerializer();
+  if (const LONG error = SetUpSerializer()) return error;
   const AreaClasses classes = CurrentAreaClasses();
   drawData_ = std::make_unique<CKelvoExport_MapDrawData>();
   cutter_ = std::make_unique<CDCutter>(0);

@@ -225,9 +225,8 @@ TEST_F(RouteFromTheModule, TheRouteDatabaseReadsBackOnTheHandheld) {
   EXPECT_EQ(last.x, At(4).x);
 }
 
-// A total time below one second is stored as unknown (-1000); the route
-// line without an active route, or without data, gives -10001 and no file.
-TEST_F(RouteFromTheModule, UnknownTotalTimeAndNoActiveRoute) {
+// A total time below one second is stored as unknown (-1000).
+TEST_F(RouteFromTheModule, UnknownTotalTime) {
   host::ExportServices::Route route;
   route.active = true;
   route.hasData1 = true;
@@ -243,14 +242,58 @@ TEST_F(RouteFromTheModule, UnknownTotalTimeAndNoActiveRoute) {
   ASSERT_GT(db.size(), 78u);
   const std::uint8_t* r0 = db.data() + platform::GetBE32(db.data() + 78);
   EXPECT_EQ(static_cast<std::int32_t>(platform::GetBE32(r0 + 40)), -1000);
+}
 
-  for (const auto& [active, data] : {std::pair{false, true}, std::pair{true, false}}) {
-    route.active = active;
-    route.hasData1 = data;
-    services_->SetRoute(route);
-    EXPECT_EQ(Shown(ExportRoute("None")), "ERROR " + std::to_string(kRunNoActiveRoute));
+// Each code of command 3 from its cause, and no file written; the export
+// driver's own code passes unchanged.
+TEST_F(RouteFromTheModule, EachCodeFromItsCause) {
+  host::ExportServices::Route route;
+  route.active = true;
+  route.hasData1 = true;
+  route.seconds = 60;
+  route.km = 1.0;
+  route.items = {{"Only", "S", 60, 1.0, 1, 2, At(0)}};
+  route.shape = {At(0), At(1)};
+  enum Cause { kNoName, kNotAllowed, kNoRouteLine, kInactive, kNoData, kFolderMissing };
+  const struct {
+    Cause cause;
+    LONG code;
+  } cases[] = {
+      {kNoName, kRunNoName},       {kNotAllowed, kRunRouteNotAllowed}, {kInactive, kRunNoActiveRoute},
+      {kNoData, kRunNoActiveRoute}, {kFolderMissing, 1007},
+      {kNoRouteLine, kRunRouteLineMissing},  // last: the host keeps it withheld
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.cause);
+    host::ExportServices::Route r = route;
+    std::string name = "Coded";
+    switch (k.cause) {
+      case kNoName:
+        name.clear();
+        break;
+      case kNotAllowed:
+        SetText(HKEY_LOCAL_MACHINE, kComponent, "types", "1;Map,4");
+        break;
+      case kNoRouteLine:
+        F().Withhold(host::kExportServicesCookie, IID_IVantrel_RouteLine);
+        break;
+      case kInactive:
+        r.active = false;
+        break;
+      case kNoData:
+        r.hasData1 = false;
+        break;
+      case kFolderMissing:
+        SetText(HKEY_LOCAL_MACHINE, kPalm, "DatabasePath", "C:\\No Such Folder");
+        break;
+    }
+    services_->SetRoute(r);
+    EXPECT_EQ(Shown(ExportRoute(name.c_str())), "ERROR " + std::to_string(k.code));
+    EXPECT_FALSE(fs::exists(fs::path(handheld_.linuxFolder()) / "Coded.PDB"));
+    // Undo the cause for the next case.
+    SetText(HKEY_LOCAL_MACHINE, kComponent, "types", "2;Map,4,Directions,1");
+    SetText(HKEY_LOCAL_MACHINE, kPalm, "DatabasePath", "C:\\My Documents");
   }
-  EXPECT_FALSE(fs::exists(fs::path(handheld_.linuxFolder()) / "None.PDB"));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "export/route_run.h"
 #include "export/run.h"
 #include "export_host.h"
+#include "host/desktop_services.h"
 #include "host/export_services.h"
 #include "map/data.h"
 #include "map/dm.h"
@@ -211,6 +212,8 @@ class ExportRun : public ExportHost {
 // it was; the dialog and the page saw the progress; the aide queued it.
 TEST_F(ExportRun, PreviewMapIntoTheDeviceFolderReadByTheHandheld) {
   ASSERT_NO_FATAL_FAILURE(Start());
+  host::DesktopServices desktop(F());
+  desktop.SetProgramFolder("C:\\Program Files\\Host");
   const geoPoint centre = host_.map().GetCenter();
   const int level = host_.map().GetMagnification();
   const Variant result = ExportMap("West Oakland");
@@ -243,7 +246,7 @@ TEST_F(ExportRun, PreviewMapIntoTheDeviceFolderReadByTheHandheld) {
   EXPECT_EQ(progress.title, "Export");
   EXPECT_EQ(progress.caption, "Exporting Data");
   EXPECT_EQ(progress.animation, kProgressAnimation);
-  EXPECT_EQ(progress.animationFile, "\\data.avi") << "no program folder in this host";
+  EXPECT_EQ(progress.animationFile, "C:\\Program Files\\Host\\data.avi") << "in the host's program folder";
   EXPECT_EQ(progress.parts, (std::vector<LONG>{1, 2, 3}));
   EXPECT_EQ(progress.lines[0], "Exporting Map...");
   EXPECT_EQ(progress.opened, 1);
