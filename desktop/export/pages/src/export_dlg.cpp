@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "component/host_lookup.h"
+#include "export/pages/export_page_texts.h"
 #include "export/pages/page_layout.h"
 #include "export/paths/paths.h"
 #include "export/protocol.h"
 #include "export/res/export_page.h"
-#include "panekit/distance.h"
 #include "platform/desktopctl.h"
 #include "platform/module.h"
 #include "platform/shellfolders.h"
@@ -108,36 +108,10 @@ constexpr TabOrderRow kTabOrder[] = {
 
 OwnerDrawPainter Painter() { return OwnerDrawPainter(g_ownerDraw, std::size(g_ownerDraw)); }
 
-// printf into a string of the size it needs.
-template <class... Args>
-std::string Format(const std::string& format, Args... args) {
-  const int n = std::snprintf(nullptr, 0, format.c_str(), args...);
-  if (n <= 0) return {};
-  std::string out(static_cast<std::size_t>(n) + 1, '\0');
-  std::snprintf(out.data(), out.size(), format.c_str(), args...);
-  out.resize(static_cast<std::size_t>(n));
-  return out;
-}
-
 std::string Take(BSTR text) {
   std::string out = text ? platform::com::NarrowFromBstr(text) : std::string();
   SysFreeString(text);
   return out;
-}
-
-bool EndsWithMap(const std::string& name) {
-  if (name.size() < 4) return false;
-  const char* tail = name.c_str() + name.size() - 4;
-  const char suffix[] = "-map";
-  for (int i = 0; i < 4; ++i)
-    if (std::tolower(static_cast<unsigned char>(tail[i])) != suffix[i]) return false;
-  return true;
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
 }
 
 // --- Keys inside the ComboBoxExes: their edit and combo windows are the
@@ -552,7 +526,7 @@ void CExportDlg::FillUsers() {
 void CExportDlg::RefillSavedFiles(bool keepChoice) {
   HWND list = Item(kSavedFiles);
   if (!settings_ || !list) return;
-  const std::string name = NameText(31);
+  const std::string name = NameText(kNameFieldLimit);
   std::string previous;
   if (const LRESULT at = SendMessageA(list, CB_GETCURSEL, 0, 0); at >= 0) {
     char text[1024] = {};
@@ -566,13 +540,13 @@ void CExportDlg::RefillSavedFiles(bool keepChoice) {
   bool matched = false;
   LONG position = 0;
   for (POSITION pos = savedAreas_.GetHeadPosition(); pos != nullptr; ++position) {
-    std::string area = savedAreas_.GetNext(pos).name;
-    if (area.empty()) continue;
-    if (EndsWithMap(area)) area.resize(area.size() - 4);
+    const std::string& saved = savedAreas_.GetNext(pos).name;
+    if (saved.empty()) continue;
+    const std::string area = ListedName(saved);
     const LRESULT at = SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(area.c_str()));
     if (at < 0 || SendMessageA(list, CB_SETITEMDATA, static_cast<WPARAM>(at), position) == CB_ERR)
       ShowExportError(kDatumRefused);
-    matched = matched || EqualNoCase(area, name);
+    matched = matched || SameNameIgnoringCase(area, name);
   }
   if (keepChoice && !previous.empty())
     SendMessageA(list, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(previous.c_str()));
@@ -617,9 +591,7 @@ void CExportDlg::FlipSelectTool() {
 // --- The component's commands -----------------------------------------------------------------
 
 void CExportDlg::SetInformationText(const std::string& text) {
-  std::string shown = text;
-  if (const std::string folder = DatabasePath(); !folder.empty())
-    shown = Format(LoadText(IDS_SAVED_FILE_LOCATION), folder.c_str()) + text;
+  const std::string shown = InformationText(LoadText(IDS_SAVED_FILE_LOCATION), DatabasePath(), text);
   if (HWND box = Item(kInfo)) SetWindowTextA(box, shown.c_str());
   if (this->window()) {
     InvalidateRect(this->window(), nullptr, TRUE);
@@ -650,7 +622,7 @@ std::string CExportDlg::ErrorText(LONG code) const {
       {-10019, IDS_ERR_REGISTRY},        {-10020, IDS_ERR_NO_PATH},        {kOutOfMemory, IDS_ERR_OUT_OF_MEMORY},
   };
   if (code == kRefusedOverwrite) return {};
-  if (code == kNameLengthError) return Format(LoadText(IDS_ERR_NAME_LENGTH), kNameTooLong - 1);
+  if (code == kNameLengthError) return FormatPageText(LoadText(IDS_ERR_NAME_LENGTH).c_str(), kNameTooLong - 1);
   if (const auto it = kStrings.find(code); it != kStrings.end()) return LoadText(it->second);
   return "Unknown error " + std::to_string(code) + " encountered.";
 }
@@ -764,9 +736,7 @@ void CExportDlg::RemoveFile(LONG item) {
 }
 
 void CExportDlg::ShowAreaSize(double width, double height) {
-  const std::string w = PanekitFormatDistance_Auto(width, unitSystem_, 1, 1, 1, nullptr, nullptr, 0, 1);
-  const std::string h = PanekitFormatDistance_Auto(height, unitSystem_, 1, 1, 1, nullptr, nullptr, 0, 1);
-  const std::string text = LoadText(IDS_EXPORT_AREA) + " " + Format(std::string(" %s x %s"), w.c_str(), h.c_str());
+  const std::string text = AreaSizeText(LoadText(IDS_EXPORT_AREA), width, height, static_cast<int>(unitSystem_));
   if (HWND c = Item(kAreaSize)) SetWindowTextA(c, text.c_str());
 }
 
@@ -979,9 +949,8 @@ LONG CExportDlg::RunExport() {
       return kNoPathError;
     }
   }
-  std::string name = NameText(31);
-  if (Checked(kMapCheck) && name.size() > static_cast<std::size_t>(kMapNameLimit)) name.resize(kMapNameLimit);
-  if (name.empty() || name.size() >= static_cast<std::size_t>(kNameTooLong)) {
+  const std::string name = RunName(NameText(kNameFieldLimit), Checked(kMapCheck));
+  if (!NameAccepted(name)) {
     ShowExportError(kNameLengthError);
     return kNameLengthError;
   }
@@ -994,8 +963,7 @@ LONG CExportDlg::RunExport() {
     LONG size = 0;
     const LONG code = control()->RequestExportRoute(route, &size);
     if (code == 0)
-      message = Format(LoadText(IDS_DIRECTIONS_WRITTEN), route.c_str(), folder.c_str(),
-                       static_cast<int>(static_cast<unsigned long>(size) / 1000 + 1));
+      message = WrittenText(LoadText(IDS_DIRECTIONS_WRITTEN), route, folder, size);
     else
       result = code;
   }
@@ -1011,8 +979,7 @@ LONG CExportDlg::RunExport() {
     } else if (result == 0) {
       // A map that was not written is not reported as written: its error
       // text follows instead.
-      message += Format(LoadText(IDS_MAP_WRITTEN), mapName.c_str(), folder.c_str(),
-                        static_cast<int>(static_cast<unsigned long>(size) / 1000 + 1));
+      message += WrittenText(LoadText(IDS_MAP_WRITTEN), mapName, folder, size);
     }
   }
   SetInformationText(message);
@@ -1101,7 +1068,7 @@ bool CExportDlg::OnEnterKey() {
       if (focus && field && (focus == field || IsChild(field, focus))) {
         bool any = false;
         if (control()->RequestHasAreas(&any) != 0 || !any) return true;
-        const std::string name = NameText(31);
+        const std::string name = NameText(kNameFieldLimit);
         bool yes = false;
         if (control()->RequestAskYesNo("Save file?", "Save file " + name + "?", &yes) == 0 && yes) RunExport();
       } else if (IsWindowEnabled(Item(kSave))) {
