@@ -32,6 +32,14 @@ const Texts& PageTexts() {
     std::filesystem::create_directories(dir);
     setenv("QARN_DESKTOP_ROOT", dir.c_str(), 1);
     platform::SetRegistryMachine(platform::RegistryMachine::Desktop);
+    // The settings write DatabasePath and LastName only where all three
+    // machine keys stand.
+    for (const char* key : {"Software\\Vantrel\\QarnHH", "Software\\Vantrel\\QarnHH\\PalmOS",
+                            "Software\\Vantrel\\QarnHH\\WinCE"}) {
+      HKEY k = nullptr;
+      RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr);
+      if (k) RegCloseKey(k);
+    }
     auto* module = new platform::ui::ResourceModule("fuzz export page texts");
     AddExportPageResources(*module);
     platform::ui::RegisterModule(module);
@@ -89,6 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.GetDatabasePath(folderBuffer, kSettingsPalmOS);
   for (std::size_t i = kSettingsPathBytes; i < sizeof folderBuffer; ++i) Check(folderBuffer[i] == 0x7F);
   const std::string folder(folderBuffer, strnlen(folderBuffer, kSettingsPathBytes));
+  // What was written comes back, cut to the buffer.
+  Check(folderIn.compare(0, folder.size(), folder) == 0);
+  if (folderIn.size() < kSettingsPathBytes) Check(folder == folderIn);
   char lastBuffer[kSettingsLastNameBytes + 8];
   std::memset(lastBuffer, 0x7F, sizeof lastBuffer);
   settings.GetLastName(lastBuffer, kSettingsPalmOS);

@@ -471,4 +471,61 @@ TEST_F(ExportPageTest, DestroyedPageKeepsItsChecks) {
   EXPECT_FALSE(s.selectCheck);
 }
 
+// The page's looks, written as PNG files into the folder that
+// QARN_PAGE_PICTURES names (skipped without it): the classic layout with
+// and without the Palm user, the saved-file layout, after an export and
+// after an error.
+TEST_F(ExportPageTest, Pictures) {
+  const char* dir = std::getenv("QARN_PAGE_PICTURES");
+  if (!dir) GTEST_SKIP() << "QARN_PAGE_PICTURES not set";
+  const struct {
+    const char* file;
+    DWORD exportDevice;
+    DWORD viewSaved;
+    int action;  // 0 the help text, 1 an export, 2 an error
+  } cases[] = {
+      {"export-page-classic.png", 1, 0, 0},
+      {"export-page-classic-no-palm.png", 4, 0, 0},
+      {"export-page-saved-file.png", 1, 1, 0},
+      {"export-page-exported.png", 1, 0, 1},
+      {"export-page-error.png", 1, 0, 2},
+  };
+  // The host's colour scheme: a light page, white controls, dark text.
+  const COLORREF colours[6] = {RGB(255, 255, 255), RGB(236, 233, 216), RGB(128, 128, 128),
+                               RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(255, 255, 255)};
+  HBRUSH controlBrush = CreateSolidBrush(colours[0]);
+  HBRUSH pageBrush = CreateSolidBrush(colours[1]);
+  for (int i = 0; i < 6; ++i) services_->SetFrameworkItem(5 + i, static_cast<std::intptr_t>(colours[i]));
+  services_->SetFrameworkItem(3, reinterpret_cast<std::intptr_t>(controlBrush));
+  services_->SetFrameworkItem(4, reinterpret_cast<std::intptr_t>(pageBrush));
+  for (const auto& k : cases) {
+    ASSERT_TRUE(platform::ui::Screen::UseDesktop(820, 170));
+    SetMachineNumber(kRootKey, "ExportDevice", k.exportDevice);
+    SetMachineNumber(kComponentKey, "UIStyle_ViewSaved", k.viewSaved);
+    ASSERT_NO_FATAL_FAILURE(Start(800, 150));
+    page_->ShowAreaSize(9.656064, 9.656064);
+    if (k.action == 0) {
+      page_->SetInformationText(
+          "In order to create a route on an exported map, the map must be exported at zoom level 12-0.\r\n\r\n"
+          "The current map appears within the gray Export Preview border.");
+    } else {
+      SetWindowTextA(NameEdit(), "Vaduz");
+      ops_->exportSize = 123456;
+      ops_->exportCode = k.action == 2 ? -10012 : 0;
+      page_->Save();
+    }
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    EXPECT_TRUE(platform::ui::Screen::SaveScreenshot((std::string(dir) + "/" + k.file).c_str())) << k.file;
+    ole_->Release();
+    ole_ = nullptr;
+    F().UnloadComponent(cookie_);
+    cookie_ = 0;
+    DestroyWindow(host_window_);
+    platform::ui::Screen::UseHandheld();
+  }
+  DeleteObject(controlBrush);
+  DeleteObject(pageBrush);
+}
+
 }  // namespace
