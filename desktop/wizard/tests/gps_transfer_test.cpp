@@ -348,6 +348,19 @@ TEST_F(PocketPC, OneFilePerPointThenOneSync) {
        << ":";
   EXPECT_EQ(line.rfind(head.str(), 0), 0u) << line;
   EXPECT_EQ(line.substr(line.size() - 7), ":Camp::") << "the name, no texts";
+  // The handheld reads them back: names and positions.
+  std::string command = QARN_WPT_READBACK;
+  for (const char* f : {"Camp.WPT", "Camp_0.WPT", "Hut-Alp.WPT"}) command += " '" + (Folder() / f).string() + "'";
+  std::string read;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe)) read += buffer;
+    pclose(pipe);
+  }
+  const geoPoint hut = At(47.5, 9.75);
+  EXPECT_EQ(read, "unreadable\n" + std::to_string(camp.y) + " " + std::to_string(camp.x) + " Camp\n" +
+                      std::to_string(hut.y) + " " + std::to_string(hut.x) + " Hut-Alp\n")
+      << "the file that was there before is no waypoint";
   const auto requests = platform::shell::ShellRequests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].file, "syncmgr.exe");
