@@ -105,6 +105,9 @@ class TransferWizard : public WizardFrame {
   // The template of that page (the start page's when no rule matches).
   static int NextPageTemplate(int direction, int sendObject, int receiveObject, int saveAs);
   void EditDeviceSettings(int deviceKind);
+  // Back from an object page to the start page (an object page with nothing
+  // to work on sends the user there).
+  void BackToStartPage() { OnBack(); }
 
   // --- Folders kept for the run ---------------------------------------------------
   // The Palm OS DatabasePath with a backslash (read on first use).
