@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "hostapp/exchange_button.h"
 #include "hostapp/hostapp.h"
 #include "platform/files.h"
 #include "platform/ui_screen.h"
@@ -198,6 +199,7 @@ bool App::Create(int show) {
   area_ = CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, frame_,
                           reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(kTabArea)), instance_, nullptr);
   status_ = Control(u"STATIC", u"", SS_LEFT, kStatus, frame_);
+  AddExchangeButton(frame_, instance_, font_);
   if (!zoomIn_ || !zoomOut_ || !level_ || !map_ || !tabs_ || !area_ || !status_) return false;
   Layout(width, height);
   AddTab(u"Layers", MakeLayersPage());
@@ -324,6 +326,7 @@ LRESULT App::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (map_) Layout(LOWORD(lParam), HIWORD(lParam));
       return 0;
     case WM_COMMAND: {
+      if (OnExchangeCommand(LOWORD(wParam), framework_->framework())) return 0;
       RECT r{};
       GetClientRect(map_, &r);
       const int level = host_.map().GetMagnification();
