@@ -18,6 +18,7 @@
 #include "export_host.h"
 #include "host/desktop_services.h"
 #include "platform/desktopctl.h"
+#include "platform/clock.h"
 #include "platform/oleinplace.h"
 #include "platform/ui_screen.h"
 #include "recording_page.h"
@@ -469,6 +470,65 @@ TEST_F(ExportPageTest, DestroyedPageKeepsItsChecks) {
   EXPECT_TRUE(s.directionsCheck);
   EXPECT_FALSE(s.palmUserCheck);
   EXPECT_FALSE(s.selectCheck);
+}
+
+// Resting the pointer on each control of the tooltip table shows its
+// string; 204's tip follows the name the settings give.
+TEST_F(ExportPageTest, HoveringShowsEachControlsString) {
+  platform::base::ManualClock clock{0};
+  platform::base::SetClock(&clock);
+  ASSERT_TRUE(platform::ui::Screen::UseDesktop(820, 170));
+  ASSERT_NO_FATAL_FAILURE(Start(800, 150));
+  // Disabled controls take no mouse: the ones the refresh turned off (no
+  // active route, no saved file chosen) are turned on to reach their tips.
+  for (int id : {219, 259, 234}) EnableWindow(Item(id), TRUE);
+  const struct {
+    int id;
+    RowTarget target;
+    const char16_t* text;
+  } cases[] = {
+      {228, RowTarget::kCombo, u"Select a zoom level from which to cut your map."},
+      {204, RowTarget::kEdit, u"Enter the desired filename."},
+      {260, RowTarget::kCombo, u"Select Palm user for auto file queuing."},
+      {259, RowTarget::kCombo, u"Select a route to export."},
+      {218, RowTarget::kControl, u"Click to export map."},
+      {219, RowTarget::kControl, u"Click to export directions."},
+      {214, RowTarget::kControl, u"Select a previously cut area to Sync."},
+      {232, RowTarget::kControl, u"Centers the cut area at the current map view center."},
+      {254, RowTarget::kControl, u"Saves the file."},
+      {234, RowTarget::kControl, u"Deletes the file."},
+      {215, RowTarget::kControl, u"Select the folder where cut maps will be saved."},
+      {222, RowTarget::kControl, u"Auto queue file for next Palm sync."},
+  };
+  for (const auto& k : cases) {
+    HWND target = RowWindow(page_->PageWindow(), k.id, k.target);
+    ASSERT_NE(target, nullptr) << k.id;
+    RECT r{};
+    GetWindowRect(target, &r);
+    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    // The move reaches the control (which relays it), then the pointer
+    // rests for the initial delay.
+    auto pump = [] {
+      MSG msg{};
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    };
+    platform::ui::Screen::MouseMove(x, y, 0);
+    pump();
+    clock.advance(200);
+    pump();
+    EXPECT_EQ(platform::ui::ShownTooltip(), k.text) << k.id;
+    // Away from every tool: the tip goes.
+    platform::ui::Screen::MouseMove(810, 165, 0);
+    pump();
+    SendMessageW(page_->Tooltip(), TTM_POP, 0, 0);
+  }
+  ole_->Release();
+  ole_ = nullptr;
+  F().UnloadComponent(cookie_);
+  cookie_ = 0;
+  DestroyWindow(host_window_);
+  platform::ui::Screen::UseHandheld();
+  platform::base::SetClock(nullptr);
 }
 
 // The page's looks, written as PNG files into the folder that
