@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "export/hotsync/hotsync.h"
+#include "handheld/palmdatabase.h"
 #include "export/res/export_page.h"
 #include "export_host.h"
 #include "host/desktop_services.h"
 #include "platform/desktopctl.h"
 #include "platform/clock.h"
 #include "platform/oleinplace.h"
+#include "platform/threads.h"
 #include "platform/ui_screen.h"
 #include "recording_page.h"
 
@@ -470,6 +472,84 @@ TEST_F(ExportPageTest, DestroyedPageKeepsItsChecks) {
   EXPECT_TRUE(s.directionsCheck);
   EXPECT_FALSE(s.palmUserCheck);
   EXPECT_FALSE(s.selectCheck);
+}
+
+// The folder browser answered from the thread's event pump: cancelled, or
+// the folder `g_folder` opened and taken.
+const char16_t* g_folder = nullptr;
+void AnswerBrowser() {
+  const auto modals = platform::ui::RunningModals();
+  if (modals.empty()) return;
+  HWND top = modals.back().hwnd;
+  if (g_folder) PostMessageW(top, platform::ui::kFolderGo, 0, reinterpret_cast<LPARAM>(g_folder));
+  PostMessageW(top, WM_COMMAND, g_folder ? IDOK : IDCANCEL, 0);
+}
+
+// Save with no folder set opens the browser: cancelled, the run stops with
+// the no-path text and no folder line; a folder chosen becomes the
+// device's folder and the run goes on.
+TEST_F(ExportPageTest, SaveWithoutAFolderAsksForOne) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  // Attach filled an empty folder with the host's document folder; the
+  // user emptied it since.
+  SetMachineText(kPalmKey, "DatabasePath", "");
+  platform::ui::SetEventPump(GetCurrentThreadId(), &AnswerBrowser);
+  g_folder = nullptr;
+  SetWindowTextA(NameEdit(), "Vaduz");
+  EXPECT_EQ(page_->Save(), -10020);
+  EXPECT_EQ(Info(), "Error no path.  You must select a location.");
+  EXPECT_TRUE(ops_->calls.empty()) << Calls();
+  EXPECT_TRUE(LogHas("ModalWindow_Operate(2")) << "the host's modal window owns the browser";
+  EXPECT_TRUE(LogHas("ModalWindow_Operate(1"));
+
+  g_folder = u"C:\\Maps";
+  EXPECT_EQ(page_->Save(), 0);
+  EXPECT_TRUE(Called("ExportMap(\"Vaduz-Map\", true)")) << Calls();
+  EXPECT_EQ(Info().rfind(kFolderLine, 0), 0u) << Info();
+  platform::ui::SetEventPump(GetCurrentThreadId(), nullptr);
+}
+
+// The saved-file layout: "View Saved" lists the folder's maps (less
+// "-Map", sorted, by their position as datum), chooses the map name's
+// entry and asks for the current map's areas; "Create New" asks for none.
+TEST_F(ExportPageTest, SavedFileLayoutListsTheFoldersMaps) {
+  SetMachineNumber(kComponentKey, "UIStyle_ViewSaved", 1);
+  for (const char* name : {"Vaduz-Map", "Balzers-MAP", "Schaan"}) {
+    CPalmDatabase db((std::string("C:\\Maps\\") + name + ".pdb").c_str(), "map", 0x434D6170, 0x5161726E, 1);
+    db.AddRecord();
+    db.WriteWord(kMapVersion);
+    for (int i = 2; i < 50; ++i) db.WriteByte(0);
+    db.WriteByte(12);
+    db.WriteByte(0);
+    db.WriteWord(0);
+    ASSERT_EQ(db.Create(), 1);
+  }
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EXPECT_TRUE(page_->SavedLayout());
+  EXPECT_EQ(Text(Item(215)), "Browse...");
+  EXPECT_EQ(Text(Item(205)), "C:\\Maps");
+  for (int id : {244, 245, 250, 255, 205, 249}) EXPECT_TRUE(IsWindowVisible(Item(id))) << id;
+  for (int id : {204, 218, 219, 222, 259, 260}) EXPECT_FALSE(IsWindowVisible(Item(id))) << id;
+
+  SetWindowTextA(Item(249), "vaduz");
+  CheckDlgButton(page_->PageWindow(), 244, BST_UNCHECKED);
+  CheckDlgButton(page_->PageWindow(), 245, BST_CHECKED);
+  ops_->calls.clear();
+  Click(245);
+  EXPECT_EQ(Entries(250), (std::vector<std::string>{"Balzers", "Schaan", "Vaduz"}));
+  EXPECT_EQ(SendMessageA(Item(250), CB_GETCURSEL, 0, 0), 2) << "the map name's entry";
+  EXPECT_TRUE(Called("ShowCurrentMapAreas")) << Calls();
+  EXPECT_FALSE(Enabled(249));
+  EXPECT_TRUE(Enabled(250));
+  EXPECT_EQ(page_->ReadState().fileBoxText, "Vaduz");
+
+  CheckDlgButton(page_->PageWindow(), 244, BST_CHECKED);
+  CheckDlgButton(page_->PageWindow(), 245, BST_UNCHECKED);
+  ops_->calls.clear();
+  Click(244);
+  EXPECT_FALSE(Called("ShowCurrentMapAreas")) << Calls();
+  EXPECT_TRUE(Enabled(249));
+  EXPECT_FALSE(Enabled(250));
 }
 
 // Resting the pointer on each control of the tooltip table shows its
