@@ -15,6 +15,10 @@
 
 #include "export/hotsync/hotsync.h"
 #include "handheld/palmdatabase.h"
+#include "host/export_services.h"
+#include "map/data.h"
+#include "map/dm.h"
+#include "testing/mapbuilder.h"
 #include "export/res/export_page.h"
 #include "export_host.h"
 #include "host/desktop_services.h"
@@ -77,13 +81,17 @@ class ExportPageTest : public ExportHost {
 
   // The component loaded, its control in the host's window, the tab shown:
   // the page exists.
-  void Start(int width = 800, int height = 150) {
+  void Start(int width = 800, int height = 150, std::unique_ptr<ExportOperations> real = nullptr) {
     cookie_ = Load();
     c_ = C(cookie_);
     ASSERT_NE(c_, nullptr);
-    auto ops = std::make_unique<RecordingOperations>();
-    ops_ = ops.get();
-    c_->SetOperations(std::move(ops));
+    if (real) {
+      c_->SetOperations(std::move(real));
+    } else {
+      auto ops = std::make_unique<RecordingOperations>();
+      ops_ = ops.get();
+      c_->SetOperations(std::move(ops));
+    }
     control_ = HostControl(cookie_);
     ASSERT_NE(control_, nullptr);
     control_->SetPageFactory(CExportDlg::Factory());
@@ -98,8 +106,10 @@ class ExportPageTest : public ExportHost {
     page_ = static_cast<CExportDlg*>(control_->Page());
     ASSERT_NE(page_, nullptr);
     ASSERT_TRUE(page_->HasWindow());
-    startCalls_ = ops_->calls;
-    ops_->calls.clear();
+    if (ops_) {
+      startCalls_ = ops_->calls;
+      ops_->calls.clear();
+    }
   }
   HWND Item(int id) const { return GetDlgItem(page_->PageWindow(), id); }
   HWND NameEdit() const { return reinterpret_cast<HWND>(SendMessageA(Item(204), CBEM_GETEDITCONTROL, 0, 0)); }
@@ -472,6 +482,74 @@ TEST_F(ExportPageTest, DestroyedPageKeepsItsChecks) {
   EXPECT_TRUE(s.directionsCheck);
   EXPECT_FALSE(s.palmUserCheck);
   EXPECT_FALSE(s.selectCheck);
+}
+
+// The preview a map export cuts, until the preview's own commands place
+// it: a few kilometres round Vaduz.
+class VaduzPreview final : public ExportOperations {
+ public:
+  bool PreviewArea(Component&, geoRect* r, LONG* level) override {
+    auto x = [](double lon) { return static_cast<std::uint32_t>((lon + 256.0) * 8388608.0 + 0.5); };
+    auto y = [](double lat) { return static_cast<std::uint32_t>((256.0 - lat) * 8388608.0 + 0.5); };
+    *r = geoRect{x(9.505), y(47.150), x(9.535), y(47.125)};
+    *level = 12;
+    return true;
+  }
+};
+
+// A real export from the page over Liechtenstein: the map lands in the
+// device folder as "Exported Map-Map.PDB", the box tells its size, the
+// handheld's map library opens it; cancelled in the progress dialog, no
+// file is left and the box says so.
+//
+// The map is made from OpenStreetMap data: (c) OpenStreetMap contributors,
+// ODbL 1.0.
+TEST_F(ExportPageTest, ARealExportOverLiechtenstein) {
+  mapbuilder::MapFolder handheld;
+  fs::create_directories(dir_.path() / "C");
+  fs::create_directory_symlink(handheld.linuxFolder(), dir_.path() / "C" / "My Documents");
+  SetMachineText(kPalmKey, "DatabasePath", "C:\\My Documents");
+  std::string error;
+  ASSERT_TRUE(host_.AddExtract(std::string(QARN_OSM_DATA) + "/liechtenstein-2013-08-03.osm.pbf", {}, &error))
+      << error;
+  auto exportServices = std::make_unique<host::ExportServices>(F(), host_);
+  exportServices->ListHostSources();
+  F().SetScales(1.0, 1.0);
+  ASSERT_NO_FATAL_FAILURE(Start(800, 150, std::make_unique<VaduzPreview>()));
+  SetCheck(222, false);
+  ASSERT_EQ(Text(NameEdit()), "Exported Map");
+  ASSERT_EQ(page_->Save(), 0) << Info();
+  const fs::path file = fs::path(handheld.linuxFolder()) / "Exported Map-Map.PDB";
+  ASSERT_TRUE(fs::exists(file)) << Info();
+  const auto bytes = fs::file_size(file);
+  EXPECT_GT(bytes, 1000u);
+  // The figure is what the component reports (size / 1000 + 1); the
+  // serializer's finish answers 1 in place of its byte count for now, so
+  // only the sentence is checked here.
+  const std::string written = Info();
+  const std::string start =
+      "Saved File Location:\r\nC:\\My Documents\r\n\r\nYour Map file 'Exported Map-Map' can be found in "
+      "C:\\My Documents. The file size is ";
+  EXPECT_EQ(written.rfind(start, 0), 0u) << written;
+  EXPECT_EQ(written.substr(written.size() - 4), " KB.") << written;
+  const LocalID id = DmFindDatabase(0, "Exported Map-Map.PDB");
+  ASSERT_NE(id, 0u);
+  mapDataSourceProperties info{};
+  EXPECT_EQ(dataInfo(DataSourceMakeSourceRef(0, id), &info), 0);
+
+  // Cancelled at the progress dialog's first position.
+  fs::remove(file);
+  F().AnswerMessageBox(kAnswerYes);
+  exportServices->CancelAtPosition(0);
+  page_->Save();
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_TRUE(page_->cancelled());
+  EXPECT_EQ(Info(), "Saved File Location:\r\nC:\\My Documents\r\n\r\nExport canceled");
+  ole_->Release();
+  ole_ = nullptr;
+  F().UnloadComponent(cookie_);
+  cookie_ = 0;
+  exportServices.reset();
 }
 
 // The folder browser answered from the thread's event pump: cancelled, or
