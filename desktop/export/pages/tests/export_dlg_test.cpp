@@ -461,6 +461,28 @@ TEST_F(ExportPageTest, ExchangeStartsTheWizardOrCancelsARun) {
   EXPECT_EQ(Info(), std::string(kFolderLine) + "Export canceled");
 }
 
+// While a run reports its progress the page lets through the Exchange
+// button's messages alone: a click on it cancels; a click on another
+// control waits for the run's end.
+TEST_F(ExportPageTest, TheRunsPumpPassesOnlyTheExchangeButton) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  SetWindowTextA(NameEdit(), "Vaduz");
+  ops_->duringExport = [this](CKelvoExport_Component& c) {
+    PostMessageA(Item(232), BM_CLICK, 0, 0);
+    PostMessageA(Item(255), BM_CLICK, 0, 0);
+    c.SendControl(control_command::kProgress, Variant::I4(50), Variant());
+    EXPECT_TRUE(c.cancelled()) << "command 11 reached the component";
+  };
+  page_->RunExport();
+  EXPECT_TRUE(page_->cancelled());
+  EXPECT_EQ(Info(), std::string(kFolderLine) + "Export canceled");
+  EXPECT_FALSE(Called("CenterPreview")) << "232 waited";
+  MSG msg{};
+  EXPECT_TRUE(PeekMessageW(&msg, Item(232), 0, 0, PM_NOREMOVE));
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  EXPECT_TRUE(Called("CenterPreview")) << Calls();
+}
+
 // A program folder too long to join with the library's name counts as no
 // library: nothing is loaded (and nothing is written past a buffer).
 TEST_F(ExportPageTest, AFolderTooLongForThePathIsNoLibrary) {
