@@ -4,6 +4,7 @@
 // colour intact, and the cursor's point.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,26 +12,41 @@
 #include "platform/desktopctl.h"
 #include "platform/gdi.h"
 #include "platform/module.h"
+#include "testing/tempdir.h"
 
 namespace {
 
 using platform::ui::DialogTemplate;
 
+// The module as the host finds it: in a desktop root's program folder.
 class ExportResources : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { module_ = LoadLibraryA(QARN_KELVOEXPORT_MODULE); }
+  static void SetUpTestSuite() {
+    dir_ = new testing_support::TempDir;
+    root_ = new testing_support::ScopedEnv("QARN_DESKTOP_ROOT", dir_->str());
+    const auto folder = dir_->path() / "C" / "Program Files" / "Qarn";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(QARN_KELVOEXPORT_MODULE, folder / "KelvoExport.ztc");
+    module_ = LoadLibraryA("C:\\Program Files\\Qarn\\KelvoExport.ztc");
+  }
   static void TearDownTestSuite() {
     if (module_) FreeLibrary(module_);
     module_ = nullptr;
+    delete root_;
+    delete dir_;
   }
-  void SetUp() override { ASSERT_NE(module_, nullptr); }
+  void SetUp() override { ASSERT_NE(module_, nullptr) << platform::LastLoadError(); }
   static const DialogTemplate* Template(int id) {
     platform::ui::ResourceModule* m = platform::ui::ResourcesOf(module_);
     return m ? m->Dialog(id) : nullptr;
   }
   static HMODULE module_;
+  static testing_support::TempDir* dir_;
+  static testing_support::ScopedEnv* root_;
 };
 HMODULE ExportResources::module_ = nullptr;
+testing_support::TempDir* ExportResources::dir_ = nullptr;
+testing_support::ScopedEnv* ExportResources::root_ = nullptr;
 
 TEST_F(ExportResources, TheTemplatesAreArial8ChildrenOfTheirSizes) {
   const struct {
@@ -161,7 +177,7 @@ TEST_F(ExportResources, ThePageWindowMadeFrom228HoldsEveryControl) {
 }
 
 // The pictures through the module's handle: the bitmaps at their sizes
-// with the mask colour in their corner exactly (the painters map it), the
+// with the mask colour in their corners (the painters map it), the
 // icons 16 x 16, the cursor with its point at the cross hair's middle.
 TEST_F(ExportResources, ThePicturesLoadThroughTheModulesHandle) {
   const struct {
@@ -179,11 +195,17 @@ TEST_F(ExportResources, ThePicturesLoadThroughTheModulesHandle) {
     ASSERT_NE(GetObjectW(bitmap, sizeof info, &info), 0);
     EXPECT_EQ(info.bmWidth, b.width);
     EXPECT_EQ(info.bmHeight, b.height);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    EXPECT_EQ(GetPixel(dc, 0, 0), kBitmapMaskColour);
-    EXPECT_EQ(GetPixel(dc, b.width - 1, 0), kBitmapMaskColour);
-    SelectObject(dc, old);
     DeleteObject(bitmap);
+    // The picture's corners are the mask colour exactly, as the painters
+    // map it (the loaded bitmap holds it rounded to 5-6-5).
+    const COLORMAP map{kBitmapMaskColour, RGB(255, 0, 255)};
+    HBITMAP mapped = CreateMappedBitmap(module_, b.id, 0, &map, 1);
+    ASSERT_NE(mapped, nullptr);
+    HGDIOBJ old = SelectObject(dc, mapped);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 255));
+    EXPECT_EQ(GetPixel(dc, b.width - 1, 0), RGB(255, 0, 255));
+    SelectObject(dc, old);
+    DeleteObject(mapped);
   }
   DeleteDC(dc);
   for (int id : {IDI_DELETE, IDI_CLEAR_ALL, IDI_SELECT_TOOL, IDI_WIZARD, IDI_SAVE, IDI_NEW}) {

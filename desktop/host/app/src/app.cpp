@@ -162,6 +162,10 @@ class App final : public HostApp {
                                                                      : 0;
   }
   HWND TabStrip() const override { return tabs_; }
+  HWND TabWindow(int index) const override {
+    return index >= 0 && index < static_cast<int>(tabList_.size()) ? tabList_[static_cast<std::size_t>(index)].page
+                                                                     : nullptr;
+  }
 
   // The window procedures' halves.
   LRESULT FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -529,7 +533,8 @@ bool App::ZoomKey(const MSG& m) {
 }
 
 bool App::ControlKey(MSG& m) {
-  if (m.message < WM_KEYFIRST || m.message > WM_KEYLAST || chosen_ < 0) return false;
+  if (chosen_ < 0) return false;
+  if (m.message != WM_KEYDOWN && m.message != WM_KEYUP && m.message != WM_CHAR) return false;
   const Tab& t = tabList_[static_cast<std::size_t>(chosen_)];
   // The control answers S_FALSE for a key of a window outside it.
   return t.active && t.active->TranslateAccelerator(&m) == S_OK;

@@ -93,6 +93,8 @@ class HostApp {
   virtual HWND TabStrip() const = 0;
   // The cookie of the component whose tab it is, 0 for the program's own.
   virtual SHORT TabComponent(int index) const = 0;
+  // The window the tab shows (a component's: its control's), or null.
+  virtual HWND TabWindow(int index) const = 0;
   // Called with each mouse message of the map view before the view's own
   // handling; true takes it (a component's tool holding the view).
   virtual void SetMapMouseHook(std::function<bool(UINT, WPARAM, LPARAM)> hook) = 0;
