@@ -2,10 +2,11 @@
 // map view with its pan and zoom, the tab strip and its pages, the status
 // line, and the message loop that gives the dialog keys to the frame.
 #include <algorithm>
-#include <iterator>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -69,9 +70,14 @@ class ControlSite final : public platform::com::ComObject<IOleClientSite> {
   IUnknown* Find(REFIID iid) override { return Lookup(iid, {{IID_IOleClientSite, static_cast<IOleClientSite*>(this)}}); }
 };
 
+// A code as the framework's log writes it: small ones in decimal, the rest
+// in hexadecimal.
 std::string HrText(HRESULT hr) {
   char text[16];
-  std::snprintf(text, sizeof text, hr >= -10000 && hr <= 10000 ? "%ld" : "0x%08lX", static_cast<long>(hr));
+  if (hr >= -10000 && hr <= 10000)
+    std::snprintf(text, sizeof text, "%ld", static_cast<long>(hr));
+  else
+    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(static_cast<std::uint32_t>(hr)));
   return text;
 }
 
