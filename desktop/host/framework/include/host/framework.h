@@ -146,6 +146,7 @@ class HostFramework {
  private:
   friend class DesktopServices;  // lists its own component (host/desktop_services.h)
   friend class ExportServices;   // the same (host/export_services.h)
+  friend struct OwnComponent;    // the GPS, draw-layer and route stand-ins list theirs (host/own_component.h)
 
   // The tab of a component just loaded, when it offers one.
   void LoadTab(SHORT cookie);
