@@ -57,19 +57,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(EndsWithBackslash(w.driver().GetRouteFolder()));
     Check(EndsWithBackslash(w.driver().GetGpsLogFolder()));
     Check(EndsWithBackslash(w.PalmDatabaseFolder()));
-    HWND parent = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
+    // One page per input, filled for every preset: making windows is what
+    // costs here, not filling them.
+    static HWND parent = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     Check(parent != nullptr);
+    wizard::StartPage page(nullptr, w, "");
+    Check(page.Create(parent));
+    HWND devices = GetDlgItem(page.hwnd(), IDC_START_DEVICE);
     for (int kind : {wizard::kGpsReceiver, wizard::kPalmOS, wizard::kPocketPC}) {
       for (int direction : {wizard::kSend, wizard::kReceive}) {
-        wizard::EntryState s = wizard::StateOfRunSwapkitard3(kind, direction, 8, 4, -1);
-        w.SetState(s);
-        wizard::StartPage page(nullptr, w, "");
-        Check(page.Create(parent));
+        w.SetState(wizard::StateOfRunSwapkitard3(kind, direction, 8, 4, -1));
         page.FillLists();
         const int now = w.deviceKind();
         Check(now == wizard::kGpsReceiver || now == wizard::kPalmOS || now == wizard::kPocketPC);
         int listed = 0;
-        HWND devices = GetDlgItem(page.hwnd(), IDC_START_DEVICE);
         const int count = static_cast<int>(SendMessageW(devices, CB_GETCOUNT, 0, 0));
         for (int i = 0; i < count; ++i)
           listed |= static_cast<int>(SendMessageW(devices, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
@@ -77,7 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         page.StoreChoices();
       }
     }
-    DestroyWindow(parent);
   }
   Check(platform::RegistryOpenKeyCount() == 0);
   return 0;
