@@ -178,6 +178,30 @@ TEST_F(ExportPageTest, StartsWithMapAndUserCheckedAndTheHostsLevel) {
   for (int id : {204, 218, 219, 222, 259, 260}) EXPECT_TRUE(IsWindowVisible(Item(id))) << id;
 }
 
+// Tab walks the tab-order table from inside the ComboBoxExes too; the
+// hidden Exchange button of the classic layout is never reached.
+TEST_F(ExportPageTest, TabWalksTheTableSkippingHiddenRows) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  HWND levelCombo = RowWindow(page_->PageWindow(), 228, RowTarget::kCombo);
+  HWND routeCombo = RowWindow(page_->PageWindow(), 259, RowTarget::kCombo);
+  HWND userCombo = RowWindow(page_->PageWindow(), 260, RowTarget::kCombo);
+  EXPECT_EQ(page_->FirstControl(), levelCombo) << "255 is hidden";
+  EXPECT_EQ(page_->LastControl(), userCombo);
+  auto tab = [](HWND from) {
+    SetFocus(from);
+    SendMessageW(from, WM_KEYDOWN, VK_TAB, 0);
+    return GetFocus();
+  };
+  EXPECT_EQ(tab(levelCombo), Item(232));
+  EXPECT_EQ(tab(NameEdit()), Item(254));
+  // 219 and 259 are off (no active route): from 254 to 215.
+  EXPECT_EQ(tab(Item(254)), Item(215));
+  EXPECT_NE(routeCombo, nullptr);
+  // Between first and last: the user's check, then its list.
+  EXPECT_EQ(tab(Item(215)), Item(222));
+  EXPECT_EQ(tab(Item(222)), userCombo);
+}
+
 TEST_F(ExportPageTest, TheHostsZoomChoosesTheFirstLevel) {
   for (const auto& [zoom, selected, level] : {std::tuple{10, 0, 10}, std::tuple{11, 1, 12}, std::tuple{3, 0, 10}}) {
     host_.map().SetMagnification(zoom);
