@@ -598,6 +598,94 @@ TEST_F(ExportPageTest, ARealExportOverLiechtenstein) {
   exportServices.reset();
 }
 
+// A component of the host's that answers the route services: two routes,
+// the second active.
+constexpr CLSID kRoutesClsid = hostcom::Guid("{6A1F0C2E-3B7D-4E59-9A51-0C2D7E8F9B31}");
+constexpr char kRoutesProgId[] = "Test.ExportPageRoutes";
+LONG g_selectedRoute = -1;
+class FakeRoutes final
+    : public platform::com::ComObject<IVantrel_RouteList, IVantrel_ActiveRoute, IVantrel_RouteIndex> {
+ public:
+  explicit FakeRoutes(IUnknown* outer) : ComObject(outer) {}
+  static HRESULT Create(IUnknown* outer, REFIID iid, void** out) {
+    return platform::com::CreateObject<FakeRoutes>(outer, iid, out);
+  }
+  HRESULT RouteList_Count(LONG* count) override {
+    *count = 2;
+    return S_OK;
+  }
+  HRESULT RouteList_Name(LONG index, BSTR* name) override {
+    *name = platform::com::BstrFromNarrow(index == 0 ? "To Schaan" : "To Vaduz");
+    return S_OK;
+  }
+  HRESULT RouteList_Select(LONG index) override {
+    g_selectedRoute = index;
+    return S_OK;
+  }
+  HRESULT ActiveRoute_Get(LONG* id) override {
+    *id = 71;
+    return S_OK;
+  }
+  HRESULT RouteIndex_Find(LONG id, LONG* index) override {
+    *index = id == 71 ? 1 : 0;
+    return S_OK;
+  }
+
+ protected:
+  IUnknown* Find(REFIID iid) override {
+    return Lookup(iid, {{IID_IVantrel_RouteList, static_cast<IVantrel_RouteList*>(this)},
+                        {IID_IVantrel_ActiveRoute, static_cast<IVantrel_ActiveRoute*>(this)},
+                        {IID_IVantrel_RouteIndex, static_cast<IVantrel_RouteIndex*>(this)}});
+  }
+};
+
+// With the host's route services: the routes listed, the active one
+// chosen, Route on, the chosen route exported by name and made current.
+TEST_F(ExportPageTest, RoutesFromTheHost) {
+  HKEY k = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, (std::string(kRoutesProgId) + "\\CLSID").c_str(), 0, nullptr, 0,
+                            KEY_WRITE, nullptr, &k, nullptr),
+            0);
+  const char clsid[] = "{6A1F0C2E-3B7D-4E59-9A51-0C2D7E8F9B31}";
+  RegSetValueExA(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(clsid), sizeof clsid);
+  RegCloseKey(k);
+  void* factory = nullptr;
+  ASSERT_EQ(platform::com::CreateClassFactory(&FakeRoutes::Create, true, platform::com::ProcessModule(),
+                                              IID_IClassFactory, &factory),
+            S_OK);
+  DWORD registration = 0;
+  CoRegisterClassObject(kRoutesClsid, static_cast<IUnknown*>(factory), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                        &registration);
+  static_cast<IUnknown*>(factory)->Release();
+  const SHORT routes = F().LoadComponent(kRoutesProgId);
+  ASSERT_NE(routes, 0);
+
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EXPECT_EQ(Entries(259), (std::vector<std::string>{"To Schaan", "To Vaduz"}));
+  EXPECT_EQ(SendMessageA(Item(259), CB_GETCURSEL, 0, 0), 1) << "the active route";
+  EXPECT_TRUE(Enabled(219));
+  EXPECT_FALSE(Enabled(259)) << "Route is not checked";
+  SetCheck(219, true);
+  Click(219);
+  EXPECT_TRUE(Enabled(259));
+  SetWindowTextA(NameEdit(), "Vaduz");
+  ops_->routeSize = 2500;
+  page_->RunExport();
+  EXPECT_TRUE(Called("ExportRoute(\"To Vaduz\")")) << Calls();
+  EXPECT_EQ(Info().find("Your Directions file 'To Vaduz' can be found in C:\\Maps. The approximate file size is 3 KB."),
+            std::string(kFolderLine).size())
+      << Info();
+  SendMessageA(RowWindow(page_->PageWindow(), 259, RowTarget::kCombo), platform::ui::kComboChoose, 0, 0);
+  EXPECT_EQ(g_selectedRoute, 0);
+
+  ole_->Release();
+  ole_ = nullptr;
+  F().UnloadComponent(cookie_);
+  cookie_ = 0;
+  F().UnloadComponent(routes);
+  CoRevokeClassObject(registration);
+}
+
 // The folder browser answered from the thread's event pump: cancelled, or
 // the folder `g_folder` opened and taken.
 const char16_t* g_folder = nullptr;
