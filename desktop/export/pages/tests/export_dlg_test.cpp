@@ -517,6 +517,29 @@ TEST_F(ExportPageTest, AFolderTooLongForThePathIsNoLibrary) {
   EXPECT_EQ(page_->wizardLibrary(), nullptr);
 }
 
+// Hiding the tab keeps the page's state in the component; showing it
+// again puts it back.
+TEST_F(ExportPageTest, TheStateSurvivesHidingTheTab) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  SetCheck(218, false);
+  SetCheck(219, true);
+  SetCheck(222, false);
+  SendMessageA(Item(260), CB_SETCURSEL, 1, 0);
+  ASSERT_EQ(F().ShowTab(cookie_, false), S_OK);
+  EXPECT_EQ(c_->state().export_map_check, 0);
+  EXPECT_EQ(c_->state().export_directions_check, 1);
+  EXPECT_EQ(c_->state().export_palmuser_check, 0);
+  EXPECT_EQ(c_->state().export_palmuser_cursel, 1);
+  SetCheck(218, true);
+  SetCheck(219, false);
+  ASSERT_EQ(F().ShowTab(cookie_, true), S_OK);
+  EXPECT_EQ(IsDlgButtonChecked(page_->PageWindow(), 218), BST_UNCHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(page_->PageWindow(), 219), BST_CHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(page_->PageWindow(), 222), BST_UNCHECKED);
+  EXPECT_EQ(SendMessageA(Item(260), CB_GETCURSEL, 0, 0), 1);
+  EXPECT_FALSE(Enabled(228)) << "no map: the level is off";
+}
+
 TEST_F(ExportPageTest, DestroyedPageKeepsItsChecks) {
   ASSERT_NO_FATAL_FAILURE(Start());
   SetCheck(218, false);
