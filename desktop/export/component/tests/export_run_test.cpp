@@ -224,8 +224,7 @@ TEST_F(ExportRun, PreviewMapIntoTheDeviceFolderReadByTheHandheld) {
   ASSERT_EQ(result.vt, VT_I4) << Shown(result);
   const Bytes file = FileBytes(Device("West Oakland.PDB"));
   ASSERT_GT(file.size(), 1000u);
-  EXPECT_GT(result.lVal, 0);
-  EXPECT_LE(static_cast<std::size_t>(result.lVal), file.size());
+  EXPECT_EQ(static_cast<std::size_t>(result.lVal), file.size()) << "the size is the file's";
   ExpectHostRestored(centre, level);
 
   // Record 0: the name and the descriptor's centre and level.
@@ -532,7 +531,7 @@ TEST_F(ExportRun, GridCellsApartShareTheBarAndCellsInARowAreCutAsOne) {
     const std::size_t before = services_->progress().positions.size();
     const Variant result = ExportMap("Cells", false);
     ASSERT_EQ(result.vt, VT_I4) << Shown(result);
-    EXPECT_GT(result.lVal, 0);
+    EXPECT_EQ(static_cast<std::uintmax_t>(result.lVal), fs::file_size(Device("Cells.PDB")));
     EXPECT_TRUE(PageGot("AddFile(\"Cells\", -1)"));
 
     const auto cuts = PositionsPerCut();
