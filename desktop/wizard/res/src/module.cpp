@@ -12,6 +12,7 @@ platform::ui::ResourceModule& Resources() {
     AddStrings(*m);
     AddFrameTemplate(*m);
     AddPageTemplates(*m);
+    AddReceiveGpsLogResources(*m);
     platform::ui::RegisterModule(m);
     return m;
   }();
