@@ -1009,3 +1009,144 @@ struct IVantrel_Framework_Colors : IUnknown {
  protected:
   ~IVantrel_Framework_Colors() = default;
 };
+
+// ---------------------------------------------------------------------------
+// Host tools and data connections: how a component puts its own items on
+// the map, lets the host's tools edit and pick them, and hears of hits,
+// moves and keys.
+
+// Numbered requests to a host object (the data object of a component's
+// items, a host tool's control): `count` numbers in `values`, an object for
+// the requests that take one, and up to `answerCount` numbers answered.
+inline constexpr IID IID_IVantrel_HostRequests = hostcom::Guid("{BFB5189C-5548-4CCD-ADF7-0D37924F3F9C}");
+
+struct IVantrel_HostRequests : IUnknown {
+  virtual HRESULT HostRequests_Send(LONG code, const LONG* values, LONG count, IUnknown* object, LONG* answer,
+                                    LONG answerCount) = 0;  // 1
+
+ protected:
+  ~IVantrel_HostRequests() = default;
+};
+
+// The framework's item service, beside its service interface: registers a
+// component's data connection, places and removes its items, and redraws.
+// Its redraw of the map views is the 27th method.
+inline constexpr IID IID_IVantrel_FrameworkItems2 = hostcom::Guid("{0BED7CD0-836E-4919-BF73-90370B9C70F1}");
+
+struct IVantrel_FrameworkItems2 : IUnknown {
+  // 1: registers `client` (which answers IID_IVantrel_ComponentDataConnection)
+  // and gives the host's data-connection object and the data object of the
+  // client's items, each with one reference.
+  virtual HRESULT FrameworkItems2_Register(IUnknown* client, IUnknown** connection,
+                                           IVantrel_HostRequests** items) = 0;
+  virtual HRESULT FrameworkItems2_Unregister(IUnknown* client) = 0;  // 2
+  // 3: removes the connection's item at `at` (with the host's two values).
+  virtual HRESULT FrameworkItems2_RemoveAt(IUnknown* connection, geoPoint at, LONG value1, LONG value2) = 0;
+  // 4: announces the item (its two identifiers) with the host's two values.
+  virtual HRESULT FrameworkItems2_Announce(IUnknown* connection, LONG id1, LONG id2, LONG value1, LONG value2) = 0;
+  // 5: redraws one item; `kind` 2 redraws it where it now lies.
+  virtual HRESULT FrameworkItems2_RedrawItem(IUnknown* connection, LONG id1, LONG id2, LONG kind) = 0;
+  // 6: removes one item by its identifiers.
+  virtual HRESULT FrameworkItems2_RemoveItem(IUnknown* connection, LONG id1, LONG id2) = 0;
+  // 7: the host's current tool is cleared (the pan tool takes over).
+  virtual HRESULT FrameworkItems2_ClearTool() = 0;
+  virtual HRESULT FrameworkItems2_Reserved8() { return E_NOTIMPL; }
+  virtual HRESULT FrameworkItems2_Reserved9() { return E_NOTIMPL; }
+  virtual HRESULT FrameworkItems2_Reserved10() { return E_NOTIMPL; }
+  virtual HRESULT FrameworkItems2_Reserved11() { return E_NOTIMPL; }
+  virtual HRESULT FrameworkItems2_Reserved12() { return E_NOTIMPL; }
+  virtual HRESULT FrameworkItems2_Reserved13() { return E_NOTIMPL; }
+  virtual HRESULT FrameworkItems2_Reserved14() { return E_NOTIMPL; }
+  virtual HRESULT FrameworkItems2_Reserved15() { return E_NOTIMPL; }
+  virtual HRESULT FrameworkItems2_Reserved16() { return E_NOTIMPL; }
+  virtual HRESULT FrameworkItems2_Reserved17() { return E_NOTIMPL; }
+  virtual HRESULT FrameworkItems2_Reserved18() { return E_NOTIMPL; }
+  virtual HRESULT FrameworkItems2_Reserved19() { return E_NOTIMPL; }
+  virtual HRESULT FrameworkItems2_Reserved20() { return E_NOTIMPL; }
+  virtual HRESULT FrameworkItems2_Reserved21() { return E_NOTIMPL; }
+  virtual HRESULT FrameworkItems2_Reserved22() { return E_NOTIMPL; }
+  virtual HRESULT FrameworkItems2_Reserved23() { return E_NOTIMPL; }
+  virtual HRESULT FrameworkItems2_Reserved24() { return E_NOTIMPL; }
+  virtual HRESULT FrameworkItems2_Reserved25() { return E_NOTIMPL; }
+  virtual HRESULT FrameworkItems2_Reserved26() { return E_NOTIMPL; }
+  virtual HRESULT FrameworkItems2_Redraw(LONG value) = 0;  // 27: the map views
+
+ protected:
+  ~IVantrel_FrameworkItems2() = default;
+};
+
+// What a component's data connection answers the host: events about its
+// items, each with an object of a kind (16 a hit on an item, 84 an item's
+// geometry); `result` takes the component's answer.
+inline constexpr IID IID_IVantrel_ComponentDataConnection = hostcom::Guid("{7BEFBC21-4CFE-11D4-A581-00105A21C7E5}");
+
+struct IVantrel_ComponentDataConnection : IUnknown {
+  virtual HRESULT ComponentDataConnection_Event(LONG event, LONG kind, IUnknown* object, LONG* result) = 0;  // 1
+
+ protected:
+  ~IVantrel_ComponentDataConnection() = default;
+};
+
+// A host tool's events to the client it was given: 1 attached (the object
+// the tool works on), 2 detached, 3 the selection changed, 6 a key message.
+inline constexpr IID IID_IVantrel_ToolEvents = hostcom::Guid("{419BBF69-32A5-4ECF-B41E-F3FEB61D8A4B}");
+
+struct IVantrel_ToolEvents : IUnknown {
+  virtual HRESULT ToolEvents_Event(LONG event, IUnknown* object, LONG value) = 0;  // 1
+
+ protected:
+  ~IVantrel_ToolEvents() = default;
+};
+
+// The host's tools by class, and where they come from.
+inline constexpr CLSID CLSID_VantrelEditTool = hostcom::Guid("{DAF35264-888E-11D4-A581-00105A21C7E5}");
+inline constexpr CLSID CLSID_VantrelPickTool = hostcom::Guid("{624CF094-61B5-4553-B085-3954214D3B2E}");
+inline constexpr IID IID_IVantrel_ToolFactory = hostcom::Guid("{36AF5C81-54DF-11D5-8735-0080C88DF22B}");
+inline constexpr IID IID_IVantrel_ToolManager = hostcom::Guid("{2198F742-A349-11D4-A581-00105A21C7E5}");
+inline constexpr IID IID_IVantrel_ToolControl = hostcom::Guid("{BED69F81-833C-11D4-A581-00105A21C7E5}");
+
+struct IVantrel_ToolFactory : IUnknown {
+  // 1: a new tool of `toolClass`, with one reference.
+  virtual HRESULT ToolFactory_Create(REFCLSID toolClass, IUnknown** tool) = 0;
+
+ protected:
+  ~IVantrel_ToolFactory() = default;
+};
+
+// Tool manager modes: 10 a component's tool takes the map, 5 back to the
+// host's own.
+inline constexpr LONG kToolModeComponent = 10;
+inline constexpr LONG kToolModeHost = 5;
+
+struct IVantrel_ToolManager : IUnknown {
+  virtual HRESULT ToolManager_SetMode(LONG mode) = 0;  // 1
+
+ protected:
+  ~IVantrel_ToolManager() = default;
+};
+
+// One setting of a tool: a key with a number or an object.
+struct VantrelToolSetting {
+  LONG key;
+  LONG value;
+  IUnknown* object;
+};
+
+// Tool control requests: 24 a drag in progress, 37 the number of selected
+// items. Settings: 13 the tool's settings, 16 its edited object.
+inline constexpr LONG kToolRequestBusy = 24;
+inline constexpr LONG kToolRequestSelectionCount = 37;
+inline constexpr LONG kToolSettingConfigure = 13;
+inline constexpr LONG kToolSettingEdited = 16;
+
+struct IVantrel_ToolControl : IUnknown {
+  // 1: the client that hears the tool's events (IID_IVantrel_ToolEvents).
+  virtual HRESULT ToolControl_SetClient(IUnknown* client, LONG value1, LONG value2) = 0;
+  // 2: setting `id` with its pairs.
+  virtual HRESULT ToolControl_Set(LONG id, const VantrelToolSetting* settings, LONG count) = 0;
+  virtual HRESULT ToolControl_Reset() = 0;                          // 3
+  virtual HRESULT ToolControl_Request(LONG code, LONG* answer) = 0;  // 4
+
+ protected:
+  ~IVantrel_ToolControl() = default;
+};
