@@ -712,10 +712,18 @@ TEST_F(ExportPageTest, RoutesFromTheHost) {
 // The folder browser answered from the thread's event pump: cancelled, or
 // the folder `g_folder` opened and taken.
 const char16_t* g_folder = nullptr;
+std::string g_browserPicture;  // a PNG of the open browser, when named
 void AnswerBrowser() {
   const auto modals = platform::ui::RunningModals();
   if (modals.empty()) return;
   HWND top = modals.back().hwnd;
+  if (!g_browserPicture.empty()) {
+    // Painted at once (the pump may not read the queue itself).
+    for (HWND w : platform::ui::Screen::ZOrder())
+      RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    platform::ui::Screen::SaveScreenshot(g_browserPicture.c_str());
+    g_browserPicture.clear();
+  }
   if (g_folder) PostMessageW(top, platform::ui::kFolderGo, 0, reinterpret_cast<LPARAM>(g_folder));
   PostMessageW(top, WM_COMMAND, g_folder ? IDOK : IDCANCEL, 0);
 }
@@ -899,6 +907,22 @@ TEST_F(ExportPageTest, Pictures) {
     DestroyWindow(host_window_);
     platform::ui::Screen::UseHandheld();
   }
+  // The folder browser over the page, opened by Save without a folder.
+  ASSERT_TRUE(platform::ui::Screen::UseDesktop(820, 420));
+  ASSERT_NO_FATAL_FAILURE(Start(800, 150));
+  SetMachineText(kPalmKey, "DatabasePath", "");
+  g_folder = nullptr;
+  g_browserPicture = std::string(dir) + "/export-page-folder-browser.png";
+  platform::ui::SetEventPump(GetCurrentThreadId(), &AnswerBrowser);
+  page_->Save();
+  platform::ui::SetEventPump(GetCurrentThreadId(), nullptr);
+  EXPECT_TRUE(g_browserPicture.empty()) << "the browser was shown";
+  ole_->Release();
+  ole_ = nullptr;
+  F().UnloadComponent(cookie_);
+  cookie_ = 0;
+  DestroyWindow(host_window_);
+  platform::ui::Screen::UseHandheld();
   DeleteObject(controlBrush);
   DeleteObject(pageBrush);
 }
