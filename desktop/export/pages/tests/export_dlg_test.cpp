@@ -507,6 +507,24 @@ TEST_F(ExportPageTest, TheRunsPumpPassesOnlyTheExchangeButton) {
   EXPECT_TRUE(Called("CenterPreview")) << Calls();
 }
 
+// Dialog 216 has no progress bar; one added as 224 takes the range and
+// the position the component sends.
+TEST_F(ExportPageTest, AProgressBarWhenThePageHasOne) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  page_->SetProgressRange(0, 100);  // none: nothing but the pump
+  HWND bar = CreateWindowExW(0, PROGRESS_CLASS, u"", WS_CHILD | WS_VISIBLE, 10, 120, 200, 14, page_->PageWindow(),
+                             reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(224)), nullptr, nullptr);
+  ASSERT_NE(bar, nullptr);
+  Variant result;
+  ASSERT_EQ(control_->KelvoExport_Control_Message(control_command::kProgressRange, Variant::I4(0), Variant::I4(200),
+                                                  &result),
+            S_OK);
+  EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 0);
+  ASSERT_EQ(control_->KelvoExport_Control_Message(control_command::kProgress, Variant::I4(150), Variant(), &result),
+            S_OK);
+  EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 150);
+}
+
 // A program folder too long to join with the library's name counts as no
 // library: nothing is loaded (and nothing is written past a buffer).
 TEST_F(ExportPageTest, AFolderTooLongForThePathIsNoLibrary) {
