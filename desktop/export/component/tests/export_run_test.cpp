@@ -566,4 +566,23 @@ TEST_F(ExportRun, GridCellsApartShareTheBarAndCellsInARowAreCutAsOne) {
   }
 }
 
+// --- Command 14: queue a map written before -----------------------------------
+
+TEST_F(ExportRun, QueueAMapWrittenBefore) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  auto queue = [&](const char* name, bool q) {
+    return Shown(Send(component_command::kQueueMapFile, Variant::NarrowText(name), Variant::Bool(q)));
+  };
+  EXPECT_EQ(queue("", true), "ERROR " + std::to_string(kRunNoName));
+  EXPECT_EQ(queue("West Oakland", true), "ERROR " + std::to_string(kRunNoArea)) << "no area";
+  EXPECT_EQ(AideLog().find("PltInstallFile"), std::string::npos);
+  c_->areas().AddArea(bounds_, "West Oakland", nullptr);
+  EXPECT_EQ(queue("West Oakland", false), "I4 0");
+  EXPECT_EQ(AideLog().find("PltInstallFile"), std::string::npos) << "not asked to queue";
+  if (c_->areas().Count() == 0) c_->areas().AddArea(bounds_, "West Oakland", nullptr);
+  EXPECT_EQ(queue("West Oakland", true), "I4 0");
+  EXPECT_NE(AideLog().find("PltInstallFile(\"Alice\", \"C:\\My Documents\\West Oakland.PDB\") = 0"), std::string::npos)
+      << AideLog();
+}
+
 }  // namespace
