@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,32 +53,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   {
     // No host: every host lookup finds nothing, as for a host that offers
-    // none of its interfaces.
-    wizard::TransferWizard w(nullptr, "Swapkit", nullptr);
-    Check(EndsWithBackslash(w.driver().GetRouteFolder()));
-    Check(EndsWithBackslash(w.driver().GetGpsLogFolder()));
-    Check(EndsWithBackslash(w.PalmDatabaseFolder()));
-    // One page per input, filled for every preset: making windows is what
-    // costs here, not filling them.
+    // none of its interfaces. The wizard is made anew for each input (its
+    // making reads the transfer paths) in the same place, so the one start
+    // page, whose window is what costs here, serves every input.
+    static std::optional<wizard::TransferWizard> w;
+    w.emplace(nullptr, "Swapkit", nullptr);
+    Check(EndsWithBackslash(w->driver().GetRouteFolder()));
+    Check(EndsWithBackslash(w->driver().GetGpsLogFolder()));
+    Check(EndsWithBackslash(w->PalmDatabaseFolder()));
     static HWND parent = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    Check(parent != nullptr);
-    wizard::StartPage page(nullptr, w, "");
-    Check(page.Create(parent));
-    HWND devices = GetDlgItem(page.hwnd(), IDC_START_DEVICE);
+    static wizard::StartPage* page = [] {
+      auto* p = new wizard::StartPage(nullptr, *w, "");
+      Check(parent != nullptr && p->Create(parent));
+      return p;
+    }();
+    HWND devices = GetDlgItem(page->hwnd(), IDC_START_DEVICE);
     for (int kind : {wizard::kGpsReceiver, wizard::kPalmOS, wizard::kPocketPC}) {
       for (int direction : {wizard::kSend, wizard::kReceive}) {
-        w.SetState(wizard::StateOfRunSwapkitard3(kind, direction, 8, 4, -1));
-        page.FillLists();
-        const int now = w.deviceKind();
+        w->SetState(wizard::StateOfRunSwapkitard3(kind, direction, 8, 4, -1));
+        page->FillLists();
+        const int now = w->deviceKind();
         Check(now == wizard::kGpsReceiver || now == wizard::kPalmOS || now == wizard::kPocketPC);
         int listed = 0;
         const int count = static_cast<int>(SendMessageW(devices, CB_GETCOUNT, 0, 0));
         for (int i = 0; i < count; ++i)
           listed |= static_cast<int>(SendMessageW(devices, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
         Check(now == wizard::kGpsReceiver || (listed & now) != 0);
-        page.StoreChoices();
+        page->StoreChoices();
       }
     }
+    // The wizard goes (and its settings' keys with it) before the count.
+    w.reset();
   }
   Check(platform::RegistryOpenKeyCount() == 0);
   return 0;

@@ -14,6 +14,7 @@
 #include "handheld/exportdriver.h"
 #include "handheld/palmdatabase.h"
 #include "handheld/pointtextfile.h"
+#include "host/route_host.h"
 #include "platform/classlib/file.h"
 #include "platform/module.h"
 #include "wizard/codes.h"
@@ -342,6 +343,104 @@ TEST_F(Handheld, WaypointsToReceiveByDeviceKind) {
   RegDeleteKeyA(HKEY_CURRENT_USER, syncKey);
   fs::rename(Desktop("Sync/Corner.WPT"), Desktop("Corner.WPT"));
   EXPECT_FALSE(w.HandheldWaypointsAvailable(kPocketPC));
+}
+
+}  // namespace
+
+namespace {
+
+// --- A route file received into the host ---------------------------------------------------
+
+class HandheldRoute : public Handheld {
+ protected:
+  void SetUp() override {
+    Handheld::SetUp();
+    routes_ = std::make_unique<host::RouteHost>(F());
+    routes_->SetSetting(1, 1);
+    routes_->SetCurrent(5);
+  }
+  void TearDown() override {
+    routes_.reset();
+    Handheld::TearDown();
+  }
+  std::vector<std::string> Boxes() const { return Logged("MessageBox("); }
+  std::unique_ptr<host::RouteHost> routes_;
+};
+
+const std::string kRouteReceived =
+    "MessageBox(\"The route has been successfully received from the device.\", \"Swapkit\", 64) = 1";
+
+TEST_F(HandheldRoute, TheFilesViasAreTheEndsAndItsItemsTheStops) {
+  const std::vector<Stop> items{{"Start at Main St", 0x80010000, 0x70020000},
+                                {"Turn left", 0x80030000, 0x70040000},
+                                {"Arrive", 0x80050000, 0x70060000}};
+  const std::vector<Stop> vias{{"Home", 0x80010000, 0x70020000}, {"Shop", 0x80030000, 0x70040000},
+                               {"Work", 0x80050000, 0x70060000}};
+  Put("Sync/Trip.RTE", DriverRoute("Trip", items, vias));
+  TestWizard w(Host(), "Swapkit", nullptr);
+  F().ClearLog();
+  w.ReceiveRouteFromHandheld("C:\\Sync\\Trip.RTE", kNewItem, "From Pocket PC");
+  ASSERT_EQ(routes_->routes().size(), 1u);
+  const host::RouteHost::Route& r = routes_->routes()[0];
+  EXPECT_EQ(r.name, "From Pocket PC");
+  EXPECT_EQ(r.start.name, "Home");
+  EXPECT_EQ(r.start.position.x, 0x80010000u);
+  EXPECT_EQ(r.start.position.y, 0x70020000u);
+  EXPECT_EQ(r.end.name, "Work");
+  EXPECT_EQ(r.end.position.x, 0x80050000u);
+  ASSERT_EQ(r.stops.size(), 3u) << "the items, the middle via not";
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(r.stops[i].name, items[i].name) << i;
+    EXPECT_EQ(r.stops[i].kind, 1) << i;
+    EXPECT_EQ(r.stops[i].position.x, items[i].x) << i;
+    EXPECT_EQ(r.stops[i].position.y, items[i].y) << i;
+  }
+  EXPECT_TRUE(r.ready);
+  EXPECT_EQ(r.calculations, 1);
+  // The host's setting and current route as they were.
+  EXPECT_EQ(routes_->setting(1), 1);
+  EXPECT_EQ(routes_->current(), 5);
+  EXPECT_EQ(routes_->refreshes(), 1);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{kRouteReceived});
+}
+
+TEST_F(HandheldRoute, AnExistingRouteIsReplacedOnlyOnYesAndNoViasIsSilence) {
+  host::RouteHost::Route old;
+  old.name = "Old";
+  old.stops.push_back({0, 1, geoPoint{1, 2}, "Old stop"});
+  const LONG existing = routes_->AddRoute(old);
+  Put("Sync/Direct.RTE", DriverRoute("Direct", {}, {{"Home", 0x80010000, 0x70020000}, {"Work", 0x80050000, 0x70060000}}));
+  TestWizard w(Host(), "Swapkit", nullptr);
+  const std::string question =
+      "MessageBox(\"This action will overwrite existing data.  Are you sure you would like to continue?\", \"Data "
+      "Exchange\", 36) = ";
+
+  F().ClearLog();
+  F().AnswerMessageBox(IDNO);
+  w.ReceiveRouteFromHandheld("C:\\Sync\\Direct.RTE", existing, "");
+  EXPECT_EQ(routes_->route(existing)->stops.size(), 1u);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{question + "7"});
+
+  F().ClearLog();
+  F().AnswerMessageBox(IDYES);
+  w.ReceiveRouteFromHandheld("C:\\Sync\\Direct.RTE", existing, "");
+  const host::RouteHost::Route& r = *routes_->route(existing);
+  EXPECT_EQ(r.name, "Old");
+  EXPECT_TRUE(r.stops.empty()) << "two vias and no items: a start and an end only";
+  EXPECT_EQ(r.start.name, "Home");
+  EXPECT_EQ(r.end.name, "Work");
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{question + "6", kRouteReceived}));
+
+  // No vias, no file, no database: nothing changes and nothing is said.
+  Put("Sync/Empty.RTE", DriverRoute("Empty", {{"Lone", 1, 2}}, {}));
+  Put("Sync/Bad.RTE", "not a database");
+  for (const char* path : {"C:\\Sync\\Empty.RTE", "C:\\Sync\\Missing.RTE", "C:\\Sync\\Bad.RTE"}) {
+    SCOPED_TRACE(path);
+    F().ClearLog();
+    w.ReceiveRouteFromHandheld(path, kNewItem, "New");
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(routes_->routes().size(), 1u);
+  }
 }
 
 }  // namespace

@@ -178,6 +178,30 @@ TEST_F(ExportPageTest, StartsWithMapAndUserCheckedAndTheHostsLevel) {
   for (int id : {204, 218, 219, 222, 259, 260}) EXPECT_TRUE(IsWindowVisible(Item(id))) << id;
 }
 
+// Tab walks the tab-order table from inside the ComboBoxExes too; the
+// hidden Exchange button of the classic layout is never reached.
+TEST_F(ExportPageTest, TabWalksTheTableSkippingHiddenRows) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  HWND levelCombo = RowWindow(page_->PageWindow(), 228, RowTarget::kCombo);
+  HWND routeCombo = RowWindow(page_->PageWindow(), 259, RowTarget::kCombo);
+  HWND userCombo = RowWindow(page_->PageWindow(), 260, RowTarget::kCombo);
+  EXPECT_EQ(page_->FirstControl(), levelCombo) << "255 is hidden";
+  EXPECT_EQ(page_->LastControl(), userCombo);
+  auto tab = [](HWND from) {
+    SetFocus(from);
+    SendMessageW(from, WM_KEYDOWN, VK_TAB, 0);
+    return GetFocus();
+  };
+  EXPECT_EQ(tab(levelCombo), Item(232));
+  EXPECT_EQ(tab(NameEdit()), Item(254));
+  // 219 and 259 are off (no active route): from 254 to 215.
+  EXPECT_EQ(tab(Item(254)), Item(215));
+  EXPECT_NE(routeCombo, nullptr);
+  // Between first and last: the user's check, then its list.
+  EXPECT_EQ(tab(Item(215)), Item(222));
+  EXPECT_EQ(tab(Item(222)), userCombo);
+}
+
 TEST_F(ExportPageTest, TheHostsZoomChoosesTheFirstLevel) {
   for (const auto& [zoom, selected, level] : {std::tuple{10, 0, 10}, std::tuple{11, 1, 12}, std::tuple{3, 0, 10}}) {
     host_.map().SetMagnification(zoom);
@@ -493,6 +517,29 @@ TEST_F(ExportPageTest, AFolderTooLongForThePathIsNoLibrary) {
   EXPECT_EQ(page_->wizardLibrary(), nullptr);
 }
 
+// Hiding the tab keeps the page's state in the component; showing it
+// again puts it back.
+TEST_F(ExportPageTest, TheStateSurvivesHidingTheTab) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  SetCheck(218, false);
+  SetCheck(219, true);
+  SetCheck(222, false);
+  SendMessageA(Item(260), CB_SETCURSEL, 1, 0);
+  ASSERT_EQ(F().ShowTab(cookie_, false), S_OK);
+  EXPECT_EQ(c_->state().export_map_check, 0);
+  EXPECT_EQ(c_->state().export_directions_check, 1);
+  EXPECT_EQ(c_->state().export_palmuser_check, 0);
+  EXPECT_EQ(c_->state().export_palmuser_cursel, 1);
+  SetCheck(218, true);
+  SetCheck(219, false);
+  ASSERT_EQ(F().ShowTab(cookie_, true), S_OK);
+  EXPECT_EQ(IsDlgButtonChecked(page_->PageWindow(), 218), BST_UNCHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(page_->PageWindow(), 219), BST_CHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(page_->PageWindow(), 222), BST_UNCHECKED);
+  EXPECT_EQ(SendMessageA(Item(260), CB_GETCURSEL, 0, 0), 1);
+  EXPECT_FALSE(Enabled(228)) << "no map: the level is off";
+}
+
 TEST_F(ExportPageTest, DestroyedPageKeepsItsChecks) {
   ASSERT_NO_FATAL_FAILURE(Start());
   SetCheck(218, false);
@@ -572,6 +619,94 @@ TEST_F(ExportPageTest, ARealExportOverLiechtenstein) {
   F().UnloadComponent(cookie_);
   cookie_ = 0;
   exportServices.reset();
+}
+
+// A component of the host's that answers the route services: two routes,
+// the second active.
+constexpr CLSID kRoutesClsid = hostcom::Guid("{6A1F0C2E-3B7D-4E59-9A51-0C2D7E8F9B31}");
+constexpr char kRoutesProgId[] = "Test.ExportPageRoutes";
+LONG g_selectedRoute = -1;
+class FakeRoutes final
+    : public platform::com::ComObject<IVantrel_RouteList, IVantrel_ActiveRoute, IVantrel_RouteIndex> {
+ public:
+  explicit FakeRoutes(IUnknown* outer) : ComObject(outer) {}
+  static HRESULT Create(IUnknown* outer, REFIID iid, void** out) {
+    return platform::com::CreateObject<FakeRoutes>(outer, iid, out);
+  }
+  HRESULT RouteList_Count(LONG* count) override {
+    *count = 2;
+    return S_OK;
+  }
+  HRESULT RouteList_Name(LONG index, BSTR* name) override {
+    *name = platform::com::BstrFromNarrow(index == 0 ? "To Schaan" : "To Vaduz");
+    return S_OK;
+  }
+  HRESULT RouteList_Select(LONG index) override {
+    g_selectedRoute = index;
+    return S_OK;
+  }
+  HRESULT ActiveRoute_Get(LONG* id) override {
+    *id = 71;
+    return S_OK;
+  }
+  HRESULT RouteIndex_Find(LONG id, LONG* index) override {
+    *index = id == 71 ? 1 : 0;
+    return S_OK;
+  }
+
+ protected:
+  IUnknown* Find(REFIID iid) override {
+    return Lookup(iid, {{IID_IVantrel_RouteList, static_cast<IVantrel_RouteList*>(this)},
+                        {IID_IVantrel_ActiveRoute, static_cast<IVantrel_ActiveRoute*>(this)},
+                        {IID_IVantrel_RouteIndex, static_cast<IVantrel_RouteIndex*>(this)}});
+  }
+};
+
+// With the host's route services: the routes listed, the active one
+// chosen, Route on, the chosen route exported by name and made current.
+TEST_F(ExportPageTest, RoutesFromTheHost) {
+  HKEY k = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, (std::string(kRoutesProgId) + "\\CLSID").c_str(), 0, nullptr, 0,
+                            KEY_WRITE, nullptr, &k, nullptr),
+            0);
+  const char clsid[] = "{6A1F0C2E-3B7D-4E59-9A51-0C2D7E8F9B31}";
+  RegSetValueExA(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(clsid), sizeof clsid);
+  RegCloseKey(k);
+  void* factory = nullptr;
+  ASSERT_EQ(platform::com::CreateClassFactory(&FakeRoutes::Create, true, platform::com::ProcessModule(),
+                                              IID_IClassFactory, &factory),
+            S_OK);
+  DWORD registration = 0;
+  CoRegisterClassObject(kRoutesClsid, static_cast<IUnknown*>(factory), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                        &registration);
+  static_cast<IUnknown*>(factory)->Release();
+  const SHORT routes = F().LoadComponent(kRoutesProgId);
+  ASSERT_NE(routes, 0);
+
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EXPECT_EQ(Entries(259), (std::vector<std::string>{"To Schaan", "To Vaduz"}));
+  EXPECT_EQ(SendMessageA(Item(259), CB_GETCURSEL, 0, 0), 1) << "the active route";
+  EXPECT_TRUE(Enabled(219));
+  EXPECT_FALSE(Enabled(259)) << "Route is not checked";
+  SetCheck(219, true);
+  Click(219);
+  EXPECT_TRUE(Enabled(259));
+  SetWindowTextA(NameEdit(), "Vaduz");
+  ops_->routeSize = 2500;
+  page_->RunExport();
+  EXPECT_TRUE(Called("ExportRoute(\"To Vaduz\")")) << Calls();
+  EXPECT_EQ(Info().find("Your Directions file 'To Vaduz' can be found in C:\\Maps. The approximate file size is 3 KB."),
+            std::string(kFolderLine).size())
+      << Info();
+  SendMessageA(RowWindow(page_->PageWindow(), 259, RowTarget::kCombo), platform::ui::kComboChoose, 0, 0);
+  EXPECT_EQ(g_selectedRoute, 0);
+
+  ole_->Release();
+  ole_ = nullptr;
+  F().UnloadComponent(cookie_);
+  cookie_ = 0;
+  F().UnloadComponent(routes);
+  CoRevokeClassObject(registration);
 }
 
 // The folder browser answered from the thread's event pump: cancelled, or

@@ -112,6 +112,11 @@ class TransferWizard : public WizardFrame {
   // files in its synchronised folder, the received-points file of a Palm
   // OS handheld; a GPS receiver always may. Another kind: false.
   bool HandheldWaypointsAvailable(int deviceKind);
+  // Brings the route of a handheld route file into the host: into route
+  // `target` (asking first) or, for kNewItem, a new route named `newName`.
+  // The file's first via is the start, its last via the end, its items the
+  // stops in order. A file without vias (or no file) ends it without a word.
+  void ReceiveRouteFromHandheld(const std::string& path, int target, const std::string& newName);
 
   // --- Folders kept for the run ---------------------------------------------------
   // The Palm OS DatabasePath with a backslash (read on first use).
