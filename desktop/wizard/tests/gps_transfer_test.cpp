@@ -6,9 +6,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "component/host_lookup.h"
+#include "gps/gpsapi.h"
 #include "gps_fixture.h"
 #include "platform/oledate.h"
 #include "platform/registry.h"
@@ -149,13 +151,20 @@ TEST_F(GpsTransfer, OpenFailuresTellWhyAndCloseTheSlot) {
     wizard_.reset();
     F().ClearLog();
     gps_->ClearCalls();
-    HANDLE other = c.holdCom3 ? sp::CreateFileA("COM3:", sp::GENERIC_READ | sp::GENERIC_WRITE, 0, nullptr,
-                                                sp::OPEN_EXISTING, 0, nullptr)
-                              : INVALID_HANDLE_VALUE;
+    // COM3 held as a connected receiver of the handheld's library holds it.
+    std::unique_ptr<CGPSapi> other;
+    if (c.holdCom3) {
+      other = std::make_unique<CGPSapi>();
+      ASSERT_EQ(other->InitializeGPS(1, "Held", 0, 1), 1);
+      _INITIAL init{};
+      init.comPort = 3;
+      std::snprintf(init.settings, sizeof init.settings, "%s", "4800,8,N,1");
+      ASSERT_EQ(other->Start(1, init), 1);
+    }
     if (c.scripted) gps_->ScriptStartError(c.scripted);
     gps_->ScriptCreate(!c.createFails);
     EXPECT_FALSE(W().OpenReceiver());
-    if (other != INVALID_HANDLE_VALUE) sp::CloseHandle(other);
+    other.reset();
     EXPECT_EQ(Boxes(), (Calls{Box(c.message, kGpsError, 16)}));
     EXPECT_EQ(Names(gps_->calls()).back(), "GpsConnections_Close");
     EXPECT_EQ(gps_->connection(1), nullptr);
@@ -348,6 +357,19 @@ TEST_F(PocketPC, OneFilePerPointThenOneSync) {
        << ":";
   EXPECT_EQ(line.rfind(head.str(), 0), 0u) << line;
   EXPECT_EQ(line.substr(line.size() - 7), ":Camp::") << "the name, no texts";
+  // The handheld reads them back: names and positions.
+  std::string command = QARN_WPT_READBACK;
+  for (const char* f : {"Camp.WPT", "Camp_0.WPT", "Hut-Alp.WPT"}) command += " '" + (Folder() / f).string() + "'";
+  std::string read;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe)) read += buffer;
+    pclose(pipe);
+  }
+  const geoPoint hut = At(47.5, 9.75);
+  EXPECT_EQ(read, "unreadable\n" + std::to_string(camp.y) + " " + std::to_string(camp.x) + " Camp\n" +
+                      std::to_string(hut.y) + " " + std::to_string(hut.x) + " Hut-Alp\n")
+      << "the file that was there before is no waypoint";
   const auto requests = platform::shell::ShellRequests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].file, "syncmgr.exe");
@@ -694,6 +716,81 @@ TEST_F(Receive, WaypointsAsPointObjects) {
   gps_->ScriptDownloadResult(0);
   W().ReceiveWaypointsFromGps({0, "", 0});
   EXPECT_EQ(Boxes(), (Calls{Box("Error receiving waypoints from device.", kExchangeError, 16)}));
+}
+
+}  // namespace
+
+namespace {
+
+// Each operation with each of its host interfaces withheld: nothing asked
+// of the receiver, nothing shown, nothing changed.
+TEST_F(Receive, AMissingInterfaceEndsEveryOperationSilently) {
+  using Op = std::function<void(TransferWizard&, LONG layer, LONG route)>;
+  struct Missing {
+    SHORT cookie;
+    IID iid;
+  };
+  const Missing transfer{host::kGpsComponentCookie, IID_IVantrel_GpsTransfer};
+  const Missing connections{host::kGpsComponentCookie, IID_IVantrel_GpsConnections};
+  const Missing editing{host::kRoutesComponentCookie, IID_IVantrel_RouteEditing};
+  const Missing routes{host::kRoutesComponentCookie, IID_IVantrel_Routes};
+  const Missing objects{host::kDrawLayersComponentCookie, IID_IVantrel_DrawObjects};
+  const Missing layers{host::kDrawLayersComponentCookie, IID_IVantrel_DrawLayers};
+  const Missing files{host::kDrawLayersComponentCookie, IID_IVantrel_DrawLayerFiles};
+  const Missing reader{host::kDrawLayersComponentCookie, IID_IVantrel_DrawObjectReader};
+  const Missing count{host::kDrawLayersComponentCookie, IID_IVantrel_DrawObjectEnum};
+  struct Case {
+    const char* what;
+    Op op;
+    std::vector<Missing> needs;
+  } cases[] = {
+      {"send waypoints", [](TransferWizard& w, LONG l, LONG) { w.SendWaypoints({kGpsReceiver, l, 1, false}); },
+       {transfer, connections, layers, reader, count}},
+      {"send route points", [](TransferWizard& w, LONG, LONG r) { w.SendRoutePoints({kGpsReceiver, r, 1, false}); },
+       {transfer, connections, editing, routes}},
+      {"send route directions", [](TransferWizard& w, LONG, LONG r) { w.SendRouteDirections({r, "", 0, 1, false}); },
+       {transfer, connections, editing, routes}},
+      {"receive a route", [](TransferWizard& w, LONG, LONG) { w.ReceiveRouteByName("HOME", kNewItem, "N"); },
+       {transfer, connections, editing, routes}},
+      {"receive a track", [](TransferWizard& w, LONG, LONG) { w.ReceiveTrack({1, "T", kNewItem, "N", 4}); },
+       {transfer, connections, objects, layers, files}},
+      {"receive waypoints", [](TransferWizard& w, LONG, LONG) { w.ReceiveWaypointsFromGps({kNewItem, "N", 3}); },
+       {transfer, connections, objects, layers, files}},
+  };
+  for (const Case& c : cases) {
+    for (const Missing& m : c.needs) {
+      SCOPED_TRACE(std::string(c.what) + " without " + std::to_string(m.cookie));
+      GpsTest::TearDown();
+      SetUp();
+      gps_->receiver().tracks[1] = {{1, 2, ""}};
+      const LONG layer = layers_->AddLayer("L", kLayerWaypoints);
+      layers_->AddObject(layer, {1, {At(1, 2)}, "P"});
+      const LONG route = routes_->AddRoute({0, "R", host::kDirectRoute, false, true, true, {true, At(1, 1), "S"},
+                                            {true, At(2, 2), "E"}});
+      W();
+      F().Withhold(m.cookie, m.iid);
+      gps_->ClearCalls();
+      F().ClearLog();
+      c.op(W(), layer, route);
+      EXPECT_TRUE(gps_->calls().empty());
+      EXPECT_TRUE(Boxes().empty());
+      EXPECT_EQ(routes_->routes().size(), 1u);
+      EXPECT_EQ(layers_->layers().size(), 1u);
+    }
+  }
+}
+
+TEST_F(SendRoutes, DirectionsThatFailOrPartlyFail) {
+  const LONG route = Route();
+  gps_->RefusePoint("Peak");
+  W().SendRouteDirections({route, "T", 1, 1, false});
+  EXPECT_EQ(Boxes(), (Calls{Box("One or more of the route points were not successfully sent to the device.",
+                                kExchangeError, 16)}));
+  F().ClearLog();
+  gps_->ScriptCommit(false);
+  W().SendRouteDirections({route, "T", 1, 1, false});
+  EXPECT_EQ(Boxes(), (Calls{Box("Error sending route to device.", kExchangeError, 16)}));
+  EXPECT_EQ(Names(gps_->calls()).back(), "GpsConnections_Close");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "hostapp/exchange_button.h"
 #include "host/desktop_services.h"
 #include "hostapp/hostapp.h"
 #include "platform/comobject.h"
@@ -293,6 +294,7 @@ bool App::Create(int show) {
   area_ = CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, frame_,
                           reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(kTabArea)), instance_, nullptr);
   status_ = Control(u"STATIC", u"", SS_LEFT, kStatus, frame_);
+  AddExchangeButton(frame_, instance_, font_);
   if (!zoomIn_ || !zoomOut_ || !level_ || !map_ || !tabs_ || !area_ || !status_) return false;
   Layout(width, height);
   AddTab(u"Layers", MakeLayersPage());
@@ -574,6 +576,7 @@ LRESULT App::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (map_) Layout(LOWORD(lParam), HIWORD(lParam));
       return 0;
     case WM_COMMAND: {
+      if (OnExchangeCommand(LOWORD(wParam), framework_->framework())) return 0;
       RECT r{};
       GetClientRect(map_, &r);
       const int level = host_.map().GetMagnification();

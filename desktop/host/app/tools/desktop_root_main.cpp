@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "hostapp/desktop_root.h"
+#include "hostapp/exchange_button.h"
 
 int main(int argc, char** argv) {
   if (argc < 3 || (argc == 4 && std::strcmp(argv[3], "--grid") != 0) || argc > 4) {
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string error = hostapp::PrepareDesktopRoot(argv[1], argv[2], argc == 4);
+  if (error.empty()) error = hostapp::InstallSwapkit(argv[1]);
   if (error.empty()) error = hostapp::InstallComponent(argv[1], QARN_KELVOEXPORT_MODULE);
   if (!error.empty()) {
     std::fprintf(stderr, "%s\n", error.c_str());

@@ -82,3 +82,14 @@ void AddKelvoExportStrings(platform::ui::ResourceModule& module);
 void AddKelvoExportDialogs(platform::ui::ResourceModule& module);
 // Everything: strings, dialog templates, bitmaps, icons and the cursor.
 void AddKelvoExportResources(platform::ui::ResourceModule& module);
+
+// --- The export run's texts (run_strings.cpp) ---------------------------------------
+// The one-line notice the cutter places on every map, the information text
+// while a map is cut, the question before an existing file is replaced and
+// the note on a file that could not be created (each with the path for %s).
+inline constexpr int IDS_MAP_NOTICE = 217;
+inline constexpr int IDS_EXPORTING_MAP = 247;
+inline constexpr int IDS_REPLACE_FILE = 249;
+inline constexpr int IDS_BAD_FILE_NAME = 260;
+// Adds the export run's strings (AddKelvoExportResources calls it).
+void AddKelvoExportRunStrings(platform::ui::ResourceModule& module);
