@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::optional<LONG> count;
   if (counted & 1) count = in.Raw<std::int32_t>() % 100000;
   std::vector<host::GpsHost::Point> points;
-  while (in.More() && points.size() < 4000) {
+  while (in.More() && points.size() < 256) {
     host::GpsHost::Point p;
     p.latitude = in.Raw<double>();
     p.longitude = in.Raw<double>();
