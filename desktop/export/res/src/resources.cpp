@@ -6,6 +6,7 @@ void AddKelvoExportImages(platform::ui::ResourceModule& module);
 
 void AddKelvoExportResources(platform::ui::ResourceModule& module) {
   AddKelvoExportStrings(module);
+  AddKelvoExportRunStrings(module);
   AddKelvoExportDialogs(module);
   // The export page's template and strings replace the empty frame 216.
   AddExportPageResources(module);

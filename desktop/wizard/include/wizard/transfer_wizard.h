@@ -108,6 +108,10 @@ class TransferWizard : public WizardFrame {
   // Back from an object page to the start page (an object page with nothing
   // to work on sends the user there).
   void BackToStartPage() { OnBack(); }
+  // Whether the handheld has waypoints to receive: a Pocket PC's ".WPT"
+  // files in its synchronised folder, the received-points file of a Palm
+  // OS handheld; a GPS receiver always may. Another kind: false.
+  bool HandheldWaypointsAvailable(int deviceKind);
 
   // --- Folders kept for the run ---------------------------------------------------
   // The Palm OS DatabasePath with a backslash (read on first use).

@@ -963,3 +963,49 @@ struct IVantrel_DrawObjectReader : IUnknown {
  protected:
   ~IVantrel_DrawObjectReader() = default;
 };
+
+// --- The export page's route services ----------------------------------------------------
+// The host's list of routes (names by position), the active route's
+// identifier (-1 when none is active) and the position of a route in the
+// list by its identifier.
+inline constexpr IID IID_IVantrel_RouteList = hostcom::Guid("{FDB8AE41-F275-11D2-A581-00105A21C7E5}");
+
+struct IVantrel_RouteList : IUnknown {
+  virtual HRESULT RouteList_Count(LONG* count) = 0;             // 1
+  virtual HRESULT RouteList_Name(LONG index, BSTR* name) = 0;   // 2: a new BSTR
+  virtual HRESULT RouteList_Select(LONG index) = 0;             // 3: makes it the current route
+
+ protected:
+  ~IVantrel_RouteList() = default;
+};
+
+inline constexpr IID IID_IVantrel_ActiveRoute = hostcom::Guid("{00533861-6D0E-11D3-8736-00E0293397F1}");
+
+struct IVantrel_ActiveRoute : IUnknown {
+  virtual HRESULT ActiveRoute_Get(LONG* routeId) = 0;  // 1
+
+ protected:
+  ~IVantrel_ActiveRoute() = default;
+};
+
+inline constexpr IID IID_IVantrel_RouteIndex = hostcom::Guid("{BE065E01-D0EA-11D4-8736-00E0293397F1}");
+
+struct IVantrel_RouteIndex : IUnknown {
+  virtual HRESULT RouteIndex_Find(LONG routeId, LONG* index) = 0;  // 1
+
+ protected:
+  ~IVantrel_RouteIndex() = default;
+};
+
+// --- The export tab control's colours ------------------------------------------------
+// The host's colour interface on a component's control: after IUnknown's
+// three, SetColors with the six colours of the host's scheme ([0] control
+// background, [1] dialog background, [2], [3], [4] text, [5]). The export
+// control implements it without answering it through QueryInterface: the
+// host reaches it as the control's base.
+struct IVantrel_Framework_Colors : IUnknown {
+  virtual HRESULT SetColors(COLORREF c0, COLORREF c1, COLORREF c2, COLORREF c3, COLORREF c4, COLORREF c5) = 0;  // 1
+
+ protected:
+  ~IVantrel_Framework_Colors() = default;
+};
