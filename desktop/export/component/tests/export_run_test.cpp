@@ -492,10 +492,10 @@ TEST_F(ExportRun, OverwriteYesReplacesTheFileAndItsArea) {
   F().AnswerMessageBox(IDYES);
   const Variant result = ExportMap("West Oakland");
   ASSERT_EQ(result.vt, VT_I4) << Shown(result);
-  EXPECT_EQ(Logged("MessageBox(\"The file C:\\My Documents\\West Oakland.PDB already exists. Would you like to "
-                   "replace it?\", \"Warning\", 52) = 6"),
-            std::vector<std::string>{"MessageBox(\"The file C:\\My Documents\\West Oakland.PDB already exists. Would you "
-                                     "like to replace it?\", \"Warning\", 52) = 6"});
+  const std::string question =
+      "MessageBox(\"The file C:\\My Documents\\West Oakland.PDB already exists. Would you like to replace it?\", "
+      "\"Warning\", 52) = 6";
+  EXPECT_EQ(Logged("MessageBox("), std::vector<std::string>{question}) << "Yes and No, exclamation";
   const Bytes second = FileBytes(Device("West Oakland.PDB"));
   EXPECT_EQ(second.size(), first.size());
   EXPECT_EQ(c_->areas().Count(), 1) << "the old area of that name dropped";
@@ -551,7 +551,8 @@ TEST_F(ExportRun, GridCellsApartShareTheBarAndCellsInARowAreCutAsOne) {
     EXPECT_EQ(all.back(), 100);
     for (std::size_t a = 0; a < k.areas; ++a) {
       // Each area's two levels stay in its share of the bar and fill it.
-      const LONG low = static_cast<LONG>(100 * a / k.areas), high = static_cast<LONG>((100 * (a + 1) + k.areas - 1) / k.areas);
+      const LONG low = static_cast<LONG>(100 * a / k.areas);
+      const LONG high = static_cast<LONG>((100 * (a + 1) + k.areas - 1) / k.areas);
       for (std::size_t l = 0; l < 2; ++l)
         for (LONG p : cuts[2 * a + l]) {
           EXPECT_GE(p, low) << "area " << a;
