@@ -115,13 +115,18 @@ TEST(Thinning, AsThePlainStepsOnRandomRoutes) {
   for (int route = 0; route < 2000; ++route) {
     const int n = 2 + static_cast<int>(random() % 120);
     std::vector<geoPoint> line;
-    std::uint32_t x = 0x80000000u + static_cast<std::uint32_t>(random() % 0x1000000), y = 0x6A000000u;
+    // Latitudes 44, 72, 0 and -60 degrees.
+    const std::uint32_t bases[] = {0x6A000000u, 0x5C000000u, 0x80000000u, 0x9E000000u};
+    std::uint32_t x = 0x80000000u + static_cast<std::uint32_t>(random() % 0x1000000), y = bases[route % 4];
     for (int i = 0; i < n; ++i) {
       // Walks with repeated points, straight runs and sharp turns.
       const int step = static_cast<int>(random() % 5);
-      if (step == 1) x += static_cast<std::uint32_t>(random() % 40000);
-      if (step == 2) y += static_cast<std::uint32_t>(random() % 40000);
-      if (step >= 3) x += 20000, y -= static_cast<std::uint32_t>(random() % 30000);
+      // Steps of up to about 50 m on most routes, up to about 5 km on every
+      // fifth, so that some stretches are wider than the plane is trusted.
+      const std::uint32_t scale = route % 5 == 0 ? 100 : 1;
+      if (step == 1) x += static_cast<std::uint32_t>(random() % 40000) * scale;
+      if (step == 2) y += static_cast<std::uint32_t>(random() % 40000) * scale;
+      if (step >= 3) x += 20000 * scale, y -= static_cast<std::uint32_t>(random() % 30000) * scale;
       line.push_back({x, y});
     }
     std::vector<std::int32_t> keep = {0, n - 1};

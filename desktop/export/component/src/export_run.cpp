@@ -438,9 +438,15 @@ LONG ComponentMapRun::Run(const std::string& name, bool queue, LONG* size) {
   // A cancel the page sent (command 11) stopped the cut too: the page
   // learns of it as of any other.
   if (c_.cancelled() && !stopSent_) Cancel();
-  std::int32_t written = 0;
-  if (result == 0) cutter_->FinishSerializer(&written);
+  // The serializer answers whether it wrote the map (1) or not (0); the
+  // size the page reports, and that command 2 weighs against the large-map
+  // note, is the file's.
+  std::int32_t finished = 0;
+  if (result == 0) cutter_->FinishSerializer(&finished);
+  if (result == 0 && !c_.cancelled() && finished == 0) result = kRunFileNotCreated;
+  LONG written = 0;
   try {
+    written = static_cast<LONG>(file.GetLength());
     file.Close();
   } catch (const CFileException&) {
     if (result == 0) result = kRunFileNotCreated;
@@ -448,7 +454,7 @@ LONG ComponentMapRun::Run(const std::string& name, bool queue, LONG* size) {
   fileFinished_ = result == 0;
   c_.SendControl(kProgress, Variant::I4(0), Variant());
   EndProgress();
-  if (size) *size = written;
+  if (size) *size = result == 0 ? written : 0;
   const LONG restored = Restore();
   if (result == 0) result = restored;
   // A cancelled run deleted its file: nothing to queue.

@@ -214,14 +214,17 @@ TEST_F(ExportRun, PreviewMapIntoTheDeviceFolderReadByTheHandheld) {
   ASSERT_NO_FATAL_FAILURE(Start());
   host::DesktopServices desktop(F());
   desktop.SetProgramFolder("C:\\Program Files\\Host");
+  // The magnification the host map is drawn at while each level is cut:
+  // the level, or the cut's option where it has one.
+  std::vector<int> drawnAt;
+  services_->OnPosition([&](LONG) { drawnAt.push_back(host_.map().GetMagnification()); });
   const geoPoint centre = host_.map().GetCenter();
   const int level = host_.map().GetMagnification();
   const Variant result = ExportMap("West Oakland");
   ASSERT_EQ(result.vt, VT_I4) << Shown(result);
   const Bytes file = FileBytes(Device("West Oakland.PDB"));
   ASSERT_GT(file.size(), 1000u);
-  EXPECT_GT(result.lVal, 0);
-  EXPECT_LE(static_cast<std::size_t>(result.lVal), file.size());
+  EXPECT_EQ(static_cast<std::size_t>(result.lVal), file.size()) << "the size is the file's";
   ExpectHostRestored(centre, level);
 
   // Record 0: the name and the descriptor's centre and level.
@@ -240,6 +243,13 @@ TEST_F(ExportRun, PreviewMapIntoTheDeviceFolderReadByTheHandheld) {
   EXPECT_EQ(views[0], cookie + rect + ", 12, 1.25) = 0") << "the descriptor's view";
   EXPECT_EQ(views[1], cookie + rect + ", 10, 1.25) = 0");
   EXPECT_EQ(views[2], cookie + rect + ", 12, 1.25) = 0");
+  // Level 10 with the option 0, level 12 with 14.
+  ASSERT_FALSE(drawnAt.empty());
+  EXPECT_EQ(drawnAt.front(), 10);
+  EXPECT_EQ(drawnAt.back(), 14);
+  EXPECT_TRUE(std::is_sorted(drawnAt.begin(), drawnAt.end()));
+  EXPECT_EQ(std::count(drawnAt.begin(), drawnAt.end(), 10) + std::count(drawnAt.begin(), drawnAt.end(), 14),
+            static_cast<std::ptrdiff_t>(drawnAt.size()));
 
   // The progress dialog and the page.
   const auto& progress = services_->progress();
@@ -510,17 +520,18 @@ TEST_F(ExportRun, GridCellsApartShareTheBarAndCellsInARowAreCutAsOne) {
     for (const geoRect& r : k.cells) c_->areas().AddArea(r, "cell", nullptr);
     ztDataConnection* grid = c_->dataConnections().Grid().Connection();
     ASSERT_NE(grid, nullptr);
-    std::vector<int> gridOpen;
+    std::vector<int> gridOpen, drawnAt;
     services_->OnPosition([&](LONG) {
       std::uint8_t open = 9;
       grid->GetEnabled(&open);
       gridOpen.push_back(open);
+      drawnAt.push_back(host_.map().GetMagnification());
     });
     F().ClearLog();
     const std::size_t before = services_->progress().positions.size();
     const Variant result = ExportMap("Cells", false);
     ASSERT_EQ(result.vt, VT_I4) << Shown(result);
-    EXPECT_GT(result.lVal, 0);
+    EXPECT_EQ(static_cast<std::uintmax_t>(result.lVal), fs::file_size(Device("Cells.PDB")));
     EXPECT_TRUE(PageGot("AddFile(\"Cells\", -1)"));
 
     const auto cuts = PositionsPerCut();
@@ -541,6 +552,10 @@ TEST_F(ExportRun, GridCellsApartShareTheBarAndCellsInARowAreCutAsOne) {
     }
     ASSERT_FALSE(gridOpen.empty());
     EXPECT_EQ(std::count(gridOpen.begin(), gridOpen.end(), 1), 0) << "the grid closed during the cut";
+    // Grid mode cuts with the option 0: each level at its own magnification.
+    EXPECT_EQ(std::count(drawnAt.begin(), drawnAt.end(), 10) + std::count(drawnAt.begin(), drawnAt.end(), 12),
+              static_cast<std::ptrdiff_t>(drawnAt.size()));
+    EXPECT_NE(std::count(drawnAt.begin(), drawnAt.end(), 12), 0);
     std::uint8_t open = 0;
     grid->GetEnabled(&open);
     EXPECT_EQ(open, 1) << "and open again";

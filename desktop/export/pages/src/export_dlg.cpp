@@ -766,11 +766,11 @@ void CExportDlg::ApplyState(const ControlState& state) {
   ReloadMapName();
   SelectFile(state.export_map_curmapid);
   RefillSavedFiles(false);
-  if (HWND list = Item(kSavedFiles))
-    SendMessageA(list, CB_SELECTSTRING, static_cast<WPARAM>(-1),
-                 reinterpret_cast<LPARAM>(std::string(state.export_viewmode_selection,
-                                                      strnlen(state.export_viewmode_selection, 255))
-                                              .c_str()));
+  // An empty text is the state of no choice (a search for it would take
+  // the first entry).
+  const std::string chosen(state.export_viewmode_selection, strnlen(state.export_viewmode_selection, 255));
+  if (HWND list = Item(kSavedFiles); list && !chosen.empty())
+    SendMessageA(list, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(chosen.c_str()));
   const bool create = state.export_createmode_state != 0;
   Check(kCreateNew, create);
   Check(kViewSaved, !create);

@@ -14,11 +14,18 @@
 #include <vector>
 
 #include "export/hotsync/hotsync.h"
+#include "handheld/palmdatabase.h"
+#include "host/export_services.h"
+#include "map/data.h"
+#include "map/dm.h"
+#include "testing/mapbuilder.h"
 #include "export/res/export_page.h"
 #include "export_host.h"
 #include "host/desktop_services.h"
 #include "platform/desktopctl.h"
+#include "platform/clock.h"
 #include "platform/oleinplace.h"
+#include "platform/threads.h"
 #include "platform/ui_screen.h"
 #include "recording_page.h"
 
@@ -74,13 +81,17 @@ class ExportPageTest : public ExportHost {
 
   // The component loaded, its control in the host's window, the tab shown:
   // the page exists.
-  void Start(int width = 800, int height = 150) {
+  void Start(int width = 800, int height = 150, std::unique_ptr<ExportOperations> real = nullptr) {
     cookie_ = Load();
     c_ = C(cookie_);
     ASSERT_NE(c_, nullptr);
-    auto ops = std::make_unique<RecordingOperations>();
-    ops_ = ops.get();
-    c_->SetOperations(std::move(ops));
+    if (real) {
+      c_->SetOperations(std::move(real));
+    } else {
+      auto ops = std::make_unique<RecordingOperations>();
+      ops_ = ops.get();
+      c_->SetOperations(std::move(ops));
+    }
     control_ = HostControl(cookie_);
     ASSERT_NE(control_, nullptr);
     control_->SetPageFactory(CExportDlg::Factory());
@@ -95,8 +106,10 @@ class ExportPageTest : public ExportHost {
     page_ = static_cast<CExportDlg*>(control_->Page());
     ASSERT_NE(page_, nullptr);
     ASSERT_TRUE(page_->HasWindow());
-    startCalls_ = ops_->calls;
-    ops_->calls.clear();
+    if (ops_) {
+      startCalls_ = ops_->calls;
+      ops_->calls.clear();
+    }
   }
   HWND Item(int id) const { return GetDlgItem(page_->PageWindow(), id); }
   HWND NameEdit() const { return reinterpret_cast<HWND>(SendMessageA(Item(204), CBEM_GETEDITCONTROL, 0, 0)); }
@@ -163,6 +176,30 @@ TEST_F(ExportPageTest, StartsWithMapAndUserCheckedAndTheHostsLevel) {
   // Classic layout: the saved-file controls hidden, the Palm user shown.
   for (int id : {244, 245, 250, 255, 205, 249}) EXPECT_FALSE(IsWindowVisible(Item(id))) << id;
   for (int id : {204, 218, 219, 222, 259, 260}) EXPECT_TRUE(IsWindowVisible(Item(id))) << id;
+}
+
+// Tab walks the tab-order table from inside the ComboBoxExes too; the
+// hidden Exchange button of the classic layout is never reached.
+TEST_F(ExportPageTest, TabWalksTheTableSkippingHiddenRows) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  HWND levelCombo = RowWindow(page_->PageWindow(), 228, RowTarget::kCombo);
+  HWND routeCombo = RowWindow(page_->PageWindow(), 259, RowTarget::kCombo);
+  HWND userCombo = RowWindow(page_->PageWindow(), 260, RowTarget::kCombo);
+  EXPECT_EQ(page_->FirstControl(), levelCombo) << "255 is hidden";
+  EXPECT_EQ(page_->LastControl(), userCombo);
+  auto tab = [](HWND from) {
+    SetFocus(from);
+    SendMessageW(from, WM_KEYDOWN, VK_TAB, 0);
+    return GetFocus();
+  };
+  EXPECT_EQ(tab(levelCombo), Item(232));
+  EXPECT_EQ(tab(NameEdit()), Item(254));
+  // 219 and 259 are off (no active route): from 254 to 215.
+  EXPECT_EQ(tab(Item(254)), Item(215));
+  EXPECT_NE(routeCombo, nullptr);
+  // Between first and last: the user's check, then its list.
+  EXPECT_EQ(tab(Item(215)), Item(222));
+  EXPECT_EQ(tab(Item(222)), userCombo);
 }
 
 TEST_F(ExportPageTest, TheHostsZoomChoosesTheFirstLevel) {
@@ -448,6 +485,28 @@ TEST_F(ExportPageTest, ExchangeStartsTheWizardOrCancelsARun) {
   EXPECT_EQ(Info(), std::string(kFolderLine) + "Export canceled");
 }
 
+// While a run reports its progress the page lets through the Exchange
+// button's messages alone: a click on it cancels; a click on another
+// control waits for the run's end.
+TEST_F(ExportPageTest, TheRunsPumpPassesOnlyTheExchangeButton) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  SetWindowTextA(NameEdit(), "Vaduz");
+  ops_->duringExport = [this](CKelvoExport_Component& c) {
+    PostMessageA(Item(232), BM_CLICK, 0, 0);
+    PostMessageA(Item(255), BM_CLICK, 0, 0);
+    c.SendControl(control_command::kProgress, Variant::I4(50), Variant());
+    EXPECT_TRUE(c.cancelled()) << "command 11 reached the component";
+  };
+  page_->RunExport();
+  EXPECT_TRUE(page_->cancelled());
+  EXPECT_EQ(Info(), std::string(kFolderLine) + "Export canceled");
+  EXPECT_FALSE(Called("CenterPreview")) << "232 waited";
+  MSG msg{};
+  EXPECT_TRUE(PeekMessageW(&msg, Item(232), 0, 0, PM_NOREMOVE));
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  EXPECT_TRUE(Called("CenterPreview")) << Calls();
+}
+
 // A program folder too long to join with the library's name counts as no
 // library: nothing is loaded (and nothing is written past a buffer).
 TEST_F(ExportPageTest, AFolderTooLongForThePathIsNoLibrary) {
@@ -456,6 +515,29 @@ TEST_F(ExportPageTest, AFolderTooLongForThePathIsNoLibrary) {
   services_->SetProgramFolder(folder);
   page_->StartWizard();
   EXPECT_EQ(page_->wizardLibrary(), nullptr);
+}
+
+// Hiding the tab keeps the page's state in the component; showing it
+// again puts it back.
+TEST_F(ExportPageTest, TheStateSurvivesHidingTheTab) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  SetCheck(218, false);
+  SetCheck(219, true);
+  SetCheck(222, false);
+  SendMessageA(Item(260), CB_SETCURSEL, 1, 0);
+  ASSERT_EQ(F().ShowTab(cookie_, false), S_OK);
+  EXPECT_EQ(c_->state().export_map_check, 0);
+  EXPECT_EQ(c_->state().export_directions_check, 1);
+  EXPECT_EQ(c_->state().export_palmuser_check, 0);
+  EXPECT_EQ(c_->state().export_palmuser_cursel, 1);
+  SetCheck(218, true);
+  SetCheck(219, false);
+  ASSERT_EQ(F().ShowTab(cookie_, true), S_OK);
+  EXPECT_EQ(IsDlgButtonChecked(page_->PageWindow(), 218), BST_UNCHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(page_->PageWindow(), 219), BST_CHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(page_->PageWindow(), 222), BST_UNCHECKED);
+  EXPECT_EQ(SendMessageA(Item(260), CB_GETCURSEL, 0, 0), 1);
+  EXPECT_FALSE(Enabled(228)) << "no map: the level is off";
 }
 
 TEST_F(ExportPageTest, DestroyedPageKeepsItsChecks) {
@@ -469,6 +551,299 @@ TEST_F(ExportPageTest, DestroyedPageKeepsItsChecks) {
   EXPECT_TRUE(s.directionsCheck);
   EXPECT_FALSE(s.palmUserCheck);
   EXPECT_FALSE(s.selectCheck);
+}
+
+// The preview a map export cuts, until the preview's own commands place
+// it: a few kilometres round Vaduz.
+class VaduzPreview final : public ExportOperations {
+ public:
+  bool PreviewArea(Component&, geoRect* r, LONG* level) override {
+    auto x = [](double lon) { return static_cast<std::uint32_t>((lon + 256.0) * 8388608.0 + 0.5); };
+    auto y = [](double lat) { return static_cast<std::uint32_t>((256.0 - lat) * 8388608.0 + 0.5); };
+    *r = geoRect{x(9.505), y(47.150), x(9.535), y(47.125)};
+    *level = 12;
+    return true;
+  }
+};
+
+// A real export from the page over Liechtenstein: the map lands in the
+// device folder as "Exported Map-Map.PDB", the box tells its size, the
+// handheld's map library opens it; cancelled in the progress dialog, no
+// file is left and the box says so.
+//
+// The map is made from OpenStreetMap data: (c) OpenStreetMap contributors,
+// ODbL 1.0.
+TEST_F(ExportPageTest, ARealExportOverLiechtenstein) {
+  mapbuilder::MapFolder handheld;
+  fs::create_directories(dir_.path() / "C");
+  fs::create_directory_symlink(handheld.linuxFolder(), dir_.path() / "C" / "My Documents");
+  SetMachineText(kPalmKey, "DatabasePath", "C:\\My Documents");
+  std::string error;
+  ASSERT_TRUE(host_.AddExtract(std::string(QARN_OSM_DATA) + "/liechtenstein-2013-08-03.osm.pbf", {}, &error))
+      << error;
+  auto exportServices = std::make_unique<host::ExportServices>(F(), host_);
+  exportServices->ListHostSources();
+  F().SetScales(1.0, 1.0);
+  ASSERT_NO_FATAL_FAILURE(Start(800, 150, std::make_unique<VaduzPreview>()));
+  SetCheck(222, false);
+  ASSERT_EQ(Text(NameEdit()), "Exported Map");
+  ASSERT_EQ(page_->Save(), 0) << Info();
+  const fs::path file = fs::path(handheld.linuxFolder()) / "Exported Map-Map.PDB";
+  ASSERT_TRUE(fs::exists(file)) << Info();
+  const auto bytes = fs::file_size(file);
+  EXPECT_GT(bytes, 1000u);
+  // The figure is what the component reports (size / 1000 + 1); the
+  // serializer's finish answers 1 in place of its byte count for now, so
+  // only the sentence is checked here.
+  const std::string written = Info();
+  const std::string start =
+      "Saved File Location:\r\nC:\\My Documents\r\n\r\nYour Map file 'Exported Map-Map' can be found in "
+      "C:\\My Documents. The file size is ";
+  EXPECT_EQ(written.rfind(start, 0), 0u) << written;
+  EXPECT_EQ(written.substr(written.size() - 4), " KB.") << written;
+  const LocalID id = DmFindDatabase(0, "Exported Map-Map.PDB");
+  ASSERT_NE(id, 0u);
+  mapDataSourceProperties info{};
+  EXPECT_EQ(dataInfo(DataSourceMakeSourceRef(0, id), &info), 0);
+
+  // Cancelled at the progress dialog's first position.
+  fs::remove(file);
+  F().AnswerMessageBox(kAnswerYes);
+  exportServices->CancelAtPosition(0);
+  page_->Save();
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_TRUE(page_->cancelled());
+  EXPECT_EQ(Info(), "Saved File Location:\r\nC:\\My Documents\r\n\r\nExport canceled");
+  ole_->Release();
+  ole_ = nullptr;
+  F().UnloadComponent(cookie_);
+  cookie_ = 0;
+  exportServices.reset();
+}
+
+// A component of the host's that answers the route services: two routes,
+// the second active.
+constexpr CLSID kRoutesClsid = hostcom::Guid("{6A1F0C2E-3B7D-4E59-9A51-0C2D7E8F9B31}");
+constexpr char kRoutesProgId[] = "Test.ExportPageRoutes";
+LONG g_selectedRoute = -1;
+class FakeRoutes final
+    : public platform::com::ComObject<IVantrel_RouteList, IVantrel_ActiveRoute, IVantrel_RouteIndex> {
+ public:
+  explicit FakeRoutes(IUnknown* outer) : ComObject(outer) {}
+  static HRESULT Create(IUnknown* outer, REFIID iid, void** out) {
+    return platform::com::CreateObject<FakeRoutes>(outer, iid, out);
+  }
+  HRESULT RouteList_Count(LONG* count) override {
+    *count = 2;
+    return S_OK;
+  }
+  HRESULT RouteList_Name(LONG index, BSTR* name) override {
+    *name = platform::com::BstrFromNarrow(index == 0 ? "To Schaan" : "To Vaduz");
+    return S_OK;
+  }
+  HRESULT RouteList_Select(LONG index) override {
+    g_selectedRoute = index;
+    return S_OK;
+  }
+  HRESULT ActiveRoute_Get(LONG* id) override {
+    *id = 71;
+    return S_OK;
+  }
+  HRESULT RouteIndex_Find(LONG id, LONG* index) override {
+    *index = id == 71 ? 1 : 0;
+    return S_OK;
+  }
+
+ protected:
+  IUnknown* Find(REFIID iid) override {
+    return Lookup(iid, {{IID_IVantrel_RouteList, static_cast<IVantrel_RouteList*>(this)},
+                        {IID_IVantrel_ActiveRoute, static_cast<IVantrel_ActiveRoute*>(this)},
+                        {IID_IVantrel_RouteIndex, static_cast<IVantrel_RouteIndex*>(this)}});
+  }
+};
+
+// With the host's route services: the routes listed, the active one
+// chosen, Route on, the chosen route exported by name and made current.
+TEST_F(ExportPageTest, RoutesFromTheHost) {
+  HKEY k = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, (std::string(kRoutesProgId) + "\\CLSID").c_str(), 0, nullptr, 0,
+                            KEY_WRITE, nullptr, &k, nullptr),
+            0);
+  const char clsid[] = "{6A1F0C2E-3B7D-4E59-9A51-0C2D7E8F9B31}";
+  RegSetValueExA(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(clsid), sizeof clsid);
+  RegCloseKey(k);
+  void* factory = nullptr;
+  ASSERT_EQ(platform::com::CreateClassFactory(&FakeRoutes::Create, true, platform::com::ProcessModule(),
+                                              IID_IClassFactory, &factory),
+            S_OK);
+  DWORD registration = 0;
+  CoRegisterClassObject(kRoutesClsid, static_cast<IUnknown*>(factory), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                        &registration);
+  static_cast<IUnknown*>(factory)->Release();
+  const SHORT routes = F().LoadComponent(kRoutesProgId);
+  ASSERT_NE(routes, 0);
+
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EXPECT_EQ(Entries(259), (std::vector<std::string>{"To Schaan", "To Vaduz"}));
+  EXPECT_EQ(SendMessageA(Item(259), CB_GETCURSEL, 0, 0), 1) << "the active route";
+  EXPECT_TRUE(Enabled(219));
+  EXPECT_FALSE(Enabled(259)) << "Route is not checked";
+  SetCheck(219, true);
+  Click(219);
+  EXPECT_TRUE(Enabled(259));
+  SetWindowTextA(NameEdit(), "Vaduz");
+  ops_->routeSize = 2500;
+  page_->RunExport();
+  EXPECT_TRUE(Called("ExportRoute(\"To Vaduz\")")) << Calls();
+  EXPECT_EQ(Info().find("Your Directions file 'To Vaduz' can be found in C:\\Maps. The approximate file size is 3 KB."),
+            std::string(kFolderLine).size())
+      << Info();
+  SendMessageA(RowWindow(page_->PageWindow(), 259, RowTarget::kCombo), platform::ui::kComboChoose, 0, 0);
+  EXPECT_EQ(g_selectedRoute, 0);
+
+  ole_->Release();
+  ole_ = nullptr;
+  F().UnloadComponent(cookie_);
+  cookie_ = 0;
+  F().UnloadComponent(routes);
+  CoRevokeClassObject(registration);
+}
+
+// The folder browser answered from the thread's event pump: cancelled, or
+// the folder `g_folder` opened and taken.
+const char16_t* g_folder = nullptr;
+void AnswerBrowser() {
+  const auto modals = platform::ui::RunningModals();
+  if (modals.empty()) return;
+  HWND top = modals.back().hwnd;
+  if (g_folder) PostMessageW(top, platform::ui::kFolderGo, 0, reinterpret_cast<LPARAM>(g_folder));
+  PostMessageW(top, WM_COMMAND, g_folder ? IDOK : IDCANCEL, 0);
+}
+
+// Save with no folder set opens the browser: cancelled, the run stops with
+// the no-path text and no folder line; a folder chosen becomes the
+// device's folder and the run goes on.
+TEST_F(ExportPageTest, SaveWithoutAFolderAsksForOne) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  // Attach filled an empty folder with the host's document folder; the
+  // user emptied it since.
+  SetMachineText(kPalmKey, "DatabasePath", "");
+  platform::ui::SetEventPump(GetCurrentThreadId(), &AnswerBrowser);
+  g_folder = nullptr;
+  SetWindowTextA(NameEdit(), "Vaduz");
+  EXPECT_EQ(page_->Save(), -10020);
+  EXPECT_EQ(Info(), "Error no path.  You must select a location.");
+  EXPECT_TRUE(ops_->calls.empty()) << Calls();
+  EXPECT_TRUE(LogHas("ModalWindow_Operate(2")) << "the host's modal window owns the browser";
+  EXPECT_TRUE(LogHas("ModalWindow_Operate(1"));
+
+  g_folder = u"C:\\Maps";
+  EXPECT_EQ(page_->Save(), 0);
+  EXPECT_TRUE(Called("ExportMap(\"Vaduz-Map\", true)")) << Calls();
+  EXPECT_EQ(Info().rfind(kFolderLine, 0), 0u) << Info();
+  platform::ui::SetEventPump(GetCurrentThreadId(), nullptr);
+}
+
+// The saved-file layout: "View Saved" lists the folder's maps (less
+// "-Map", sorted, by their position as datum), chooses the map name's
+// entry and asks for the current map's areas; "Create New" asks for none.
+TEST_F(ExportPageTest, SavedFileLayoutListsTheFoldersMaps) {
+  SetMachineNumber(kComponentKey, "UIStyle_ViewSaved", 1);
+  for (const char* name : {"Vaduz-Map", "Balzers-MAP", "Schaan"}) {
+    CPalmDatabase db((std::string("C:\\Maps\\") + name + ".pdb").c_str(), "map", 0x434D6170, 0x5161726E, 1);
+    db.AddRecord();
+    db.WriteWord(kMapVersion);
+    for (int i = 2; i < 50; ++i) db.WriteByte(0);
+    db.WriteByte(12);
+    db.WriteByte(0);
+    db.WriteWord(0);
+    ASSERT_EQ(db.Create(), 1);
+  }
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EXPECT_TRUE(page_->SavedLayout());
+  EXPECT_EQ(Text(Item(215)), "Browse...");
+  EXPECT_EQ(Text(Item(205)), "C:\\Maps");
+  for (int id : {244, 245, 250, 255, 205, 249}) EXPECT_TRUE(IsWindowVisible(Item(id))) << id;
+  for (int id : {204, 218, 219, 222, 259, 260}) EXPECT_FALSE(IsWindowVisible(Item(id))) << id;
+
+  SetWindowTextA(Item(249), "vaduz");
+  CheckDlgButton(page_->PageWindow(), 244, BST_UNCHECKED);
+  CheckDlgButton(page_->PageWindow(), 245, BST_CHECKED);
+  ops_->calls.clear();
+  Click(245);
+  EXPECT_EQ(Entries(250), (std::vector<std::string>{"Balzers", "Schaan", "Vaduz"}));
+  EXPECT_EQ(SendMessageA(Item(250), CB_GETCURSEL, 0, 0), 2) << "the map name's entry";
+  EXPECT_TRUE(Called("ShowCurrentMapAreas")) << Calls();
+  EXPECT_FALSE(Enabled(249));
+  EXPECT_TRUE(Enabled(250));
+  EXPECT_EQ(page_->ReadState().fileBoxText, "Vaduz");
+
+  CheckDlgButton(page_->PageWindow(), 244, BST_CHECKED);
+  CheckDlgButton(page_->PageWindow(), 245, BST_UNCHECKED);
+  ops_->calls.clear();
+  Click(244);
+  EXPECT_FALSE(Called("ShowCurrentMapAreas")) << Calls();
+  EXPECT_TRUE(Enabled(249));
+  EXPECT_FALSE(Enabled(250));
+}
+
+// Resting the pointer on each control of the tooltip table shows its
+// string; 204's tip follows the name the settings give.
+TEST_F(ExportPageTest, HoveringShowsEachControlsString) {
+  platform::base::ManualClock clock{0};
+  platform::base::SetClock(&clock);
+  ASSERT_TRUE(platform::ui::Screen::UseDesktop(820, 170));
+  ASSERT_NO_FATAL_FAILURE(Start(800, 150));
+  // Disabled controls take no mouse: the ones the refresh turned off (no
+  // active route, no saved file chosen) are turned on to reach their tips.
+  for (int id : {219, 259, 234}) EnableWindow(Item(id), TRUE);
+  const struct {
+    int id;
+    RowTarget target;
+    const char16_t* text;
+  } cases[] = {
+      {228, RowTarget::kCombo, u"Select a zoom level from which to cut your map."},
+      {204, RowTarget::kEdit, u"Enter the desired filename."},
+      {260, RowTarget::kCombo, u"Select Palm user for auto file queuing."},
+      {259, RowTarget::kCombo, u"Select a route to export."},
+      {218, RowTarget::kControl, u"Click to export map."},
+      {219, RowTarget::kControl, u"Click to export directions."},
+      {214, RowTarget::kControl, u"Select a previously cut area to Sync."},
+      {232, RowTarget::kControl, u"Centers the cut area at the current map view center."},
+      {254, RowTarget::kControl, u"Saves the file."},
+      {234, RowTarget::kControl, u"Deletes the file."},
+      {215, RowTarget::kControl, u"Select the folder where cut maps will be saved."},
+      {222, RowTarget::kControl, u"Auto queue file for next Palm sync."},
+  };
+  for (const auto& k : cases) {
+    HWND target = RowWindow(page_->PageWindow(), k.id, k.target);
+    ASSERT_NE(target, nullptr) << k.id;
+    RECT r{};
+    GetWindowRect(target, &r);
+    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    // The move reaches the control (which relays it), then the pointer
+    // rests for the initial delay.
+    auto pump = [] {
+      MSG msg{};
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    };
+    platform::ui::Screen::MouseMove(x, y, 0);
+    pump();
+    clock.advance(200);
+    pump();
+    EXPECT_EQ(platform::ui::ShownTooltip(), k.text) << k.id;
+    // Away from every tool: the tip goes.
+    platform::ui::Screen::MouseMove(810, 165, 0);
+    pump();
+    SendMessageW(page_->Tooltip(), TTM_POP, 0, 0);
+  }
+  ole_->Release();
+  ole_ = nullptr;
+  F().UnloadComponent(cookie_);
+  cookie_ = 0;
+  DestroyWindow(host_window_);
+  platform::ui::Screen::UseHandheld();
+  platform::base::SetClock(nullptr);
 }
 
 // The page's looks, written as PNG files into the folder that

@@ -1,5 +1,5 @@
 // qarn_desktop_root ROOT EXTRACT [--grid]: prepares the demo's desktop root
-// (hostapp/desktop_root.h).
+// (hostapp/desktop_root.h) and installs the export component there.
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
   }
   std::string error = hostapp::PrepareDesktopRoot(argv[1], argv[2], argc == 4);
   if (error.empty()) error = hostapp::InstallSwapkit(argv[1]);
+  if (error.empty()) error = hostapp::InstallComponent(argv[1], QARN_KELVOEXPORT_MODULE);
   if (!error.empty()) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;

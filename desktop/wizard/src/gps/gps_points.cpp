@@ -1,5 +1,6 @@
 // The host's coordinates, the names of waypoints sent to a receiver or a
 // handheld, and the thinning of a route's points to what a receiver holds.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,6 +12,92 @@ namespace wizard {
 namespace {
 
 constexpr double kUnitsPerDegree = 8388608.0;  // 2^23
+
+// The first point of at[a .. b] farthest (above 0) from the line a-b, as
+// geoDistanceToLine measures; -1 when none is off the line. That measure
+// settles the nearest point on the sphere by a long search, so over a
+// stretch no more than kSmallSpan degrees across, below kPolar degrees of
+// latitude, it is taken only where it can matter: the plane at each point
+// (its longitude shortened by the cosine of its latitude, with the same
+// first guess of the nearest point) gives every distance to within about
+// tan(latitude) times the distance in radians, as the scale drifts with
+// the latitude. Only the points the plane puts near enough the farthest to
+// be farthest on the sphere are measured; the others cannot reach it, so
+// the first farthest point is the one a measurement of every point gives.
+// A wider stretch has every point measured.
+struct Plane {
+  std::vector<double> shrink;  // cos(latitude) of each point
+};
+
+std::int32_t Farthest(const std::vector<geoPoint>& at, const Plane& plane, std::int32_t a, std::int32_t b,
+                      std::vector<double>& exact) {
+  constexpr double kSmallSpan = 0.25;
+  constexpr double kPolar = 75;
+  constexpr double kRadian = 0.017453292519943295;
+  // Well above the rounding of the nearest point (about 2e-5 km).
+  constexpr double kSlackKm = 1e-4;
+  const geoPoint* start = &at[static_cast<std::size_t>(a)];
+  const geoPoint* end = &at[static_cast<std::size_t>(b)];
+  auto measure = [&](std::int32_t j) {
+    return geoDistanceToLine(&at[static_cast<std::size_t>(j)], start, end, nullptr);
+  };
+  const auto length = static_cast<std::size_t>(b - a + 1);
+  exact.assign(length, -1.0);  // -1: not measured
+
+  std::uint32_t xmin = start->x, xmax = start->x, ymin = start->y, ymax = start->y;
+  for (std::int32_t j = a; j <= b; ++j) {
+    const geoPoint& p = at[static_cast<std::size_t>(j)];
+    xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
+    ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
+  }
+  const bool small = (xmax - xmin) <= kSmallSpan * kUnitsPerDegree && (ymax - ymin) <= kSmallSpan * kUnitsPerDegree &&
+                     std::fabs(HostLatitude(ymin)) < kPolar && std::fabs(HostLatitude(ymax)) < kPolar;
+  if (small) {
+    const double x0 = start->x, y0 = start->y;
+    const double dx = static_cast<double>(end->x) - x0, dy = static_cast<double>(end->y) - y0;
+    std::vector<double>& flat = exact;  // the plane's distances first, in units
+    double flatMost = 0;
+    for (std::int32_t j = a; j <= b; ++j) {
+      const geoPoint& p = at[static_cast<std::size_t>(j)];
+      const double c = plane.shrink[static_cast<std::size_t>(j)];
+      const double ex = dx * c, ey = dy, len2 = ex * ex + ey * ey;
+      double t = len2 > 0 ? ((p.x - x0) * c * ex + (p.y - y0) * ey) / len2 : 0;
+      t = std::clamp(t, 0.0, 1.0);
+      const double ox = (p.x - (x0 + t * dx)) * c, oy = p.y - (y0 + t * dy);
+      const double d = std::sqrt(ox * ox + oy * oy);
+      flat[static_cast<std::size_t>(j - a)] = d;
+      flatMost = std::max(flatMost, d);
+    }
+    // How far the plane at a point may be off at a distance d (radians)
+    // from it: its longitude scale drifts by tan(latitude) per radian of
+    // latitude, so by about tan(latitude) x d (three times that, to be
+    // safe), and the sphere bends away by about d squared; what can be as
+    // far as the farthest within that is measured.
+    const double slope = std::tan(std::max(std::fabs(HostLatitude(ymin)), std::fabs(HostLatitude(ymax))) * kRadian);
+    auto off = [slope](double units) {
+      const double d = units / kUnitsPerDegree * kRadian;
+      return 3 * slope * d + d * d + 1e-7;
+    };
+    const double slackUnits = kSlackKm / 111.0 * kUnitsPerDegree;
+    const double least = flatMost * (1 - off(flatMost)) - slackUnits;
+    for (std::int32_t j = a; j <= b; ++j) {
+      double& d = exact[static_cast<std::size_t>(j - a)];
+      d = d * (1 + off(d)) + slackUnits >= least ? measure(j) : -1.0;
+    }
+  } else {
+    for (std::int32_t j = a; j <= b; ++j) exact[static_cast<std::size_t>(j - a)] = measure(j);
+  }
+  double farthest = 0;
+  std::int32_t found = -1;
+  for (std::int32_t j = a; j <= b; ++j) {
+    const double d = exact[static_cast<std::size_t>(j - a)];
+    if (d > farthest) {
+      farthest = d;
+      found = j;
+    }
+  }
+  return found;
+}
 
 }  // namespace
 
@@ -90,31 +177,29 @@ int TransferWizard::ThinRoutePoints(std::vector<RoutePoint>& points, std::vector
   // The great-circle length of the input between two source indexes, summed
   // from the first in order. Each pair's sum is kept until the pair splits,
   // so every sum compared is the one a fresh summation would give.
+  // The distances between consecutive points are measured once; each sum
+  // adds them in the same order a fresh summation would.
+  std::vector<double> step(input.size() > 1 ? input.size() - 1 : 0);
+  for (std::size_t j = 0; j < step.size(); ++j) step[j] = geoDistance(&at[j], &at[j + 1]);
   auto length = [&](std::int32_t from, std::int32_t to) {
     double sum = 0;
-    for (auto j = static_cast<std::size_t>(from); j < static_cast<std::size_t>(to); ++j)
-      sum += geoDistance(&at[j], &at[j + 1]);
+    for (auto j = static_cast<std::size_t>(from); j < static_cast<std::size_t>(to); ++j) sum += step[j];
     return sum;
   };
   std::vector<double> sums;
   for (std::size_t k = 0; k + 1 < kept.size(); ++k) sums.push_back(length(kept[k], kept[k + 1]));
 
+  std::vector<double> scratch;
+  Plane plane;
+  plane.shrink.resize(input.size());
+  for (std::size_t j = 0; j < input.size(); ++j) plane.shrink[j] = std::cos(HostLatitude(at[j].y) * 0.017453292519943295);
   for (std::int32_t pass = 0; pass < n && static_cast<std::int32_t>(kept.size()) < limit; ++pass) {
     if (sums.empty()) break;
     std::size_t pair = 0;
     for (std::size_t k = 1; k < sums.size(); ++k)
       if (sums[k] > sums[pair]) pair = k;
     const std::int32_t a = kept[pair], b = kept[pair + 1];
-    double farthest = 0;
-    std::int32_t found = -1;
-    for (std::int32_t j = a; j <= b; ++j) {
-      const double d = geoDistanceToLine(&at[static_cast<std::size_t>(j)], &at[static_cast<std::size_t>(a)],
-                                         &at[static_cast<std::size_t>(b)], nullptr);
-      if (d > farthest) {
-        farthest = d;
-        found = j;
-      }
-    }
+    const std::int32_t found = Farthest(at, plane, a, b, scratch);
     // Nothing off the line: every later pass would pick the same pair and
     // find nothing again, so they can be spared.
     if (found < 0) break;

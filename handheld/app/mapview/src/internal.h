@@ -59,6 +59,7 @@ struct Interaction {
   int pressed = 0;
   int followTick = 0;
   int slowOutside = 0;
+  bool outsideNoticeShown = false;  // the receiver lies outside the range followed, and the panel said so
   bool blink = false;
 };
 Interaction& I();

@@ -996,3 +996,16 @@ struct IVantrel_RouteIndex : IUnknown {
  protected:
   ~IVantrel_RouteIndex() = default;
 };
+
+// --- The export tab control's colours ------------------------------------------------
+// The host's colour interface on a component's control: after IUnknown's
+// three, SetColors with the six colours of the host's scheme ([0] control
+// background, [1] dialog background, [2], [3], [4] text, [5]). The export
+// control implements it without answering it through QueryInterface: the
+// host reaches it as the control's base.
+struct IVantrel_Framework_Colors : IUnknown {
+  virtual HRESULT SetColors(COLORREF c0, COLORREF c1, COLORREF c2, COLORREF c3, COLORREF c4, COLORREF c5) = 0;  // 1
+
+ protected:
+  ~IVantrel_Framework_Colors() = default;
+};
