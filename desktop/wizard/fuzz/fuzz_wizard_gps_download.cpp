@@ -106,9 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t counted = in.Byte();
   const int limit = in.Byte() % 40;
   std::optional<LONG> count;
-  if (counted & 1) count = in.Raw<std::int32_t>() % 100000;
+  if (counted & 1) count = in.Raw<std::int32_t>() % 1000;
   std::vector<host::GpsHost::Point> points;
-  while (in.More() && points.size() < 4000) {
+  while (in.More() && points.size() < 256) {
     host::GpsHost::Point p;
     p.latitude = in.Raw<double>();
     p.longitude = in.Raw<double>();

@@ -8,12 +8,14 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <tuple>
 
 #include "export/hotsync/hotsync.h"
 #include "handheld/exportareainfo.h"
 #include "handheld/exportdriver.h"
 #include "handheld/palmdatabase.h"
 #include "handheld/pointtextfile.h"
+#include "host/drawlayer_host.h"
 #include "host/route_host.h"
 #include "platform/classlib/file.h"
 #include "platform/module.h"
@@ -441,6 +443,90 @@ TEST_F(HandheldRoute, AnExistingRouteIsReplacedOnlyOnYesAndNoViasIsSilence) {
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(routes_->routes().size(), 1u);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// --- Waypoints received into a draw layer ------------------------------------------------------
+
+class HandheldWaypointReceive : public Handheld {
+ protected:
+  void SetUp() override {
+    Handheld::SetUp();
+    layers_ = std::make_unique<host::DrawLayerHost>(F());
+  }
+  void TearDown() override {
+    layers_.reset();
+    Handheld::TearDown();
+  }
+  std::vector<std::string> Boxes() const { return Logged("MessageBox("); }
+  std::unique_ptr<host::DrawLayerHost> layers_;
+};
+
+TEST_F(HandheldWaypointReceive, EachWaypointIsAPointOfTheLayer) {
+  const char* syncKey = "Software\\Microsoft\\Windows CE Services\\Partners\\Pocket\\Services\\Synchronization";
+  SetText(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows CE Services", "Last Device", "Pocket");
+  SetText(HKEY_CURRENT_USER, syncKey, "Briefcase Path", "C:\\Sync");
+  fs::create_directories(Desktop("Sync"));
+  TestWizard w(Host(), "Swapkit", nullptr);
+  const std::string none =
+      "MessageBox(\"No waypoints were found.  Please synchronize your handheld device and try to import the file "
+      "again.\", \"Swapkit\", 64) = 1";
+  const std::string received =
+      "MessageBox(\"Waypoints have been successfully received from the device.\", \"Swapkit\", 64) = 1";
+
+  F().ClearLog();
+  w.ReceiveWaypointsFromHandheld(kPocketPC, kNewItem, "From Pocket PC", kLayerWaypoints);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{none});
+  EXPECT_TRUE(layers_->layers().empty());
+
+  for (const auto& [name, x, y] : {std::tuple{"Corner", 0x80010000u, 0x70020000u},
+                                   std::tuple{"Gate", 0x80030000u, 0x70040000u}}) {
+    CFile file;
+    ASSERT_TRUE(file.Open((std::string("C:\\Sync\\") + name + ".WPT").c_str(), CFile::modeCreate | CFile::modeWrite));
+    w.driver().WriteWaypointLine(file, name, y, x, "", "");
+  }
+  F().ClearLog();
+  w.ReceiveWaypointsFromHandheld(kPocketPC, kNewItem, "From Pocket PC", kLayerWaypoints);
+  ASSERT_EQ(layers_->layers().size(), 1u);
+  const host::DrawLayerHost::Layer& layer = layers_->layers()[0];
+  EXPECT_EQ(layer.name, "From Pocket PC");
+  EXPECT_EQ(layer.type, kLayerWaypoints);
+  EXPECT_EQ(layers_->current(), 0);
+  ASSERT_EQ(layer.objects.size(), 2u);
+  EXPECT_EQ(layer.objects[0].label, "Corner");
+  EXPECT_EQ(layer.objects[0].kind, host::kDrawPointKind);
+  ASSERT_EQ(layer.objects[0].points.size(), 1u);
+  EXPECT_EQ(layer.objects[0].points[0].x, 0x80010000u);
+  EXPECT_EQ(layer.objects[0].points[0].y, 0x70020000u);
+  EXPECT_EQ(layer.objects[1].label, "Gate");
+  EXPECT_EQ(layers_->refreshes(), 1);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{received});
+
+  // Into an existing layer; one that does not open takes nothing.
+  const LONG closed = layers_->AddLayer("Closed", kLayerWaypoints);
+  layers_->SetOpenable(closed, false);
+  F().ClearLog();
+  w.ReceiveWaypointsFromHandheld(kPocketPC, closed, "", 0);
+  EXPECT_TRUE(layers_->layers()[1].objects.empty());
+  EXPECT_TRUE(Boxes().empty());
+  w.ReceiveWaypointsFromHandheld(kPocketPC, 0, "", 0);
+  EXPECT_EQ(layers_->layers()[0].objects.size(), 4u);
+
+  // A Palm OS handheld's points come from the received-points file.
+  WaypointEntry point;
+  point.name = "Summit";
+  point.y = 0x70000000;
+  point.x = 0x80000000;
+  fs::create_directories(Desktop("Vantrel Docs/Mobile Maps/Wpts Transfer"));
+  ASSERT_EQ(pointfile::AppendPointToTextFile(kDefaultPointReceiveFile, point), 1);
+  w.ReceiveWaypointsFromHandheld(kPalmOS, kNewItem, "From Palm", kLayerWaypoints);
+  ASSERT_EQ(layers_->layers().size(), 3u);
+  ASSERT_EQ(layers_->layers()[2].objects.size(), 1u);
+  EXPECT_EQ(layers_->layers()[2].objects[0].label, "Summit");
+  EXPECT_EQ(layers_->layers()[2].objects[0].points[0].x, 0x80000000u);
 }
 
 }  // namespace

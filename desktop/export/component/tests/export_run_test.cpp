@@ -335,6 +335,7 @@ enum class Cause {
   kNoFeatureTables,
   kNoPreview,
   kFolderMissing,
+  kSerializerNotOpened,
 };
 struct ErrorCase {
   const char* name;
@@ -384,6 +385,11 @@ TEST_P(ExportRunError, EachCodeFromItsCauseLeavesTheHostAsItWas) {
     case Cause::kFolderMissing:
       SetMachineText(kPalmKey, "DatabasePath", "C:\\No Such Folder");
       break;
+    case Cause::kSerializerNotOpened:
+      // The map database's scratch file cannot be made where a folder
+      // holds its name.
+      fs::create_directory(Device("ZTS_PDB.tmp"));
+      break;
   }
   const geoPoint centre = host_.map().GetCenter();
   const int level = host_.map().GetMagnification();
@@ -391,10 +397,12 @@ TEST_P(ExportRunError, EachCodeFromItsCauseLeavesTheHostAsItWas) {
   EXPECT_EQ(Shown(result), "ERROR " + std::to_string(e.code));
   ExpectHostAsBefore(centre, level);
   EXPECT_EQ(!Logged("ViewSetting_Set(0)").empty(), e.changesHost);
-  if (e.cause == Cause::kOverwriteNo) {
-    EXPECT_EQ(FileBytes(Device("West Oakland.PDB")), old);
+  if (e.cause == Cause::kOverwriteNo || e.cause == Cause::kSerializerNotOpened) {
+    if (e.cause == Cause::kOverwriteNo) EXPECT_EQ(FileBytes(Device("West Oakland.PDB")), old);
     EXPECT_TRUE(PageGot("StopWaiting")) << "the page learns of the cancel";
-  } else {
+    EXPECT_TRUE(c_->cancelled());
+  }
+  if (e.cause != Cause::kOverwriteNo) {
     EXPECT_FALSE(fs::exists(Device("West Oakland.PDB")));
   }
   if (e.cause == Cause::kFolderMissing)
@@ -419,7 +427,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"UnknownFeatureTable", Cause::kUnknownFeatureTable, kRunFeatureTable, true},
                       ErrorCase{"NoFeatureTables", Cause::kNoFeatureTables, kRunNoHost, true},
                       ErrorCase{"NoPreview", Cause::kNoPreview, kRunNoArea, true},
-                      ErrorCase{"FolderMissing", Cause::kFolderMissing, kRunFileNotCreated, true}),
+                      ErrorCase{"FolderMissing", Cause::kFolderMissing, kRunFileNotCreated, true},
+                      ErrorCase{"SerializerNotOpened", Cause::kSerializerNotOpened, kRunBadSerializer, true}),
     [](const ::testing::TestParamInfo<ErrorCase>& i) { return std::string(i.param.name); });
 
 // --- Cancel ---------------------------------------------------------------------
@@ -483,10 +492,10 @@ TEST_F(ExportRun, OverwriteYesReplacesTheFileAndItsArea) {
   F().AnswerMessageBox(IDYES);
   const Variant result = ExportMap("West Oakland");
   ASSERT_EQ(result.vt, VT_I4) << Shown(result);
-  EXPECT_EQ(Logged("MessageBox(\"The file C:\\My Documents\\West Oakland.PDB already exists. Would you like to "
-                   "replace it?\", \"Warning\", 52) = 6"),
-            std::vector<std::string>{"MessageBox(\"The file C:\\My Documents\\West Oakland.PDB already exists. Would you "
-                                     "like to replace it?\", \"Warning\", 52) = 6"});
+  const std::string question =
+      "MessageBox(\"The file C:\\My Documents\\West Oakland.PDB already exists. Would you like to replace it?\", "
+      "\"Warning\", 52) = 6";
+  EXPECT_EQ(Logged("MessageBox("), std::vector<std::string>{question}) << "Yes and No, exclamation";
   const Bytes second = FileBytes(Device("West Oakland.PDB"));
   EXPECT_EQ(second.size(), first.size());
   EXPECT_EQ(c_->areas().Count(), 1) << "the old area of that name dropped";
@@ -542,7 +551,8 @@ TEST_F(ExportRun, GridCellsApartShareTheBarAndCellsInARowAreCutAsOne) {
     EXPECT_EQ(all.back(), 100);
     for (std::size_t a = 0; a < k.areas; ++a) {
       // Each area's two levels stay in its share of the bar and fill it.
-      const LONG low = static_cast<LONG>(100 * a / k.areas), high = static_cast<LONG>((100 * (a + 1) + k.areas - 1) / k.areas);
+      const LONG low = static_cast<LONG>(100 * a / k.areas);
+      const LONG high = static_cast<LONG>((100 * (a + 1) + k.areas - 1) / k.areas);
       for (std::size_t l = 0; l < 2; ++l)
         for (LONG p : cuts[2 * a + l]) {
           EXPECT_GE(p, low) << "area " << a;
@@ -564,6 +574,25 @@ TEST_F(ExportRun, GridCellsApartShareTheBarAndCellsInARowAreCutAsOne) {
     cookie_ = 0;
     fs::remove(Device("Cells.PDB"));
   }
+}
+
+// --- Command 14: queue a map written before -----------------------------------
+
+TEST_F(ExportRun, QueueAMapWrittenBefore) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  auto queue = [&](const char* name, bool q) {
+    return Shown(Send(component_command::kQueueMapFile, Variant::NarrowText(name), Variant::Bool(q)));
+  };
+  EXPECT_EQ(queue("", true), "ERROR " + std::to_string(kRunNoName));
+  EXPECT_EQ(queue("West Oakland", true), "ERROR " + std::to_string(kRunNoArea)) << "no area";
+  EXPECT_EQ(AideLog().find("PltInstallFile"), std::string::npos);
+  c_->areas().AddArea(bounds_, "West Oakland", nullptr);
+  EXPECT_EQ(queue("West Oakland", false), "I4 0");
+  EXPECT_EQ(AideLog().find("PltInstallFile"), std::string::npos) << "not asked to queue";
+  if (c_->areas().Count() == 0) c_->areas().AddArea(bounds_, "West Oakland", nullptr);
+  EXPECT_EQ(queue("West Oakland", true), "I4 0");
+  EXPECT_NE(AideLog().find("PltInstallFile(\"Alice\", \"C:\\My Documents\\West Oakland.PDB\") = 0"), std::string::npos)
+      << AideLog();
 }
 
 }  // namespace

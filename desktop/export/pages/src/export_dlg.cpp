@@ -774,7 +774,7 @@ void CExportDlg::ApplyState(const ControlState& state) {
   const bool create = state.export_createmode_state != 0;
   Check(kCreateNew, create);
   Check(kViewSaved, !create);
-  if (SavedLayout()) ApplyCreateView(create);
+  ApplyCreateView(create);
   if (create && control()) control()->RequestShowCurrentMapAreas();
 }
 

@@ -507,6 +507,24 @@ TEST_F(ExportPageTest, TheRunsPumpPassesOnlyTheExchangeButton) {
   EXPECT_TRUE(Called("CenterPreview")) << Calls();
 }
 
+// Dialog 216 has no progress bar; one added as 224 takes the range and
+// the position the component sends.
+TEST_F(ExportPageTest, AProgressBarWhenThePageHasOne) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  page_->SetProgressRange(0, 100);  // none: nothing but the pump
+  HWND bar = CreateWindowExW(0, PROGRESS_CLASS, u"", WS_CHILD | WS_VISIBLE, 10, 120, 200, 14, page_->PageWindow(),
+                             reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(224)), nullptr, nullptr);
+  ASSERT_NE(bar, nullptr);
+  Variant result;
+  ASSERT_EQ(control_->KelvoExport_Control_Message(control_command::kProgressRange, Variant::I4(0), Variant::I4(200),
+                                                  &result),
+            S_OK);
+  EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 0);
+  ASSERT_EQ(control_->KelvoExport_Control_Message(control_command::kProgress, Variant::I4(150), Variant(), &result),
+            S_OK);
+  EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 150);
+}
+
 // A program folder too long to join with the library's name counts as no
 // library: nothing is loaded (and nothing is written past a buffer).
 TEST_F(ExportPageTest, AFolderTooLongForThePathIsNoLibrary) {
@@ -712,10 +730,18 @@ TEST_F(ExportPageTest, RoutesFromTheHost) {
 // The folder browser answered from the thread's event pump: cancelled, or
 // the folder `g_folder` opened and taken.
 const char16_t* g_folder = nullptr;
+std::string g_browserPicture;  // a PNG of the open browser, when named
 void AnswerBrowser() {
   const auto modals = platform::ui::RunningModals();
   if (modals.empty()) return;
   HWND top = modals.back().hwnd;
+  if (!g_browserPicture.empty()) {
+    // Painted at once (the pump may not read the queue itself).
+    for (HWND w : platform::ui::Screen::ZOrder())
+      RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    platform::ui::Screen::SaveScreenshot(g_browserPicture.c_str());
+    g_browserPicture.clear();
+  }
   if (g_folder) PostMessageW(top, platform::ui::kFolderGo, 0, reinterpret_cast<LPARAM>(g_folder));
   PostMessageW(top, WM_COMMAND, g_folder ? IDOK : IDCANCEL, 0);
 }
@@ -899,6 +925,22 @@ TEST_F(ExportPageTest, Pictures) {
     DestroyWindow(host_window_);
     platform::ui::Screen::UseHandheld();
   }
+  // The folder browser over the page, opened by Save without a folder.
+  ASSERT_TRUE(platform::ui::Screen::UseDesktop(820, 420));
+  ASSERT_NO_FATAL_FAILURE(Start(800, 150));
+  SetMachineText(kPalmKey, "DatabasePath", "");
+  g_folder = nullptr;
+  g_browserPicture = std::string(dir) + "/export-page-folder-browser.png";
+  platform::ui::SetEventPump(GetCurrentThreadId(), &AnswerBrowser);
+  page_->Save();
+  platform::ui::SetEventPump(GetCurrentThreadId(), nullptr);
+  EXPECT_TRUE(g_browserPicture.empty()) << "the browser was shown";
+  ole_->Release();
+  ole_ = nullptr;
+  F().UnloadComponent(cookie_);
+  cookie_ = 0;
+  DestroyWindow(host_window_);
+  platform::ui::Screen::UseHandheld();
   DeleteObject(controlBrush);
   DeleteObject(pageBrush);
 }

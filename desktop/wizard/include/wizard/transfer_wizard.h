@@ -117,6 +117,10 @@ class TransferWizard : public WizardFrame {
   // The file's first via is the start, its last via the end, its items the
   // stops in order. A file without vias (or no file) ends it without a word.
   void ReceiveRouteFromHandheld(const std::string& path, int target, const std::string& newName);
+  // Brings the waypoints the handheld left (as HandheldWaypointsAvailable
+  // finds them) into draw layer `target`, or for kNewItem a new layer file
+  // named `newName` of kind `newKind`: one point object each.
+  void ReceiveWaypointsFromHandheld(int deviceKind, int target, const std::string& newName, int newKind);
 
   // --- Folders kept for the run ---------------------------------------------------
   // The Palm OS DatabasePath with a backslash (read on first use).

@@ -13,6 +13,7 @@ platform::ui::ResourceModule& Resources() {
     AddFrameTemplate(*m);
     AddPageTemplates(*m);
     AddReceiveGpsLogResources(*m);
+    AddHandheldStrings(*m);
     platform::ui::RegisterModule(m);
     return m;
   }();

@@ -9,5 +9,6 @@ void AddStrings(platform::ui::ResourceModule& m);
 void AddFrameTemplate(platform::ui::ResourceModule& m);
 void AddPageTemplates(platform::ui::ResourceModule& m);
 void AddReceiveGpsLogResources(platform::ui::ResourceModule& m);
+void AddHandheldStrings(platform::ui::ResourceModule& m);
 
 }  // namespace wizard

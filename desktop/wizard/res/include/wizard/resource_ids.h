@@ -115,3 +115,5 @@ constexpr int IDS_GPS_LOG_RECEIVE_FAILED = 12046;
 // Captions of the handheld exchanges' failures and questions.
 constexpr int IDS_DATA_EXCHANGE_ERROR = 11913;
 constexpr int IDS_EXCHANGE_WARNING = 11985;
+// Receiving from a handheld.
+constexpr int IDS_NO_HANDHELD_WAYPOINTS = 12049;
