@@ -3,7 +3,6 @@
 #include <initializer_list>
 
 #include "component/host_service.h"
-#include "export/preview/geometry.h"
 
 using platform::com::ComPtr;
 
@@ -104,26 +103,33 @@ HRESULT ComponentDataConnection::AddArea(const geoPoint points[4], LONG indexVal
   auto coord = [](std::uint32_t v) { return static_cast<LONG>(v); };
   const LONG a = ids[0];
   const LONG b = ids[1];
-  for (auto values : {std::initializer_list<LONG>{a, b, 55, coord(points[0].x), coord(points[0].y), coord(points[1].x),
-                                                  coord(points[1].y), coord(points[2].x), coord(points[2].y),
-                                                  coord(points[3].x), coord(points[3].y)},
-                      std::initializer_list<LONG>{a, b, 1, indexValue},
-                      std::initializer_list<LONG>{a, b, 47, class1, class2}, std::initializer_list<LONG>{a, b, 63}}) {
-    hr = items()->HostRequests_Send(hostreq::kSetProperty, values.begin(), static_cast<LONG>(values.size()), nullptr,
-                                    nullptr, 0);
-    if (FAILED(hr)) return hr;
-  }
+  if (FAILED(hr = SetItemProperty(a, b, 55,
+                                  {coord(points[0].x), coord(points[0].y), coord(points[1].x), coord(points[1].y),
+                                   coord(points[2].x), coord(points[2].y), coord(points[3].x), coord(points[3].y)})) ||
+      FAILED(hr = SetItemProperty(a, b, 1, {indexValue})) ||
+      FAILED(hr = SetItemProperty(a, b, 47, {class1, class2})) || FAILED(hr = SetItemProperty(a, b, 63, {})))
+    return hr;
   if (id1) *id1 = a;
   if (id2) *id2 = b;
   return S_OK;
 }
 
-HRESULT ComponentDataConnection::RemoveArea(const geoRect& area) {
+HRESULT ComponentDataConnection::RemoveAreaAt(geoPoint centre) {
   auto service = HostItemService();
   if (!service || !registered()) return E_FAIL;
-  geoPoint centre{0, 0};
-  RectCentre(area, &centre, false);
   return service->FrameworkItems2_RemoveAt(connection_.get(), centre, -1, 0);
+}
+
+HRESULT ComponentDataConnection::SetItemProperty(LONG id1, LONG id2, LONG property,
+                                                 std::initializer_list<LONG> values) {
+  if (!items_) return E_FAIL;
+  LONG all[16] = {id1, id2, property};
+  LONG count = 3;
+  for (LONG v : values) {
+    if (count == 16) return E_INVALIDARG;
+    all[count++] = v;
+  }
+  return items_->HostRequests_Send(hostreq::kSetProperty, all, count, nullptr, nullptr, 0);
 }
 
 // --- FrameworkTool ------------------------------------------------------------

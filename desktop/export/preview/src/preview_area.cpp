@@ -19,19 +19,53 @@ void CentredEdges(std::uint32_t c, std::int32_t extent, std::uint32_t* low, std:
 
 }  // namespace
 
-int CPreviewArea::Attach(IUnknown* host, SHORT cookie) {
-  if (!host) return 0;
+int CPreviewArea::Attach(IUnknown* host, SHORT cookie, ComponentDataConnectionClient* owner) {
+  if (!host || !owner) return 0;
   host_.Reset(host);
   cookie_ = cookie;
+  connection_.SetOwner(owner);
+  connection_.Register();
   void* map = nullptr;
   map_.Adopt(SUCCEEDED(host->QueryInterface(IID_IVantrel_Map2D_Get, &map)) ? static_cast<IUnknown*>(map) : nullptr);
   return 1;
 }
 
 int CPreviewArea::Detach() {
+  connection_.Unregister();
   map_.Reset();
   host_.Reset();
   return 1;
+}
+
+void CPreviewArea::ShowOutline(bool commit, bool redraw) {
+  geoRect rect{};
+  if (!GetExportRect(&rect)) return;  // unattached: nothing is drawn
+  if (!outlineItem_.attached()) outlineItem_.Attach(&connection_);
+  if (outlineItem_.attached()) {
+    const LONG a = outlineItem_.id1();
+    const LONG b = outlineItem_.id2();
+    connection_.SetItemProperty(a, b, 38, {1});
+    connection_.SetItemProperty(a, b, 42, {0});
+    connection_.SetItemProperty(a, b, 37, {1});
+    connection_.SetItemProperty(a, b, 41, {0});
+    connection_.SetItemProperty(a, b, 72, {kOutlineClassBorder, kOutlineClassFill});
+    connection_.SetItemProperty(a, b, 83,
+                                {static_cast<LONG>(rect.xmin), static_cast<LONG>(rect.ymin),
+                                 static_cast<LONG>(rect.xmax), static_cast<LONG>(rect.ymax)});
+    if (commit) {
+      if (auto service = HostItemService())
+        service->FrameworkItems2_RedrawItem(connection_.hostConnection(), a, b, kRedrawItemInPlace);
+    }
+  }
+  if (redraw) RequestMapRedraw();
+}
+
+void CPreviewArea::HideOutline() {
+  // A tool never attached is not detached: that would hand the map back to
+  // the host's own tool, or clear whatever tool the user chose.
+  if (editTool_.tool()) editTool_.Detach();
+  if (outlineItem_.attached()) outlineItem_.Detach();
+  RequestMapRedraw();
 }
 
 void CPreviewArea::GetCentre(std::uint32_t* x, std::uint32_t* y) const {

@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "component/host_service.h"
 #include "export/preview/preview_area.h"
 #include "hostcom/hostcom.h"
 #include "platform/sysinfo.h"
+#include "recording_host_tools.h"
 
 namespace {
 
@@ -37,7 +39,7 @@ constexpr std::uint32_t kXOnly = 0xC0000000;  // a longitude, south of the globe
 class Preview : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(preview.Attach(&host, 7), 1);
+    ASSERT_EQ(preview.Attach(&host, 7, &owner), 1);
     preview.SetCentre(0x80000000, 0x80000000);
     preview.SetSize(0x01000000, 0x02000000);
     platform::TakeDebugOutput();
@@ -47,6 +49,7 @@ class Preview : public ::testing::Test {
     EXPECT_EQ(host.refs, 0u);
   }
   FakeHost host{true};
+  recording_host::Owner owner;
   CPreviewArea preview;
 };
 
@@ -135,23 +138,28 @@ TEST_F(Preview, ExportRectIsTheComputedOneWhileValid) {
 }
 
 TEST(PreviewAttach, AttachedOnlyWithTheMapInterface) {
+  recording_host::Owner owner;
   CPreviewArea preview;
   geoRect r{1, 1, 1, 1};
   EXPECT_EQ(preview.Center(&r), 0);
   EXPECT_EQ(preview.GetExportRect(&r), 0);
   EXPECT_TRUE(Same(r, geoRect{1, 1, 1, 1}));
-  EXPECT_EQ(preview.Attach(nullptr, 3), 0);
+  EXPECT_EQ(preview.Attach(nullptr, 3, &owner), 0);
   EXPECT_EQ(preview.host(), nullptr);
+  FakeHost unused(true);
+  EXPECT_EQ(preview.Attach(&unused, 3, nullptr), 0);  // no owner
+  EXPECT_EQ(preview.host(), nullptr);
+  EXPECT_EQ(unused.refs, 0u);
 
   FakeHost without(false);
-  EXPECT_EQ(preview.Attach(&without, 3), 1);
+  EXPECT_EQ(preview.Attach(&without, 3, &owner), 1);
   EXPECT_EQ(preview.host(), &without);
   EXPECT_EQ(preview.cookie(), 3);
   EXPECT_FALSE(preview.attached());
   EXPECT_EQ(preview.Center(&r), 0);
 
   FakeHost with(true);
-  EXPECT_EQ(preview.Attach(&with, 4), 1);
+  EXPECT_EQ(preview.Attach(&with, 4, &owner), 1);
   EXPECT_TRUE(preview.attached());
   EXPECT_EQ(without.refs, 0u);
   EXPECT_EQ(with.refs, 2u);  // the host and its map interface
@@ -183,6 +191,58 @@ TEST(PreviewOutline, SetOutlineRectCentresWithoutWrap) {
     EXPECT_EQ(y, c.centre.y) << std::hex << c.rect.xmin;
     EXPECT_TRUE(Same(preview.outlineRect(), c.rect));
   }
+}
+
+// The outline against a recording host: the data connection registers at
+// Attach, the item is made once and takes its properties at every show.
+TEST(PreviewOutline, ShowAndHide) {
+  recording_host::FakeFramework framework;
+  SetHostService(static_cast<IVantrel_FrameworkItems2*>(&framework));
+  {
+    recording_host::Owner owner;
+    FakeHost host(true);
+    CPreviewArea preview;
+    preview.ShowOutline(true, true);  // not attached: nothing drawn
+    EXPECT_TRUE(framework.log.empty());
+
+    ASSERT_EQ(preview.Attach(&host, 7, &owner), 1);
+    preview.SetCentre(0x80000000, 0x80000000);
+    preview.SetSize(0x01000000, 0x02000000);
+    preview.ShowOutline(true, true);
+    preview.ShowOutline(false, false);
+    using recording_host::Log;
+    const Log properties = {
+        "items 10016 100 101 38 1",
+        "items 10016 100 101 42 0",
+        "items 10016 100 101 37 1",
+        "items 10016 100 101 41 0",
+        "items 10016 100 101 72 293934112 293934096",
+        // west, north, east, south as the host's signed longs
+        "items 10016 100 101 83 2130706432 2139095040 -2130706432 -2139095040",
+    };
+    Log want = {"register", "items 10021 14", "announce 100 101 1 -1"};
+    want.insert(want.end(), properties.begin(), properties.end());
+    want.insert(want.end(), {"redraw item 100 101 2", "redraw 0"});
+    want.insert(want.end(), properties.begin(), properties.end());
+    EXPECT_EQ(std::exchange(framework.log, {}), want);
+
+    // Hiding removes the item; an edit tool never attached is left alone.
+    preview.HideOutline();
+    EXPECT_EQ(std::exchange(framework.log, {}), (Log{"remove item 100 101", "redraw 0"}));
+    EXPECT_FALSE(preview.outlineItem().attached());
+
+    preview.Refresh();
+    preview.HideOutline();
+    EXPECT_EQ(std::exchange(framework.log, {}),
+              (Log{"create edit tool", "manager mode 10", "tool client 1 0", "tool set 16", "tool reset",
+                   "manager mode 5", "redraw 0"}));
+    EXPECT_EQ(preview.Detach(), 1);
+    EXPECT_EQ(std::exchange(framework.log, {}), (Log{"unregister"}));
+  }
+  ClearHostService();
+  EXPECT_EQ(framework.refs, 0u);
+  EXPECT_EQ(framework.items.refs, 0u);
+  EXPECT_EQ(framework.tool.refs, 0u);
 }
 
 }  // namespace

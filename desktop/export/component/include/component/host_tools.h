@@ -14,6 +14,8 @@
 // Host user-interface thread only.
 #pragma once
 
+#include <initializer_list>
+
 #include "geo/point.h"
 #include "hostcom/hostcom.h"
 #include "platform/comptr.h"
@@ -104,8 +106,10 @@ class ComponentDataConnection final : public IVantrel_ComponentDataConnection {
   // id1 and id2 when given.
   HRESULT AddArea(const geoPoint points[4], LONG indexValue, LONG class1, LONG class2, LONG* id1 = nullptr,
                   LONG* id2 = nullptr);
-  // Removes the item at the area's centre.
-  HRESULT RemoveArea(const geoRect& area);
+  // Removes the item at an area's centre.
+  HRESULT RemoveAreaAt(geoPoint centre);
+  // Request 10016: `property` of item (id1, id2) takes `values`.
+  HRESULT SetItemProperty(LONG id1, LONG id2, LONG property, std::initializer_list<LONG> values);
 
  private:
   ComponentDataConnectionClient* owner_ = nullptr;

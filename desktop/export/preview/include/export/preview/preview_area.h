@@ -27,9 +27,16 @@
 
 #include <cstdint>
 
+#include "component/host_tools.h"
 #include "geo/point.h"
 #include "hostcom/hostcom.h"
 #include "platform/comptr.h"
+
+// The feature classes the host draws the preview's outline in.
+inline constexpr LONG kOutlineClassBorder = 0x11851420;
+inline constexpr LONG kOutlineClassFill = 0x11851410;
+// The redraw kind that redraws one item where it now lies.
+inline constexpr LONG kRedrawItemInPlace = 2;
 
 class CPreviewArea {
  public:
@@ -37,12 +44,28 @@ class CPreviewArea {
   CPreviewArea(const CPreviewArea&) = delete;
   CPreviewArea& operator=(const CPreviewArea&) = delete;
 
-  // Keeps the host and the component's cookie and asks the host for its map
-  // interface {10FED705-CB29-11D2-A580-00105A21C7E5}: the preview is attached
-  // when the host has it. 0 for a null host (nothing changed), else 1.
-  int Attach(IUnknown* host, SHORT cookie);
-  // Lets go of the host and its map interface. 1.
+  // Keeps the host and the component's cookie, gives the data connection
+  // its owner (the component's data-connection client) and registers it
+  // with the host, and asks the host for its map interface
+  // {10FED705-CB29-11D2-A580-00105A21C7E5}: the preview is attached when
+  // the host has it. 0 for a null host or owner (nothing changed), else 1.
+  int Attach(IUnknown* host, SHORT cookie, ComponentDataConnectionClient* owner);
+  // Unregisters the data connection and lets go of the host and its map
+  // interface. 1.
   int Detach();
+  // Attaches the host's edit tool to the preview's data connection, so that
+  // the outline can be dragged.
+  void Refresh() { editTool_.Attach(&connection_); }
+
+  // Shows the export rectangle as the outline item (created on first use):
+  // drawn in the outline classes, with `commit` the item redrawn in place,
+  // with `redraw` the map views redrawn.
+  void ShowOutline(bool commit, bool redraw);
+  // Detaches the edit tool, removes the outline item and redraws the map.
+  void HideOutline();
+  const MultiplePrintRect& outlineItem() const { return outlineItem_; }
+  ComponentDataConnection& connection() { return connection_; }
+  EditTool& editTool() { return editTool_; }
   bool attached() const { return static_cast<bool>(map_); }
   IUnknown* host() const { return host_.get(); }
   SHORT cookie() const { return cookie_; }
@@ -99,4 +122,7 @@ class CPreviewArea {
   std::uint32_t anchorB_ = 0;
   geoRect computed_{0, 0, 0, 0};
   geoRect outline_{0, 0, 0, 0};
+  ComponentDataConnection connection_;
+  EditTool editTool_{nullptr};
+  MultiplePrintRect outlineItem_;
 };
