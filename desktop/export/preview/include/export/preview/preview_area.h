@@ -100,6 +100,18 @@ class CPreviewArea {
   }
   int anchorMode() const { return anchorMode_; }
 
+  // The handle of a drag in progress (0 none, 1-4 edges, 5-8 corners) and
+  // where the pointer grabbed it.
+  void RecordDrag(int handle, LONG grabX, LONG grabY) {
+    dragHandle_ = handle;
+    grabX_ = grabX;
+    grabY_ = grabY;
+  }
+  void ResetDrag() { RecordDrag(0, 0, 0); }
+  int dragHandle() const { return dragHandle_; }
+  LONG grabX() const { return grabX_; }
+  LONG grabY() const { return grabY_; }
+
   // The outline takes `rect` and the centre becomes its centre (no wrap
   // across the 180th meridian); an invalid rectangle puts the centre at 0, 0.
   void SetOutlineRect(const geoRect& rect);
@@ -122,6 +134,9 @@ class CPreviewArea {
   std::uint32_t anchorB_ = 0;
   geoRect computed_{0, 0, 0, 0};
   geoRect outline_{0, 0, 0, 0};
+  int dragHandle_ = 0;
+  LONG grabX_ = 0;
+  LONG grabY_ = 0;
   ComponentDataConnection connection_;
   EditTool editTool_{nullptr};
   MultiplePrintRect outlineItem_;
