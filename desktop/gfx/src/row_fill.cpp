@@ -5,7 +5,6 @@
 #include <cstring>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
 #define GFX_ROW_FILL_X86 1
 #endif
 
@@ -24,35 +23,8 @@ __attribute__((target("avx2"))) void MergeAvx2(std::uint32_t* q, std::int32_t n,
   for (std::int32_t k = 0; k < n; ++k) q[k] = (q[k] & kFourthByte) | rgb;
 }
 
-// Stores of 64 bytes whose byte mask leaves out every fourth byte: nothing is
-// read, so a long run costs what a fill of the same bytes does. The first
-// store reaches only to a 64-byte boundary, so that the others never split a
-// cache line, and the last one stops at the run's end; bytes a mask leaves
-// out are not touched at all.
-__attribute__((target("avx512f,avx512bw,avx512vl"))) void StoreMaskedAvx512(std::uint32_t* q, std::int32_t n,
-                                                                   std::uint32_t rgb) {
-  if (n <= 0) return;
-  constexpr __mmask32 kThreeOfFour = 0x77777777u;
-  const __m256i v = _mm256_set1_epi32(static_cast<int>(rgb));
-  auto firstPixels = [](std::int32_t count) -> __mmask32 {
-    return count >= 8 ? kThreeOfFour : kThreeOfFour & ((std::uint32_t{1} << (4 * count)) - 1);
-  };
-  std::int32_t k = 0;
-  const auto misaligned = static_cast<std::int32_t>((reinterpret_cast<std::uintptr_t>(q) & 31) / 4);
-  if (misaligned != 0) {
-    k = 8 - misaligned < n ? 8 - misaligned : n;
-    _mm256_mask_storeu_epi8(q, firstPixels(k), v);
-  }
-  for (; k + 16 <= n; k += 16) {
-    _mm256_mask_storeu_epi8(q + k, kThreeOfFour, v);
-    _mm256_mask_storeu_epi8(q + k + 8, kThreeOfFour, v);
-  }
-  for (; k < n; k += 8) _mm256_mask_storeu_epi8(q + k, firstPixels(n - k), v);
-}
-
 gfxRowFill32 ChooseFill32() {
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return StoreMaskedAvx512;
   if (__builtin_cpu_supports("avx2")) return MergeAvx2;
   return MergePlain;
 }
@@ -94,10 +66,6 @@ bool gfxtesting::FillRow32With(RowFill way, std::uint32_t* q, std::int32_t n, st
     case RowFill::kWideMerge:
       if (!__builtin_cpu_supports("avx2")) return false;
       MergeAvx2(q, n, rgb);
-      return true;
-    case RowFill::kMaskedStores:
-      if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw")) return false;
-      StoreMaskedAvx512(q, n, rgb);
       return true;
 #else
     default:

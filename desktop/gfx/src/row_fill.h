@@ -2,12 +2,12 @@
 //
 // A pixel's bytes are blue, green, red; a 32-bit pixel's fourth byte is not
 // the writer's and stays as it was. A 24-bit run is a plain pattern fill. A
-// 32-bit run would need every pixel read back to keep its fourth byte: where
-// the processor can store some bytes of a vector and leave the others
-// (AVX-512 byte masks), the run is written without reading it, at the speed
-// of a row fill; otherwise each pixel is merged, as wide as the processor
-// allows. The choice is made once, from the processor the program runs on;
-// every way writes the same bytes.
+// 32-bit run reads every pixel back to keep its fourth byte and merges, as
+// wide as the processor allows: a store to a line not in the cache reads the
+// line anyway, so the merge runs at the speed of a plain fill of the same
+// bytes (stores under a byte mask, which read nothing, measured slower). The
+// choice is made once, from the processor the program runs on; every way
+// writes the same bytes.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +25,8 @@ void gfxFillRow24(std::uint8_t* p, std::int32_t n, std::uint8_t blue, std::uint8
 
 namespace gfxtesting {
 // The ways gfxFillRow32 can write, for tests that compare them: the plain
-// merge, the widest merge this build has and the masked stores; false when
-// the processor lacks what a way needs.
-enum class RowFill { kPlain, kWideMerge, kMaskedStores };
+// merge and the widest merge this build has; false when the processor lacks
+// what a way needs.
+enum class RowFill { kPlain, kWideMerge };
 bool FillRow32With(RowFill way, std::uint32_t* q, std::int32_t n, std::uint32_t rgb);
 }  // namespace gfxtesting

@@ -382,7 +382,7 @@ TEST_F(PixelModel, RunWriterEqualsPixelByPixel) {
 namespace {
 
 // Every way a solid 32-bit run can be written (the plain merge, the wide
-// merge, the masked stores that never read) leaves the same bytes: the
+// merge) leaves the same bytes: the
 // colour in the first three bytes of each pixel of the run, every fourth
 // byte and every pixel outside the run as they were, whatever the run's
 // length and where it starts against the 64-byte lines.
@@ -407,7 +407,7 @@ TEST(RowFill, EveryWayWritesTheSameBytes) {
         const bool in = i >= start && i < start + n;
         ASSERT_EQ(plain[i], in ? (before[i] & 0xFF000000u) | rgb : before[i]) << i;
       }
-      for (RowFill way : {RowFill::kWideMerge, RowFill::kMaskedStores}) {
+      for (RowFill way : {RowFill::kWideMerge}) {
         std::copy(before, before + kRoom, other);
         if (!gfxtesting::FillRow32With(way, other + start, n, rgb)) continue;  // not on this processor
         ++compared;
