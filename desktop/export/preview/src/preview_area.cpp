@@ -31,6 +31,11 @@ int CPreviewArea::Attach(IUnknown* host, SHORT cookie, ComponentDataConnectionCl
 }
 
 int CPreviewArea::Detach() {
+  // The outline item and the edit tool belong to this registration: left
+  // in place, a later Attach would set properties on an item the host no
+  // longer has.
+  if (editTool_.tool()) editTool_.Detach();
+  if (outlineItem_.attached()) outlineItem_.Detach();
   connection_.Unregister();
   map_.Reset();
   host_.Reset();

@@ -238,6 +238,20 @@ TEST(PreviewOutline, ShowAndHide) {
                    "manager mode 5", "redraw 0"}));
     EXPECT_EQ(preview.Detach(), 1);
     EXPECT_EQ(std::exchange(framework.log, {}), (Log{"unregister"}));
+
+    // Detached with the outline shown, the item goes with the registration,
+    // and the next attach makes a new one.
+    ASSERT_EQ(preview.Attach(&host, 7, &owner), 1);
+    preview.ShowOutline(false, false);
+    EXPECT_EQ(preview.Detach(), 1);
+    ASSERT_EQ(preview.Attach(&host, 7, &owner), 1);
+    preview.ShowOutline(false, false);
+    const Log log = std::exchange(framework.log, {});
+    ASSERT_GE(log.size(), 14u);
+    EXPECT_EQ(Log(log.begin() + 9, log.begin() + 14),
+              (Log{"remove item 102 103", "unregister", "register", "items 10021 14", "announce 104 105 1 -1"}));
+    preview.Detach();
+    framework.log.clear();
   }
   ClearHostService();
   EXPECT_EQ(framework.refs, 0u);

@@ -50,8 +50,9 @@ class CPreviewArea {
   // {10FED705-CB29-11D2-A580-00105A21C7E5}: the preview is attached when
   // the host has it. 0 for a null host or owner (nothing changed), else 1.
   int Attach(IUnknown* host, SHORT cookie, ComponentDataConnectionClient* owner);
-  // Unregisters the data connection and lets go of the host and its map
-  // interface. 1.
+  // Detaches the edit tool and removes the outline item when either is
+  // there, unregisters the data connection and lets go of the host and its
+  // map interface. 1.
   int Detach();
   // Attaches the host's edit tool to the preview's data connection, so that
   // the outline can be dragged.
