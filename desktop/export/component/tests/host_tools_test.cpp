@@ -249,4 +249,28 @@ TEST_F(HostTools, NothingWithoutAHostService) {
   EXPECT_EQ(Take(), (Log{"redraw 0"}));
 }
 
+// The identifiers the host knows these interfaces and tools by, as text:
+// a digit copied wrong into the header would leave the host unanswered.
+TEST(HostToolIdentifiers, MatchTheHostsText) {
+  const struct {
+    const char16_t* text;
+    const IID& iid;
+  } ids[] = {
+      {u"{7BEFBC21-4CFE-11D4-A581-00105A21C7E5}", IID_IVantrel_ComponentDataConnection},
+      {u"{419BBF69-32A5-4ECF-B41E-F3FEB61D8A4B}", IID_IVantrel_ToolEvents},
+      {u"{DAF35264-888E-11D4-A581-00105A21C7E5}", CLSID_VantrelEditTool},
+      {u"{624CF094-61B5-4553-B085-3954214D3B2E}", CLSID_VantrelPickTool},
+      {u"{36AF5C81-54DF-11D5-8735-0080C88DF22B}", IID_IVantrel_ToolFactory},
+      {u"{2198F742-A349-11D4-A581-00105A21C7E5}", IID_IVantrel_ToolManager},
+      {u"{BED69F81-833C-11D4-A581-00105A21C7E5}", IID_IVantrel_ToolControl},
+  };
+  int row = 0;
+  for (const auto& id : ids) {
+    IID parsed{};
+    ASSERT_EQ(CLSIDFromString(id.text, &parsed), S_OK) << row;
+    EXPECT_EQ(parsed, id.iid) << row;
+    ++row;
+  }
+}
+
 }  // namespace
