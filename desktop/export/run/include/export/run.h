@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "export/harness.h"
 #include "geo/point.h"
 #include "handheld/exportareainfo.h"
 #include "handheld/handheldsettings.h"
-#include "export/harness.h"
 
 // The run's codes besides 0; the export driver's codes (1000 and above)
 // pass through unchanged.
