@@ -1,7 +1,6 @@
 // The export run through the host's services (component/export_run.h).
 #include "component/export_run.h"
 
-#include <bit>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +15,6 @@
 #include "export/dataobjects/datdata.h"
 #include "export/harness.h"
 #include "export/palmserializer2.h"
-#include "export/preview/geometry.h"
 #include "export/res/resource.h"
 #include "export/route_run.h"
 #include "export/run.h"
@@ -230,18 +228,15 @@ LONG ComponentMapRun::SetMapDescriptor(LONG level, const geoRect& rect) {
   HandheldSettings& settings = c_.settings();
   const ExportAreaInfo info = FillExportAreaInfo(settings, v.level, v.Ratio());
   if (sendAreaInfo_) s->SetAreaInfo(info);
-  const geoPoint centre{Midpoint(rect.xmin, rect.xmax), Midpoint(rect.ymin, rect.ymax)};
-  const std::uint32_t kind = settings.GetVersion(kSettingsCurrentDevice) > 999 ? 3 : 1;
   // The serializer keeps the block's address: the run holds the block.
-  descriptor_ = MakeMapDescriptor(static_cast<std::uint32_t>(settings.GetProductID()), kind,
-                                  std::bit_cast<std::uint64_t>(v.Ratio()), centre, static_cast<std::uint8_t>(level));
+  descriptor_ = MakeRunDescriptor(settings, v.Ratio(), rect, level);
   s->SetDescriptor(descriptor_.data(), static_cast<std::int32_t>(descriptor_.size()));
   s->SetColourDepth(settings.GetBitDepth(kSettingsPalmOS));
   return 0;
 }
 
 void ComponentMapRun::BeginProgress(std::int32_t areas) {
-  ::BeginProgress(progress_, nullptr, areas);
+  ::BeginProgress(progress_, areas);
   progress_.positions.clear();
   if (dialog_ == nullptr) return;
   for (LONG part : {kProgressPartAnimation, kProgressPartText, kProgressPartCancel})
@@ -291,10 +286,7 @@ bool ComponentMapRun::CutProgressCallback(std::int32_t done, std::int32_t total,
   LONG old = 0;
   const bool state = run->stateValue_ && SUCCEEDED(run->stateValue_->StateValue_Get(&old));
   if (state) run->stateValue_->StateValue_Set(kStateValueExporting);
-  RunProgress& p = run->progress_;
-  const double levels = p.levels > 0 ? p.levels : 1;
-  const double share = total != 0 ? static_cast<double>(done) / total : 0.0;
-  StepProgress(p, static_cast<std::int32_t>((p.levelIndex + share) / levels * 100.0));
+  StepCutProgress(run->progress_, done, total);
   LONG cancel = 0;
   if (run->dialog_ && SUCCEEDED(run->dialog_->ProgressDialog_GetCancelState(&cancel)) && cancel == kProgressCancelled)
     run->Cancel();

@@ -3,13 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
-#include "export/harness.h"
 #include "export/route_run.h"
-#include "platform/bytes.h"
 #include "platform/registry.h"
 #include "testing/tempdir.h"
 
@@ -25,13 +21,8 @@ void SetNumber(const char* path, const char* name, std::uint32_t v) {
   RegCloseKey(key);
 }
 
-std::vector<std::uint8_t> ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A desktop root with its own registry, a Palm OS device of version 200
-// whose folder is C:\Maps, and the host over a small extract.
+// A desktop root with its own registry and a Palm OS device of version 200
+// whose folder is C:\Maps.
 class Run : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -40,15 +31,9 @@ class Run : public ::testing::Test {
     settings_.SetComponentKey(kComponent);
     settings_.SetCurrentDevice(kSettingsPalmOS);
     settings_.SetDatabasePath("C:\\Maps", kSettingsPalmOS);
-    std::string error;
-    ASSERT_TRUE(host_.AddExtract(std::string(QARN_OSM_DATA) + "/west-oakland-extra.osm", {}, &error)) << error;
-    run_.name = "West Oakland";
-    run_.areas = {host_.map().NextSource(nullptr)->store().bounds};
-    run_.level = 12;
   }
   void TearDown() override { platform::RegistryUnload(); }
   std::filesystem::path Maps() const { return dir_.path() / "desktop" / "C" / "Maps"; }
-  std::filesystem::path Output() const { return Maps() / "West Oakland.PDB"; }
 
   testing_support::TempDir dir_;
   testing_support::ScopedEnv desktop_{"QARN_DESKTOP_ROOT", (dir_.path() / "desktop").string()};
@@ -56,93 +41,7 @@ class Run : public ::testing::Test {
     FreshRegistry() { platform::RegistryUnload(); }
   } fresh_;
   HandheldSettings settings_;
-  host::HostObject host_{(dir_.path() / "conn").string()};
-  MapRun run_;
-  RunProgress progress_;
 };
-
-TEST_F(Run, TheMapLandsInTheDeviceFolderWithItsDescriptor) {
-  std::int32_t size = 0;
-  ASSERT_EQ(RunMapExport(&host_, settings_, run_, progress_, &size), 0);
-  const std::vector<std::uint8_t> all = ReadAll(Output());
-  ASSERT_GT(all.size(), 86u);
-  EXPECT_EQ(static_cast<std::size_t>(size), all.size());
-  const std::uint8_t* r0 = all.data() + platform::GetBE32(all.data() + 78);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(r0 + 10)), "QarnHH Rareves");
-  const geoRect& a = run_.areas.front();
-  const MapDescriptor d = MakeMapDescriptor(0, 1, std::bit_cast<std::uint64_t>(1.0),
-                                            geoPoint{a.xmin + (a.xmax - a.xmin) / 2, a.ymin + (a.ymax - a.ymin) / 2}, 12);
-  EXPECT_EQ(std::vector<std::uint8_t>(r0 + 42, r0 + 50), std::vector<std::uint8_t>(d.begin() + 18, d.begin() + 26));
-  EXPECT_EQ(r0[50], 12);
-  ASSERT_FALSE(progress_.positions.empty());
-  EXPECT_EQ(progress_.positions.front(), 0);
-  EXPECT_EQ(progress_.positions.back(), 100);
-}
-
-// Grid mode over three cells apart: the bar runs across all three and ends
-// at 100 (kept step values would hold it at a third).
-TEST_F(Run, ThreeGridCellsShareTheBar) {
-  const geoRect b = run_.areas.front();
-  const std::uint32_t w = (b.xmax - b.xmin) / 5;
-  run_.grid = true;
-  run_.areas = {{b.xmin, b.ymin, b.xmin + w, b.ymax},
-                {b.xmin + 2 * w, b.ymin, b.xmin + 3 * w, b.ymax},
-                {b.xmin + 4 * w, b.ymin, b.xmax, b.ymax}};
-  std::int32_t size = 0;
-  ASSERT_EQ(RunMapExport(&host_, settings_, run_, progress_, &size), 0);
-  EXPECT_GT(size, 0);
-  ASSERT_FALSE(progress_.positions.empty());
-  EXPECT_EQ(progress_.positions.back(), 100);
-  for (std::size_t i = 1; i < progress_.positions.size(); ++i)
-    EXPECT_GE(progress_.positions[i], progress_.positions[i - 1]);
-}
-
-TEST_F(Run, OverwriteNoKeepsTheOldFileAndYesReplacesIt) {
-  { std::ofstream(Output(), std::ios::binary) << "old map"; }
-  std::string asked;
-  run_.askOverwrite = [&](const std::string& path) {
-    asked = path;
-    return 1;
-  };
-  bool cancelled = false;
-  progress_.onCancel = [&] { cancelled = true; };
-  std::int32_t size = 0;
-  EXPECT_EQ(RunMapExport(&host_, settings_, run_, progress_, &size), kRunOverwriteRefused);
-  EXPECT_EQ(asked, "C:\\Maps\\West Oakland.PDB");
-  EXPECT_TRUE(cancelled);
-  const std::vector<std::uint8_t> old = ReadAll(Output());
-  EXPECT_EQ(std::string(old.begin(), old.end()), "old map");
-
-  run_.askOverwrite = [](const std::string&) { return 2; };
-  RunProgress fresh;
-  ASSERT_EQ(RunMapExport(&host_, settings_, run_, fresh, &size), 0);
-  EXPECT_EQ(ReadAll(Output()).size(), static_cast<std::size_t>(size));
-  EXPECT_GT(size, 7);
-}
-
-TEST_F(Run, ACancelFromTheProgressDialogLeavesNoFile) {
-  host_.SetCancelRequested(true);
-  bool cancelled = false;
-  progress_.onCancel = [&] { cancelled = true; };
-  std::int32_t size = -1;
-  EXPECT_EQ(RunMapExport(&host_, settings_, run_, progress_, &size), 0);
-  EXPECT_EQ(size, 0);
-  EXPECT_TRUE(cancelled);
-  EXPECT_FALSE(std::filesystem::exists(Output()));
-}
-
-TEST_F(Run, EachCodeFromItsCause) {
-  std::int32_t size = 0;
-  MapRun noName = run_;
-  noName.name.clear();
-  EXPECT_EQ(RunMapExport(&host_, settings_, noName, progress_, &size), kRunNoName);
-  EXPECT_EQ(RunMapExport(nullptr, settings_, run_, progress_, &size), kRunNoHost);
-  MapRun noArea = run_;
-  noArea.areas.clear();
-  EXPECT_EQ(RunMapExport(&host_, settings_, noArea, progress_, &size), kRunNoArea);
-  settings_.SetDatabasePath("C:\\Missing", kSettingsPalmOS);
-  EXPECT_EQ(RunMapExport(&host_, settings_, run_, progress_, &size), kRunFileNotCreated);
-}
 
 TEST_F(Run, ExportPathsPerDevice) {
   const struct {
@@ -176,7 +75,7 @@ TEST(CutLevels, LevelsAndOptions) {
 TEST(Progress, SeveralAreasShareTheBar) {
   for (std::int32_t n : {1, 3}) {
     RunProgress p;
-    BeginProgress(p, nullptr, n);
+    BeginProgress(p, n);
     std::vector<std::int32_t> ends;
     for (std::int32_t area = 0; area < n; ++area) {
       StartArea(p);
@@ -186,6 +85,24 @@ TEST(Progress, SeveralAreasShareTheBar) {
     if (n == 1) EXPECT_EQ(ends, std::vector<std::int32_t>{100});
     else EXPECT_EQ(ends, (std::vector<std::int32_t>{34, 67, 100}));
     for (std::size_t i = 1; i < p.positions.size(); ++i) EXPECT_GE(p.positions[i], p.positions[i - 1]) << n;
+  }
+}
+
+// The cutter's reports on one level are that level's share of the area:
+// with two levels, the second level's half is three quarters.
+TEST(Progress, CutReportsAreSharedOverTheLevels) {
+  const struct {
+    std::int32_t levels, levelIndex, done, total, position;
+  } cases[] = {
+      {1, 0, 1, 2, 50}, {2, 0, 1, 2, 25}, {2, 1, 1, 2, 75}, {2, 1, 3, 3, 100}, {2, 1, 0, 0, 50},
+  };
+  for (const auto& c : cases) {
+    RunProgress p;
+    BeginProgress(p, 1);
+    p.levels = c.levels;
+    p.levelIndex = c.levelIndex;
+    StepCutProgress(p, c.done, c.total);
+    EXPECT_EQ(p.positions.back(), c.position) << c.levels << " " << c.levelIndex << " " << c.done << "/" << c.total;
   }
 }
 

@@ -1,6 +1,8 @@
-// The export run: the handheld map of the chosen areas cut into the street
-// map serializer and written into the current device's folder, with the
-// overall progress of a run over several areas and levels.
+// The export run's operations over plain values: the paths, the device's
+// checks, the levels and options a map is cut at, the export area record,
+// the map's descriptor and the progress of a run over several areas and
+// levels. The run itself, over the host's services, is the component's
+// (component/export_run.h); the route run is export/route_run.h.
 //
 // Used on the host's user-interface thread, inside one command.
 #pragma once
@@ -10,12 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "export/harness.h"
 #include "geo/point.h"
 #include "handheld/exportareainfo.h"
 #include "handheld/handheldsettings.h"
-#include "host/host_object.h"
-
-class HotSync;
 
 // The run's codes besides 0; the export driver's codes (1000 and above)
 // pass through unchanged.
@@ -53,7 +53,6 @@ std::int32_t CutOptionFor(bool grid, std::int32_t level);
 
 // The export's progress bar over n areas, each cut 0-100 over its levels.
 struct RunProgress {
-  host::HostObject* host = nullptr;  // its progress service shows the positions
   std::int32_t areas = 1;            // N
   std::int32_t total = 100;          // 100 N
   std::int32_t offset = 0;
@@ -61,20 +60,19 @@ struct RunProgress {
   std::int32_t lastPercent = 0;
   std::int32_t levelIndex = 0;
   std::int32_t levels = 1;
-  bool cancel = false;
   std::vector<std::int32_t> positions;  // every position the bar was set to
-  std::function<void()> onCancel;       // the page learns of a cancel (command 9)
-  // Where the positions go; without it, to the host object's progress.
+  // Where the positions go (the dialog and the page); unset, they are only
+  // recorded.
   std::function<void(std::int32_t)> show;
 };
-void BeginProgress(RunProgress& p, host::HostObject* host, std::int32_t areas);
+void BeginProgress(RunProgress& p, std::int32_t areas);
 // Each area's step values start again from 0.
 void StartArea(RunProgress& p);
 void StepProgress(RunProgress& p, std::int32_t a);
+// One report of the cutter on the current level: `done` of `total` pieces,
+// as the share of the area over all its levels.
+void StepCutProgress(RunProgress& p, std::int32_t done, std::int32_t total);
 void EndProgress(RunProgress& p);
-// The cutter's callback: false without a progress or once cancelled (the
-// host's cancel request cancels).
-bool CutProgressCallback(std::int32_t done, std::int32_t total, void* progress);
 
 // The record handed to the serializers and the export driver, zeroed, then:
 // device kind 1, device 1's tile size, raster compression and folder, the
@@ -87,21 +85,7 @@ ExportAreaInfo FillExportAreaInfo(HandheldSettings& settings, std::int32_t zoomL
 bool ExportFileExists(const std::string& path);
 void RemoveExportFile(const std::string& path);
 
-// One map run.
-struct MapRun {
-  std::string name;              // the map's file name, without extension
-  std::vector<geoRect> areas;    // grid: the merged cells; preview: its rectangle
-  std::int32_t level = 12;       // the grid's or preview's level
-  bool grid = false;
-  bool queue = false;            // queue the file for HotSync
-  const HotSync* hotsync = nullptr;
-  double scaleRatio = 1.0;       // the view's current scale over its reference scale
-  std::string notice = "Map data (c) OpenStreetMap contributors, ODbL";
-  // The overwrite question for an existing file: 1 No, 2 Yes, 0 no box.
-  std::function<int(const std::string& path)> askOverwrite;
-};
-
-// Writes the map: 0 with the file's size in `size`, or a code (the file
-// of a failed or cancelled run is deleted).
-std::int32_t RunMapExport(host::HostObject* host, HandheldSettings& settings, const MapRun& run,
-                          RunProgress& progress, std::int32_t* size);
+// The map's descriptor: the product id, the kind the handheld program
+// takes (3 from version 1000, else 1), the scale ratio (S1 / S0) and the
+// first area's centre, with the level the handheld opens the map at.
+MapDescriptor MakeRunDescriptor(HandheldSettings& settings, double ratio, const geoRect& first, std::int32_t level);
