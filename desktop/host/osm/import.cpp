@@ -2,12 +2,16 @@
 // multipolygons can be assembled) and collects what the builders need.
 #include "host/import.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <future>
+#include <memory>
 #include <set>
+#include <vector>
 
 #include <osmium/area/assembler.hpp>
 #include <osmium/area/multipolygon_manager.hpp>
@@ -20,9 +24,18 @@
 #include <osmium/io/any_compression.hpp>
 #include <osmium/io/pbf_input.hpp>
 #include <osmium/io/xml_input.hpp>
+// What reading from memory on this thread takes of the reader's insides.
+#include <osmium/io/compression.hpp>
+#include <osmium/io/detail/input_format.hpp>
+#include <osmium/io/detail/queue_util.hpp>
+#include <osmium/io/header.hpp>
+#include <osmium/io/reader.hpp>
+#include <osmium/thread/pool.hpp>
 #include <osmium/relations/relations_manager.hpp>
 #include <osmium/tags/tags_filter.hpp>
 #include <osmium/visitor.hpp>
+
+#include <sys/prctl.h>
 
 #include "classify.h"
 #include "raw.h"
@@ -295,14 +308,120 @@ void ComputeBounds(FeatureStore& store, const osmium::Box& header) {
 
 namespace {
 
-// The import from an opened description of the input (a file, or bytes in
-// memory); `name` names the input in the error.
-bool Import(const std::function<osmium::io::File()>& open, const std::string& name, const ImportConfig& config,
+// The passes of the import read the input again from its start, through one
+// of the two sources below.
+
+// A file: each pass opens the library's reader on it, which reads, unpacks
+// and parses on threads of its own while this thread applies the handlers,
+// so that a large extract never sits in memory whole.
+class FileSource {
+ public:
+  explicit FileSource(const std::string& path) : file_(path) {}
+
+  template <typename... Handlers>
+  osmium::io::Header Pass(osmium::osm_entity_bits::type which, Handlers&&... handlers) {
+    osmium::io::Reader reader{file_, which};
+    osmium::io::Header header = reader.header();
+    osmium::apply(reader, handlers...);
+    reader.close();
+    return header;
+  }
+
+ private:
+  osmium::io::File file_;
+};
+
+// Bytes already in memory: parsed once, on this thread, into buffers that
+// every pass walks. The reader would start a reading thread and a parsing
+// thread for each pass, which for small inputs (the fuzzer's) cost far more
+// than the parse; its parser, fed the unpacked bytes through its input
+// queue, does the same work here. (PBF blocks are still decoded on the
+// library's shared pool, whose threads live as long as the process.)
+class MemorySource {
+ public:
+  MemorySource(const void* data, std::size_t size, const std::string& format) {
+    namespace detail = osmium::io::detail;
+    const osmium::io::File file{static_cast<const char*>(data), size, format};
+    file.check();
+    const auto decompressor =
+        osmium::io::CompressionFactory::instance().create_decompressor(file.compression(), file.buffer(),
+                                                                       file.buffer_size());
+    detail::future_string_queue_type input;  // no bound: the whole input goes in first
+    for (std::string chunk = decompressor->read(); !chunk.empty(); chunk = decompressor->read()) {
+      detail::add_to_queue(input, std::move(chunk));
+    }
+    decompressor->close();
+    detail::add_end_of_data_to_queue(input);
+
+    detail::future_buffer_queue_type output;
+    std::promise<osmium::io::Header> headerPromise;
+    std::future<osmium::io::Header> headerFuture = headerPromise.get_future();
+    std::atomic<std::size_t> offset{0};
+    detail::parser_arguments args{osmium::thread::Pool::default_instance(),
+                                  -1,
+                                  input,
+                                  output,
+                                  headerPromise,
+                                  &offset,
+                                  osmium::osm_entity_bits::all,
+                                  osmium::io::read_meta::yes,
+                                  osmium::io::buffers_type::any,
+                                  false};
+    {
+      // The parser names the thread it runs on after itself.
+      const ThreadNameKept keep;
+      detail::ParserFactory::instance().get_creator_function(file)(args)->parse();
+    }
+    // The buffers in the order the reader would hand them out: a buffer that
+    // grew holds its earlier parts as nested buffers, oldest last in line.
+    // A parse error comes out of the queue as the exception it was.
+    detail::queue_wrapper<osmium::memory::Buffer> buffers{output};
+    for (osmium::memory::Buffer b = buffers.pop(); !detail::at_end_of_data(b); b = buffers.pop()) {
+      while (b.has_nested_buffers()) {
+        std::unique_ptr<osmium::memory::Buffer> nested{b.get_last_nested()};
+        if (nested->committed() > 0) buffers_.push_back(std::move(*nested));
+      }
+      if (b.committed() > 0) buffers_.push_back(std::move(b));
+    }
+    header_ = headerFuture.get();
+  }
+
+  // Every pass sees every entity: the handlers of a pass over fewer kinds
+  // have nothing to do with the others.
+  template <typename... Handlers>
+  osmium::io::Header Pass(osmium::osm_entity_bits::type /*which*/, Handlers&&... handlers) {
+    for (osmium::memory::Buffer& b : buffers_) {
+      for (auto& item : b) osmium::apply_item(item, handlers...);
+    }
+    osmium::apply_flush(handlers...);
+    return header_;
+  }
+
+ private:
+  class ThreadNameKept {
+   public:
+    ThreadNameKept() { prctl(PR_GET_NAME, name_, 0, 0, 0); }
+    ~ThreadNameKept() { prctl(PR_SET_NAME, name_, 0, 0, 0); }
+    ThreadNameKept(const ThreadNameKept&) = delete;
+    ThreadNameKept& operator=(const ThreadNameKept&) = delete;
+
+   private:
+    char name_[17] = {};
+  };
+
+  std::vector<osmium::memory::Buffer> buffers_;
+  osmium::io::Header header_;
+};
+
+// The import from a source; `name` names the input in the error. The source
+// is made inside, so that a failure to open or parse it is an error too.
+template <typename Source>
+bool Import(const std::function<Source()>& open, const std::string& name, const ImportConfig& config,
             FeatureStore& store, std::string* error) {
   store = FeatureStore{};
   try {
     osm::RawData raw;
-    const osmium::io::File file = open();
+    Source source = open();
 
     osmium::TagsFilter areaTags{false};
     for (const char* key : {"natural", "landuse", "waterway", "leisure", "boundary", "water"}) {
@@ -310,7 +429,8 @@ bool Import(const std::function<osmium::io::File()>& open, const std::string& na
     }
     osmium::area::Assembler::config_type assemblerConfig;
     osmium::area::MultipolygonManager<osmium::area::Assembler> polygons{assemblerConfig, areaTags};
-    osmium::relations::read_relations(file, polygons);
+    source.Pass(osmium::osm_entity_bits::relation, polygons);
+    polygons.prepare_for_lookup();
 
     using Index = osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
     Index index;
@@ -318,25 +438,20 @@ bool Import(const std::function<osmium::io::File()>& open, const std::string& na
     locations.ignore_errors();  // ways reaching outside the extract are cut, not refused
 
     osm::Collector collector(store, raw);
-    osmium::io::Reader reader{file};
-    const osmium::Box header = reader.header().box();
-    osmium::apply(reader, locations, collector,
-                  polygons.handler([&collector](osmium::memory::Buffer&& buffer) {
-                    osmium::apply(buffer, collector);
-                  }));
-    reader.close();
+    auto areas = polygons.handler([&collector](osmium::memory::Buffer&& buffer) {
+      osmium::apply(buffer, collector);
+    });
+    const osmium::io::Header header = source.Pass(osmium::osm_entity_bits::all, locations, collector, areas);
     store.stats.brokenMultipolygons = collector.broken();
 
     if (!collector.interpolationEnds_.empty()) {
       osm::InterpolationEnds ends(collector.interpolationEnds_, raw);
-      osmium::io::Reader again{file, osmium::osm_entity_bits::node};
-      osmium::apply(again, ends);
-      again.close();
+      source.Pass(osmium::osm_entity_bits::node, ends);
     }
 
     osm::BuildRoads(raw, store);
     osm::AssignAddressRanges(raw, store);
-    osm::ComputeBounds(store, header);
+    osm::ComputeBounds(store, header.box());
     osm::BuildGroups(raw, config, store);
     osm::AddGroupFeatures(store);
     return true;
@@ -354,13 +469,13 @@ bool Import(const std::function<osmium::io::File()>& open, const std::string& na
 
 bool ImportOsm(const std::string& path, const ImportConfig& config, FeatureStore& store,
                std::string* error) {
-  return Import([&path] { return osmium::io::File{path}; }, path, config, store, error);
+  return Import<FileSource>([&path] { return FileSource{path}; }, path, config, store, error);
 }
 
 bool ImportOsmBytes(const void* data, std::size_t size, const std::string& format, const ImportConfig& config,
                     FeatureStore& store, std::string* error) {
-  return Import([&] { return osmium::io::File{static_cast<const char*>(data), size, format}; },
-                "the " + format + " data", config, store, error);
+  return Import<MemorySource>([&] { return MemorySource{data, size, format}; }, "the " + format + " data", config,
+                              store, error);
 }
 
 }  // namespace host

@@ -57,27 +57,49 @@ TEST(HostImport, CountsAgreeWithAnIndependentCount) {
   }
 }
 
-// The bytes of an extract imported from memory give the store its file
-// gives; bytes that are no extract give an error and an empty store.
+// The bytes of an extract imported from memory (parsed on the caller's
+// thread) give the store its file gives (read by the library's threads), in
+// each format and packing; bytes that are no extract give an error and an
+// empty store.
 TEST(HostImport, FromMemoryAsFromTheFile) {
-  std::ifstream in(kData + "/west-oakland-extra.osm", std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  ASSERT_FALSE(bytes.empty());
-  const FeatureStore fromFile = Import("west-oakland-extra.osm");
+  const struct {
+    const char* file;
+    const char* format;
+  } cases[] = {
+      {"west-oakland-extra.osm", "osm"},
+      {"West-Oakland.osm.bz2", "osm.bz2"},
+      {"dense-grid.osm", "osm"},
+      {"liechtenstein-2013-08-03.osm.pbf", "pbf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ifstream in(kData + "/" + c.file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(bytes.empty());
+    const FeatureStore fromFile = Import(c.file);
+    FeatureStore fromMemory;
+    std::string error;
+    ASSERT_TRUE(ImportOsmBytes(bytes.data(), bytes.size(), c.format, {}, fromMemory, &error)) << error;
+    ASSERT_EQ(fromMemory.features.size(), fromFile.features.size());
+    for (std::size_t i = 0; i < fromFile.features.size(); ++i) {
+      EXPECT_EQ(fromMemory.features[i].classCode, fromFile.features[i].classCode) << i;
+      EXPECT_EQ(fromMemory.features[i].name, fromFile.features[i].name) << i;
+      EXPECT_EQ(fromMemory.features[i].points, fromFile.features[i].points) << i;
+    }
+    EXPECT_EQ(fromMemory.states.size(), fromFile.states.size());
+    EXPECT_EQ(fromMemory.stats.brokenMultipolygons, fromFile.stats.brokenMultipolygons);
+    EXPECT_EQ(fromMemory.bounds.xmin, fromFile.bounds.xmin);
+    EXPECT_EQ(fromMemory.bounds.ymax, fromFile.bounds.ymax);
+  }
+
   FeatureStore fromMemory;
   std::string error;
-  ASSERT_TRUE(ImportOsmBytes(bytes.data(), bytes.size(), "osm", {}, fromMemory, &error)) << error;
-  ASSERT_EQ(fromMemory.features.size(), fromFile.features.size());
-  for (std::size_t i = 0; i < fromFile.features.size(); ++i) {
-    EXPECT_EQ(fromMemory.features[i].name, fromFile.features[i].name) << i;
-    EXPECT_EQ(fromMemory.features[i].points, fromFile.features[i].points) << i;
-  }
-  EXPECT_EQ(fromMemory.bounds.xmin, fromFile.bounds.xmin);
-  EXPECT_EQ(fromMemory.bounds.ymax, fromFile.bounds.ymax);
-
   const std::string broken = "<osm version=\"0.6\"><node id=\"1\" lat=";
   EXPECT_FALSE(ImportOsmBytes(broken.data(), broken.size(), "osm", {}, fromMemory, &error));
   EXPECT_TRUE(fromMemory.features.empty());
+  EXPECT_NE(error.find("cannot import"), std::string::npos) << error;
+  error.clear();
+  EXPECT_FALSE(ImportOsmBytes(broken.data(), broken.size(), "osm.bz2", {}, fromMemory, &error));
   EXPECT_NE(error.find("cannot import"), std::string::npos) << error;
 }
 

@@ -10,6 +10,8 @@
 #include "export/hotsync/hotsync.h"
 #include "handheld/handheldsettings.h"
 #include "platform/module.h"
+#include "platform/variant.h"
+#include "testing/image.h"
 #include "wizard/codes.h"
 #include "wizard/handheld_files.h"
 #include "wizard/resource_ids.h"
@@ -130,6 +132,60 @@ TEST_F(Folders, TheHostGpsLogFolderIsAskedForOnceAndNoneIsNoFolder) {
   EXPECT_EQ(w.HostGpsLogFolder(), "");
 }
 
+// A host whose document folders answer as scripted; everything else is the
+// stand-in host's.
+class ScriptedFolders final : public IVantrel_DocumentFolders {
+ public:
+  explicit ScriptedFolders(IUnknown* host) : host_(host) {}
+  HRESULT result = S_OK;
+  std::string folder;
+  int asked = 0;
+
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (iid == IID_IVantrel_DocumentFolders || iid == IID_IUnknown) {
+      *out = static_cast<IVantrel_DocumentFolders*>(this);
+      return S_OK;
+    }
+    return host_->QueryInterface(iid, out);
+  }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+  HRESULT DocumentFolders_Get(BSTR, BSTR* out) override {
+    ++asked;
+    *out = folder.empty() ? nullptr : platform::com::BstrFromNarrow(folder);
+    return result;
+  }
+
+ private:
+  IUnknown* host_;
+};
+
+TEST_F(Folders, TheHostsAnswerNamesTheGpsLogFolderOnlyOnSuccess) {
+  struct Case {
+    HRESULT result;
+    const char* folder;
+    const char* want;
+  };
+  const Case cases[] = {
+      {S_OK, "D:\\Logs", "D:\\Logs\\"},
+      {S_OK, "D:\\Logs\\", "D:\\Logs\\"},
+      {S_OK, "", ""},
+      {kNoFolder, "D:\\Logs", ""},
+      {E_FAIL, "D:\\Logs", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.result) + " " + c.folder);
+    ScriptedFolders host(Host());
+    host.result = c.result;
+    host.folder = c.folder;
+    TestWizard w(&host, "Swapkit", nullptr);
+    EXPECT_EQ(w.HostGpsLogFolder(), c.want);
+    // None is asked for again; a folder is kept.
+    w.HostGpsLogFolder();
+    EXPECT_EQ(host.asked, *c.want ? 1 : 2);
+  }
+}
+
 TEST_F(Folders, TitlesNameTheDevice) {
   const std::pair<int, const char*> cases[] = {{kGpsReceiver, "Receive GPS Log from GPS"},
                                                {kPalmOS, "Receive GPS Log from Palm"},
@@ -222,6 +278,10 @@ TEST_F(PalmUsers, DeviceSetupListsUsersSortedAndSelectsTheDefaultEachTime) {
             u"Palm OS:\r\n\r\nSelect the default User Profile to use when synchronizing your maps.");
   EXPECT_EQ(A().entries(users), (std::vector<std::u16string>{u"Ann", u"Bob", u"Cid"}));
   EXPECT_EQ(A().selection(users), 1) << "the aide's first user";
+  EXPECT_TRUE(A().enabled(A().read<HWND>([&] { return GetDlgItem(dialog, IDOK_PALM); })));
+  const std::string kept = (dir_.path() / "palm_setup.png").string();
+  SavePicture(dialog, kept);
+  EXPECT_EQ(testing_image::CompareWithReference(kept, QARN_WIZARD_TEST_DATA "/palm_setup.png"), "");
   A().choose(users, u"Cid");
   A().command(dialog, IDOK_PALM);
   EXPECT_FALSE(A().topModal());

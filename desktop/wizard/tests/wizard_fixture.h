@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -136,17 +137,20 @@ class TestPage : public wizard::PageBase {
   PageRecord* record_;
 };
 
-// The wizard with test pages and the GPS Device Setup dialog counted.
+// The wizard with test pages (but for the templates in realPages, whose
+// own pages it makes) and the GPS Device Setup dialog counted.
 class TestWizard : public wizard::TransferWizard {
  public:
   using TransferWizard::TransferWizard;
   bool pendingPages = false;
   int gpsSetups = 0;
+  std::set<int> realPages;
   std::vector<std::unique_ptr<PageRecord>> pageRecords;  // by page index - 1
 
  protected:
   std::unique_ptr<wizard::PageBase> MakePage(int templateId, std::string title) override {
     pageRecords.push_back(std::make_unique<PageRecord>());
+    if (realPages.count(templateId)) return TransferWizard::MakePage(templateId, std::move(title));
     pageRecords.back()->pending = pendingPages;
     return std::make_unique<TestPage>(host(), templateId, std::move(title), pageRecords.back().get());
   }

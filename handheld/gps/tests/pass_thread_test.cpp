@@ -133,7 +133,11 @@ TEST(PassThreadStress, AStopEndsAPassThatReadsBytesWithoutAPacket) {
   // the pass at.
   sim.StartReplay(std::vector<std::uint8_t>(text.begin(), text.end()), testing_support::Pace::BytesPerSecond(1000, 1));
   api.RunGPSThread();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The pass must be inside its read run when the stop comes: wait for the
+  // bytes themselves, not for a time a loaded machine may not keep.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (sim.ReplaySent() <= 100u && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   const auto asked = std::chrono::steady_clock::now();
   api.EndGPSThread();
   const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);

@@ -151,6 +151,44 @@ TEST(StreetNames, LongestSegmentKeepsTheEarlierOnTies) {
   EXPECT_FALSE(LongestSegment(pts, 1, &i));
 }
 
+// A segment grows over its neighbours only while they go on along its line,
+// and the stretch is cut to the rectangle (0, 0)-(239, 319).
+TEST(StreetNames, TheStraightStretchOfASegment) {
+  struct Case {
+    const char* what;
+    std::vector<devPoint> points;
+    UInt16 segment;
+    bool found;
+    devPoint from, to;
+  } cases[] = {
+      {"a lone segment", {{20, 50}, {60, 50}}, 0, true, {20, 50}, {60, 50}},
+      {"a street through a point every 19 pixels", {{10, 50}, {29, 50}, {48, 50}, {67, 50}, {86, 50}}, 2, true,
+       {10, 50}, {86, 50}},
+      {"points a pixel off its line still count", {{10, 50}, {30, 50}, {50, 51}, {70, 49}, {90, 52}}, 0, true,
+       {10, 50}, {70, 50}},
+      {"a bend ends the stretch", {{10, 50}, {30, 50}, {50, 50}, {50, 90}, {50, 130}}, 0, true, {10, 50}, {50, 50}},
+      {"so does a turn back along the line", {{10, 50}, {40, 50}, {70, 50}, {20, 50}}, 0, true, {10, 50}, {70, 50}},
+      {"a slanting stretch", {{0, 0}, {10, 10}, {20, 20}, {30, 30}}, 1, true, {0, 0}, {30, 30}},
+      {"cut where it leaves the rectangle", {{-100, 200}, {-50, 200}, {100, 200}, {300, 200}, {400, 200}}, 1, true,
+       {0, 200}, {239, 200}},
+      {"nothing of it inside", {{-100, 10}, {-50, 10}, {-10, 10}}, 0, false, {}, {}},
+      {"a segment of no length", {{5, 5}, {5, 5}, {30, 5}}, 0, false, {}, {}},
+      {"no such segment", {{5, 5}, {30, 5}}, 1, false, {}, {}},
+  };
+  for (const Case& c : cases) {
+    devPoint from{-1, -1}, to{-1, -1};
+    EXPECT_EQ(StraightStretchIn(c.points.data(), static_cast<UInt16>(c.points.size()), c.segment, 0, 0, 239, 319,
+                                &from, &to),
+              c.found)
+        << c.what;
+    if (!c.found) continue;
+    EXPECT_EQ(from.x, c.from.x) << c.what;
+    EXPECT_EQ(from.y, c.from.y) << c.what;
+    EXPECT_EQ(to.x, c.to.x) << c.what;
+    EXPECT_EQ(to.y, c.to.y) << c.what;
+  }
+}
+
 TEST(StreetNames, PlacementAlongASegment) {
   // A 9 x 9 segment (squared length 162) holds a name up to 25 pixels wide.
   NamePlacement p;

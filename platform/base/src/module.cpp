@@ -22,7 +22,10 @@ struct Module {
 };
 
 struct Registry {
-  std::mutex lock;
+  // Recursive: a library loaded from disk runs its static initialisers
+  // inside dlopen, on this thread, and those register the built-in modules
+  // of the stand-ins it brings along.
+  std::recursive_mutex lock;
   std::map<std::string, std::unique_ptr<Module>> registered;  // as the stand-ins gave them
   std::map<std::string, std::unique_ptr<Module>> live;        // what loading sees now
   std::map<std::string, std::unique_ptr<Module>> libraries;   // libraries on disk, by the path loaded
@@ -90,7 +93,7 @@ HMODULE LoadLibraryA(const char* name) {
     return nullptr;
   }
   Registry& r = Reg();
-  std::lock_guard<std::mutex> g(r.lock);
+  std::lock_guard<std::recursive_mutex> g(r.lock);
   auto it = r.live.find(Key(name));
   if (it == r.live.end()) {
     HMODULE library = IsPath(name) ? LoadFromDisk(r, name) : nullptr;
@@ -103,7 +106,7 @@ HMODULE LoadLibraryA(const char* name) {
 
 FARPROC GetProcAddress(HMODULE module, const char* name) {
   Registry& r = Reg();
-  std::lock_guard<std::mutex> g(r.lock);
+  std::lock_guard<std::recursive_mutex> g(r.lock);
   Module* m = FromHandle(r, module);
   if (m == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -127,7 +130,7 @@ FARPROC GetProcAddress(HMODULE module, const char* name) {
 
 BOOL FreeLibrary(HMODULE module) {
   Registry& r = Reg();
-  std::lock_guard<std::mutex> g(r.lock);
+  std::lock_guard<std::recursive_mutex> g(r.lock);
   Module* m = FromHandle(r, module);
   if (m == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -149,7 +152,7 @@ namespace platform {
 
 void RegisterModule(std::string_view name, std::initializer_list<ModuleEntry> entries) {
   Registry& r = Reg();
-  std::lock_guard<std::mutex> g(r.lock);
+  std::lock_guard<std::recursive_mutex> g(r.lock);
   auto m = std::make_unique<Module>();
   for (const ModuleEntry& e : entries) m->entries[e.name] = e.address;
   r.live[Key(name)] = std::make_unique<Module>(*m);
@@ -158,27 +161,27 @@ void RegisterModule(std::string_view name, std::initializer_list<ModuleEntry> en
 
 void RemoveModule(std::string_view name) {
   Registry& r = Reg();
-  std::lock_guard<std::mutex> g(r.lock);
+  std::lock_guard<std::recursive_mutex> g(r.lock);
   r.live.erase(Key(name));
 }
 
 void SetModuleEntry(std::string_view module, std::string_view entry, FARPROC address) {
   Registry& r = Reg();
-  std::lock_guard<std::mutex> g(r.lock);
+  std::lock_guard<std::recursive_mutex> g(r.lock);
   auto it = r.live.find(Key(module));
   if (it != r.live.end()) it->second->entries[std::string(entry)] = address;
 }
 
 void RestoreModules() {
   Registry& r = Reg();
-  std::lock_guard<std::mutex> g(r.lock);
+  std::lock_guard<std::recursive_mutex> g(r.lock);
   r.live.clear();
   for (auto& [name, m] : r.registered) r.live[name] = std::make_unique<Module>(*m);
 }
 
 int ModuleLoadCount(std::string_view name) {
   Registry& r = Reg();
-  std::lock_guard<std::mutex> g(r.lock);
+  std::lock_guard<std::recursive_mutex> g(r.lock);
   auto it = r.live.find(Key(name));
   if (it != r.live.end()) return it->second->loads;
   auto lib = r.libraries.find(Key(name));
@@ -193,7 +196,7 @@ HMODULE LibraryHolding(const void* address, bool addLoad) {
   if (!address || !dladdr1(address, &info, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) || !holder)
     return nullptr;
   Registry& r = Reg();
-  std::lock_guard<std::mutex> g(r.lock);
+  std::lock_guard<std::recursive_mutex> g(r.lock);
   for (auto& [key, m] : r.libraries) {
     struct link_map* map = nullptr;
     if (m->loads > 0 && dlinfo(m->library, RTLD_DI_LINKMAP, &map) == 0 && map == holder) {
@@ -215,7 +218,7 @@ bool InProgramFile(const void* address) {
 
 std::string LibraryPath(HMODULE module) {
   Registry& r = Reg();
-  std::lock_guard<std::mutex> g(r.lock);
+  std::lock_guard<std::recursive_mutex> g(r.lock);
   for (auto& [key, m] : r.libraries)
     if (reinterpret_cast<HMODULE>(m.get()) == module && m->loads > 0) return m->path;
   return {};

@@ -88,3 +88,21 @@ TEST(DebugOutput, IsCapturedForTests) {
 }
 
 }  // namespace
+
+namespace {
+
+// A library whose static initialiser registers a module loads (it used to
+// wait for the lock its own load held), and what it registered is there.
+TEST(ModulesOnDisk, ALibraryThatRegistersAModuleWhileLoadingLoads) {
+  HMODULE library = LoadLibraryA(QARN_BASE_TEST_REGISTERING);
+  ASSERT_NE(library, nullptr) << platform::LastLoadError();
+  HMODULE registered = LoadLibraryA("registered-by-library.dll");
+  ASSERT_NE(registered, nullptr);
+  auto fortyTwo = reinterpret_cast<int (*)()>(GetProcAddress(registered, "FortyTwo"));
+  ASSERT_NE(fortyTwo, nullptr);
+  EXPECT_EQ(fortyTwo(), 42);
+  EXPECT_TRUE(FreeLibrary(registered));
+  // The library stays loaded: the module it registered points into it.
+}
+
+}  // namespace

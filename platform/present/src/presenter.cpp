@@ -39,7 +39,10 @@ constexpr auto kWakeEvery = milliseconds(8);
 constexpr auto kIdleFor = milliseconds(150);
 // A program that never goes idle (a timer always about to fire) is shot
 // after this long anyway, with a word on stderr, rather than left running.
-constexpr auto kIdleAtMost = std::chrono::seconds(15);
+// A start-up that is merely slow (a sanitizer build drawing a country's map
+// on a busy machine takes well over 15 s) must still be waited for: the
+// bound only ends a program that never settles.
+constexpr auto kIdleAtMost = std::chrono::seconds(60);
 // A timer due within this many milliseconds is work still to come.
 constexpr DWORD kTimerSoonMs = 20;
 // An unattended close (after a screenshot) asks again after this long when

@@ -245,9 +245,16 @@ LRESULT OnTap(HWND hwnd, UINT msg, int x, int y) {
   }
   if (sip) SipShowIM(Screen::InputPanelUp() ? SIPF_OFF : SIPF_ON);
   if (dropMenu) {
-    RECT bar{};
-    GetWindowRect(hwnd, &bar);
-    platform::ui::OpenDropDown(dropMenu, parent, bar.left + dropLeft, bar.top);
+    // The button of the menu that is open closes it; any other opens its
+    // own in its place, in the same tap.
+    const std::vector<HMENU> open = platform::ui::OpenDropDowns();
+    if (!open.empty() && open.front() == dropMenu) {
+      platform::ui::CloseDropDowns();
+    } else {
+      RECT bar{};
+      GetWindowRect(hwnd, &bar);
+      platform::ui::OpenDropDown(dropMenu, parent, bar.left + dropLeft, bar.top);
+    }
   }
   // Posted, so that a command that rebuilds or destroys the bar does not
   // pull it away under its own procedure.

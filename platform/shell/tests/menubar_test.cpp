@@ -234,6 +234,20 @@ TEST_F(MenuBar, TapsOpenDropDownsAndSendCommandsToTheParent) {
   EXPECT_EQ(commands().size(), 2u);
 }
 
+// With a menu open, a tap on another drop-down button opens that menu at
+// once; a tap on the open menu's own button closes it.
+TEST_F(MenuBar, ATapOnTheBarWithAMenuOpenIsNotLost) {
+  const auto open = [&] { return app.read<std::vector<HMENU>>([] { return platform::ui::OpenDropDowns(); }); };
+  const auto menuOf = [&](int button) { return reinterpret_cast<HMENU>(send(SHCMBM_GETSUBMENU, 0, button)); };
+  tapButton(40011);
+  ASSERT_EQ(open(), std::vector<HMENU>{menuOf(40011)});
+  tapButton(40010);
+  EXPECT_EQ(open(), std::vector<HMENU>{menuOf(40010)});
+  tapButton(40010);
+  EXPECT_TRUE(open().empty());
+  EXPECT_TRUE(commands().empty());
+}
+
 // A drop-down button is lit while its menu is open and goes back to the
 // bar's face however the menu closes: an item chosen, a tap outside it.
 TEST_F(MenuBar, ADropDownButtonIsLitOnlyWhileItsMenuIsOpen) {

@@ -16,6 +16,7 @@
 #include "internal.h"
 #include "menu.h"
 #include "platform/lasterror.h"
+#include "platform/threads.h"
 #include "platform/ui_screen.h"
 #include "text.h"
 
@@ -111,6 +112,16 @@ struct DropDown {
   HWND owner = nullptr;
   std::vector<Level> levels;  // outermost first
   bool penDown = false;       // the tap now under way went down on a menu
+  // The keys go to the open menu (Escape closes it); the focus goes back
+  // where it was when the menu closes, on the thread that opened it.
+  HWND focusBefore = nullptr;
+  DWORD thread = 0;
+  // A tap outside the menu closes it and goes on to the window it landed
+  // on: that window gets the pen down, and the rest of the tap, which the
+  // screen still sends to the menu's outermost window (kept, hidden, until
+  // the pen lifts), is passed on to it.
+  HWND relay = nullptr;
+  HWND relayTarget = nullptr;
 };
 
 DropDown& Open() {
@@ -260,20 +271,41 @@ RECT KeepOnScreen(RECT r) {
 // opened the menu shows that button lit only while its menu is open.
 void CloseFrom(int keep) {
   bool closedAll = false;
+  HWND focusBefore = nullptr;
+  DWORD thread = 0;
   for (;;) {
     HWND gone = nullptr;
+    bool relaying = false;
     {
       UI_LOCK();
       auto& levels = Open().levels;
       if (static_cast<int>(levels.size()) <= keep + 1) break;
       gone = levels.back().window;
+      relaying = gone == Open().relay;
       levels.pop_back();
       if (levels.empty()) {
         Open().owner = nullptr;
         closedAll = true;
+        focusBefore = Open().focusBefore;
+        thread = Open().thread;
+        Open().focusBefore = nullptr;
       }
     }
-    if (gone) DestroyWindow(gone);
+    if (relaying) {
+      ShowWindow(gone, SW_HIDE);
+    } else if (gone) {
+      DestroyWindow(gone);
+    }
+  }
+  // The focus was the menu's: it goes back, unless something took it since.
+  if (closedAll && thread == GetCurrentThreadId() && IsWindow(focusBefore)) {
+    HWND now = GetFocus();
+    bool menus = false;
+    {
+      UI_LOCK();
+      menus = now && now == Open().relay;
+    }
+    if (!now || menus) SetFocus(focusBefore);
   }
   if (closedAll)
     for (HWND h : Screen::ZOrder())
@@ -299,7 +331,6 @@ void OpenCascade(int level, int row) {
   RECT parent{};
   int rowTop = 0;
   HWND owner = nullptr;
-  HWND parentWindow = nullptr;
   {
     UI_LOCK();
     owner = Open().owner;
@@ -309,24 +340,22 @@ void OpenCascade(int level, int row) {
     auto m = Find(l.menu);
     if (!m || row < 0 || row >= static_cast<int>(m->items.size())) return;
     sub = m->items[static_cast<std::size_t>(row)].sub;
-    parentWindow = l.window;
     GetWindowRect(l.window, &parent);
     rowTop = RowTop(*m, row);
   }
   auto sm = Find(sub);
   if (!sm) return;
   const SIZE s = MeasureMenu(*sm);
-  const int parentWidth = parent.right - parent.left;
   const int screenWidth = Screen::Width();
   const int roomRight = screenWidth - (parent.right - 2), roomLeft = parent.left + 2;
-  if (s.cx > roomRight && s.cx > roomLeft) {
-    const int left = roomLeft >= roomRight ? std::min(s.cx - 2, screenWidth - parentWidth)
-                                           : std::max(screenWidth - s.cx + 2 - parentWidth, 0);
-    MoveWindow(parentWindow, left, parent.top, parentWidth, parent.bottom - parent.top, TRUE);
-    parent = {left, parent.top, left + parentWidth, parent.bottom};
-  }
+  // The outer level stays where it opened (it once moved over to make room,
+  // and the menu the user was reading jumped sideways): the cascade goes to
+  // the right when it fits there, else to the left when it fits there or
+  // that side has more room, and is kept on the screen, over part of the
+  // outer level when it fits on neither side.
   RECT r{parent.right - 2, parent.top + rowTop - 1, parent.right - 2 + s.cx, parent.top + rowTop - 1 + s.cy};
-  if (r.right > screenWidth) r = {parent.left + 2 - s.cx, r.top, parent.left + 2, r.bottom};
+  if (s.cx > roomRight && (s.cx <= roomLeft || roomLeft > roomRight))
+    r = {parent.left + 2 - s.cx, r.top, parent.left + 2, r.bottom};
   r = KeepOnScreen(r);
   HWND w = MakeLevelWindow(r, owner);
   if (!w) return;
@@ -393,6 +422,60 @@ void Activate(int level, int row) {
   PostMessageW(owner, WM_COMMAND, MAKEWPARAM(static_cast<int>(item.id), 0), 0);
 }
 
+// Passes a pen message of the tap that closed the menu on to the window it
+// landed on; the pen's lifting ends the relay and the hidden window.
+void Relay(HWND hwnd, HWND target, UINT msg, WPARAM wParam, POINT screen) {
+  if (IsWindow(target)) {
+    POINT p = screen;
+    ScreenToClient(target, &p);
+    SendMessageW(target, msg, wParam, MAKELPARAM(p.x, p.y));
+  }
+  if (msg != WM_LBUTTONUP) return;
+  {
+    UI_LOCK();
+    if (Open().relay != hwnd) return;
+    Open().relay = nullptr;
+    Open().relayTarget = nullptr;
+  }
+  DestroyWindow(hwnd);
+}
+
+// A tap outside every level: the menu closes and the tap goes on to what
+// lies under it. It reaches that window while the menu is still listed as
+// open, so a menu bar can tell a tap on the button of the open menu (which
+// only closes it) from one on another button (which opens that menu).
+void CloseByTapOutside(HWND hwnd, WPARAM wParam, POINT at) {
+  std::vector<HWND> windows;
+  HWND staleRelay = nullptr;
+  {
+    UI_LOCK();
+    for (const Level& l : Open().levels) windows.push_back(l.window);
+    // A relay whose pen never lifted here (a window under it took the
+    // capture) goes now.
+    if (Open().relay && Open().relay != hwnd) staleRelay = Open().relay;
+    Open().relay = hwnd;
+    Open().relayTarget = nullptr;
+  }
+  if (staleRelay) DestroyWindow(staleRelay);
+  for (HWND w : windows) ShowWindow(w, SW_HIDE);
+  HWND under = Screen::WindowAt(at.x, at.y);
+  {
+    UI_LOCK();
+    Open().relayTarget = under;
+  }
+  if (under) {
+    POINT p = at;
+    ScreenToClient(under, &p);
+    SendMessageW(under, WM_LBUTTONDOWN, wParam, MAKELPARAM(p.x, p.y));
+  }
+  bool stillOpen = false;
+  {
+    UI_LOCK();
+    stillOpen = !Open().levels.empty() && Open().levels.front().window == hwnd;
+  }
+  if (stillOpen) CloseFrom(-1);
+}
+
 }  // namespace
 
 LRESULT DropDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -420,17 +503,38 @@ LRESULT DropDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       for (auto it = beyond.rbegin(); it != beyond.rend(); ++it) DestroyWindow(*it);
       return 0;
     }
+    case WM_KEYDOWN:
+      // Escape closes the innermost level, and with the last one the menu.
+      if (wParam == VK_ESCAPE) {
+        int count = 0;
+        {
+          UI_LOCK();
+          count = static_cast<int>(Open().levels.size());
+        }
+        CloseFrom(count - 2);
+      }
+      return 0;
+    case WM_CHAR:
+      return 0;
     case WM_LBUTTONDOWN:
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP: {
       POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       ClientToScreen(hwnd, &p);
+      HWND relayTarget = nullptr;
+      {
+        UI_LOCK();
+        if (Open().relay == hwnd) relayTarget = Open().relayTarget;
+      }
+      if (relayTarget && msg != WM_LBUTTONDOWN) {
+        Relay(hwnd, relayTarget, msg, wParam, p);
+        return 0;
+      }
       int level = -1, row = -1;
       const bool hit = HitTest(p, &level, &row);
       if (msg == WM_LBUTTONDOWN) {
         if (!hit) {
-          // A tap outside every level closes the menu and goes no further.
-          CloseFrom(-1);
+          CloseByTapOutside(hwnd, wParam, p);
           return 0;
         }
         {
@@ -494,8 +598,14 @@ bool OpenDropDown(HMENU menu, HWND owner, int left, int bottom) {
     Open().owner = owner;
     Open().levels = {{menu, w, -1}};
     Open().penDown = false;
+    Open().thread = GetCurrentThreadId();
   }
   ShowWindow(w, SW_SHOWNA);
+  const HWND before = SetFocus(w);
+  {
+    UI_LOCK();
+    Open().focusBefore = before;
+  }
   return true;
 }
 

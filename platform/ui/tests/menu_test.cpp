@@ -125,6 +125,7 @@ struct Owner {
   HWND below = nullptr;  // a window under the menu, to see where taps go
   std::vector<int> commands;
   int belowTaps = 0;
+  int belowLifts = 0;
   HMENU menu = nullptr;
 };
 Owner g;
@@ -132,6 +133,7 @@ Owner g;
 LRESULT OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_COMMAND) g.commands.push_back(LOWORD(wParam));
   if (msg == WM_LBUTTONDOWN) ++g.belowTaps;
+  if (msg == WM_LBUTTONUP) ++g.belowLifts;
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
@@ -214,22 +216,27 @@ TEST_F(DropDown, TheCascadeOpensBesideItsItemAndItsItemsFire) {
   EXPECT_GE(about.left, 0);
   EXPECT_LE(about.right, 240);
   EXPECT_TRUE(commands().empty());
-  // Wherever the drop-down stands, the cascade lies beside it on the screen,
-  // covering none of its rows: one with room on neither side moves the
-  // drop-down over.
+  // Wherever the drop-down stands, it stays there when the cascade opens;
+  // the cascade lies on the screen, beside it when either side has room.
+  const int cascadeWidth = about.right - about.left;
   for (int left : {0, 60, 80, 100, 120, 200}) {
-    app.tap(200, 60);
+    app.run([] { platform::ui::CloseDropDowns(); });
     open(2, left);
+    RECT before{};
+    app.run([&] { platform::ui::DropDownItemRect(0, u"Options", &before); });
     app.tapMenuItem(u"Options");
     app.run([&] {
       platform::ui::DropDownItemRect(0, u"Options", &item);
       platform::ui::DropDownItemRect(40034, {}, &about);
     });
-    EXPECT_TRUE(about.left >= item.right - 4 || about.right <= item.left + 4) << left;
-    EXPECT_GE(std::min(about.left, item.left), 0) << left;
-    EXPECT_LE(std::max(about.right, item.right), 240) << left;
+    EXPECT_EQ(item.left, before.left) << left;
+    EXPECT_EQ(item.right, before.right) << left;
+    const bool room = cascadeWidth <= 240 - (item.right - 1) || cascadeWidth <= item.left + 1;
+    if (room) EXPECT_TRUE(about.left >= item.right - 4 || about.right <= item.left + 4) << left;
+    EXPECT_GE(about.left, 0) << left;
+    EXPECT_LE(about.right, 240) << left;
   }
-  app.tap(200, 60);
+  app.run([] { platform::ui::CloseDropDowns(); });
   EXPECT_TRUE(openMenus().empty());
   open(2);
   app.tapMenuItem(u"Options");
@@ -244,15 +251,40 @@ TEST_F(DropDown, TheCascadeOpensBesideItsItemAndItsItemsFire) {
   EXPECT_TRUE(openMenus().empty());
 }
 
-TEST_F(DropDown, ATapOutsideClosesItAndGoesNoFurther) {
+// A tap outside the menu closes it and is not lost: the window it landed
+// on gets it whole, the pen down and its lifting.
+TEST_F(DropDown, ATapOutsideClosesItAndGoesOnToWhatItHit) {
   open(2);
   app.tapMenuItem(u"Options");
   app.tap(200, 60);  // on the owner, away from both levels
   EXPECT_TRUE(openMenus().empty());
-  EXPECT_EQ(app.read<int>([] { return g.belowTaps; }), 0);
-  EXPECT_TRUE(commands().empty());
-  app.tap(200, 60);  // closed: the owner gets the next tap
   EXPECT_EQ(app.read<int>([] { return g.belowTaps; }), 1);
+  EXPECT_EQ(app.read<int>([] { return g.belowLifts; }), 1);
+  EXPECT_TRUE(commands().empty());
+  EXPECT_EQ(app.read<std::size_t>([] { return platform::ui::Screen::ZOrder().size(); }), 1u)
+      << "no menu window is left behind";
+  app.tap(200, 60);  // closed: the owner gets the next tap as ever
+  EXPECT_EQ(app.read<int>([] { return g.belowTaps; }), 2);
+  EXPECT_EQ(app.read<int>([] { return g.belowLifts; }), 2);
+}
+
+// Escape closes the innermost level, then the menu, and the focus comes
+// back to the window that had it.
+TEST_F(DropDown, EscapeClosesTheInnermostLevelThenTheMenu) {
+  app.run([] { SetFocus(g.hwnd); });
+  open(2);
+  app.tapMenuItem(u"Options");
+  ASSERT_EQ(openMenus().size(), 2u);
+  app.key(VK_ESCAPE);
+  EXPECT_EQ(openMenus().size(), 1u);
+  app.key(VK_ESCAPE);
+  EXPECT_TRUE(openMenus().empty());
+  EXPECT_TRUE(app.read<bool>([] { return GetFocus() == g.hwnd; }));
+  EXPECT_TRUE(commands().empty());
+  // Closed, the owner has its keys again, and a new menu takes them once more.
+  open(1);
+  app.key(VK_ESCAPE);
+  EXPECT_TRUE(openMenus().empty());
 }
 
 TEST_F(DropDown, DestroyingTheMenuClosesItsDropDown) {

@@ -62,6 +62,10 @@ std::string Ordinal(int n) {
   return std::to_string(n) + s;
 }
 
+// Broadway and Main St: "State Route Primary Road", drawn as wide as the
+// grid streets at magnification 13 and a little wider zoomed out.
+constexpr std::uint32_t kArterial = 0x11070860u;
+
 const char* const kStreetNames[] = {"Pine",   "Oak",    "Maple",   "Cedar",  "Elm",     "Birch",  "Walnut",
                                     "Spruce", "Alder",  "Willow",  "Cherry", "Laurel",  "Aspen",  "Hemlock",
                                     "Poplar", "Juniper", "Magnolia", "Cypress", "Holly", "Chestnut"};
@@ -87,7 +91,7 @@ Town LayOut(const TownOptions& o) {
     std::vector<XY> run;
     for (double y = 50; y <= land - 10; y += 50) {
       if (inPark(x, y)) {
-        if (run.size() >= 2) t.roads.push_back({arterial ? 0x11070440u : 0x11070C10u, arterial ? orange : grey,
+        if (run.size() >= 2) t.roads.push_back({arterial ? kArterial : 0x11070C10u, arterial ? orange : grey,
                                                 0, 0,
                                                 name, run, false, arterial});
         run.clear();
@@ -95,7 +99,7 @@ Town LayOut(const TownOptions& o) {
       }
       run.push_back({x, y});
     }
-    if (run.size() >= 2) t.roads.push_back({arterial ? 0x11070440u : 0x11070C10u, arterial ? orange : grey,
+    if (run.size() >= 2) t.roads.push_back({arterial ? kArterial : 0x11070C10u, arterial ? orange : grey,
                                             0, 0, name,
                                             run, false, arterial});
   }
@@ -115,7 +119,7 @@ Town LayOut(const TownOptions& o) {
       }
       run.push_back({x, y});
     }
-    if (run.size() >= 2) t.roads.push_back({arterial ? 0x11070440u : 0x11070C10u, arterial ? orange : grey,
+    if (run.size() >= 2) t.roads.push_back({arterial ? kArterial : 0x11070C10u, arterial ? orange : grey,
                                             0, 0, name,
                                             run, true, arterial});
   }
@@ -193,7 +197,7 @@ Town LayOut(const TownOptions& o) {
       {block(std::min(a - 2, broadway + 1), std::min(s - 2, mainStreet + 1)), 0x08813C00u, 2, 0, "Post Office"},
       {block(std::min(a - 2, broadway + 5), std::min(s - 2, mainStreet + 3)), 0x08813C00u, 1, 0, "Fire Station 3"},
       {block(std::max(0, broadway - 1), std::min(s - 2, mainStreet + 4)), 0x08814400u, 3, 0, "Farmers Market"},
-      {XY{t.width * 0.5, land + 95}, 0x08814800u, 0, 3, "Harbor Bay"},
+      {XY{t.width * 0.5, land + 95}, 0x08813820u, 0, 3, "Harbor Bay"},  // a body of water
       {XY{(parkMin.x + parkMax.x) / 2, parkMin.y + 25}, 0x08814400u, 0, 2, "Lincoln Park"},
       {XY{t.width * 0.5, t.height * 0.35}, 0x08813C00u, 0, 3, "Harbor Falls", true},
   };
@@ -342,6 +346,17 @@ class TileMaker {
   }
 
   Tile Finish(std::uint16_t place) {
+    // Labels are drawn in the tile's order, and a label that would cover
+    // one drawn before it is left out: the places come first, so that a
+    // street name never pushes "City Hall" off the map.
+    std::vector<FeatureId> places;
+    for (const Poi& p : pendingPois_) {
+      const FeatureId label = tile_.AddLabel({.kind = 128, .classCode = p.classCode, .levelClass = p.levelClass,
+                                              .point = ToTile(p.at), .names = {p.name}});
+      tile_.label(label).badge = p.symbol;  // byte 3: the symbol of a point label
+      Note(label, false);
+      places.push_back(label);
+    }
     for (const auto& [road, runs] : pendingLabels_) {
       const FeatureId label = tile_.AddLabel(
           {.kind = 130, .classCode = road.classCode, .levelClass = 0, .shapes = runs, .names = {road.name}});
@@ -354,13 +369,8 @@ class TileMaker {
              false);
       }
     }
-    for (const Poi& p : pendingPois_) {
-      const FeatureId label = tile_.AddLabel({.kind = 128, .classCode = p.classCode, .levelClass = p.levelClass,
-                                              .point = ToTile(p.at), .names = {p.name}});
-      tile_.label(label).badge = p.symbol;  // byte 3: the symbol of a point label
-      Note(label, false);
-      tile_.searchTable.push_back(label);
-    }
+    // The search table keeps the streets before the places.
+    tile_.searchTable.insert(tile_.searchTable.end(), places.begin(), places.end());
     if (firstShape_ != kNone || firstLabel_ != kNone) {
       tile_.AddGroup({place, firstShape_, lastShape_, firstLabel_, lastLabel_});
     }
@@ -419,7 +429,7 @@ std::vector<Tile> MakeTiles(const Town& t, const Geo& g, int nx, int ny, bool ov
 std::uint8_t RoutingClass(const Road& r) {
   switch (r.classCode) {
     case 0x110610D0u: return 1;
-    case 0x11070440u: return 2;
+    case kArterial: return 2;
     case 0x11070C10u: return 4;
     default: return 0;
   }

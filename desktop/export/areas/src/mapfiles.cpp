@@ -146,11 +146,14 @@ bool StartMapSearch(const char* folder, MapSearch** handle) {
   return true;
 }
 
-bool NextMapFile(MapSearch* handle, std::string* name, geoRect* rect, std::int32_t* level, CList<geoRect>* tiles) {
+bool NextMapFile(MapSearch* handle, std::string* name, geoRect* rect, std::int32_t* level, CList<geoRect>* tiles,
+                 std::string* fileNameOut) {
   if (tiles != nullptr) tiles->RemoveAll();
+  if (fileNameOut != nullptr) fileNameOut->clear();
   Clear(rect, level);
   if (handle == nullptr || !handle->waiting) return false;
   const std::string fileName = platform::Narrow(handle->data.cFileName);
+  if (fileNameOut != nullptr) *fileNameOut = fileName;
   std::string title = Title(handle->data.cFileName);
   handle->waiting = FindNextFileW(handle->find, &handle->data) != FALSE;
   if (!GetMapFileBounds((handle->folder + fileName).c_str(), rect, level, tiles)) title.clear();

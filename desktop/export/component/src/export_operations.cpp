@@ -4,6 +4,7 @@
 
 #include "component/component.h"
 #include "component/export_run.h"
+#include "component/saved_areas.h"
 
 LONG ExportOperations::ExportMap(Component& c, const std::string& name, bool queue, LONG* size) {
   return ComponentExportMap(c, name, queue, size);
@@ -17,14 +18,20 @@ LONG ExportOperations::QueueMapFile(Component& c, const std::string& name, bool 
 void ExportOperations::KeepExportedArea(Component& c, const std::string& name) { ComponentKeepExportedArea(c, name); }
 bool ExportOperations::PreviewArea(Component&, geoRect*, LONG*) { return false; }
 LONG ExportOperations::EstimateSelectedSizes(Component&) { return 0; }
-HRESULT ExportOperations::DeleteExportFile(Component&, const std::string&, bool) { return kExportNotDone; }
-void ExportOperations::DeleteAreaByIndex(Component&, LONG, bool) {}
-bool ExportOperations::RenameArea(Component&, LONG, const std::string&) { return false; }
+HRESULT ExportOperations::DeleteExportFile(Component& c, const std::string& name, bool confirm) {
+  return ::DeleteExportFile(c, savedAreas_, name, confirm);
+}
+void ExportOperations::DeleteAreaByIndex(Component& c, LONG index, bool deleteFile) {
+  ::DeleteAreaByIndex(c, savedAreas_, index, deleteFile);
+}
+bool ExportOperations::RenameArea(Component& c, LONG index, const std::string& name) {
+  return ::RenameArea(c, savedAreas_, index, name);
+}
 void ExportOperations::ShowSavedArea(Component&, LONG) {}
-void ExportOperations::ShowSavedAreas(Component&, LONG) {}
-void ExportOperations::ListSavedAreas(Component&, LONG) {}
-void ExportOperations::ReloadSavedAreas(Component&) {}
-void ExportOperations::ShowCurrentMapAreas(Component&) {}
+void ExportOperations::ShowSavedAreas(Component& c, LONG level) { ::ShowSavedAreas(c, savedAreas_, level); }
+void ExportOperations::ListSavedAreas(Component& c, LONG level) { SendSavedNames(c, savedAreas_, level); }
+void ExportOperations::ReloadSavedAreas(Component& c) { ::ReloadSavedAreas(c, savedAreas_); }
+void ExportOperations::ShowCurrentMapAreas(Component& c) { ::ShowCurrentMapAreas(c, savedAreas_); }
 LONG ExportOperations::AreaCount(Component& c) { return c.areas().Count(); }
 void ExportOperations::ClearAreaList(Component& c) { c.areas().Clear(); }
 void ExportOperations::ClearConnectionAreas(Component&) {}
@@ -37,7 +44,7 @@ void ExportOperations::UpdatePreview(Component&) {}
 void ExportOperations::CenterPreview(Component&) {}
 void ExportOperations::SetPreviewSizeMode(Component&, LONG) {}
 void ExportOperations::SetPreviewZoom(Component&, LONG) {}
-void ExportOperations::SetPreviewSizeForLevel(Component&, LONG) {}
+void ExportOperations::SetPreviewSizeForLevel(Component&, LONG level) { ::SetPreviewSizeForLevel(savedAreas_, level); }
 void ExportOperations::RefreshView(Component&) {}
 void ExportOperations::RedrawHostView(Component& c) {
   // Either registration reaches the same view under the component's cookie.

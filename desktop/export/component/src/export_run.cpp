@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "component/app.h"
 #include "component/component.h"
@@ -16,6 +17,7 @@
 #include "export/harness.h"
 #include "export/palmserializer2.h"
 #include "export/preview/geometry.h"
+#include "export/res/resource.h"
 #include "export/route_run.h"
 #include "export/run.h"
 #include "platform/classlib/file.h"
@@ -61,7 +63,14 @@ std::string Take(BSTR text) {
   return out;
 }
 
-std::string Formatted(const char* format, const std::string& value) {
+// A string of the component's own table.
+std::string RunString(UINT id) {
+  char text[256] = {};
+  LoadStringA(CKelvoExportApp::Instance(), id, text, sizeof text);
+  return text;
+}
+
+std::string Formatted(const std::string& format, const std::string& value) {
   std::string out = format;
   const auto at = out.find("%s");
   if (at != std::string::npos) out.replace(at, 2, value);
@@ -129,10 +138,12 @@ class ComponentMapRun {
   std::unique_ptr<CDCutter> cutter_;
   std::unique_ptr<CKelvoExport_MapDrawData> drawData_;
   MapDescriptor descriptor_{};
+  std::string notice_;
   std::string path_;
   bool fileCreated_ = false;
   bool fileFinished_ = false;
   bool progressOpen_ = false;
+  bool stopSent_ = false;  // the page was told the run stopped (command 9)
   RunProgress progress_;
 };
 
@@ -182,7 +193,8 @@ LONG ComponentMapRun::RestoreView() {
 }
 
 LONG ComponentMapRun::SetUpSerializer() {
-  serializer_ = std::make_unique<cmapser::PalmSerializer2>(cmapser::kStreetMapName);
+  serializer_.reset(new (std::nothrow) cmapser::PalmSerializer2(cmapser::kStreetMapName));
+  if (!serializer_) return kRunOutOfMemory;
   // The road source: the first data set of the map's own files that holds
   // roads.
   LONG count = 0;
@@ -270,6 +282,7 @@ void ComponentMapRun::ShowProgress(std::int32_t percent) {
 void ComponentMapRun::Cancel() {
   c_.SetCancelled(true);
   c_.SendControl(kStop, Variant(), Variant());
+  stopSent_ = true;
 }
 
 bool ComponentMapRun::CutProgressCallback(std::int32_t done, std::int32_t total, void* context) {
@@ -319,9 +332,11 @@ LONG ComponentMapRun::Run(const std::string& name, bool queue, LONG* size) {
       Cancel();
       return kRunOverwriteRefused;
     case 2:
-      c_.operations().DeleteExportFile(c_, name, false);
-      // Whatever the saved files' part did, the old file goes before the
-      // new one is written.
+      // The saved files' part forgets the area of that name (preview mode)
+      // or deletes the file (grid mode). Should it fail, the area goes here
+      // all the same (the run lists the new one under that name), and the
+      // old file goes in any case before the new one is written.
+      if (FAILED(c_.operations().DeleteExportFile(c_, name, false)) && !grid) c_.areas().RemoveByName(name.c_str());
       RemoveExportFile(path_);
       break;
     default:
@@ -337,7 +352,7 @@ LONG ComponentMapRun::Run(const std::string& name, bool queue, LONG* size) {
   c_.SendControl(kProgressRange, Variant::I4(0), Variant::I4(100));
   progress_.levelIndex = 0;
   c_.SetCancelled(false);
-  c_.SendControl(kInformationText, Variant::NarrowText(kExportingMapText), Variant());
+  c_.SendControl(kInformationText, Variant::NarrowText(RunString(IDS_EXPORTING_MAP)), Variant());
 
   mapGet_ = HostInterface<IVantrel_Map2D_Get>(framework(), IID_IVantrel_Map2D_Get);
   mapSet_ = HostInterface<IVantrel_Map2D_Set>(framework(), IID_IVantrel_Map2D_Set);
@@ -359,7 +374,7 @@ LONG ComponentMapRun::Run(const std::string& name, bool queue, LONG* size) {
   stateValue_ = HostInterface<IVantrel_StateValue>(framework(), IID_IVantrel_StateValue);
   dialog_ = c_.progressService();
 
-  SetUpSerializer();
+  if (const LONG error = SetUpSerializer()) return error;
   const AreaClasses classes = CurrentAreaClasses();
   drawData_ = std::make_unique<CKelvoExport_MapDrawData>();
   cutter_ = std::make_unique<CDCutter>(0);
@@ -369,6 +384,7 @@ LONG ComponentMapRun::Run(const std::string& name, bool queue, LONG* size) {
   if (!cutter_->AddSerializer(serializer, engine, false)) return kRunBadSerializer;
   serializer_.release();  // the cutter's now
 
+  notice_ = RunString(IDS_MAP_NOTICE);
   std::string table;
   if (const LONG error = GetFeatureTableName(framework(), settings, &table)) return error;
   auto tables = HostInterface<IVantrel_FeatureTables>(framework(), IID_IVantrel_FeatureTables);
@@ -395,7 +411,8 @@ LONG ComponentMapRun::Run(const std::string& name, bool queue, LONG* size) {
 
   CFile file;
   if (!file.Open(path_.c_str(), CFile::modeCreate | CFile::modeReadWrite)) {
-    ShowMessage(framework(), Formatted(kBadFileNameText, path_).c_str(), kWarningCaption, kBoxExclamation, nullptr);
+    ShowMessage(framework(), Formatted(RunString(IDS_BAD_FILE_NAME), path_).c_str(), kWarningCaption, kBoxExclamation,
+                nullptr);
     return kRunFileNotCreated;
   }
   fileCreated_ = true;
@@ -414,13 +431,22 @@ LONG ComponentMapRun::Run(const std::string& name, bool queue, LONG* size) {
     for (std::size_t i = 0; i < levels.size() && !c_.cancelled(); ++i) {
       progress_.levelIndex = static_cast<std::int32_t>(i);
       CenterView(areas[a], levels[i], view_.scale);
-      cutter_->CutArea(&areas[a], levels[i], kNoticeText, &ComponentMapRun::CutProgressCallback, this,
+      cutter_->CutArea(&areas[a], levels[i], notice_.c_str(), &ComponentMapRun::CutProgressCallback, this,
                        CutOptionFor(grid, levels[i]));
     }
   }
-  std::int32_t written = 0;
-  if (result == 0) cutter_->FinishSerializer(&written);
+  // A cancel the page sent (command 11) stopped the cut too: the page
+  // learns of it as of any other.
+  if (c_.cancelled() && !stopSent_) Cancel();
+  // The serializer answers whether it wrote the map (1) or not (0); the
+  // size the page reports, and that command 2 weighs against the large-map
+  // note, is the file's.
+  std::int32_t finished = 0;
+  if (result == 0) cutter_->FinishSerializer(&finished);
+  if (result == 0 && !c_.cancelled() && finished == 0) result = kRunFileNotCreated;
+  LONG written = 0;
   try {
+    written = static_cast<LONG>(file.GetLength());
     file.Close();
   } catch (const CFileException&) {
     if (result == 0) result = kRunFileNotCreated;
@@ -428,10 +454,11 @@ LONG ComponentMapRun::Run(const std::string& name, bool queue, LONG* size) {
   fileFinished_ = result == 0;
   c_.SendControl(kProgress, Variant::I4(0), Variant());
   EndProgress();
-  if (size) *size = written;
+  if (size) *size = result == 0 ? written : 0;
   const LONG restored = Restore();
   if (result == 0) result = restored;
-  if (result == 0 && queue) c_.hotSync().QueueForHotSync(path_.c_str());
+  // A cancelled run deleted its file: nothing to queue.
+  if (result == 0 && queue && !c_.cancelled()) c_.hotSync().QueueForHotSync(path_.c_str());
   return result;
 }
 
@@ -440,8 +467,8 @@ LONG ComponentMapRun::Run(const std::string& name, bool queue, LONG* size) {
 int CheckOverwrite(IUnknown* framework, const std::string& path) {
   if (!ExportFileExists(path)) return 0;
   LONG answer = 0;
-  if (!ShowMessage(framework, Formatted(kReplaceFileText, path).c_str(), kWarningCaption, kBoxYesNoExclamation,
-                   &answer))
+  if (!ShowMessage(framework, Formatted(RunString(IDS_REPLACE_FILE), path).c_str(), kWarningCaption,
+                   kBoxYesNoExclamation, &answer))
     return 0;
   // Only a Yes replaces a file.
   return answer == kAnswerYes ? 2 : 1;
@@ -460,7 +487,9 @@ LONG GetFeatureTableName(IUnknown* framework, HandheldSettings& settings, std::s
   BSTR text = nullptr;
   const HRESULT hr = tables->FeatureTables_GetName(std::atoi(value), &text);
   name->assign(Take(text));
-  return FAILED(hr) ? static_cast<LONG>(hr) : 0;
+  // A number the host has no table for names none: the cutter refuses it.
+  if (FAILED(hr)) name->clear();
+  return 0;
 }
 
 std::string GetRoutingConnectivityPath(IUnknown* framework) {
@@ -484,7 +513,16 @@ LONG ComponentExportMap(CKelvoExport_Component& c, const std::string& name, bool
   if (name.empty()) return kRunNoName;
   if (!CanExportMap(c.settings(), kSettingsCurrentDevice)) return kRunDeviceRefused;
   const bool sendAreaInfo = (c.settings().GetTypesMask() & kTypeWinCEMaps) != 0;
-  return RunComponentMapExport(c, name, size, sendAreaInfo, queue);
+  // The cutter draws the host's map, and the selection grid's lines would
+  // be cut into the handheld map with it: the grid is closed for the run.
+  ztDataConnection* grid = c.dataConnections().Grid().Connection();
+  std::uint8_t open = 1;
+  const bool read = grid && grid->GetEnabled(&open) == 0;
+  if (read && open) grid->SetEnabled(0);
+  const LONG result = RunComponentMapExport(c, name, size, sendAreaInfo, queue);
+  // Put back as it was; one whose state could not be read is left open.
+  if (grid) grid->SetEnabled(read ? open : 1);
+  return result;
 }
 
 namespace {

@@ -134,7 +134,16 @@ void DrawBitmap(HDC dc, const OwnerDrawScheme& scheme, int id, bool useTopLeft, 
     DrawStateW(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(plain), 0, place.x, place.y, size.cx, size.cy,
                DST_BITMAP | DSS_DISABLED);
   } else {
-    const COLORMAP map{useTopLeft ? TopLeftColour(dc, plain) : mask, scheme.background};
+    // The corner is read from the picture's own colours, which the mapping
+    // compares with: the loaded bitmap holds them rounded to 5-6-5, and the
+    // module's teal mask (0x808000) does not survive that.
+    COLORREF from = mask;
+    if (useTopLeft) {
+      HBITMAP exact = CreateMappedBitmap(scheme.module, id, 0, nullptr, 0);
+      from = TopLeftColour(dc, exact != nullptr ? exact : plain);
+      if (exact != nullptr) DeleteObject(exact);
+    }
+    const COLORMAP map{from, scheme.background};
     HBITMAP mapped = CreateMappedBitmap(scheme.module, id, 0, &map, 1);
     if (mapped != nullptr) {
       Blit(dc, mapped, place.x, place.y);

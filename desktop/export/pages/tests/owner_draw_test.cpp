@@ -29,6 +29,8 @@ constexpr COLORREF kImage = RGB(0, 0, 255);
 constexpr COLORREF kDot = RGB(255, 0, 0);
 // Exact in 5-6-5, as bitmaps are loaded.
 constexpr COLORREF kImage2 = RGB(0, 255, 0);
+// The module's mask colour, which 5-6-5 rounds to RGB(0, 130, 132).
+constexpr COLORREF kTeal = 0x808000;
 
 // A memory surface the painters draw into.
 struct Canvas {
@@ -78,13 +80,13 @@ struct Canvas {
 
 // A PNG of a w x h picture: mask colour in the top-left corner and the
 // left column, the image colour elsewhere, one red dot at (dx, dy).
-std::vector<std::uint8_t> MakePng(int w, int h, COLORREF fill, int dx, int dy) {
+std::vector<std::uint8_t> MakePng(int w, int h, COLORREF fill, int dx, int dy, COLORREF mask = kMask) {
   Canvas c(w, h);
   RECT all{0, 0, w, h};
   HBRUSH b = CreateSolidBrush(fill);
   FillRect(c.dc, &all, b);
   DeleteObject(b);
-  for (int y = 0; y < h; ++y) SetPixel(c.dc, 0, y, kMask);
+  for (int y = 0; y < h; ++y) SetPixel(c.dc, 0, y, mask);
   SetPixel(c.dc, dx, dy, kDot);
   const std::string path = (std::filesystem::temp_directory_path() /
                             ("qarn-ownerdraw-" + std::to_string(::getpid()) + ".png"))
@@ -103,6 +105,9 @@ HINSTANCE Images() {
   static HINSTANCE module = [] {
     auto* m = new platform::ui::ResourceModule("owner-draw images");
     const std::pair<int, COLORREF> images[] = {{1, kImage}, {2, kImage2}, {3, RGB(0, 0, 0)}};
+    // Bitmap 4: blue on the module's teal.
+    store.push_back(MakePng(8, 8, kImage, 4, 4, kTeal));
+    m->AddBinary(platform::ui::BinaryType::Bitmap, 4, store.back().data(), store.back().size());
     for (auto [id, colour] : images) {
       store.push_back(MakePng(8, 8, colour, 4, 4));
       m->AddBinary(platform::ui::BinaryType::Bitmap, id, store.back().data(), store.back().size());
@@ -257,6 +262,21 @@ TEST_F(OwnerDraw, ImagesMoveWhenPressedAndFollowState) {
     EXPECT_EQ(dotPressed.y, dot.y + 1);
     EXPECT_EQ(released.At(dot.x + 1, dot.y), c.body);
     EXPECT_EQ(released.Count(kMask) > 0, c.maskShown);
+  }
+}
+
+// The module's bitmaps stand on teal, which loading rounds: kind 2 (the
+// corner's colour) and kinds 4 and 7 (the row's mask colour) still map it
+// to the background.
+TEST_F(OwnerDraw, TealBackgroundsMapThoughLoadingRoundsThem) {
+  for (int kind : {2, 4, 7}) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    OwnerDrawRow row{kind, 7, 4, 4, 4, kTeal, 8, 8, 0, 0};
+    Canvas c;
+    ASSERT_TRUE(Paint(row, c, 0));
+    EXPECT_GT(c.Count(kImage), 0);
+    EXPECT_EQ(c.Count(kTeal), 0);
+    EXPECT_EQ(c.Count(RGB(0, 130, 132)), 0);
   }
 }
 

@@ -39,6 +39,13 @@ void CPreviewArea::GetCentre(std::uint32_t* x, std::uint32_t* y) const {
   if (y) *y = centreY_;
 }
 
+void CPreviewArea::SetOutlineRect(const geoRect& rect) {
+  outline_ = rect;
+  geoPoint centre{0, 0};
+  RectCentre(rect, &centre, false);  // leaves 0, 0 for an invalid rectangle
+  SetCentre(centre.x, centre.y);
+}
+
 bool CPreviewArea::Anchored(geoRect* out) const {
   if (!attached() || height_ <= 0 || width_ <= 0) return false;
   if (!OnGlobeY(anchorA_) && !OnGlobeX(anchorA_)) return false;

@@ -160,4 +160,29 @@ TEST(PreviewAttach, AttachedOnlyWithTheMapInterface) {
   EXPECT_FALSE(preview.attached());
 }
 
+TEST(PreviewOutline, SetOutlineRectCentresWithoutWrap) {
+  struct Case {
+    geoRect rect;
+    geoPoint centre;
+  };
+  const Case cases[] = {
+      {{0x70000000, 0x70000000, 0x80000000, 0x90000000}, {0x78000000, 0x80000000}},
+      {{0x70000001, 0x70000000, 0x70000001, 0x70000000}, {0x70000001, 0x70000000}},  // a point
+      // Across the 180th meridian (east west of west): invalid without wrap.
+      {{0xD0000000, 0x70000000, 0x30000000, 0x80000000}, {0, 0}},
+      {{0x70000000, 0x90000000, 0x80000000, 0x70000000}, {0, 0}},  // south above north
+      {{0x10000000, 0x70000000, 0x80000000, 0x80000000}, {0, 0}},  // off the globe
+  };
+  for (const Case& c : cases) {
+    CPreviewArea preview;
+    preview.SetCentre(5, 5);
+    preview.SetOutlineRect(c.rect);
+    std::uint32_t x = 1, y = 1;
+    preview.GetCentre(&x, &y);
+    EXPECT_EQ(x, c.centre.x) << std::hex << c.rect.xmin;
+    EXPECT_EQ(y, c.centre.y) << std::hex << c.rect.xmin;
+    EXPECT_TRUE(Same(preview.outlineRect(), c.rect));
+  }
+}
+
 }  // namespace

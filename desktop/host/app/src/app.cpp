@@ -3,14 +3,22 @@
 // line, and the message loop that gives the dialog keys to the frame.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "hostapp/exchange_button.h"
+#include "host/desktop_services.h"
 #include "hostapp/hostapp.h"
+#include "platform/comobject.h"
+#include "platform/comptr.h"
 #include "platform/files.h"
+#include "platform/oleinplace.h"
 #include "platform/ui_screen.h"
 #include "platform/wtext.h"
 
@@ -39,6 +47,49 @@ std::string& DefaultExtractPath() {
   static auto* p = new std::string;
   return *p;
 }
+std::vector<std::string>& Components() {
+  static auto* c = new std::vector<std::string>;
+  return *c;
+}
+
+using platform::com::ComPtr;
+using platform::com::QueryAs;
+
+// The event a tab hears before its window goes at the program's end: the
+// component takes its control's state while the control still has it.
+constexpr LONG kWindowEventClosing = 4;
+
+// The program's side of an embedded control: it asks nothing of the
+// program, which places and shows the control's window itself.
+class ControlSite final : public platform::com::ComObject<IOleClientSite> {
+ public:
+  ControlSite() : ComObject(nullptr) {}
+  HRESULT ShowObject() override { return S_OK; }
+  HRESULT OnShowWindow(BOOL) override { return S_OK; }
+
+ protected:
+  IUnknown* Find(REFIID iid) override { return Lookup(iid, {{IID_IOleClientSite, static_cast<IOleClientSite*>(this)}}); }
+};
+
+// A code as the framework's log writes it: small ones in decimal, the rest
+// in hexadecimal.
+std::string HrText(HRESULT hr) {
+  char text[16];
+  if (hr >= -10000 && hr <= 10000)
+    std::snprintf(text, sizeof text, "%ld", static_cast<long>(hr));
+  else
+    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(static_cast<std::uint32_t>(hr)));
+  return text;
+}
+
+HFONT SchemeFont(int weight) {
+  LOGFONTW lf{};
+  lf.lfHeight = kSchemeFontHeight;
+  lf.lfWeight = weight;
+  const char16_t face[] = u"Arial";
+  std::copy(std::begin(face), std::end(face), lf.lfFaceName);
+  return CreateFontIndirectW(&lf);
+}
 
 class App;
 App* g_app = nullptr;
@@ -51,14 +102,29 @@ struct Tab {
   std::u16string caption;
   HWND page = nullptr;
   int left = 0, right = 0;  // where the strip draws it
+  // A component's tab: its cookie and window cookie, and its control
+  // activated in the tab area.
+  SHORT component = 0;
+  SHORT windowCookie = 0;
+  ComPtr<IOleObject> ole;
+  ComPtr<IOleInPlaceObject> inPlace;
+  ComPtr<IOleInPlaceActiveObject> active;
 };
 
 class App final : public HostApp {
  public:
   explicit App(HINSTANCE instance) : instance_(instance), host_(platform::MapPath(u"C:\\Qarn\\Connectivity")) {}
   ~App() override {
-    if (font_) DeleteObject(font_);
-    if (bold_) DeleteObject(bold_);
+    CloseComponents();
+    // The components go before the fonts and brushes they were given.
+    tabList_.clear();
+    if (site_) site_->Release();
+    services_.reset();
+    framework_.reset();
+    for (HGDIOBJ o : {static_cast<HGDIOBJ>(font_), static_cast<HGDIOBJ>(bold_), static_cast<HGDIOBJ>(schemeFont_),
+                      static_cast<HGDIOBJ>(schemeBold_), static_cast<HGDIOBJ>(controlBrush_),
+                      static_cast<HGDIOBJ>(dialogBrush_)})
+      if (o) DeleteObject(o);
   }
 
   // The extracts as the host's sources, then the framework over them.
@@ -83,6 +149,9 @@ class App final : public HostApp {
 
   bool Create(int show);
   int Loop();
+  // At the end, each component's tab in turn: WindowEvent 4, its control
+  // closed, then the framework unloads it (WindowEvent 2, Detach).
+  void CloseComponents();
 
   // HostApp.
   HWND Frame() const override { return frame_; }
@@ -95,6 +164,15 @@ class App final : public HostApp {
   HWND TabArea() const override { return area_; }
   void SetMapMouseHook(std::function<bool(UINT, WPARAM, LPARAM)> hook) override { hook_ = std::move(hook); }
   void ZoomAbout(int level, POINT at) override;
+  SHORT TabComponent(int index) const override {
+    return index >= 0 && index < static_cast<int>(tabList_.size()) ? tabList_[static_cast<std::size_t>(index)].component
+                                                                     : 0;
+  }
+  HWND TabStrip() const override { return tabs_; }
+  HWND TabWindow(int index) const override {
+    return index >= 0 && index < static_cast<int>(tabList_.size()) ? tabList_[static_cast<std::size_t>(index)].page
+                                                                     : nullptr;
+  }
 
   // The window procedures' halves.
   LRESULT FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -111,11 +189,29 @@ class App final : public HostApp {
   void ShowSources();
   HWND MakeLayersPage();
   bool ZoomKey(const MSG& m);
+  // The scheme the components' pages take (framework items 1-10) and the
+  // host's answer to a component handing it the focus.
+  void OfferScheme();
+  void HandFocus(LONG direction, LONG mode);
+  // Loads a component and, when it has a tab, activates its control in the
+  // tab area and adds the tab.
+  void LoadComponentTab(const std::string& progId);
+  // A key for the chosen tab's control, offered to it first; true when it
+  // took it.
+  bool ControlKey(MSG& m);
+  // Ctrl+Tab and Ctrl+Shift+Tab outside a control: the next or previous tab.
+  bool SwitchKey(const MSG& m);
+  void StepTab(int step);
+  RECT AreaRect() const;
   HWND Control(const char16_t* cls, const char16_t* text, DWORD style, int id, HWND parent);
 
   HINSTANCE instance_;
   host::HostObject host_;
   std::unique_ptr<host::HostFramework> framework_;  // over host_: it goes first
+  std::unique_ptr<host::DesktopServices> services_;  // in framework_'s list: it goes before it
+  ControlSite* site_ = nullptr;
+  HFONT schemeFont_ = nullptr, schemeBold_ = nullptr;
+  HBRUSH controlBrush_ = nullptr, dialogBrush_ = nullptr;
   std::vector<std::u16string> names_;
   std::vector<host::HostSource*> sources_;
   std::vector<bool> shown_;
@@ -198,9 +294,12 @@ bool App::Create(int show) {
   area_ = CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, frame_,
                           reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(kTabArea)), instance_, nullptr);
   status_ = Control(u"STATIC", u"", SS_LEFT, kStatus, frame_);
+  AddExchangeButton(frame_, instance_, font_);
   if (!zoomIn_ || !zoomOut_ || !level_ || !map_ || !tabs_ || !area_ || !status_) return false;
   Layout(width, height);
   AddTab(u"Layers", MakeLayersPage());
+  OfferScheme();
+  for (const std::string& progId : Components()) LoadComponentTab(progId);
   ChooseTab(0);
   ShowLevel();
   ShowWindow(frame_, show == 0 ? SW_SHOW : show);
@@ -218,7 +317,19 @@ void App::Layout(int width, int height) {
   MoveWindow(tabs_, 0, mapBottom, width, kTabStripHeight, TRUE);
   MoveWindow(area_, 0, mapBottom + kTabStripHeight, width, kTabAreaHeight, TRUE);
   MoveWindow(status_, 0, height - kStatusHeight, width, kStatusHeight, TRUE);
-  for (const Tab& t : tabList_) MoveWindow(t.page, 0, 0, width, kTabAreaHeight, TRUE);
+  const RECT area{0, 0, width, kTabAreaHeight};
+  for (const Tab& t : tabList_) {
+    if (t.inPlace)
+      t.inPlace->SetObjectRects(&area, &area);
+    else
+      MoveWindow(t.page, 0, 0, width, kTabAreaHeight, TRUE);
+  }
+}
+
+RECT App::AreaRect() const {
+  RECT r{};
+  GetClientRect(area_, &r);
+  return r;
 }
 
 int App::AddTab(const std::u16string& caption, HWND page) {
@@ -233,13 +344,135 @@ int App::AddTab(const std::u16string& caption, HWND page) {
   return static_cast<int>(tabList_.size()) - 1;
 }
 
+// A component's tab is told after its window is shown and before it is
+// hidden, so that while it hears of either its control has its window:
+// the old tab hears ShowWindow(0) and WindowVisibility(0), its window is
+// hidden; then the new tab's window is shown and it hears ShowWindow(1)
+// and WindowVisibility(-1).
 void App::ChooseTab(int index) {
   if (index < 0 || index >= static_cast<int>(tabList_.size()) || index == chosen_) return;
-  if (chosen_ >= 0 && tabList_[static_cast<std::size_t>(chosen_)].page)
-    ShowWindow(tabList_[static_cast<std::size_t>(chosen_)].page, SW_HIDE);
+  const int old = chosen_;
   chosen_ = index;
-  if (HWND page = tabList_[static_cast<std::size_t>(index)].page) ShowWindow(page, SW_SHOW);
+  if (old >= 0) {
+    const Tab& t = tabList_[static_cast<std::size_t>(old)];
+    if (t.component) framework_->ShowTab(t.component, false);
+    if (t.page) ShowWindow(t.page, SW_HIDE);
+  }
+  const Tab& t = tabList_[static_cast<std::size_t>(index)];
+  if (t.ole) {
+    const RECT area = AreaRect();
+    framework_->Note("DoVerb(" + std::to_string(OLEIVERB_SHOW) + ") = " +
+                     HrText(t.ole->DoVerb(OLEIVERB_SHOW, nullptr, site_, 0, area_, &area)));
+  } else if (t.page) {
+    ShowWindow(t.page, SW_SHOW);
+  }
+  if (t.component) framework_->ShowTab(t.component, true);
   InvalidateRect(tabs_, nullptr, FALSE);
+}
+
+void App::StepTab(int step) {
+  const int n = static_cast<int>(tabList_.size());
+  if (n < 2) return;
+  ChooseTab(((chosen_ < 0 ? 0 : chosen_) + step + n) % n);
+  SetFocus(tabs_);
+}
+
+void App::OfferScheme() {
+  services_ = std::make_unique<host::DesktopServices>(*framework_);
+  schemeFont_ = SchemeFont(FW_NORMAL);
+  schemeBold_ = SchemeFont(FW_BOLD);
+  controlBrush_ = CreateSolidBrush(kSchemeColours[0]);
+  dialogBrush_ = CreateSolidBrush(kSchemeColours[1]);
+  services_->SetFrameworkItem(1, reinterpret_cast<std::intptr_t>(schemeFont_));
+  services_->SetFrameworkItem(2, reinterpret_cast<std::intptr_t>(schemeBold_));
+  services_->SetFrameworkItem(3, reinterpret_cast<std::intptr_t>(controlBrush_));
+  services_->SetFrameworkItem(4, reinterpret_cast<std::intptr_t>(dialogBrush_));
+  for (int i = 0; i < 6; ++i) services_->SetFrameworkItem(5 + i, static_cast<std::intptr_t>(kSchemeColours[i]));
+  services_->SetKeyboardFocusHandler([this](LONG direction, LONG mode, SHORT, SHORT) { HandFocus(direction, mode); });
+}
+
+// Mode -1 switches tabs (direction -1 back); mode 0 takes the focus out of
+// the tab area: back to the tab strip, or forward to the frame's next tab
+// stop outside the area.
+void App::HandFocus(LONG direction, LONG mode) {
+  if (mode == -1) {
+    StepTab(direction == -1 ? -1 : 1);
+    return;
+  }
+  if (direction == -1) {
+    SetFocus(tabs_);
+    return;
+  }
+  HWND at = GetFocus();
+  if (!at || (at != area_ && !IsChild(area_, at))) at = tabs_;
+  // Bounded: a frame whose every stop lies in the area ends at the strip.
+  for (int i = 0; i < 1000; ++i) {
+    HWND next = GetNextDlgTabItem(frame_, at, FALSE);
+    if (!next || next == at) break;
+    if (next != area_ && !IsChild(area_, next)) {
+      SetFocus(next);
+      return;
+    }
+    at = next;
+  }
+  SetFocus(tabs_);
+}
+
+void App::LoadComponentTab(const std::string& progId) {
+  CLSID clsid{};
+  // A component that is not installed is no error: the program goes on
+  // without its tab.
+  if (FAILED(CLSIDFromProgID(platform::Widen(progId).c_str(), &clsid))) return;
+  HRESULT hr = S_OK;
+  const SHORT cookie = framework_->LoadComponent(progId.c_str(), &hr);
+  if (!cookie) {
+    std::fprintf(stderr, "cannot load %s: %s\n", progId.c_str(), HrText(hr).c_str());
+    return;
+  }
+  const host::HostFramework::Tab* tab = framework_->TabOf(cookie);
+  IUnknown* control = framework_->ControlOf(cookie);
+  if (!tab || !control) return;
+  Tab t;
+  t.caption = platform::Widen(tab->caption);
+  t.component = cookie;
+  t.windowCookie = tab->windowCookie;
+  t.ole = QueryAs<IOleObject>(control, IID_IOleObject);
+  t.inPlace = QueryAs<IOleInPlaceObject>(control, IID_IOleInPlaceObject);
+  t.active = QueryAs<IOleInPlaceActiveObject>(control, IID_IOleInPlaceActiveObject);
+  if (!t.ole || !t.inPlace) {
+    std::fprintf(stderr, "%s: its control cannot be activated in place\n", progId.c_str());
+    return;
+  }
+  if (!site_) site_ = new ControlSite;
+  t.ole->SetClientSite(site_);
+  const RECT area = AreaRect();
+  hr = t.ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_, 0, area_, &area);
+  framework_->Note("DoVerb(" + std::to_string(OLEIVERB_INPLACEACTIVATE) + ") = " + HrText(hr));
+  if (FAILED(hr) || FAILED(t.inPlace->GetWindow(&t.page)) || !t.page) {
+    std::fprintf(stderr, "%s: its control made no window\n", progId.c_str());
+    return;
+  }
+  ShowWindow(t.page, SW_HIDE);
+  tabList_.push_back(std::move(t));
+  InvalidateRect(tabs_, nullptr, FALSE);
+}
+
+void App::CloseComponents() {
+  if (!framework_) return;
+  for (auto t = tabList_.rbegin(); t != tabList_.rend(); ++t) {
+    if (!t->component) continue;
+    const SHORT cookie = std::exchange(t->component, 0);
+    if (auto tab = QueryAs<IVantrel_FixedFrameworkWindowEx>(framework_->ComponentOf(cookie),
+                                                            IID_IVantrel_FixedFrameworkWindowEx))
+      framework_->Note("WindowEvent(" + std::to_string(t->windowCookie) + ", " + std::to_string(kWindowEventClosing) +
+                       ") = " + HrText(tab->FixedFrameworkWindowEx_WindowEvent(t->windowCookie, kWindowEventClosing)));
+    if (t->ole) framework_->Note("Close = " + HrText(t->ole->Close(OLECLOSE_NOSAVE)));
+    t->active.Reset();
+    t->inPlace.Reset();
+    t->ole.Reset();
+    t->page = nullptr;
+    framework_->UnloadComponent(cookie);
+  }
 }
 
 HWND App::MakeLayersPage() {
@@ -307,10 +540,29 @@ bool App::ZoomKey(const MSG& m) {
   return true;
 }
 
+bool App::ControlKey(MSG& m) {
+  if (chosen_ < 0) return false;
+  if (m.message != WM_KEYDOWN && m.message != WM_KEYUP && m.message != WM_CHAR) return false;
+  const Tab& t = tabList_[static_cast<std::size_t>(chosen_)];
+  // The control answers S_FALSE for a key of a window outside it.
+  return t.active && t.active->TranslateAccelerator(&m) == S_OK;
+}
+
+bool App::SwitchKey(const MSG& m) {
+  if (m.message != WM_KEYDOWN || m.wParam != VK_TAB || GetKeyState(VK_CONTROL) >= 0) return false;
+  StepTab(GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
+  return true;
+}
+
+// Each key goes to the chosen tab's control first (its page walks its own
+// controls and hands the focus back when it leaves), then Ctrl+Tab, then
+// the frame's dialog keys.
 int App::Loop() {
   MSG m;
   while (GetMessageW(&m, nullptr, 0, 0)) {
     if (ZoomKey(m)) continue;
+    if (ControlKey(m)) continue;
+    if (SwitchKey(m)) continue;
     if (IsWindow(frame_) && IsDialogMessageW(frame_, &m)) continue;
     TranslateMessage(&m);
     DispatchMessageW(&m);
@@ -324,6 +576,7 @@ LRESULT App::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (map_) Layout(LOWORD(lParam), HIWORD(lParam));
       return 0;
     case WM_COMMAND: {
+      if (OnExchangeCommand(LOWORD(wParam), framework_->framework())) return 0;
       RECT r{};
       GetClientRect(map_, &r);
       const int level = host_.map().GetMagnification();
@@ -336,7 +589,12 @@ LRESULT App::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       // The toolbar and status line on the frame's grey.
       SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    case WM_CLOSE:
+      // The components take their state while their windows still stand.
+      CloseComponents();
+      return DefWindowProcW(hwnd, msg, wParam, lParam);
     case WM_DESTROY:
+      CloseComponents();
       PostQuitMessage(0);
       return 0;
     default:
@@ -535,6 +793,7 @@ std::vector<std::string> Words(LPCWSTR line) {
 }  // namespace
 
 void SetExtracts(std::vector<std::string> extracts) { Extracts() = std::move(extracts); }
+void SetComponents(std::vector<std::string> progIds) { Components() = std::move(progIds); }
 void SetDefaultExtract(std::string path) { DefaultExtractPath() = std::move(path); }
 HostApp* Running() { return g_app; }
 
@@ -566,6 +825,7 @@ HostApp* StartHost(HINSTANCE instance, const std::vector<std::string>& extracts,
 
 void StopHost() {
   if (!Owned()) return;
+  Owned()->CloseComponents();
   if (IsWindow(Owned()->Frame())) DestroyWindow(Owned()->Frame());
   g_app = nullptr;
   Owned().reset();

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "host/import.h"
+#include "platform/com.h"
+#include "platform/module.h"
 #include "platform/registry.h"
 
 namespace hostapp {
@@ -65,6 +67,29 @@ std::string PrepareDesktopRoot(const std::string& root, const std::string& extra
   for (int level : {4, 6, 8, 10, 12}) {
     if (!component.Text(("Grid" + std::to_string(level) + "BoundingRect0").c_str(), rect))
       return "cannot write the grid settings";
+  }
+  return "";
+}
+
+std::string InstallComponent(const std::string& root, const std::string& library) {
+  namespace fs = std::filesystem;
+  const std::string name = fs::path(library).filename().string();
+  const fs::path folder = fs::path(root) / "C" / "Program Files" / "Qarn";
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (!ec) fs::copy_file(library, folder / name, fs::copy_options::overwrite_existing, ec);
+  if (ec) return "cannot copy " + library + ": " + ec.message();
+  const std::string path = "C:\\Program Files\\Qarn\\" + name;
+  HMODULE module = LoadLibraryA(path.c_str());
+  if (!module) return "cannot load " + path;
+  using Register = HRESULT (*)();
+  auto entry = reinterpret_cast<Register>(GetProcAddress(module, "DllRegisterServer"));
+  const HRESULT hr = entry ? entry() : E_NOINTERFACE;
+  FreeLibrary(module);
+  if (FAILED(hr)) {
+    char text[64];
+    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(hr));
+    return "cannot register " + path + ": " + text;
   }
   return "";
 }

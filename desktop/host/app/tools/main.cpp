@@ -1,9 +1,12 @@
 // qarn_desktop [EXTRACT...]: the stand-in host program on a desktop screen
 // of 1280 x 800, in a real window (the presenter's options apply:
-// --screenshot FILE.png). Without extracts it shows Liechtenstein.
+// --screenshot FILE.png). Without extracts it shows Liechtenstein. The
+// export component's tab is there when the desktop root has it installed
+// (qarn_desktop_root).
 #include <string>
 #include <vector>
 
+#include "hostapp/desktop_root.h"
 #include "hostapp/hostapp.h"
 #include "platform/present.h"
 #include "platform/registry.h"
@@ -24,6 +27,8 @@ int main(int argc, char** argv) {
   }
   hostapp::SetExtracts(extracts);
   hostapp::SetDefaultExtract(QARN_DEFAULT_EXTRACT);
+  // The export component, when the desktop root has it installed.
+  hostapp::SetComponents({hostapp::kExportComponent});
   // A desktop process: the desktop's hives and screen.
   platform::SetRegistryMachine(platform::RegistryMachine::Desktop);
   platform::ui::Screen::UseDesktop(1280, 800);

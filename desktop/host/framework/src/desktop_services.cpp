@@ -28,6 +28,7 @@ struct DesktopServices::State {
   std::vector<LONG> closed;
   std::vector<Record> records;
   LONG current = -1;
+  DesktopServices::FocusHandler focus;
   std::vector<std::pair<std::string, LONG>> layers;
   struct Route {
     LONG id;
@@ -96,6 +97,9 @@ class ServicesComponent final
     if (!s) return E_UNEXPECTED;
     s->Log("KeyboardFocus_Hand(" + std::to_string(direction) + ", " + std::to_string(mode) + ", " +
            std::to_string(componentCookie) + ", " + std::to_string(windowCookie) + ") = 0");
+    // The handler may move the focus, and with it destroy or show windows
+    // that call here again: it runs on a copy.
+    if (DesktopServices::FocusHandler handler = s->focus) handler(direction, mode, componentCookie, windowCookie);
     return S_OK;
   }
 
@@ -354,6 +358,7 @@ void DesktopServices::SetProgramFolder(std::string folder) { state_->programFold
 void DesktopServices::SetFrameworkItem(int item, std::intptr_t value) { state_->items[item] = value; }
 HWND DesktopServices::modalWindow() const { return state_->modal; }
 void DesktopServices::SetModalWindow(HWND window) { state_->modal = window; }
+void DesktopServices::SetKeyboardFocusHandler(FocusHandler handler) { state_->focus = std::move(handler); }
 void DesktopServices::SetSlot(LONG slot, Slot value) { state_->slots[slot] = std::move(value); }
 const std::vector<LONG>& DesktopServices::closedSlots() const { return state_->closed; }
 void DesktopServices::AddRecord(Record record) { state_->records.push_back(std::move(record)); }

@@ -285,6 +285,13 @@ IUnknown* HostFramework::ComponentOf(SHORT cookie) const {
   return e ? e->site->Identity() : nullptr;
 }
 
+IUnknown* HostFramework::ControlOf(SHORT cookie) const {
+  const State::Entry* e = state_->Find(cookie);
+  return e && e->hasTab ? e->control : nullptr;
+}
+
+void HostFramework::Note(const std::string& line) { state_->Log(line); }
+
 const std::vector<std::string>& HostFramework::log() const { return state_->log; }
 void HostFramework::ClearLog() { state_->log.clear(); }
 

@@ -16,6 +16,7 @@
 #include "handheld/handheldsettings.h"
 #include "wizard/codes.h"
 #include "wizard/frame.h"
+#include "wizard/gps_transfer.h"
 
 namespace wizard {
 
@@ -104,6 +105,22 @@ class TransferWizard : public WizardFrame {
   // The template of that page (the start page's when no rule matches).
   static int NextPageTemplate(int direction, int sendObject, int receiveObject, int saveAs);
   void EditDeviceSettings(int deviceKind);
+  // Back from an object page to the start page (an object page with nothing
+  // to work on sends the user there).
+  void BackToStartPage() { OnBack(); }
+  // Whether the handheld has waypoints to receive: a Pocket PC's ".WPT"
+  // files in its synchronised folder, the received-points file of a Palm
+  // OS handheld; a GPS receiver always may. Another kind: false.
+  bool HandheldWaypointsAvailable(int deviceKind);
+  // Brings the route of a handheld route file into the host: into route
+  // `target` (asking first) or, for kNewItem, a new route named `newName`.
+  // The file's first via is the start, its last via the end, its items the
+  // stops in order. A file without vias (or no file) ends it without a word.
+  void ReceiveRouteFromHandheld(const std::string& path, int target, const std::string& newName);
+  // Brings the waypoints the handheld left (as HandheldWaypointsAvailable
+  // finds them) into draw layer `target`, or for kNewItem a new layer file
+  // named `newName` of kind `newKind`: one point object each.
+  void ReceiveWaypointsFromHandheld(int deviceKind, int target, const std::string& newName, int newKind);
 
   // --- Folders kept for the run ---------------------------------------------------
   // The Palm OS DatabasePath with a backslash (read on first use).
@@ -152,13 +169,35 @@ class TransferWizard : public WizardFrame {
   void FillDrawLayers(HWND list, bool withNew, int type, int preselect);
   void FillGpsDevices(HWND list);
 
+  // --- GPS transfers (wizard/gps_transfer.h) ---------------------------------------
+  // Each gets the host's interfaces it needs when it starts and lets them go
+  // when it ends (one missing: it ends without a word), reports its outcome
+  // with a message box and leaves a receiver it opened closed.
+  // Makes the current device's receiver ready: true when it is open.
+  bool OpenReceiver();
+  void SendWaypoints(const SendWaypointsArgs& args);
+  void SendRoutePoints(const SendRoutePointsArgs& args);
+  void SendRouteDirections(const SendRouteDirectionsArgs& args);
+  void ReceiveRouteByName(const std::string& name, int target, const std::string& newName);
+  void ReceiveRouteByNumber(int number, int target, const std::string& newName);
+  void ReceiveRouteFromGps(const ReceiveRouteArgs& args);
+  void ReceiveTrack(const ReceiveTrackArgs& args);
+  void ReceiveWaypointsFromGps(const ReceiveWaypointsArgs& args);
+  // Opens the receiver and, when that worked, closes it again.
+  void ProbeReceiver();
+  // Cuts `points` down to at most `limit` (the must-keep points always
+  // stay): the new count. `mustKeep` is used up.
+  static int ThinRoutePoints(std::vector<RoutePoint>& points, std::vector<std::int32_t>& mustKeep, int limit);
+  static std::string MakeGpsWaypointName(const std::string& text, bool prefixNumber, int number);
+  static std::string MakeHandheldName(const std::string& text);
+
  protected:
   void OnBack() override;
   void OnNext() override;
   // The page over template `templateId` (with its title, the start page's).
   virtual std::unique_ptr<PageBase> MakePage(int templateId, std::string title);
   // The device setup dialogs (their own issues fill them in).
-  virtual void RunGpsDeviceSetup() {}
+  virtual void RunGpsDeviceSetup();
   virtual void RunPalmDeviceSetup();
 
  private:

@@ -12,6 +12,8 @@ platform::ui::ResourceModule& Resources() {
     AddStrings(*m);
     AddFrameTemplate(*m);
     AddPageTemplates(*m);
+    AddReceiveGpsLogResources(*m);
+    AddHandheldStrings(*m);
     platform::ui::RegisterModule(m);
     return m;
   }();

@@ -32,7 +32,7 @@ DialogTemplate StartPage() {
   constexpr DWORD kBox = kChild | BS_GROUPBOX;
   t.items = {
       DialogItem{u"BUTTON", u"", IDC_START_PANEL, 0, 0, 104, 170, kBox},
-      DialogItem{u"STATIC", u"", IDC_START_HELP, 6, 10, 92, 154, kLabel},
+      DialogItem{u"STATIC", u"", IDC_START_HELP, 6, 8, 94, 160, kLabel},
       DialogItem{u"BUTTON", u"", IDC_START_CHOICES, 110, 0, 190, 170, kBox},
       DialogItem{u"STATIC", u"Device Type:", IDC_START_DEVICE_LABEL, 118, 14, 56, 8, kLabel},
       DialogItem{u"COMBOBOX", u"", IDC_START_DEVICE, 178, 12, 114, 60, kList},
@@ -62,8 +62,7 @@ void AddPageTemplates(platform::ui::ResourceModule& m) {
                  IDD_RECEIVE_TRACK_DRAW_FILE, IDD_RECEIVE_TRACK_GPS_LOG, IDD_RECEIVE_TRACK_MAP,
                  IDD_RECEIVE_WAYPOINTS_DRAW_LAYER, IDD_RECEIVE_WAYPOINTS_AVERAGING, IDD_RECEIVE_WAYPOINTS_POINT_GROUP,
                  IDD_SEND_CUT_MAP, IDD_SEND_DRAW_LAYER, IDD_SEND_ROUTE_DIRECTIONS, IDD_SEND_ROUTE_POINTS,
-                 IDD_SEND_POINT_GROUP_ROUTE, IDD_SEND_POINT_GROUP, IDD_SEND_HANDHELD_MAP, IDD_SEND_GPS_LOG,
-                 IDD_RECEIVE_GPS_LOG})
+                 IDD_SEND_POINT_GROUP_ROUTE, IDD_SEND_POINT_GROUP, IDD_SEND_HANDHELD_MAP, IDD_SEND_GPS_LOG})
     m.AddDialog(id, Page());
 }
 

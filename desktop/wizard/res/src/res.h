@@ -8,5 +8,7 @@ namespace wizard {
 void AddStrings(platform::ui::ResourceModule& m);
 void AddFrameTemplate(platform::ui::ResourceModule& m);
 void AddPageTemplates(platform::ui::ResourceModule& m);
+void AddReceiveGpsLogResources(platform::ui::ResourceModule& m);
+void AddHandheldStrings(platform::ui::ResourceModule& m);
 
 }  // namespace wizard

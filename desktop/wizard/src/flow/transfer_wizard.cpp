@@ -3,6 +3,7 @@
 #include "wizard/transfer_wizard.h"
 
 #include "wizard/helpers.h"
+#include "wizard/receive_gps_log_page.h"
 #include "wizard/resource_ids.h"
 #include "wizard/start_page.h"
 #include "wizard/transfer_folders.h"
@@ -64,6 +65,7 @@ void TransferWizard::CreatePages() {
 
 std::unique_ptr<PageBase> TransferWizard::MakePage(int templateId, std::string title) {
   if (templateId == IDD_START_PAGE) return std::make_unique<StartPage>(host(), *this, std::move(title));
+  if (templateId == IDD_RECEIVE_GPS_LOG) return std::make_unique<ReceiveGpsLogPage>(host(), *this, std::move(title));
   return std::make_unique<PageBase>(host(), templateId, std::move(title));
 }
 

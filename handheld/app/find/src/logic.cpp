@@ -18,6 +18,7 @@ void FindResults::Reset(int limit, int sort) {
   std::lock_guard lock(mutex_);
   records_.clear();
   records_.reserve(static_cast<std::size_t>(std::max(limit, 0)));
+  towns_.clear();
   order_.clear();
   limit_ = std::max(limit, 0);
   sort_ = sort;
@@ -28,14 +29,19 @@ void FindResults::Free() {
   std::lock_guard lock(mutex_);
   records_.clear();
   records_.shrink_to_fit();
+  towns_.clear();
+  towns_.shrink_to_fit();
   order_.clear();
 }
 
-FindResults::Added FindResults::Add(const FindResult& r) {
+FindResults::Added FindResults::Add(const FindResult& r, std::u16string_view town) {
   std::lock_guard lock(mutex_);
   Added out;
-  for (const FindResult& have : records_) {
-    if (have.score == r.score && have.id == r.id && std::u16string_view(have.name) == std::u16string_view(r.name)) {
+  for (std::size_t i = 0; i < records_.size(); ++i) {
+    const FindResult& have = records_[i];
+    if (have.score != r.score || std::u16string_view(have.name) != std::u16string_view(r.name)) continue;
+    const bool sameTown = !town.empty() && have.classCode == r.classCode && towns_[i] == town;
+    if (have.id == r.id || sameTown) {
       out.duplicate = true;
       return out;
     }
@@ -56,9 +62,11 @@ FindResults::Added FindResults::Add(const FindResult& r) {
     out.pushedOut = true;
     order_.pop_back();
     records_[static_cast<std::size_t>(out.slot)] = r;
+    towns_[static_cast<std::size_t>(out.slot)] = town;
   } else {
     out.slot = static_cast<int>(records_.size());
     records_.push_back(r);
+    towns_.emplace_back(town);
   }
   order_.insert(order_.begin() + place, out.slot);
   return out;

@@ -78,9 +78,9 @@ std::u16string ColumnText(FindResult& r) {
   return text + u" " + Widen8(Azimuth2Abbrev(bearing, 2));
 }
 
-void AddResult(HWND dialog, FindResult r, int image) {
+void AddResult(HWND dialog, FindResult r, int image, std::u16string_view town = {}) {
   const std::u16string column = ColumnText(r);
-  const FindResults::Added a = Results().Add(r);
+  const FindResults::Added a = Results().Add(r, town);
   if (a.place < 0) return;
   HWND list = GetDlgItem(dialog, IDC_RESULTS_LIST);
   const int row = ListViewInsertItem(list, a.place, image, r.name, 0);
@@ -312,7 +312,12 @@ void AddMapResult(HWND dialog, const Primitive* p) {
   r.score = p->score;
   r.id = p->id;
   SetResultName(r, name);
-  AddResult(dialog, r, image);
+  // The town of the place key: one street through two ZIP areas of a town
+  // is found once in each, and listed once.
+  WChar state[256] = {}, town[256] = {}, zip[256] = {};
+  std::u16string where;
+  if (dataGetPrimInfo(FindMap(), p->id, state, town, zip) == 0 && town[0]) where = std::u16string(town) + u", " + state;
+  AddResult(dialog, r, image, where);
 }
 
 void Done(HWND dialog) {

@@ -83,6 +83,40 @@ INSTANTIATE_TEST_SUITE_P(
         RankCase{"none", 10, kSortMatch, {}, {}, 0, u"No matches found yet."}),
     [](const ::testing::TestParamInfo<RankCase>& p) { return "Case" + std::to_string(p.index); });
 
+// A street through two ZIP areas of one town has a place key in each: with
+// the town of its place key it is listed once. Another town's street of
+// that name, another class or score, or a record without a town is kept.
+TEST(Ranking, OneStreetOfATownIsListedOnceAcrossItsPlaceKeys) {
+  const auto street = [](std::uint32_t id, std::uint32_t cls = 0x11070C10, std::uint16_t score = 5) {
+    FindResult r = R(u"Elm St", score, 0, id);
+    r.classCode = cls;
+    return r;
+  };
+  struct Arrival {
+    FindResult r;
+    std::u16string town;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Arrival> arrivals;
+    std::size_t shown;
+  } cases[] = {
+      {"two ZIP areas of one town", {{street(1), u"Harbor Falls, WA"}, {street(2), u"Harbor Falls, WA"}}, 1},
+      {"two towns", {{street(1), u"Harbor Falls, WA"}, {street(3), u"Cedar Point, WA"}}, 2},
+      {"a town's street and a place of that name",
+       {{street(1), u"Harbor Falls, WA"}, {street(2, 0x08814C00), u"Harbor Falls, WA"}}, 2},
+      {"another score", {{street(1), u"Harbor Falls, WA"}, {street(2, 0x11070C10, 9), u"Harbor Falls, WA"}}, 2},
+      {"no town known", {{street(1), u""}, {street(2), u""}}, 2},
+  };
+  for (const Case& c : cases) {
+    FindResults list;
+    list.Reset(10, kSortMatch);
+    for (const Arrival& a : c.arrivals) list.Add(a.r, a.town);
+    EXPECT_EQ(Shown(list).size(), c.shown) << c.what;
+    EXPECT_EQ(list.found(), static_cast<int>(c.shown)) << c.what;
+  }
+}
+
 TEST(Ranking, PushedItemsSlotIsReused) {
   FindResults list;
   list.Reset(2, kSortMatch);

@@ -684,6 +684,9 @@ TEST_F(Link, TheBinaryCaptureReplaysThroughTheLink) {
                g_GPSapi.ChanCount(kGpsReceiver) == 12;
       },
       30000));
+  // The capture's fix lies outside the area the map follows: the first tick
+  // says so once in the panel, the next one shows the status again.
+  Tick();
   const TickSeen seen = Tick();
   const GpsFixState s = State();
   EXPECT_EQ(s.fixStatus, g_GPSapi.Status(kGpsReceiver));

@@ -59,6 +59,7 @@ struct Interaction {
   int pressed = 0;
   int followTick = 0;
   int slowOutside = 0;
+  bool outsideNoticeShown = false;  // the receiver lies outside the range followed, and the panel said so
   bool blink = false;
 };
 Interaction& I();
@@ -74,6 +75,8 @@ Counts Query(MapView* view);
 // The query with fallback to neighbouring levels; false when nothing was
 // found where the view must find something.
 bool QueryWithFallback(MapView* view);
+// Keeps the map's labels off the scale bar, its text and the compass.
+void KeepLabelsOffOverlays(MapView* view);
 // The off-screen bitmap over the display area to the window.
 void CopyToWindow(MapView* view);
 // Leaves the distance list and route points empty (destruction).

@@ -9,6 +9,7 @@
 #include "helpers/shapes.h"
 #include "helpers/window.h"
 #include "internal.h"
+#include "map/declutter.h"
 #include "mapview/interact.h"
 #include "platform/gdi.h"
 #include "qarnhh/gpslink.h"
@@ -140,11 +141,20 @@ void ScaleBar(MapView* view) {
   SetBkMode(dc, oldMode);
 }
 
-void Compass(MapView* view) {
-  HDC dc = view->dc;
+// The compass's circle: its right edge 2 pixels left of the scale bar, its
+// bottom on the display area's, both nudged for a few headings.
+RECT CompassBox(const MapView* view) {
   const int angle = 360 - view->rotation;
   const int right = view->scaleBar.left - 2 - (angle == 90 ? 4 : 0);
   const int bottom = view->rect.bottom - (angle == 135 || angle == 225 ? 2 : angle == 180 ? 4 : 0);
+  return RECT{right - 16, bottom - 16, right, bottom};
+}
+
+void Compass(MapView* view) {
+  HDC dc = view->dc;
+  const int angle = 360 - view->rotation;
+  const RECT box = CompassBox(view);
+  const int right = box.right, bottom = box.bottom;
   const POINT c{right - 8, bottom - 8};
   {
     Tools t(dc, CreatePen(PS_SOLID, 2, kGrey), StockBrush(NULL_BRUSH), true, false);
@@ -238,6 +248,27 @@ void DirectionText(MapView* view) {
 }
 
 }  // namespace
+
+void qarnhh::mapview_detail::KeepLabelsOffOverlays(MapView* view) {
+  const devRect& sb = view->scaleBar;
+  auto keep = [](int left, int top, int right, int bottom) {
+    AddRectToDeclutter(static_cast<Int16>(left), static_cast<Int16>(top), static_cast<Int16>(right),
+                       static_cast<Int16>(bottom));
+  };
+  keep(sb.left, sb.top, sb.right, sb.bottom);
+  // The scale bar's text stands above its rectangle, and the compass sits
+  // left of it: labels under either ran into them ("Memorial Hospita2443 ft",
+  // a street name through the "N").
+  if (view->displayFlags & 0x200) {
+    TEXTMETRICW tm{};
+    GetTextMetricsW(view->dc, &tm);
+    keep(sb.left, sb.top - 4 - tm.tmHeight, sb.right, sb.top);
+  }
+  if (qarnhh::SettingsGetOrientation() != 1) {
+    const RECT c = CompassBox(view);
+    keep(c.left, c.top, c.right, c.bottom);
+  }
+}
 
 void qarnhh::mapview_detail::DrawDistancePoints(MapView* view) {
   auto& in = I();
@@ -391,9 +422,18 @@ void MapDrawHeadingArrow(MapView* view, RECT* out, double angle) {
   const double turned = angle - view->rotation;
   const double a = turned * geodesy::kDegToRad;
   const devRect& r = view->rect;
-  const double d = (r.right - r.left) / 2.0 - 13;
-  const POINT c{(r.left + r.right) / 2 + static_cast<int>(std::lround(d * std::sin(a))),
-                (r.top + r.bottom) / 2 - static_cast<int>(std::lround(d * std::cos(a)))};
+  const auto at = [&](double d) {
+    return POINT{(r.left + r.right) / 2 + static_cast<int>(std::lround(d * std::sin(a))),
+                 (r.top + r.bottom) / 2 - static_cast<int>(std::lround(d * std::cos(a)))};
+  };
+  // The disc stands near the edge in the target's direction, but never on
+  // the bearing indicator's square at the bottom left: pointing that way
+  // the two black discs lay one over the other (and restoring the square
+  // cut into the arrow). It moves in along its direction until clear.
+  const RECT& bearing = I().regions[kRegionBearing];
+  double d = (r.right - r.left) / 2.0 - 13;
+  POINT c = at(d);
+  while (d > 0 && Overlap(RECT{c.x - 12, c.y - 12, c.x + 12, c.y + 12}, bearing)) c = at(--d);
   {
     Tools t(dc, StockPen(BLACK_PEN), StockBrush(BLACK_BRUSH), false, false);
     Circle(dc, c, 12, 12);

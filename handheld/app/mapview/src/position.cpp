@@ -2,13 +2,17 @@
 // and the buttons, the GPS position it follows each second, and the targets
 // of guidance.
 #include <cstdlib>
+#include <string>
 
+#include "coords/text.h"
 #include "coords/units.h"
 #include "internal.h"
 #include "map/primitive.h"
 #include "mapview/interact.h"
 #include "qarnhh/gpslink.h"
+#include "qarnhh/msgpanel.h"
 #include "route/geodesy.h"
+#include "settings/settings.h"
 
 using qarnhh::mapview_detail::G;
 using qarnhh::mapview_detail::I;
@@ -74,8 +78,23 @@ std::int32_t MapGotoPoint(MapView* view, geoPoint point, const char16_t* label, 
 void MapFollowGps(MapView* view) {
   if (!view || !g_gpsState || g_gpsState->fixStatus < 2) return;
   const GpsFixState& s = *g_gpsState;
-  if (s.latitude < 15 || s.latitude > 75 || s.longitude < -179 || s.longitude > -45) return;
   auto& in = I();
+  if (s.latitude < 15 || s.latitude > 75 || s.longitude < -179 || s.longitude > -45) {
+    // Fixes outside that range are not followed; the marker would stay at
+    // the last place followed, showing a fix there. It goes, and the panel
+    // says once (until a fix inside the range comes) where the receiver is.
+    MapViewRestoreOverlayAreas(view);
+    if (!in.outsideNoticeShown) {
+      in.outsideNoticeShown = true;
+      geoPoint gps{};
+      qarnhh::mapview_detail::GpsPosition(&gps);
+      std::u16string where;
+      qarnhh::FormatPosition(gps, &where, 12, qarnhh::SettingsGetFormat());
+      MsgPanelShow(u"GPS position outside the area followed:", where.c_str(), kMsgPanelUpdate);
+    }
+    return;
+  }
+  in.outsideNoticeShown = false;
   const int every = s.speed < 10 ? 3 : s.speed < 30 ? 2 : 1;
   const int tick = in.followTick;
   in.followTick = (in.followTick + 1) % 1000;

@@ -162,8 +162,7 @@ std::int32_t MapViewRedraw(MapView* view) {
   }
 
   mapGetCenter(g.map, &view->centre);
-  AddRectToDeclutter(static_cast<Int16>(view->scaleBar.left), static_cast<Int16>(view->scaleBar.top),
-                     static_cast<Int16>(view->scaleBar.right), static_cast<Int16>(view->scaleBar.bottom));
+  qarnhh::mapview_detail::KeepLabelsOffOverlays(view);
   ++g.draws;
   mapDraw(g.map, view->dc, 0, 65535);
 

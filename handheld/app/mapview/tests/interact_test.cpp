@@ -590,6 +590,32 @@ TEST_F(Interact, FollowingTheGpsBySpeedAndPlace) {
     EXPECT_EQ(mapview_test::FollowTick(), tick);
     EXPECT_EQ(MapViewGet()->gpsMarkerShown, 0);
   }
+  // ... but the panel says so once, with the receiver's own position; the
+  // marker left at the last place followed goes; a fix inside the range
+  // again lets the next excursion be told too.
+  GpsFixState munich{.latitude = 48.137, .longitude = 11.575, .speed = 40, .fixStatus = 3};
+  std::u16string where;
+  app().run([&] {
+    geoPoint g{};
+    GpsGetPosition(&munich, &g);
+    FormatPosition(g, &where, 12, SettingsGetFormat());
+  });
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    g_gpsState = &state;
+    app().run([] { MapFollowGps(MapViewGet()); });
+    app().run([] { MapViewDrawGpsMarker(MapViewGet(), POINT{100, 100}); });
+    ASSERT_EQ(MapViewGet()->gpsMarkerShown, 1);
+    g_gpsState = &munich;
+    panel::ForgetDrawn();
+    app().run([] { MapFollowGps(MapViewGet()); });
+    EXPECT_EQ(Panel().first, u"GPS position outside the area followed:");
+    EXPECT_EQ(Panel().second, where);
+    EXPECT_EQ(MapViewGet()->gpsMarkerShown, 0);
+    panel::ForgetDrawn();
+    app().run([] { MapFollowGps(MapViewGet()); });
+    EXPECT_EQ(Panel().first, u"") << "told once";
+  }
   g_gpsState = &state;
   // Off the screen: the bearing indicator while the view does not follow,
   // re-centring when it does.

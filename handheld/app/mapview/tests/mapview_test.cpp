@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "map/data.h"
 #include "map/dm.h"
 #include "map/mapdb.h"
+#include "map/primitive.h"
 #include "mapview/interact.h"
 #include "mapview/mapview.h"
 #include "platform/sound.h"
@@ -419,6 +421,99 @@ TEST_F(View, AJumpDrawnUnderADialogShowsWhenTheMapIsInFrontAgain) {
   Redraw();
   EXPECT_NE(shown, before);
   EXPECT_EQ(shown, windowPixels()) << "the window shows the map from before the jump";
+}
+
+// Every command that moves the centre or the magnification from a dialog
+// goes through one of these calls while the dialog is in front; when the
+// map is in front again the window shows what a fresh redraw at the new
+// centre shows, never the picture from before the jump.
+TEST_F(View, EveryJumpFromADialogShowsTheNewCentre) {
+  struct Case {
+    const char* command;
+    std::function<void(geoPoint)> jump;
+  };
+  const Case cases[] = {
+      {"Find > Go To (level 12 first)",
+       [](geoPoint p) {
+         mapSetMag(MapGetHandle(), 12);
+         MapViewSetLevel(MapViewGet(), 12);
+         MapGotoPoint(MapViewGet(), p, u"Elm St", 1);
+       }},
+      {"Data > Maps or Waypoints > Go To", [](geoPoint p) { MapGotoPoint(MapViewGet(), p, u"GOTO_MARK", 1); }},
+      {"Data > Routes or GPS Logs > Go To", [](geoPoint p) { MapGotoPoint(MapViewGet(), p, u"Route start", 1); }},
+      {"Log Info > Go To", [](geoPoint p) { MapGotoPoint(MapViewGet(), p, u"", 1); }},
+      {"Directions row, Select Location, Wpt Info",
+       [](geoPoint p) {
+         MapGotoPoint(MapViewGet(), p, nullptr, 0);
+         MapViewRedraw(MapViewGet());
+       }},
+      {"the tracked target", [](geoPoint p) { MapShowTrackedTarget(MapViewGet(), p, p); }},
+      {"the next segment's target", [](geoPoint p) { MapViewSetNextTarget(MapViewGet(), p, p); }},
+  };
+  Start();
+  Redraw();
+  const auto windowPixels = [&] {
+    return app().read<std::vector<COLORREF>>([] {
+      std::vector<COLORREF> out;
+      const devRect& r = MapViewGet()->rect;
+      for (int y = r.top; y < r.bottom; y += 2)
+        for (int x = r.left; x < r.right; x += 2) out.push_back(GetPixel(MapViewGet()->dc, x, y));
+      return out;
+    });
+  };
+  const auto home = mb::TownPoint(850, 650);
+  // The view at the town's centre at level 13, then the jump to `to`, made
+  // with the map in front or under a dialog that closes afterwards; the
+  // window's pixels once the main window has painted again (its WM_PAINT
+  // redraws the view).
+  const auto jumpAndShow = [&](const Case& c, geoPoint to, bool underADialog) {
+    app().run([&] {
+      // The go-to flag a waypoint's Go To leaves (mark 0x1000003) goes, so
+      // that each jump starts from the same map.
+      dataDeleteMark(MapGetHandle(), 0x1000003);
+      mapSetMag(MapGetHandle(), 13);
+      MapViewSetLevel(MapViewGet(), 13);
+      MapViewSetCenter(MapViewGet(), geoPoint{home.x, home.y});
+      mapSetDirty(MapGetHandle(), 1);
+    });
+    app().advance(200);
+    Redraw();
+    HWND dialog = nullptr;
+    if (underADialog) {
+      app().run([&] {
+        dialog = CreateWindowExW(0, u"STATIC", u"Dialog", WS_POPUP | WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr,
+                                 nullptr, nullptr);
+        SetForegroundWindow(dialog);
+      });
+    }
+    app().advance(200);
+    app().run([&] { c.jump(to); });
+    app().run([&] {
+      if (dialog) DestroyWindow(dialog);
+      SetForegroundWindow(g_main);
+      MapViewRedraw(MapViewGet());
+    });
+    return windowPixels();
+  };
+  double x = 500;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const auto t = mb::TownPoint(x, 300 + x / 3);
+    x += 130;
+    app().run([&] {
+      mapSetMag(MapGetHandle(), 13);
+      MapViewSetLevel(MapViewGet(), 13);
+      MapViewSetCenter(MapViewGet(), geoPoint{home.x, home.y});
+      mapSetDirty(MapGetHandle(), 1);
+    });
+    app().advance(200);
+    Redraw();
+    const std::vector<COLORREF> before = windowPixels();
+    const std::vector<COLORREF> inFront = jumpAndShow(c, geoPoint{t.x, t.y}, false);
+    const std::vector<COLORREF> underADialog = jumpAndShow(c, geoPoint{t.x, t.y}, true);
+    EXPECT_NE(underADialog, before) << "nothing moved";
+    EXPECT_EQ(underADialog, inFront) << "the window does not show the new centre as a jump in front does";
+  }
 }
 
 TEST_F(View, DestructionSavesTheSettingsAndFreesTheBitmap) {

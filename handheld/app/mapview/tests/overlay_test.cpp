@@ -343,6 +343,58 @@ TEST_F(Overlay, ScaleBarInFeetAndMiles) {
   }
 }
 
+// No label of the map runs under the scale bar's text or the compass: over
+// a grid of places across the town, north up and turned, the black pixels
+// there (the labels' ink, the scale's text and the "N") are those of the
+// same view drawn without labels. Symbols and dots are map features and
+// may lie there.
+TEST_F(Overlay, LabelsKeepOffTheScaleBarTextAndTheCompass) {
+  Start();
+  const std::uint16_t flags = app().read<std::uint16_t>([] { return MapViewGetDisplayFlags(); });
+  ASSERT_TRUE(flags & 0x200);
+  MapView* v = MapViewGet();
+  const devRect sb = v->scaleBar;
+  const int textTop = sb.top - 4 - app().read<int>([&] {
+    TEXTMETRICW tm{};
+    GetTextMetricsW(v->dc, &tm);
+    return static_cast<int>(tm.tmHeight);
+  });
+  const auto black = [&](std::uint16_t shown) {
+    app().run([&] {
+      MapViewSetDisplayFlags(shown);
+      mapSetDirty(MapGetHandle(), 1);
+    });
+    advance();
+    Redraw();
+    return app().read<std::vector<bool>>([&] {
+      std::vector<bool> out;
+      // The text's band over the bar and, in a turned view, the compass's
+      // square left of it.
+      for (int y = textTop; y < sb.top; ++y)
+        for (int x = sb.left; x <= sb.right; ++x) out.push_back(GetPixel(v->dc, x, y) == RGB(0, 0, 0));
+      if (SettingsGetOrientation() != 1)
+        for (int y = v->rect.bottom - 20; y < v->rect.bottom; ++y)
+          for (int x = sb.left - 22; x < sb.left; ++x) out.push_back(GetPixel(v->dc, x, y) == RGB(0, 0, 0));
+      return out;
+    });
+  };
+  int differing = 0;
+  for (int orientation : {1, 3}) {
+    SettingsSetOrientation(orientation);
+    for (double x = 200; x <= 1000; x += 100)
+      for (double y = 150; y <= 750; y += 100) {
+        const auto t = mb::TownPoint(x, y);
+        app().run([&] { MapGotoPoint(MapViewGet(), geoPoint{t.x, t.y}, nullptr, 0); });
+        const auto labelled = black(flags);
+        const auto bare = black(flags & ~0x21);
+        differing += labelled != bare;
+        EXPECT_EQ(labelled, bare) << "orientation " << orientation << " at " << x << ", " << y;
+      }
+  }
+  EXPECT_EQ(differing, 0);
+  app().run([&] { MapViewSetDisplayFlags(flags); });
+}
+
 TEST_F(Overlay, CompassAtEachOrientation) {
   Start();
   for (int orientation : {0, 1, 3, 5, 6, 8}) {
@@ -433,6 +485,24 @@ TEST_F(Overlay, PicturesOfTheModesAndMarkers) {
   EXPECT_NEAR((arrow.top + arrow.bottom) / 2, 119 - d * std::cos(M_PI / 4), 1);
   EXPECT_EQ(arrow.right - arrow.left, 24);
   Shot("bearing_and_target", true);
+  // Towards the bottom left the target's disc would lie on the bearing
+  // indicator's: it moves in along its direction until it is clear.
+  const RECT bearingSquare = MapViewRegion(kRegionBearing);
+  for (int angle = 180; angle <= 270; angle += 5) {
+    app().run([&] {
+      MapViewPaint();
+      MapViewDrawBearing(MapViewGet(), geoPoint{centre.x - 300000, centre.y - 300000});
+      MapDrawHeadingArrow(MapViewGet(), &arrow, angle);
+    });
+    const bool apart = arrow.right <= bearingSquare.left || bearingSquare.right <= arrow.left ||
+                       arrow.bottom <= bearingSquare.top || bearingSquare.bottom <= arrow.top;
+    EXPECT_TRUE(apart) << angle;
+    // Still in the target's direction from the display's middle.
+    const double a = angle * M_PI / 180;
+    const double dx = (arrow.left + arrow.right) / 2 - 120, dy = 119 - (arrow.top + arrow.bottom) / 2;
+    EXPECT_NEAR(std::atan2(dx, dy), std::atan2(std::sin(a), std::cos(a)), 0.06) << angle;
+    if (angle == 225) Shot("bearing_and_target_southwest", true);
+  }
   // A tap on the bearing indicator centres on the GPS position.
   const RECT bearing = MapViewRegion(kRegionBearing);
   GeoPointToDegrees(geoPoint{centre.x - 300000, centre.y + 300000}, &state.latitude, &state.longitude);

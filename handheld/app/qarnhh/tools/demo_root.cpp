@@ -4,6 +4,7 @@
 
 #include "map/dm.h"
 #include "map/route.h"
+#include "settings/settings.h"
 #include "testing/mapbuilder.h"
 #include "testing/sampletown.h"
 
@@ -26,13 +27,31 @@ std::string PrepareRoot(const std::filesystem::path& root, const std::filesystem
   options.searchLevel = true;
   if (mapbuilder::BuildTown(options).Write("Sample-Map.pdb") != 0) return "the sample map could not be written";
   const DataSourceDBRef town = DataSourceMakeSourceRef(0, DmFindDatabase(0, "Sample-Map.pdb"));
-  // From the hospital's corner in the north-west to the school's in the
-  // south-east of the town.
-  const auto from = mapbuilder::TownPoint(250, 150, options), to = mapbuilder::TownPoint(1350, 1050, options);
+  // From the street in front of Memorial Hospital (south-west of the
+  // centre) to the one in front of Harbor Falls High School (north-east),
+  // as the route's first and last rows name them.
+  const auto from = mapbuilder::TownPoint(550, 1000, options), to = mapbuilder::TownPoint(1250, 400, options);
   const geoPoint stops[] = {{from.x, from.y}, {to.x, to.y}};
   if (RouteBetweenGeopoints(1, &town, 2, stops, "Sample-Route.rte", "Memorial Hospital", "High School", 0, nullptr,
                             nullptr, nullptr, nullptr) != 0)
     return "the sample route could not be computed";
+
+  // On its very first start the program shows no route (no active route
+  // is set yet, and only a named one is put on the map), so the demo's
+  // first start would differ from every later one. A fresh root gets the
+  // settings a first run leaves behind: the sample map and route active,
+  // the map at the town's centre and its magnification.
+  qarnhh::SettingsLoad();
+  if (qarnhh::SettingsGetActiveMap()[0] == 0 && qarnhh::SettingsGetActiveItin()[0] == 0) {
+    qarnhh::SettingsSetActiveMap(u"\\My Documents\\Sample-Map.pdb");
+    qarnhh::SettingsSetActiveItin(u"\\My Documents\\Sample-Route.rte");
+    const double lon = mapbuilder::TownCenterX(options) / 8388608.0 - 256.0;
+    const double lat = 256.0 - mapbuilder::TownCenterY(options) / 8388608.0;
+    qarnhh::SettingsSetMapCenter(lat, lon);
+    qarnhh::SettingsSetMag(13);
+    if (qarnhh::SettingsSave(qarnhh::kSectionData) != 0 || qarnhh::SettingsSave(qarnhh::kSectionMap) != 0)
+      return "the demo's settings could not be written";
+  }
 
   if (fs::is_directory(helpDir)) {
     for (const auto& page : fs::directory_iterator(helpDir)) {

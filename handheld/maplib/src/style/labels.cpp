@@ -398,10 +398,25 @@ bool LabelPlaceRareveName(GraphicsContext* /*gc*/, tiles::TileRecord tile, Featu
   if (!FeatureDevicePoints(run, request, &pts) || pts.size() < 2) return false;
   UInt16 longest = 0;
   if (!tiles::LongestSegment(pts.data(), static_cast<UInt16>(pts.size()), &longest)) return false;
+  // The longest segment must be long enough on its own (10 pixels, as
+  // RunMayReach took it); the name then goes along the straight stretch
+  // that segment lies on, as far as the draw rectangle shows it. Streets
+  // are often drawn through a point every half block or less: their
+  // longest segment alone holds a short name only, and the larger label
+  // face then lost every name.
+  const devPoint a = pts[longest], b = pts[longest + 1];
+  const std::int64_t dx = std::int64_t{b.x} - a.x, dy = std::int64_t{b.y} - a.y;
+  if (dx * dx + dy * dy < 100) return false;
+  const RectangleType draw = DrawRect();
+  devPoint from{}, to{};
+  if (!tiles::StraightStretchIn(pts.data(), static_cast<UInt16>(pts.size()), longest, draw.left, draw.top,
+                                draw.left + draw.width - 1, draw.top + draw.height - 1, &from, &to)) {
+    return false;
+  }
   const Int16 w = display::TextWidth(text, static_cast<Int16>(length), display::TextFont::Turned);
   if (w < 0) return false;
   devPoint start{}, end{};
-  if (!PlaceTextAlongSegment(pts[longest], pts[longest + 1], w, h, &start, &end)) return false;
+  if (!PlaceTextAlongSegment(from, to, w, h, &start, &end)) return false;
   tiles::TextDrawRotated(text, static_cast<Int16>(length), start, end);
   LabelRecord(label);
   return true;

@@ -192,6 +192,46 @@ bool LongestSegment(const devPoint* points, UInt16 count, UInt16* index) {
   return true;
 }
 
+bool StraightStretchIn(const devPoint* points, UInt16 count, UInt16 i, Int32 left, Int32 top, Int32 right,
+                       Int32 bottom, devPoint* from, devPoint* to) {
+  if (!points || std::uint32_t{i} + 1 >= count) return false;
+  const devPoint a = points[i], b = points[i + 1];
+  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+  const double length = std::sqrt(dx * dx + dy * dy);
+  if (length == 0) return false;
+  // Along the segment's line (in pixels from a) and off it.
+  auto along = [&](devPoint p) { return ((double(p.x) - a.x) * dx + (double(p.y) - a.y) * dy) / length; };
+  auto off = [&](devPoint p) { return std::abs((double(p.x) - a.x) * dy - (double(p.y) - a.y) * dx) / length; };
+  // Device points are whole pixels: a straight street's points stray from
+  // the line through two of them by less than a pixel.
+  constexpr double kStray = 1.0;
+  UInt16 first = i, last = static_cast<UInt16>(i + 1);
+  while (first > 0 && off(points[first - 1]) <= kStray && along(points[first - 1]) < along(points[first])) --first;
+  while (last + 1 < count && off(points[last + 1]) <= kStray && along(points[last + 1]) > along(points[last])) ++last;
+  // The stretch on the segment's own line, from its first point's place
+  // along it to its last one's, cut to the rectangle (Liang-Barsky).
+  const double ux = dx / length, uy = dy / length;
+  double t0 = along(points[first]), t1 = along(points[last]);
+  const double p[4] = {-ux, ux, -uy, uy};
+  const double q[4] = {a.x - double(left), double(right) - a.x, a.y - double(top), double(bottom) - a.y};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0) {
+      t0 = std::max(t0, t);
+    } else {
+      t1 = std::min(t1, t);
+    }
+  }
+  if (t0 > t1) return false;
+  if (from) *from = devPoint{Round(a.x + t0 * ux), Round(a.y + t0 * uy)};
+  if (to) *to = devPoint{Round(a.x + t1 * ux), Round(a.y + t1 * uy)};
+  return true;
+}
+
 bool PlaceNameAlongSegment(devPoint a, devPoint b, Int32 w, Int32 h, Int32 s, NamePlacement* out) {
   const std::int64_t sq = SquaredLength(a, b);
   if (sq < 100 || 4 * sq < std::int64_t{w} * w) return false;

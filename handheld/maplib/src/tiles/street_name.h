@@ -38,6 +38,18 @@ bool RunMayReach(Feature run, UInt32 xstep, UInt32 ystep, devPoint origin, const
 // ties keep the earlier one. False for fewer than 2 points.
 bool LongestSegment(const devPoint* points, UInt16 count, UInt16* index);
 
+// The straight stretch of a line that the segment (points i, i + 1) lies
+// on, as the screen shows it: the segment grown over its neighbours while
+// each further point lies within a pixel of the segment's own line and
+// goes on the same way. A straight street drawn through many points (one
+// at every crossing, or every few metres) is one stretch, as long as it
+// looks, where its longest segment may be too short for its name. The
+// stretch is then cut to the rectangle (left, top, right, bottom, edges
+// included). False when the segment does not exist, has no length or its
+// stretch misses the rectangle.
+bool StraightStretchIn(const devPoint* points, UInt16 count, UInt16 i, Int32 left, Int32 top, Int32 right,
+                       Int32 bottom, devPoint* from, devPoint* to);
+
 // Where a name goes along a segment: the text line (from start to end,
 // lifted h + s off the street) and the two lines behind it that also go
 // into the declutter set, h / 2 and h back toward the street.

@@ -52,10 +52,12 @@ bool LoadExistingMapAreas(const char* folder, CList<DovozaDodoDedUdav>* areas);
 // empty folder or no matching file.
 bool StartMapSearch(const char* folder, MapSearch** handle);
 // The next file: its name, rectangle, level and tiles by GetMapFileBounds
-// (an unreadable file gives an empty name and the cleared outputs). False,
-// with the outputs cleared, without a handle or when no file is waiting.
+// (an unreadable file gives an empty name and the cleared outputs), and,
+// when asked for, the file's own name with its extension (given whether
+// the file reads or not). False, with the outputs cleared, without a handle
+// or when no file is waiting.
 bool NextMapFile(MapSearch* handle, std::string* name, geoRect* rect, std::int32_t* level,
-                 CList<geoRect>* tiles);
+                 CList<geoRect>* tiles, std::string* fileName = nullptr);
 // Frees the search; false for a null handle.
 bool CloseMapSearch(MapSearch* handle);
 

@@ -5,7 +5,9 @@
 // settings it reads and writes); the operations themselves are filled in
 // as those parts are built. Until then each answers in its least form,
 // given with it below: nothing written, nothing found, nothing changed.
-// The export run's are built (component/export_run.h).
+// The export run's are built (component/export_run.h), and so are those
+// of the saved areas and export files (component/saved_areas.h), which
+// keep their lists here.
 //
 // The component owns one (CKelvoExport_Component::SetOperations replaces
 // it: tests put a recording one in its place). Every operation gets the
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "component/saved_areas.h"
 #include "geo/point.h"
 #include "platform/com.h"
 
@@ -50,23 +53,23 @@ class ExportOperations {
   // The total size estimate of the selected areas. Least form: 0.
   virtual LONG EstimateSelectedSizes(Component&);
   // Deletes the export file `name` (asking first when `confirm`): 0, 1 when
-  // the user said No, or 0x80004005. Least form: kExportNotDone.
+  // the user said No, or 0x80004005.
   virtual HRESULT DeleteExportFile(Component&, const std::string& name, bool confirm);
   // Removes the selected area of index value `index`, with its file when
-  // `deleteFile`. Least form: nothing.
+  // `deleteFile`.
   virtual void DeleteAreaByIndex(Component&, LONG index, bool deleteFile);
   // Renames the saved file of area `index`: true when the file took the
-  // new name. Least form: false.
+  // new name.
   virtual bool RenameArea(Component&, LONG index, const std::string& name);
   // Selects saved area `index` and moves the tool to it. Least form: nothing.
   virtual void ShowSavedArea(Component&, LONG index);
   // The saved areas of a level shown on the map, and listed in the control
-  // (commands 14 and 15). Least forms: nothing.
+  // (commands 14 and 15).
   virtual void ShowSavedAreas(Component&, LONG level);
   virtual void ListSavedAreas(Component&, LONG level);
-  // Reads the saved areas of the export folder again. Least form: nothing.
+  // Reads the saved areas of the export folder again.
   virtual void ReloadSavedAreas(Component&);
-  // The current map's saved areas shown again. Least form: nothing.
+  // The current map's saved areas shown again.
   virtual void ShowCurrentMapAreas(Component&);
 
   // --- The area list ---------------------------------------------------------------
@@ -104,4 +107,10 @@ class ExportOperations {
   // size in minutes of arc and its zoom range.
   virtual void SetSelectionGrid(Component&, const std::vector<geoRect>& bounds, double gridSize, int maxMag,
                                 int minMag);
+
+  // --- The saved areas the operations above keep (component/saved_areas.h) --------------
+  SavedAreaLists& savedAreas() { return savedAreas_; }
+
+ private:
+  SavedAreaLists savedAreas_;
 };

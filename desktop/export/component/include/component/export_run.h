@@ -43,17 +43,15 @@ LONG RunComponentMapExport(CKelvoExport_Component& c, const std::string& name, L
 // could be shown), 1 No, 2 Yes.
 int CheckOverwrite(IUnknown* framework, const std::string& path);
 // The feature table's name for the current device: a number is turned
-// into the host's table name; 0 or 0x80004005 without the host's tables.
+// into the host's table name (empty when the host has no table of that
+// number); 0, or 0x80004005 for a number without the host's tables.
 LONG GetFeatureTableName(IUnknown* framework, HandheldSettings& settings, std::string* name);
 // The routing connectivity folder the host gives, empty on any failure.
 std::string GetRoutingConnectivityPath(IUnknown* framework);
 
-// The texts of the run (their ids in the component's string table).
-inline constexpr char kNoticeText[] = "Map data (c) OpenStreetMap contributors, ODbL";                 // 217
-inline constexpr char kExportingMapText[] = "Exporting map. This may take several minutes...";        // 247
-inline constexpr char kReplaceFileText[] = "The file %s already exists. Would you like to replace it?";  // 249
-inline constexpr char kBadFileNameText[] =
-    "The file name \"%s\" is invalid.  Please change the file name and press \"Save\" to continue.";  // 260
+// The run's texts come from the component's string table (IDS_MAP_NOTICE,
+// IDS_EXPORTING_MAP, IDS_REPLACE_FILE, IDS_BAD_FILE_NAME); the question's
+// and the note's caption is this.
 inline constexpr char kWarningCaption[] = "Warning";
 inline constexpr LONG kProgressAnimation = 235;
 // The data sets switched off while the map is cut.

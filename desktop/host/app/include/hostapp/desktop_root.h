@@ -23,4 +23,11 @@ inline constexpr char kComponentKeys[] = "Software\\Vantrel\\Host\\Components\\"
 // what failed.
 std::string PrepareDesktopRoot(const std::string& root, const std::string& extract, bool grid);
 
+// What a setup program does for a component library, in the desktop root
+// PrepareDesktopRoot made current: copies `library` (a file of this
+// machine) to "C:\Program Files\Qarn\" under its own name and registers it
+// from there (its DllRegisterServer), so that the host finds its classes
+// by ProgID. Empty on success, else what failed.
+std::string InstallComponent(const std::string& root, const std::string& library);
+
 }  // namespace hostapp

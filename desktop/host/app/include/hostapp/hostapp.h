@@ -1,8 +1,17 @@
 // The stand-in host program's window: a frame over the desktop screen with
 // a toolbar row (zoom in, zoom out, the level), the map view (the host map
 // drawn with the data's attribution in its lower right corner), a tab strip
-// with the host's own "Layers" tab and room for component tabs, the tab
-// area, and a status line reading the pointer's latitude and longitude.
+// with the host's own "Layers" tab and the tabs of the components it
+// loads, the tab area, and a status line reading the pointer's latitude
+// and longitude.
+//
+// Components (SetComponents) are loaded through the framework by ProgID
+// when they are installed; a component's tab is its control activated in
+// place in the tab area. The host's own component (host/desktop_services.h)
+// offers the program's scheme as framework items (kSchemeColours, Arial 8
+// normal and bold, a brush of colours [0] and [1]) and takes the focus when
+// a page hands it over. What the program does with a component's tab is in
+// docs/host-framework.md.
 //
 // The map view: a left drag pans by exactly the pixels dragged (unless a
 // hook takes the pointer first); the wheel and + and - change the level
@@ -47,10 +56,20 @@ inline constexpr int kTabArea = 121;
 inline constexpr int kStatus = 130;
 inline constexpr int kLayersFirst = 200;  // the Layers tab's check boxes, one per source
 
+// The scheme the program offers its components: colours [0] control
+// background, [1] dialog background, [2] lines, [3], [4] text, [5]; fonts
+// Arial 8 points (11 pixels) normal and bold.
+inline constexpr COLORREF kSchemeColours[6] = {RGB(0xFB, 0xF8, 0xEF), RGB(0xE4, 0xEA, 0xF2), RGB(0x5A, 0x6E, 0x86),
+                                               RGB(0xA8, 0xB8, 0xCC), RGB(0x1C, 0x24, 0x30), RGB(0x2F, 0x6F, 0xB0)};
+inline constexpr int kSchemeFontHeight = -11;
+
 // The extracts the next HostWinMain imports (the program's main gives its
 // arguments here, so paths keep their spaces); empty: the command line's
 // words, else `DefaultExtract`.
 void SetExtracts(std::vector<std::string> extracts);
+// The ProgIDs of the components the next HostWinMain loads, in order (each
+// one installed gets its tab after "Layers"); none by default.
+void SetComponents(std::vector<std::string> progIds);
 void SetDefaultExtract(std::string path);
 
 // The program while HostWinMain runs (on its thread), for the host's own
@@ -67,9 +86,15 @@ class HostApp {
   // Adds a tab to the strip with the window shown in the tab area while it
   // is chosen (a child of TabArea(), made by the caller); its index.
   virtual int AddTab(const std::u16string& caption, HWND page) = 0;
+  // Chooses a tab: a component's tab hears it (docs/host-framework.md).
   virtual void ChooseTab(int index) = 0;
   virtual int ChosenTab() const = 0;
   virtual HWND TabArea() const = 0;
+  virtual HWND TabStrip() const = 0;
+  // The cookie of the component whose tab it is, 0 for the program's own.
+  virtual SHORT TabComponent(int index) const = 0;
+  // The window the tab shows (a component's: its control's), or null.
+  virtual HWND TabWindow(int index) const = 0;
   // Called with each mouse message of the map view before the view's own
   // handling; true takes it (a component's tool holding the view).
   virtual void SetMapMouseHook(std::function<bool(UINT, WPARAM, LPARAM)> hook) = 0;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,6 +45,11 @@ class DesktopServices {
   void SetFrameworkItem(int item, std::intptr_t value);
   HWND modalWindow() const;
   void SetModalWindow(HWND window);
+  // What the host does when a component hands it the keyboard focus
+  // (direction, mode, component cookie, window cookie), after the call is
+  // logged; nothing without a handler.
+  using FocusHandler = std::function<void(LONG direction, LONG mode, SHORT componentCookie, SHORT windowCookie)>;
+  void SetKeyboardFocusHandler(FocusHandler handler);
 
   // --- GPS ---------------------------------------------------------------------
   // A connection slot (0 to 99 are asked; any number can be set).

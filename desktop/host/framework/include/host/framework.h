@@ -110,6 +110,12 @@ class HostFramework {
   const Tab* TabOf(SHORT cookie) const;
   // The component list's entry of a cookie (no reference added), or null.
   IUnknown* ComponentOf(SHORT cookie) const;
+  // The control the framework made for a component's tab (no reference
+  // added; it holds one until the tab is destroyed), or null.
+  IUnknown* ControlOf(SHORT cookie) const;
+  // A line of the host program's own in the log, where it falls among the
+  // framework's calls (the program's windows around them).
+  void Note(const std::string& line);
 
   const std::vector<std::string>& log() const;
   void ClearLog();
@@ -140,6 +146,7 @@ class HostFramework {
  private:
   friend class DesktopServices;  // lists its own component (host/desktop_services.h)
   friend class ExportServices;   // the same (host/export_services.h)
+  friend struct OwnComponent;    // the GPS, draw-layer and route stand-ins list theirs (host/own_component.h)
 
   // The tab of a component just loaded, when it offers one.
   void LoadTab(SHORT cookie);

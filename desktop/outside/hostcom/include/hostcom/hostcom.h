@@ -644,10 +644,28 @@ inline constexpr IID IID_IVantrel_GpsConnectionUse = hostcom::Guid("{B73C51F1-C2
 inline constexpr IID IID_IVantrel_GpsConnectionInfo = hostcom::Guid("{9F4FCA71-C296-11D2-B1C6-0090270FAEEF}");
 
 struct IVantrel_GpsConnections : IUnknown {
-  virtual HRESULT GpsConnections_Reserved1() { return E_NOTIMPL; }
-  virtual HRESULT GpsConnections_Reserved2() { return E_NOTIMPL; }
-  virtual HRESULT GpsConnections_Reserved3() { return E_NOTIMPL; }
-  virtual HRESULT GpsConnections_Reserved4() { return E_NOTIMPL; }
+  // 1: makes a connection in slot `slot` named `name`; `kind` and `mode` are
+  // the caller's (the wizard passes 2 and 1).
+  virtual HRESULT GpsConnections_Create(LONG /*slot*/, BSTR /*name*/, LONG /*kind*/, LONG /*mode*/,
+                                        VARIANT_BOOL* /*ok*/) {
+    return E_NOTIMPL;
+  }
+  // 2: starts the connection of slot `slot` on port `port` ("COMn:") for
+  // device `deviceId`, with its port settings ("9600,8,N,1"), the position
+  // the receiver is near (degrees) and the date (days since 30 December
+  // 1899, local time). On failure the slot's last error tells why.
+  virtual HRESULT GpsConnections_Start(LONG /*slot*/, LONG /*protocol*/, LONG /*flag*/, LONG /*deviceId*/,
+                                       LONG /*port*/, BSTR /*settings*/, double /*latitude*/, double /*longitude*/,
+                                       double /*date*/, VARIANT_BOOL* /*ok*/) {
+    return E_NOTIMPL;
+  }
+  // 3: why the slot's last create or start failed: 0 none, -2 the port is
+  // held by another opener, -4 no such port, -5 settings the port refuses,
+  // -6 its time-outs could not be set.
+  virtual HRESULT GpsConnections_LastError(LONG /*slot*/, LONG* /*error*/) { return E_NOTIMPL; }
+  // 4: closes the connection of slot `slot` so that it can be made again
+  // (what a caller does before re-opening a slot with new settings).
+  virtual HRESULT GpsConnections_Disconnect(LONG /*slot*/) { return E_NOTIMPL; }
   // 5: whether slot `slot` holds a connection (non-zero: yes).
   virtual HRESULT GpsConnections_IsPresent(LONG slot, VARIANT_BOOL* present) = 0;
   virtual HRESULT GpsConnections_Reserved6() { return E_NOTIMPL; }
@@ -735,13 +753,27 @@ inline constexpr IID IID_IVantrel_DrawLayerFiles = hostcom::Guid("{5F0CCF14-0C1F
 
 // Its methods are added here as the callers name them.
 struct IVantrel_DrawObjects : IUnknown {
+  // 1: a point object at `position` with `label` in the current layer.
+  virtual HRESULT DrawObjects_AddPoint(geoPoint /*position*/, BSTR /*label*/, LONG* /*objectId*/) { return E_NOTIMPL; }
+  // 2: one line object through points[0 .. count) with `label` in the
+  // current layer; the caller keeps the array.
+  virtual HRESULT DrawObjects_AddLine(const geoPoint* /*points*/, LONG /*count*/, BSTR /*label*/,
+                                      LONG* /*objectId*/) {
+    return E_NOTIMPL;
+  }
+  // 3: redraws the objects.
+  virtual HRESULT DrawObjects_Refresh() { return E_NOTIMPL; }
+
  protected:
   ~IVantrel_DrawObjects() = default;
 };
 
 struct IVantrel_DrawLayers : IUnknown {
-  virtual HRESULT DrawLayers_Reserved1() { return E_NOTIMPL; }
-  virtual HRESULT DrawLayers_Reserved2() { return E_NOTIMPL; }
+  // 1: opens the layer `layerId` (its index, from 0); *opened 0 when there
+  // is none or it cannot be opened.
+  virtual HRESULT DrawLayers_Open(LONG /*layerId*/, VARIANT_BOOL* /*opened*/) { return E_NOTIMPL; }
+  // 2: the layer that objects are read from and added to.
+  virtual HRESULT DrawLayers_SetCurrent(LONG /*layerId*/) { return E_NOTIMPL; }
   virtual HRESULT DrawLayers_Reserved3() { return E_NOTIMPL; }
   virtual HRESULT DrawLayers_Reserved4() { return E_NOTIMPL; }
   virtual HRESULT DrawLayers_Reserved5() { return E_NOTIMPL; }
@@ -759,7 +791,9 @@ struct IVantrel_DrawLayers : IUnknown {
 };
 
 struct IVantrel_DrawLayerFiles : IUnknown {
-  virtual HRESULT DrawLayerFiles_Reserved1() { return E_NOTIMPL; }
+  // 1: a new layer file named `name` of type `type`; its layer id, or -1
+  // when none was made.
+  virtual HRESULT DrawLayerFiles_Create(BSTR /*name*/, LONG /*type*/, LONG* /*layerId*/) { return E_NOTIMPL; }
   virtual HRESULT DrawLayerFiles_Reserved2() { return E_NOTIMPL; }
   virtual HRESULT DrawLayerFiles_Reserved3() { return E_NOTIMPL; }
   virtual HRESULT DrawLayerFiles_Reserved4() { return E_NOTIMPL; }
@@ -789,36 +823,189 @@ using HostDrawLayers = IVantrel_DrawLayers;
 inline constexpr IID IID_IVantrel_RouteEditing = hostcom::Guid("{D2B69B01-0266-11D5-8736-00E0293397F1}");
 inline constexpr IID IID_IVantrel_Routes = hostcom::Guid("{5702FAA6-B935-4FD3-9F38-523F7C9FCB00}");
 
+// A route has a start and an end (each with or without a position and a
+// name), stops between them (each with an id, a kind, 1 for a plain stop, a
+// position and a name) and, once calculated, directions: one per leg, each
+// with a text, a position and the leg's shape points (the first at the
+// direction's position). Names and texts come out as new BSTRs.
 struct IVantrel_RouteEditing : IUnknown {
-  virtual HRESULT RouteEditing_Reserved1() { return E_NOTIMPL; }
-  virtual HRESULT RouteEditing_Reserved2() { return E_NOTIMPL; }
-  virtual HRESULT RouteEditing_Reserved3() { return E_NOTIMPL; }
-  virtual HRESULT RouteEditing_Reserved4() { return E_NOTIMPL; }
-  virtual HRESULT RouteEditing_Reserved5() { return E_NOTIMPL; }
-  virtual HRESULT RouteEditing_Reserved6() { return E_NOTIMPL; }
+  virtual HRESULT RouteEditing_HasData(LONG /*routeId*/, VARIANT_BOOL* /*hasData*/) { return E_NOTIMPL; }  // 1
+  // 2: 2 a road route, 3 a direct route.
+  virtual HRESULT RouteEditing_Kind(LONG /*routeId*/, LONG* /*kind*/) { return E_NOTIMPL; }
+  virtual HRESULT RouteEditing_StopCount(LONG /*routeId*/, LONG* /*count*/) { return E_NOTIMPL; }  // 3
+  // 4: the id of stop `index` (from 0).
+  virtual HRESULT RouteEditing_StopId(LONG /*routeId*/, LONG /*index*/, LONG* /*stopId*/) { return E_NOTIMPL; }
+  virtual HRESULT RouteEditing_StopKind(LONG /*routeId*/, LONG /*stopId*/, LONG* /*kind*/) { return E_NOTIMPL; }  // 5
+  virtual HRESULT RouteEditing_Stop(LONG /*routeId*/, LONG /*stopId*/, geoPoint* /*position*/, BSTR* /*name*/) {
+    return E_NOTIMPL;  // 6
+  }
   virtual HRESULT RouteEditing_Count(LONG* count) = 0;               // 7
   virtual HRESULT RouteEditing_Id(LONG index, LONG* routeId) = 0;    // 8: route `index` (from 0)
-  virtual HRESULT RouteEditing_Reserved9() { return E_NOTIMPL; }
-  virtual HRESULT RouteEditing_Reserved10() { return E_NOTIMPL; }
-  virtual HRESULT RouteEditing_Reserved11() { return E_NOTIMPL; }
-  virtual HRESULT RouteEditing_Reserved12() { return E_NOTIMPL; }
-  virtual HRESULT RouteEditing_Reserved13() { return E_NOTIMPL; }
-  virtual HRESULT RouteEditing_Reserved14() { return E_NOTIMPL; }
-  virtual HRESULT RouteEditing_Reserved15() { return E_NOTIMPL; }
+  // 9 and 10: the start and the end; *hasPosition 0 when it has none (the
+  // position is then 0, 0).
+  virtual HRESULT RouteEditing_Start(LONG /*routeId*/, VARIANT_BOOL* /*hasPosition*/, geoPoint* /*position*/,
+                                     BSTR* /*name*/) {
+    return E_NOTIMPL;
+  }
+  virtual HRESULT RouteEditing_End(LONG /*routeId*/, VARIANT_BOOL* /*hasPosition*/, geoPoint* /*position*/,
+                                   BSTR* /*name*/) {
+    return E_NOTIMPL;
+  }
+  // 11 and 12: the editing settings by number (1: edits redraw at once).
+  virtual HRESULT RouteEditing_GetSetting(LONG /*which*/, LONG* /*value*/) { return E_NOTIMPL; }
+  virtual HRESULT RouteEditing_SetSetting(LONG /*which*/, LONG /*value*/) { return E_NOTIMPL; }
+  virtual HRESULT RouteEditing_Create(LONG* /*routeId*/) { return E_NOTIMPL; }  // 13: a new, empty route
+  // 14: 0 while it is being filled, 1 when it is whole again.
+  virtual HRESULT RouteEditing_SetReady(LONG /*routeId*/, LONG /*ready*/) { return E_NOTIMPL; }
+  virtual HRESULT RouteEditing_SetName(LONG /*routeId*/, BSTR /*name*/) { return E_NOTIMPL; }  // 15
   virtual HRESULT RouteEditing_Name(LONG routeId, BSTR* name) = 0;  // 16: a new BSTR
+  // 17 to 23: filling a route.
+  virtual HRESULT RouteEditing_ClearStops(LONG /*routeId*/) { return E_NOTIMPL; }
+  virtual HRESULT RouteEditing_AddStop(LONG /*routeId*/, LONG /*kind*/, geoPoint /*position*/, BSTR /*name*/) {
+    return E_NOTIMPL;
+  }
+  virtual HRESULT RouteEditing_SetStart(LONG /*routeId*/, geoPoint /*position*/) { return E_NOTIMPL; }
+  virtual HRESULT RouteEditing_SetStartName(LONG /*routeId*/, BSTR /*name*/) { return E_NOTIMPL; }
+  virtual HRESULT RouteEditing_SetEnd(LONG /*routeId*/, geoPoint /*position*/) { return E_NOTIMPL; }
+  virtual HRESULT RouteEditing_SetEndName(LONG /*routeId*/, BSTR /*name*/) { return E_NOTIMPL; }
+  virtual HRESULT RouteEditing_Calculate(LONG /*routeId*/) { return E_NOTIMPL; }
+  // 24 to 27: the directions of a calculated route and each one's leg.
+  virtual HRESULT RouteEditing_DirectionCount(LONG /*routeId*/, LONG* /*count*/) { return E_NOTIMPL; }
+  virtual HRESULT RouteEditing_Direction(LONG /*routeId*/, LONG /*index*/, BSTR* /*text*/, geoPoint* /*position*/) {
+    return E_NOTIMPL;
+  }
+  virtual HRESULT RouteEditing_LegPointCount(LONG /*routeId*/, LONG /*index*/, LONG* /*count*/) { return E_NOTIMPL; }
+  virtual HRESULT RouteEditing_LegPoint(LONG /*routeId*/, LONG /*index*/, LONG /*point*/, geoPoint* /*position*/) {
+    return E_NOTIMPL;
+  }
 
  protected:
   ~IVantrel_RouteEditing() = default;
 };
 
 struct IVantrel_Routes : IUnknown {
-  virtual HRESULT Routes_Reserved1() { return E_NOTIMPL; }
-  virtual HRESULT Routes_Reserved2() { return E_NOTIMPL; }
-  virtual HRESULT Routes_Reserved3() { return E_NOTIMPL; }
+  // 1: whether the route was calculated (-1) since it last changed.
+  virtual HRESULT Routes_Calculated(LONG /*routeId*/, VARIANT_BOOL* /*calculated*/) { return E_NOTIMPL; }
+  // 2 and 3: the current route (-1: none).
+  virtual HRESULT Routes_GetCurrent(LONG* /*routeId*/) { return E_NOTIMPL; }
+  virtual HRESULT Routes_SetCurrent(LONG /*routeId*/) { return E_NOTIMPL; }
   // 4: whether route `routeId` is empty (0: it has something to send).
   virtual HRESULT Routes_IsEmpty(LONG routeId, VARIANT_BOOL* empty) = 0;
+  // 5: redraws the routes view.
+  virtual HRESULT Routes_Refresh() { return E_NOTIMPL; }
 
  protected:
   ~IVantrel_Routes() = default;
 };
 using HostRoutes = IVantrel_RouteEditing;
+
+// ---------------------------------------------------------------------------
+// GPS transfers and the contents of draw layers (the transfer wizard's).
+
+// Points to and from the receiver of an open connection. A caller names the
+// connection's slot with the two connection calls: a send makes both before
+// its first point; a receive makes the first, downloads and counts, then
+// the second before it reads the points.
+inline constexpr IID IID_IVantrel_GpsTransfer = hostcom::Guid("{DEEC7FA1-C296-11D2-B1C6-0090270FAEEF}");
+// Download kinds and their results.
+inline constexpr LONG kGpsDownloadWaypoints = 1;
+inline constexpr LONG kGpsDownloadRoute = 2;
+inline constexpr LONG kGpsDownloadTrack = 6;
+inline constexpr LONG kGpsDownloadFailed = 0;
+inline constexpr LONG kGpsDownloadDone = 2;
+// Commit kinds: the points sent as waypoints, or as a route.
+inline constexpr LONG kGpsCommitWaypoints = 3;
+inline constexpr LONG kGpsCommitRoute = 4;
+
+struct IVantrel_GpsTransfer : IUnknown {
+  virtual HRESULT GpsTransfer_Select(LONG slot) = 0;  // 1: the first connection call
+  virtual HRESULT GpsTransfer_Begin(LONG slot) = 0;   // 2: the second
+  // 3: one waypoint (degrees, north and east positive) with a name and a
+  // comment.
+  virtual HRESULT GpsTransfer_SendPoint(LONG slot, double latitude, double longitude, BSTR name, BSTR comment,
+                                        LONG flags, VARIANT_BOOL* ok) = 0;
+  // 4: ends a send: the points as waypoints (kind 3) or as route `name`
+  // number `number` (kind 4), numbered from `firstNumber`.
+  virtual HRESULT GpsTransfer_Commit(LONG slot, LONG kind, BSTR name, LONG number, LONG firstNumber,
+                                     VARIANT_BOOL* ok) = 0;
+  // 5: fetches the waypoints, a route (by name, else by number) or a track
+  // (by number) from the receiver; *result kGpsDownloadDone or another code.
+  virtual HRESULT GpsTransfer_Download(LONG slot, LONG kind, BSTR name, LONG number, LONG flags, LONG* result) = 0;
+  virtual HRESULT GpsTransfer_Count(LONG slot, LONG* count) = 0;  // 6: the points downloaded
+  // 7: downloaded point `index`: degrees, its name, two further texts and a
+  // flag.
+  virtual HRESULT GpsTransfer_ReadPoint(LONG slot, LONG index, double* latitude, double* longitude, BSTR* name,
+                                        BSTR* comment, BSTR* symbol, LONG* flags) = 0;
+
+ protected:
+  ~IVantrel_GpsTransfer() = default;
+};
+using HostGpsTransfer = IVantrel_GpsTransfer;
+
+// The objects of the current draw layer: the enumerator counts them, the
+// reader gives each one's kind (1 to 6, 16 and 20 are points), position and
+// label.
+inline constexpr IID IID_IVantrel_DrawObjectReader = hostcom::Guid("{ECF5BED1-2269-11D3-BA13-006097CF271C}");
+inline constexpr IID IID_IVantrel_DrawObjectEnum = hostcom::Guid("{7BB50B67-7ACA-433B-98F1-FA7883F0A119}");
+
+struct IVantrel_DrawObjectEnum : IUnknown {
+  virtual HRESULT DrawObjectEnum_Count(LONG* count) = 0;  // 1
+
+ protected:
+  ~IVantrel_DrawObjectEnum() = default;
+};
+
+struct IVantrel_DrawObjectReader : IUnknown {
+  virtual HRESULT DrawObjectReader_Kind(LONG index, LONG* kind) = 0;            // 1
+  virtual HRESULT DrawObjectReader_Position(LONG index, geoPoint* position) = 0;  // 2: its first point
+  virtual HRESULT DrawObjectReader_Label(LONG index, BSTR* label) = 0;          // 3: a new BSTR
+
+ protected:
+  ~IVantrel_DrawObjectReader() = default;
+};
+
+// --- The export page's route services ----------------------------------------------------
+// The host's list of routes (names by position), the active route's
+// identifier (-1 when none is active) and the position of a route in the
+// list by its identifier.
+inline constexpr IID IID_IVantrel_RouteList = hostcom::Guid("{FDB8AE41-F275-11D2-A581-00105A21C7E5}");
+
+struct IVantrel_RouteList : IUnknown {
+  virtual HRESULT RouteList_Count(LONG* count) = 0;             // 1
+  virtual HRESULT RouteList_Name(LONG index, BSTR* name) = 0;   // 2: a new BSTR
+  virtual HRESULT RouteList_Select(LONG index) = 0;             // 3: makes it the current route
+
+ protected:
+  ~IVantrel_RouteList() = default;
+};
+
+inline constexpr IID IID_IVantrel_ActiveRoute = hostcom::Guid("{00533861-6D0E-11D3-8736-00E0293397F1}");
+
+struct IVantrel_ActiveRoute : IUnknown {
+  virtual HRESULT ActiveRoute_Get(LONG* routeId) = 0;  // 1
+
+ protected:
+  ~IVantrel_ActiveRoute() = default;
+};
+
+inline constexpr IID IID_IVantrel_RouteIndex = hostcom::Guid("{BE065E01-D0EA-11D4-8736-00E0293397F1}");
+
+struct IVantrel_RouteIndex : IUnknown {
+  virtual HRESULT RouteIndex_Find(LONG routeId, LONG* index) = 0;  // 1
+
+ protected:
+  ~IVantrel_RouteIndex() = default;
+};
+
+// --- The export tab control's colours ------------------------------------------------
+// The host's colour interface on a component's control: after IUnknown's
+// three, SetColors with the six colours of the host's scheme ([0] control
+// background, [1] dialog background, [2], [3], [4] text, [5]). The export
+// control implements it without answering it through QueryInterface: the
+// host reaches it as the control's base.
+struct IVantrel_Framework_Colors : IUnknown {
+  virtual HRESULT SetColors(COLORREF c0, COLORREF c1, COLORREF c2, COLORREF c3, COLORREF c4, COLORREF c5) = 0;  // 1
+
+ protected:
+  ~IVantrel_Framework_Colors() = default;
+};

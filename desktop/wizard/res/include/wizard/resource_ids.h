@@ -98,3 +98,22 @@ constexpr int IDS_SAVE_TRACK = 11401;
 constexpr int IDS_SAVE_GPS_LOG_FILE = 10700;
 constexpr int IDS_SAVE_GPS_POINTS = 11500;
 constexpr int IDS_SAVE_USER_POINTS = 11600;
+// Receiving a GPS log (page 20120).
+constexpr int IDC_GPS_LOG_PANEL = 20100;
+constexpr int IDC_GPS_LOG_HELP = 20975;
+constexpr int IDC_GPS_LOG_SOURCE = 20976;
+constexpr int IDC_GPS_LOG_LABEL = 20990;
+constexpr int IDC_GPS_LOG_LIST = 20989;
+constexpr int IDC_GPS_LOG_RECEIVE = 20909;
+constexpr int IDS_GPS_LOG_HELP_PALM = 12017;
+constexpr int IDS_GPS_LOG_HELP_POCKET_PC = 11990;
+constexpr int IDS_GPS_LOG_HELP_SYNC = 12057;
+constexpr int IDS_NO_GPS_LOGS = 12050;
+constexpr int IDS_GPS_LOG_EXISTS = 11991;
+constexpr int IDS_GPS_LOG_RECEIVED = 12047;
+constexpr int IDS_GPS_LOG_RECEIVE_FAILED = 12046;
+// Captions of the handheld exchanges' failures and questions.
+constexpr int IDS_DATA_EXCHANGE_ERROR = 11913;
+constexpr int IDS_EXCHANGE_WARNING = 11985;
+// Receiving from a handheld.
+constexpr int IDS_NO_HANDHELD_WAYPOINTS = 12049;

@@ -52,7 +52,12 @@ class FindResults {
     int slot = -1;           // record slot of the new item
     bool pushedOut = false;  // the item now at index `limit` is to be deleted
   };
-  Added Add(const FindResult& r);
+  // `town`, for a map result, names the town (state and town) of its place
+  // key: a result with the score, class and name of one already listed in
+  // the same town is that one again (a street running through two ZIP
+  // areas has a place key in each), as is one with its score, id and name.
+  // Empty: only the id tells.
+  Added Add(const FindResult& r, std::u16string_view town = {});
 
   bool Get(int slot, FindResult* out) const;
   int found() const;
@@ -65,6 +70,7 @@ class FindResults {
  private:
   mutable std::mutex mutex_;
   std::vector<FindResult> records_;
+  std::vector<std::u16string> towns_;  // beside each record
   std::vector<int> order_;
   int limit_ = 0, sort_ = kSortMatch, found_ = 0;
 };

@@ -15,18 +15,12 @@
 #include "export/pages/owner_draw.h"
 #include "export/pages/page_keys.h"
 #include "export/pages/page_scheme.h"
+#include "hostcom/hostcom.h"
 #include "platform/com.h"
 #include "platform/ui.h"
 
-// The host's colour interface on the control: after IUnknown's three,
-// SetColors with the six colours. (The control does not answer it through
-// QueryInterface: the host reaches it as the control's base.)
-struct IVantrel_Framework_Colors : IUnknown {
-  virtual HRESULT SetColors(COLORREF c0, COLORREF c1, COLORREF c2, COLORREF c3, COLORREF c4, COLORREF c5) = 0;
-
- protected:
-  ~IVantrel_Framework_Colors() = default;
-};
+// The host's colour interface on the control, IVantrel_Framework_Colors,
+// is declared with the host's others (hostcom/hostcom.h).
 
 class VantrelCompositeBase : public PageKeys {
  public:

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "geo/point.h"
 #include "platform/globalmem.h"
@@ -67,3 +68,10 @@ void GroundResolution(int level, int subLevel, std::int32_t* out);
 // negative size, bits outside 1-32, a block beyond 4 GiB or a failed
 // allocation. The caller frees the block with GlobalFree.
 HGLOBAL AllocPackedDib(std::int32_t width, std::int32_t height, int bits, void** pixels, bool wantPixels);
+
+// `in` (a plain number: "-"? digits ("." digits)?) laid out by the user's
+// locale: its digit grouping, separators, negative form and number of
+// decimals; a number without "." shows no decimals. *out first receives a
+// copy of `in`, so a failure (a locale query that fails, a malformed
+// number, a result of 99 characters or more) leaves it there; false then.
+bool FormatNumberForLocale(const std::string& in, std::string* out);

@@ -77,6 +77,11 @@ class CPreviewArea {
   }
   int anchorMode() const { return anchorMode_; }
 
+  // The outline takes `rect` and the centre becomes its centre (no wrap
+  // across the 180th meridian); an invalid rectangle puts the centre at 0, 0.
+  void SetOutlineRect(const geoRect& rect);
+  const geoRect& outlineRect() const { return outline_; }
+
  private:
   // The anchored rectangle; false when the mode and anchors give none.
   bool Anchored(geoRect* out) const;
@@ -93,4 +98,5 @@ class CPreviewArea {
   std::uint32_t anchorA_ = 0;
   std::uint32_t anchorB_ = 0;
   geoRect computed_{0, 0, 0, 0};
+  geoRect outline_{0, 0, 0, 0};
 };

@@ -39,6 +39,25 @@ inline constexpr int IDC_DEVICE_USE_COLOR = 244;
 inline constexpr int IDC_DEVICE_INFORMATION = 245;
 inline constexpr int IDC_DEVICE_OPTIONS = 256;
 
+// The alternate export page's controls.
+inline constexpr int IDC_ALT_SELECT_GROUP = 253;
+inline constexpr int IDC_ALT_LEVEL_LABEL = 226;
+inline constexpr int IDC_ALT_LEVEL = 228;
+inline constexpr int IDC_ALT_AREA_SIZE = 231;
+inline constexpr int IDC_ALT_SELECT_TOOL = 214;
+inline constexpr int IDC_ALT_CLEAR_ALL = 216;
+inline constexpr int IDC_ALT_FILE_GROUP = 213;
+inline constexpr int IDC_ALT_MAP_NAME = 250;
+inline constexpr int IDC_ALT_FILES_LEVEL = 230;
+inline constexpr int IDC_ALT_FOLDER = 205;
+inline constexpr int IDC_ALT_SAVE = 254;
+inline constexpr int IDC_ALT_NEW = 235;
+inline constexpr int IDC_ALT_DELETE = 234;
+inline constexpr int IDC_ALT_EXCHANGE = 255;
+inline constexpr int IDC_ALT_BROWSE = 215;
+inline constexpr int IDC_ALT_INFO_CAPTION = 223;
+inline constexpr int IDC_ALT_INFORMATION = 243;
+
 // Pictures (res/bitmaps, res/icons, res/cursors; drawn by res/tools/export_art.py).
 // Bitmaps: the select tool (normal and toggled, and disabled) 15 x 15, the
 // delete button (and disabled) 16 x 17; mask colour 0x808000 (teal).
@@ -63,3 +82,14 @@ void AddKelvoExportStrings(platform::ui::ResourceModule& module);
 void AddKelvoExportDialogs(platform::ui::ResourceModule& module);
 // Everything: strings, dialog templates, bitmaps, icons and the cursor.
 void AddKelvoExportResources(platform::ui::ResourceModule& module);
+
+// --- The export run's texts (run_strings.cpp) ---------------------------------------
+// The one-line notice the cutter places on every map, the information text
+// while a map is cut, the question before an existing file is replaced and
+// the note on a file that could not be created (each with the path for %s).
+inline constexpr int IDS_MAP_NOTICE = 217;
+inline constexpr int IDS_EXPORTING_MAP = 247;
+inline constexpr int IDS_REPLACE_FILE = 249;
+inline constexpr int IDS_BAD_FILE_NAME = 260;
+// Adds the export run's strings (AddKelvoExportResources calls it).
+void AddKelvoExportRunStrings(platform::ui::ResourceModule& module);
