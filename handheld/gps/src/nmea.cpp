@@ -1,5 +1,6 @@
 #include "nmea.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -20,11 +21,6 @@ namespace {
 // Knots to km/h, and the feet of the altitude sentence to metres.
 constexpr double kKnotsToKmh = 1.852;
 constexpr double kFeetToMetres = 0.30478512648582745;
-
-// A sentence that the reader loops over without finishing one gives the pass
-// back after this many bytes; the framing state stays in the record, so the
-// next pass carries on where this one stopped. A receiver that streams
-// garbage without pause therefore cannot hold the polling thread.
 
 // A position is read from four fields: latitude, its hemisphere, longitude,
 // its hemisphere. False when either coordinate field carries none. Only the
@@ -278,7 +274,57 @@ int FrameInto(_NAVIGATE& rec, std::uint8_t byte) {
   return FrameBlockInto(rec, &byte, 1, nullptr, nullptr);
 }
 
-int ReadPacket(CGPSapi& api, _NAVIGATE& rec) { return PortReadPacket(api, rec, FrameInto); }
+int FramePending(_NAVIGATE& rec, PortBytes& in, std::size_t limit, std::size_t* taken) {
+  if (in.handle != rec.port.handle) in.at = in.end = 0;  // the port was closed since
+  while (in.at < in.end && *taken < limit) {
+    const std::size_t count = std::min(in.end - in.at, limit - *taken);
+    std::size_t used = 0;
+    Sentence sentence;
+    const int n = FrameBlockInto(rec, in.bytes + in.at, count, &used, &sentence);
+    in.at += used;
+    *taken += used;
+    if (n > 0) {
+      in.packet = sentence.data;
+      in.packetLength = sentence.length;
+      in.packetReadable = sentence.readable;
+      return n;
+    }
+  }
+  return -1;
+}
+
+int ReadPacket(CGPSapi& api, _NAVIGATE& rec, PortBytes& in) {
+  std::recursive_mutex& lock = ObjectAccess::Lock(api);
+  const auto limit = static_cast<std::size_t>(kReadRunBytes);
+  std::size_t taken = 0;
+  {
+    std::lock_guard<std::recursive_mutex> hold(lock);
+    const int n = FramePending(rec, in, limit, &taken);
+    if (n > 0) return n;
+  }
+  // Every pending byte is framed now: what the port has is read into a
+  // buffer of this call's own, without the lock (a slow port never blocks
+  // the callers' getters), and becomes the pending bytes under it.
+  std::uint8_t got[PortBytes::kRoom];
+  while (taken < limit && !StopAsked(api)) {
+    void* from = nullptr;
+    const int count = PortReadSome(rec.port, got, sizeof got, &from);
+    if (count == kPortNoData) return -1;
+    if (count < 0) return -2;
+    std::lock_guard<std::recursive_mutex> hold(lock);
+    std::memcpy(in.bytes, got, static_cast<std::size_t>(count));
+    in.handle = from;
+    in.at = 0;
+    in.end = static_cast<std::size_t>(count);
+    const int n = FramePending(rec, in, limit, &taken);
+    if (n > 0) return n;
+  }
+  return -1;
+}
+
+int ParseRead(_NAVIGATE& rec, const PortBytes& in) {
+  return ParseSentence(rec, Sentence{in.packet, in.packetLength, in.packetReadable});
+}
 
 int ParseSentence(_NAVIGATE& rec, const Sentence& sentence) {
   const std::size_t len = sentence.length < kReadableBytes ? sentence.length : kReadableBytes;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "gps/gpsapi.h"
+#include "port.h"
 
 namespace ztgps::nmea {
 
@@ -39,11 +40,25 @@ int FrameBlockInto(_NAVIGATE& rec, const std::uint8_t* bytes, std::size_t count,
 // One byte of FrameBlockInto, as the polling pass reads a port.
 int FrameInto(_NAVIGATE& rec, std::uint8_t byte);
 
-// Reads the port until a sentence is complete or the port has nothing more.
-// The port is read without the object's lock; every byte is framed under
-// it. Returns the packet length, -1 when no packet is complete, -2 when the
-// port read failed.
-int ReadPacket(CGPSapi& api, _NAVIGATE& rec);
+// Frames the receiver's pending bytes, at most `limit` of them, up to the
+// first packet they finish (FrameBlockInto): returns its length, with
+// in.packet telling where its fields are read, or -1 when every byte (or the
+// limit) is taken. *taken grows by the bytes framed. Bytes read from another
+// handle than the port's are dropped unframed. Call with the object's lock
+// held.
+int FramePending(_NAVIGATE& rec, PortBytes& in, std::size_t limit, std::size_t* taken);
+
+// Reads the port until a sentence is complete or the port has nothing more:
+// frames what an earlier read left over first, then reads what the port has
+// (PortReadSome, without the object's lock) and frames it in place under the
+// lock, at most kReadRunBytes bytes a call. A stop of the polling thread ends
+// the run between two reads. Returns the packet length, -1 when no packet is
+// complete, -2 when the port read failed.
+int ReadPacket(CGPSapi& api, _NAVIGATE& rec, PortBytes& in);
+
+// ParseSentence of the packet the last ReadPacket or FramePending finished,
+// where it lies. Call with the object's lock held.
+int ParseRead(_NAVIGATE& rec, const PortBytes& in);
 
 // Classifies a sentence, runs its parser on the record, then the pending
 // initialization step. Returns 0, kUnrecognized, kAnswerNotSent or

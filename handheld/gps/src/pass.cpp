@@ -34,21 +34,33 @@ constexpr int kOpenRetries = 10;
 
 int NmeaRate(_NAVIGATE& rec, std::uint16_t rate) { return nmea::SendRateCommands(rec, rate); }
 
+// The binary receivers read their port a byte at a time and parse the
+// record's packet.
+int ReadBinary(CGPSapi& api, _NAVIGATE& rec, PortBytes&) { return binary::ReadPacket(api, rec); }
+template <int (*Parse)(_NAVIGATE&)>
+int ParseStored(_NAVIGATE& rec, const PortBytes&) {
+  return Parse(rec);
+}
+
 struct ReceiverType {
   // Reads one packet without the lock: length, -1 none yet, -2 read failure.
-  int (*read)(CGPSapi& api, _NAVIGATE& rec);
-  int (*parse)(_NAVIGATE& rec);
+  // The receiver's pending bytes are what an earlier read took from its port
+  // and did not frame.
+  int (*read)(CGPSapi& api, _NAVIGATE& rec, PortBytes& pending);
+  // Parses the packet the read finished, under the lock.
+  int (*parse)(_NAVIGATE& rec, const PortBytes& pending);
   int (*start)(_NAVIGATE& rec);
   int (*rate)(_NAVIGATE& rec, std::uint16_t rate);
   std::uint32_t baud;  // 0: left as it is
   char parity;
 };
 
-constexpr ReceiverType kNmea{nmea::ReadPacket, nmea::ParsePacket, nullptr, NmeaRate, 4800, 'N'};
+constexpr ReceiverType kNmea{nmea::ReadPacket, nmea::ParseRead, nullptr, NmeaRate, 4800, 'N'};
 constexpr ReceiverType kCommandText{nullptr, nullptr, nullptr, nullptr, 9600, 'N'};
-constexpr ReceiverType kBinary1000{binary::ReadPacket, type2::ParsePacket, type2::SendStartCommands,
+constexpr ReceiverType kBinary1000{ReadBinary, ParseStored<type2::ParsePacket>, type2::SendStartCommands,
                                    type2::SendRateCommands, 9600, 'N'};
-constexpr ReceiverType kBinary100{binary::ReadPacket, type3::ParsePacket, type3::SendStartCommand, nullptr, 9600, 'O'};
+constexpr ReceiverType kBinary100{ReadBinary, ParseStored<type3::ParsePacket>, type3::SendStartCommand, nullptr, 9600,
+                                  'O'};
 constexpr ReceiverType kDefaultsOnly{nullptr, nullptr, nullptr, nullptr, 9600, 'N'};
 constexpr ReceiverType kOther{nullptr, nullptr, nullptr, nullptr, 0, 'N'};
 
@@ -156,7 +168,8 @@ void AutoDetectStep(_NAVIGATE& rec) {
 }
 
 // One pass over one receiver: true when it parsed a packet.
-bool PassOne(CGPSapi& api, _NAVIGATE& rec) {
+bool PassOne(CGPSapi& api, ListNode& node) {
+  _NAVIGATE& rec = *node.rec;
   std::recursive_mutex& lock = ObjectAccess::Lock(api);
   const ReceiverType* type;
   {
@@ -166,7 +179,7 @@ bool PassOne(CGPSapi& api, _NAVIGATE& rec) {
   }
   // The port is read without the lock so that a slow port never blocks the
   // callers' getters.
-  const int length = type->read ? type->read(api, rec) : -1;
+  const int length = type->read ? type->read(api, rec, node.pending) : -1;
 
   std::lock_guard<std::recursive_mutex> hold(lock);
   if (length > 0) {
@@ -177,7 +190,7 @@ bool PassOne(CGPSapi& api, _NAVIGATE& rec) {
       SendStartCommands(rec);
     }
     rec.silence = 0;
-    if (type->parse) type->parse(rec);
+    if (type->parse) type->parse(rec, node.pending);
     return true;
   }
   if (length == -2) rec.lastError = -2;
@@ -213,7 +226,7 @@ void RunPassesOverBursts(CGPSapi& api) {
   // wait for bytes, so the callers wait no longer than the parsing takes.
   std::lock_guard<std::recursive_mutex> hold(lock);
   for (ListNode* node = ObjectAccess::Head(api); node != nullptr; node = node->next) {
-    for (int n = 0; n < kMaxPacketsPerBurst && PassOne(api, *node->rec); ++n) {
+    for (int n = 0; n < kMaxPacketsPerBurst && PassOne(api, *node); ++n) {
     }
   }
 }
@@ -253,7 +266,7 @@ void CGPSapi::GPS_Run() {
   // valid for the whole pass; its `next` is read under the lock because
   // InitializeGPS may link a new node meanwhile.
   while (node != nullptr) {
-    ztgps::PassOne(*this, *node->rec);
+    ztgps::PassOne(*this, *node);
     std::lock_guard<std::recursive_mutex> hold(lock);
     node = node->next;
   }

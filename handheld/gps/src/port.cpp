@@ -14,11 +14,11 @@ namespace {
 
 bool HasHandle(const _PORT& port) { return port.handle && port.handle != INVALID_HANDLE_VALUE; }
 
-// Bytes one read of a packet takes at most before it lets the pass go on.
-constexpr int kMaxBytesPerRead = 1024;
-
-// Read time-out of about 10 ms a byte; writes get 10 ms plus 15 ms a byte.
-constexpr sp::COMMTIMEOUTS kTimeouts{0, 10, 0, 15, 10};
+// A read waits at most 10 ms in all and, once bytes come, 1 ms for the next
+// one: a read of one byte waits 10 ms for it, and a read of many returns
+// what has arrived (PortReadSome) instead of waiting until all of them have.
+// Writes get 10 ms plus 15 ms a byte.
+constexpr sp::COMMTIMEOUTS kTimeouts{1, 0, 10, 15, 10};
 
 // Flag word: binary mode and parity checking on, DTR and RTS control
 // enabled, transmit continues on XOFF; no hardware or XON/XOFF flow control,
@@ -106,6 +106,16 @@ int PortRead(const _PORT& port) {
   return byte;
 }
 
+int PortReadSome(const _PORT& port, std::uint8_t* into, std::size_t room, void** from) {
+  std::lock_guard<std::mutex> hold(PortLock(port));
+  if (port.kind != 1 || !HasHandle(port) || room == 0) return kPortReadFailed;
+  DWORD got = 0;
+  if (!sp::ReadFile(port.handle, into, static_cast<DWORD>(room), &got, nullptr)) return kPortReadFailed;
+  if (got == 0) return kPortNoData;
+  *from = port.handle;
+  return static_cast<int>(got);
+}
+
 int PortWrite(const _PORT& port, const void* bytes, std::int16_t count) {
   std::lock_guard<std::mutex> hold(PortLock(port));
   if (port.kind != 1 || !HasHandle(port) || count < 0 || (!bytes && count > 0)) return kPortWriteFailed;
@@ -140,22 +150,16 @@ int PortApplySettingsText(_NAVIGATE& rec) {
   return 0;
 }
 
-namespace {
-
-// The polling thread has been asked to stop. A caller that polls by itself
-// (no thread running) reads on whatever an earlier stop left behind.
 bool StopAsked(CGPSapi& api) {
   return ObjectAccess::StopRequested(api).load() != 0 && ObjectAccess::ThreadRunning(api).load() != 0;
 }
-
-}  // namespace
 
 int PortReadPacket(CGPSapi& api, _NAVIGATE& rec, int (*frame)(_NAVIGATE& rec, std::uint8_t byte)) {
   // A stop ends the read between two bytes: bytes that keep coming without
   // making a packet (a receiver read as the wrong type, line noise) would
   // otherwise hold EndGPSThread, and the program's Disconnect with it, for
-  // up to kMaxBytesPerRead bytes, two seconds of a 4800-baud line.
-  for (int i = 0; i < kMaxBytesPerRead && !StopAsked(api); ++i) {
+  // up to kReadRunBytes bytes, two seconds of a 4800-baud line.
+  for (int i = 0; i < kReadRunBytes && !StopAsked(api); ++i) {
     const int b = PortRead(rec.port);
     if (b == kPortNoData) return -1;
     if (b < 0) return -2;

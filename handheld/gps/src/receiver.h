@@ -10,16 +10,20 @@
 #include <thread>
 
 #include "gps/gpsapi.h"
+#include "port.h"
 
 namespace ztgps {
 
 constexpr std::uint32_t kBuckets = 199;
 
-// The id list: every receiver, ascending ids.
+// The id list: every receiver, ascending ids, with the bytes its reader
+// took from the port and has not framed yet (only the polling pass touches
+// them, under the object's lock).
 struct ListNode {
   std::uint32_t id;
   _NAVIGATE* rec;
   ListNode* next;
+  PortBytes pending{};
 };
 struct ListCell {
   ListNode* head;

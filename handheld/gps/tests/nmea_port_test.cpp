@@ -118,6 +118,27 @@ TEST_F(NmeaPort, DamagedInputScripts) {
   }
 }
 
+// The reader takes what the port has in one read and keeps what follows the
+// packet it finished for the next pass. A restart closes the port, which
+// drops whatever it had received: the bytes a read took before it are
+// dropped as well, never parsed as if they had come after it.
+TEST_F(NmeaPort, BytesReadBeforeARestartAreDropped) {
+  const std::string gga = Sentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+  StartNmea();
+  ASSERT_TRUE(sim_.Send(kRte + gga));
+  ASSERT_TRUE(PassForPacket());  // the route sentence; the GGA waits
+  EXPECT_EQ(api_->Status(1), 1);
+  ASSERT_EQ(api_->Start(1, Init(45.0, 10.0, 0)), 1);
+  DrainPackets();
+  EXPECT_NE(api_->Status(1), 3);
+  EXPECT_EQ(api_->Latitude(1), 45.0);
+  // Without a restart the kept sentence is the next pass's packet.
+  ASSERT_TRUE(sim_.Send(kRte + gga));
+  DrainPackets();
+  EXPECT_EQ(api_->Status(1), 3);
+  EXPECT_NEAR(api_->Latitude(1), 48.1173, 1e-9);
+}
+
 // What the accessors must report after a whole capture, read off the
 // capture's own sentences: the last position taken as a fix, the last time,
 // date, altitude, dilutions and satellite group.

@@ -679,13 +679,19 @@ class WideChain {
   // beyond it (or count). `count` leaves out repeats of the last point.
   //
   // Most segments of a map are short: a zoomed-out street is a hundred of
-  // no, one or two steps, a street at 13 a few dozen of three or four. A
-  // segment of up to kShortSteps steps takes its runs from a table
-  // (kShortWalks), with nothing worked out; a longer one goes by Segment.
-  // A segment of no steps lights its point here, as one of one step does,
-  // without asking which it is (a street's repeated points come in no
-  // pattern a branch predictor follows): the point is the next segment that
-  // moves' first pixel, and there is one, as the last point is not repeated.
+  // no, one or two steps, a street at 13 a few dozen of three or four. Most
+  // of them also go on along the row or column of the segment before, the
+  // same way (a street of a grid drawn unturned): such segments are joined
+  // into one before anything is lit, since the walk of the whole lights
+  // exactly the pixels of the pieces' walks (one run along that row or
+  // column, each joint lit once as the first pixel of the piece after it;
+  // a repeated point on the way lights nothing). A segment of up to
+  // kShortSteps steps takes its runs from a table (kShortWalks), with
+  // nothing worked out; a longer one goes by Segment. A segment of no steps
+  // lights its point here, as one of one step does, without asking which it
+  // is (a street's repeated points come in no pattern a branch predictor
+  // follows): the point is the next segment that moves' first pixel, and
+  // there is one, as the last point is not repeated.
   int Inside(const POINT* points, int i, int count, bool& joined) {
     Open o = Opened();
     const POINT* p = points + i;
@@ -703,27 +709,50 @@ class WideChain {
     // again after every store of a run.
     const unsigned left = static_cast<unsigned>(left_), top = static_cast<unsigned>(top_);
     const unsigned spanX = spanX_, spanY = spanY_;
+    const int right = right_, bottom = bottom_;
     int x0 = p[-1].x, y0 = p[-1].y;
     for (; p != end; ++p) {
-      const int x1 = p->x, y1 = p->y;
+      int x1 = p->x, y1 = p->y;
       if (static_cast<unsigned>(x1) - left > spanX || static_cast<unsigned>(y1) - top > spanY) break;
-      const int dx = x1 - x0, dy = y1 - y0;
-      if (static_cast<unsigned>(dx + 1) <= 2u && static_cast<unsigned>(dy + 1) <= 2u) {
-        Add(o, y0, x0, x0);  // no step or one
-      } else if (static_cast<unsigned>(dx + kShortSteps) <= 2u * kShortSteps &&
-                 static_cast<unsigned>(dy + kShortSteps) <= 2u * kShortSteps) {
-        const ShortWalk& w = kShortWalks[(dy + kShortSteps) * (2 * kShortSteps + 1) + dx + kShortSteps];
-        for (int k = 0; k < w.runs; ++k) Add(o, y0 + w.row[k], x0 + w.from[k], x0 + w.to[k]);
-      } else {
-        Keep(o);
-        Segment(x0, y0, x1, y1);
-        o = Opened();
+      // A step along a row or a column: the points that go on along it the
+      // same way inside the grown view are taken into it at a few
+      // comparisons each. Other steps pay the one test.
+      if ((x1 == x0) != (y1 == y0)) {
+        if (y1 == y0) {
+          if (x1 > x0) {
+            while (p + 1 != end && p[1].y == y1 && p[1].x >= x1 && p[1].x <= right) x1 = (++p)->x;
+          } else {
+            while (p + 1 != end && p[1].y == y1 && p[1].x <= x1 && p[1].x >= left_) x1 = (++p)->x;
+          }
+        } else if (y1 > y0) {
+          while (p + 1 != end && p[1].x == x1 && p[1].y >= y1 && p[1].y <= bottom) y1 = (++p)->y;
+        } else {
+          while (p + 1 != end && p[1].x == x1 && p[1].y <= y1 && p[1].y >= top_) y1 = (++p)->y;
+        }
       }
+      Light(o, x0, y0, x1, y1);
       x0 = x1;
       y0 = y1;
     }
     Keep(o);
     return static_cast<int>(p - points);
+  }
+
+  // The runs of the segment from (x0, y0) to (x1, y1), inside the grown view,
+  // added to the chain (see Inside).
+  __attribute__((always_inline)) void Light(Open& o, int x0, int y0, int x1, int y1) {
+    const int dx = x1 - x0, dy = y1 - y0;
+    if (static_cast<unsigned>(dx + 1) <= 2u && static_cast<unsigned>(dy + 1) <= 2u) {
+      Add(o, y0, x0, x0);  // no step or one
+    } else if (static_cast<unsigned>(dx + kShortSteps) <= 2u * kShortSteps &&
+               static_cast<unsigned>(dy + kShortSteps) <= 2u * kShortSteps) {
+      const ShortWalk& w = kShortWalks[(dy + kShortSteps) * (2 * kShortSteps + 1) + dx + kShortSteps];
+      for (int k = 0; k < w.runs; ++k) Add(o, y0 + w.row[k], x0 + w.from[k], x0 + w.to[k]);
+    } else {
+      Keep(o);
+      Segment(x0, y0, x1, y1);
+      o = Opened();
+    }
   }
 
   // Inside the grown view: two unsigned comparisons.
