@@ -82,9 +82,12 @@ class PassFixture : public ::testing::Test {
     return false;
   }
   // Runs passes until `quietPasses` passes in a row parsed nothing; returns
-  // the number of packets parsed.
-  int DrainPackets(int quietPasses = 20) {
-    int packets = 0;
+  // the number of packets parsed. The quiet count starts with the first
+  // packet: a replay that starts late on a busy machine is waited for (as
+  // PassForPacket waits), not taken for an empty line.
+  int DrainPackets(int quietPasses = 20, int maxPassesBeforeFirst = 300) {
+    if (!PassForPacket(maxPassesBeforeFirst)) return 0;
+    int packets = 1;
     for (int quiet = 0; quiet < quietPasses;) {
       SetMark();
       Pass();
