@@ -308,6 +308,9 @@ void CExportDlg::SubclassTargets() {
 }
 
 void CExportDlg::OnInitControls() {
+  // A page window made again (the tab shown after its window went) gets a
+  // new tooltip window; the one of the old window goes.
+  if (HWND old = this->Tooltip(); old && IsWindow(old)) DestroyWindow(old);
   HWND tip = CreatePageToolTips(this->window(), this->module(), kToolTips);
   this->SetToolTipWindow(tip);
 }
