@@ -4,15 +4,27 @@
 #include "component/app.h"
 #include "component/component.h"
 #include "export/control/control.h"
+#include "export/pages/export_dlg.h"
 #include "export/res/resource.h"
 
 namespace {
+
+// The control the host makes shows the export page; the alternate page is
+// still the template over its dialog.
+HRESULT CreateControl(IUnknown* outer, REFIID iid, void** out) {
+  ExportPageFactory pages = [exportPage = CExportDlg::Factory(), other = TemplatePageFactory()](
+                                ExportPageKind kind, CKelvoExport_Control& owner) -> std::unique_ptr<ExportPage> {
+    if (kind == ExportPageKind::Export) return exportPage(kind, owner);
+    return other(kind, owner);
+  };
+  return platform::com::CreateObject<CKelvoExport_Control>(outer, iid, out, std::move(pages));
+}
 
 const platform::com::ServerClass kClasses[] = {
     {CLSID_KelvoExport_Component, "Component", kKelvoExportComponentProgId, kKelvoExportComponentIndependentProgId,
      "Apartment", CKelvoExport_Component::Create, true},
     {CLSID_KelvoExport_Control, "Component", kKelvoExportControlProgId, kKelvoExportControlIndependentProgId,
-     "Apartment", CKelvoExport_Control::Create, true},
+     "Apartment", CreateControl, true},
 };
 
 }  // namespace

@@ -25,6 +25,11 @@ CKelvoExport_Control::CKelvoExport_Control(IUnknown* outer)
       CVantrelCompositeControl(kControlDialogId),
       pageFactory_(TemplatePageFactory()) {}
 
+CKelvoExport_Control::CKelvoExport_Control(IUnknown* outer, ExportPageFactory pages)
+    : InPlaceControl(outer, &CKelvoExportApp::Lock()),
+      CVantrelCompositeControl(kControlDialogId),
+      pageFactory_(pages ? std::move(pages) : TemplatePageFactory()) {}
+
 CKelvoExport_Control::~CKelvoExport_Control() {
   // The pages go before the window they live in.
   OnWindowDestroyed();

@@ -52,6 +52,8 @@ class CKelvoExport_Control final
       public CVantrelCompositeControl<CKelvoExport_Control> {
  public:
   explicit CKelvoExport_Control(IUnknown* outer);
+  // With the pages the module makes (the export page and the alternate page).
+  CKelvoExport_Control(IUnknown* outer, ExportPageFactory pages);
   ~CKelvoExport_Control() override;
 
   // The factory's create function.
