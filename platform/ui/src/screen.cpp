@@ -181,8 +181,11 @@ void PostMouse(UINT msg, int x, int y) {
     // An open drop-down takes the whole tap, wherever it goes down.
     target = DropDownTapTarget();
     // The input panel, when up, takes the taps on it: none reach the
-    // windows beneath.
-    if (!target && Screen::InputPanelUp() && Contains(kPanel, x, y)) return;
+    // windows beneath, but an open list closes as for a tap anywhere else.
+    if (!target && Screen::InputPanelUp() && Contains(kPanel, x, y)) {
+      CloseListsMissedBy(nullptr);
+      return;
+    }
     if (!target) target = Screen::WindowAt(x, y);
     CloseListsMissedBy(target);
     UI_LOCK();

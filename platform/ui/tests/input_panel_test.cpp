@@ -77,4 +77,22 @@ TEST_F(Panel, ADropDownOpensOverIt) {
   EXPECT_EQ(app.read<COLORREF>([] { return PixelAt(2, 290); }), RGB(0, 0, 255));
 }
 
+// A tap on the panel closes an open drop-down list as a tap anywhere else
+// does; the panel still keeps the tap from the windows beneath.
+TEST_F(Panel, ATapOnItClosesAnOpenComboList) {
+  ui::test::App app(&Make);
+  HWND combo = app.read<HWND>([] {
+    HWND c = CreateWindowExW(0, u"COMBOBOX", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 20, 20, 100, 120, g.hwnd,
+                             nullptr, nullptr, nullptr);
+    for (int i = 0; i < 5; ++i) SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"entry"));
+    SendMessageW(c, CB_SHOWDROPDOWN, TRUE, 0);
+    return c;
+  });
+  ASSERT_EQ(app.read<LRESULT>([=] { return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0); }), TRUE);
+  platform::ui::Screen::SetInputPanelUp(true);
+  app.tap(2, 290);
+  EXPECT_EQ(app.read<LRESULT>([=] { return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0); }), FALSE);
+  EXPECT_EQ(app.read<int>([] { return g.taps; }), 0);
+}
+
 }  // namespace
