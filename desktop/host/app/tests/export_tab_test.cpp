@@ -24,12 +24,14 @@ using platform::ui::Screen;
 
 const std::string kExtract = std::string(QARN_OSM_DATA) + "/liechtenstein-2013-08-03.osm.pbf";
 const std::string kExportTabShot = std::string(QARN_HOSTAPP_TEST_DATA) + "/export_tab.png";
+const std::string kExportPageShot = std::string(QARN_HOSTAPP_TEST_DATA) + "/export_page.png";
 
 class ExportTab : public ::testing::Test {
  protected:
+  virtual bool Grid() const { return true; }
   void SetUp() override {
     ASSERT_TRUE(Screen::UseDesktop(1280, 800));
-    ASSERT_EQ(hostapp::PrepareDesktopRoot(dir_.str(), kExtract, true), "");
+    ASSERT_EQ(hostapp::PrepareDesktopRoot(dir_.str(), kExtract, Grid()), "");
     ASSERT_EQ(hostapp::InstallComponent(dir_.str(), QARN_KELVOEXPORT_MODULE), "");
     hostapp::SetExtracts({kExtract});
     hostapp::SetComponents({hostapp::kExportComponent});
@@ -167,6 +169,19 @@ TEST_F(ExportTab, ItsScreenIsTheReference) {
   const std::string shot = (dir_.path() / "export_tab.png").string();
   ASSERT_TRUE(app_->screenshot(shot));
   EXPECT_EQ(testing_image::CompareWithReference(shot, kExportTabShot), "");
+}
+
+// Without the grid the tab shows the export page itself (dialog 216).
+class ExportTabPreview : public ExportTab {
+ protected:
+  bool Grid() const override { return false; }
+};
+
+TEST_F(ExportTabPreview, ItsScreenIsTheExportPage) {
+  Choose(1);
+  const std::string shot = (dir_.path() / "export_page.png").string();
+  ASSERT_TRUE(app_->screenshot(shot));
+  EXPECT_EQ(testing_image::CompareWithReference(shot, kExportPageShot), "");
 }
 
 TEST_F(ExportTab, TabWalksIntoAndOutOfThePage) {
