@@ -263,6 +263,21 @@ LONG Download(TransferWizard& w, IVantrel_GpsTransfer* transfer, LONG slot, LONG
   return count;
 }
 
+// The points of a download through the open receiver: empty when the
+// operation ends there (a failed download, reported as `errorId`, or nothing
+// usable received, reported as `noneId`). The points are all read before the
+// caller touches its target, so that a download with nothing usable in it
+// leaves an existing route or layer as it was.
+std::vector<Received> DownloadPoints(TransferWizard& w, IVantrel_GpsTransfer* transfer, LONG kind,
+                                     const std::string& name, LONG number, int errorId, int noneId) {
+  const LONG slot = w.FindRecord(w.currentDevice())->slot;
+  const LONG count = Download(w, transfer, slot, kind, name, number, errorId);
+  if (count < 0) return {};
+  std::vector<Received> points = count > 0 ? ReadDownload(transfer, slot, count) : std::vector<Received>();
+  if (points.empty()) w.ShowMessage(noneId, IDS_SWAPKIT, kInformation);
+  return points;
+}
+
 // The layer received points go into: a new layer file, or the target
 // opened; made current. -1 when there is none.
 LONG TargetLayer(IVantrel_DrawLayers* layers, IVantrel_DrawLayerFiles* files, int target, const std::string& name,
@@ -541,18 +556,11 @@ void TransferWizard::ReceiveRouteFromGps(const ReceiveRouteArgs& args) {
     if (!transfer || !editing || !routes) return;
     ReceiverOpen receiver(*this);
     if (!receiver.Open()) return;
-    const LONG slot = FindRecord(currentDevice_)->slot;
-    const LONG count = Download(*this, transfer.get(), slot, kGpsDownloadRoute, args.deviceRouteName,
-                                args.deviceRouteNumber, IDS_RECEIVE_ROUTE_ERROR);
-    if (count < 0) return;
-    // The points are read before the target is touched, so that a download
-    // with nothing usable in it leaves an existing route as it was.
-    const std::vector<Received> points = count > 0 ? ReadDownload(transfer.get(), slot, count) : std::vector<Received>();
-    if (points.empty()) {
-      ShowMessage(args.deviceRouteName.empty() ? IDS_NO_ROUTE_BY_NUMBER : IDS_NO_ROUTE_BY_NAME, IDS_SWAPKIT,
-                  kInformation);
-      return;
-    }
+    const std::vector<Received> points =
+        DownloadPoints(*this, transfer.get(), kGpsDownloadRoute, args.deviceRouteName, args.deviceRouteNumber,
+                       IDS_RECEIVE_ROUTE_ERROR,
+                       args.deviceRouteName.empty() ? IDS_NO_ROUTE_BY_NUMBER : IDS_NO_ROUTE_BY_NAME);
+    if (points.empty()) return;
     LONG setting = 0, current = -1;
     editing->RouteEditing_GetSetting(1, &setting);
     editing->RouteEditing_SetSetting(1, 0);
@@ -602,15 +610,9 @@ void TransferWizard::ReceiveTrack(const ReceiveTrackArgs& args) {
     if (!transfer || !objects || !layers || !files) return;
     ReceiverOpen receiver(*this);
     if (!receiver.Open()) return;
-    const LONG slot = FindRecord(currentDevice_)->slot;
-    const LONG count =
-        Download(*this, transfer.get(), slot, kGpsDownloadTrack, "", args.trackNumber, IDS_RECEIVE_TRACK_ERROR);
-    if (count < 0) return;
-    const std::vector<Received> points = count > 0 ? ReadDownload(transfer.get(), slot, count) : std::vector<Received>();
-    if (points.empty()) {
-      ShowMessage(IDS_NO_TRACK, IDS_SWAPKIT, kInformation);
-      return;
-    }
+    const std::vector<Received> points = DownloadPoints(*this, transfer.get(), kGpsDownloadTrack, "",
+                                                        args.trackNumber, IDS_RECEIVE_TRACK_ERROR, IDS_NO_TRACK);
+    if (points.empty()) return;
     if (TargetLayer(layers.get(), files.get(), args.target, args.newName, args.newKind) < 0) return;
     std::vector<geoPoint> line;
     line.reserve(points.size());
@@ -636,15 +638,9 @@ void TransferWizard::ReceiveWaypointsFromGps(const ReceiveWaypointsArgs& args) {
     if (!transfer || !objects || !layers || !files) return;
     ReceiverOpen receiver(*this);
     if (!receiver.Open()) return;
-    const LONG slot = FindRecord(currentDevice_)->slot;
-    const LONG count =
-        Download(*this, transfer.get(), slot, kGpsDownloadWaypoints, "", 0, IDS_RECEIVE_WAYPOINTS_ERROR);
-    if (count < 0) return;
-    const std::vector<Received> points = count > 0 ? ReadDownload(transfer.get(), slot, count) : std::vector<Received>();
-    if (points.empty()) {
-      ShowMessage(IDS_NO_WAYPOINTS, IDS_SWAPKIT, kInformation);
-      return;
-    }
+    const std::vector<Received> points = DownloadPoints(*this, transfer.get(), kGpsDownloadWaypoints, "", 0,
+                                                        IDS_RECEIVE_WAYPOINTS_ERROR, IDS_NO_WAYPOINTS);
+    if (points.empty()) return;
     if (TargetLayer(layers.get(), files.get(), args.target, args.newName, args.newKind) < 0) return;
     for (const Received& p : points) {
       const HostText name(p.name);
