@@ -4,6 +4,7 @@
 // folder and a sync, a Palm OS handheld the points in the send file for the
 // next HotSync.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,31 @@ LONG TargetLayer(IVantrel_DrawLayers* layers, IVantrel_DrawLayerFiles* files, in
   }
   if (id >= 0 && FAILED(layers->DrawLayers_SetCurrent(id))) id = -1;
   return id;
+}
+
+// A download into a draw layer (a track or waypoints): the host's transfer
+// and layer interfaces, the receiver open for the download, the target layer
+// made current, then `add` puts the points in, the layer is refreshed and
+// `doneId` told while the receiver is still open. Ends silently where an
+// interface or the receiver is missing, with the download's own messages
+// where it gives nothing.
+void ReceiveIntoLayer(TransferWizard& w, LONG kind, LONG number, int errorId, int noneId, int doneId, int target,
+                      const std::string& newName, int newKind,
+                      const std::function<void(IVantrel_DrawObjects*, const std::vector<Received>&)>& add) {
+  if (!w.FindRecord(w.currentDevice())) return;
+  auto transfer = HostInterface<IVantrel_GpsTransfer>(w.host(), IID_IVantrel_GpsTransfer);
+  auto objects = HostInterface<IVantrel_DrawObjects>(w.host(), IID_IVantrel_DrawObjects);
+  auto layers = HostInterface<IVantrel_DrawLayers>(w.host(), IID_IVantrel_DrawLayers);
+  auto files = HostInterface<IVantrel_DrawLayerFiles>(w.host(), IID_IVantrel_DrawLayerFiles);
+  if (!transfer || !objects || !layers || !files) return;
+  ReceiverOpen receiver(w);
+  if (!receiver.Open()) return;
+  const std::vector<Received> points = DownloadPoints(w, transfer.get(), kind, "", number, errorId, noneId);
+  if (points.empty()) return;
+  if (TargetLayer(layers.get(), files.get(), target, newName, newKind) < 0) return;
+  add(objects.get(), points);
+  objects->DrawObjects_Refresh();
+  w.ShowMessage(doneId, IDS_SWAPKIT, kInformation);
 }
 
 }  // namespace
@@ -602,26 +628,16 @@ void TransferWizard::ReceiveTrack(const ReceiveTrackArgs& args) {
   GpsResources();
   if (!host()) return;
   try {
-    if (!FindRecord(currentDevice_)) return;
-    auto transfer = HostInterface<IVantrel_GpsTransfer>(host(), IID_IVantrel_GpsTransfer);
-    auto objects = HostInterface<IVantrel_DrawObjects>(host(), IID_IVantrel_DrawObjects);
-    auto layers = HostInterface<IVantrel_DrawLayers>(host(), IID_IVantrel_DrawLayers);
-    auto files = HostInterface<IVantrel_DrawLayerFiles>(host(), IID_IVantrel_DrawLayerFiles);
-    if (!transfer || !objects || !layers || !files) return;
-    ReceiverOpen receiver(*this);
-    if (!receiver.Open()) return;
-    const std::vector<Received> points = DownloadPoints(*this, transfer.get(), kGpsDownloadTrack, "",
-                                                        args.trackNumber, IDS_RECEIVE_TRACK_ERROR, IDS_NO_TRACK);
-    if (points.empty()) return;
-    if (TargetLayer(layers.get(), files.get(), args.target, args.newName, args.newKind) < 0) return;
-    std::vector<geoPoint> line;
-    line.reserve(points.size());
-    for (const Received& p : points) line.push_back(p.position);
-    const HostText label(args.label);
-    LONG object = 0;
-    objects->DrawObjects_AddLine(line.data(), static_cast<LONG>(line.size()), label, &object);
-    objects->DrawObjects_Refresh();
-    ShowMessage(IDS_TRACK_RECEIVED, IDS_SWAPKIT, kInformation);
+    ReceiveIntoLayer(
+        *this, kGpsDownloadTrack, args.trackNumber, IDS_RECEIVE_TRACK_ERROR, IDS_NO_TRACK, IDS_TRACK_RECEIVED,
+        args.target, args.newName, args.newKind, [&](IVantrel_DrawObjects* objects, const std::vector<Received>& points) {
+          std::vector<geoPoint> line;
+          line.reserve(points.size());
+          for (const Received& p : points) line.push_back(p.position);
+          const HostText label(args.label);
+          LONG object = 0;
+          objects->DrawObjects_AddLine(line.data(), static_cast<LONG>(line.size()), label, &object);
+        });
   } catch (const platform::com::ComError&) {
   }
 }
@@ -630,25 +646,15 @@ void TransferWizard::ReceiveWaypointsFromGps(const ReceiveWaypointsArgs& args) {
   GpsResources();
   if (!host()) return;
   try {
-    if (!FindRecord(currentDevice_)) return;
-    auto transfer = HostInterface<IVantrel_GpsTransfer>(host(), IID_IVantrel_GpsTransfer);
-    auto objects = HostInterface<IVantrel_DrawObjects>(host(), IID_IVantrel_DrawObjects);
-    auto layers = HostInterface<IVantrel_DrawLayers>(host(), IID_IVantrel_DrawLayers);
-    auto files = HostInterface<IVantrel_DrawLayerFiles>(host(), IID_IVantrel_DrawLayerFiles);
-    if (!transfer || !objects || !layers || !files) return;
-    ReceiverOpen receiver(*this);
-    if (!receiver.Open()) return;
-    const std::vector<Received> points = DownloadPoints(*this, transfer.get(), kGpsDownloadWaypoints, "", 0,
-                                                        IDS_RECEIVE_WAYPOINTS_ERROR, IDS_NO_WAYPOINTS);
-    if (points.empty()) return;
-    if (TargetLayer(layers.get(), files.get(), args.target, args.newName, args.newKind) < 0) return;
-    for (const Received& p : points) {
-      const HostText name(p.name);
-      LONG object = 0;
-      objects->DrawObjects_AddPoint(p.position, name, &object);
-    }
-    objects->DrawObjects_Refresh();
-    ShowMessage(IDS_WAYPOINTS_RECEIVED, IDS_SWAPKIT, kInformation);
+    ReceiveIntoLayer(*this, kGpsDownloadWaypoints, 0, IDS_RECEIVE_WAYPOINTS_ERROR, IDS_NO_WAYPOINTS,
+                     IDS_WAYPOINTS_RECEIVED, args.target, args.newName, args.newKind,
+                     [](IVantrel_DrawObjects* objects, const std::vector<Received>& points) {
+                       for (const Received& p : points) {
+                         const HostText name(p.name);
+                         LONG object = 0;
+                         objects->DrawObjects_AddPoint(p.position, name, &object);
+                       }
+                     });
   } catch (const platform::com::ComError&) {
   }
 }
