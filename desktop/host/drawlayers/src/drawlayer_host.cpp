@@ -187,16 +187,7 @@ const std::initializer_list<IID> kTaken = {IID_IVantrel_DrawObjects, IID_IVantre
 
 DrawLayerHost::DrawLayerHost(HostFramework& framework) : state_(std::make_shared<State>()), framework_(framework) {
   state_->log = OwnComponent::Logger(framework);
-  OwnComponent::List(
-      framework, kDrawLayersComponentCookie,
-      [this](IUnknown* outer) -> IUnknown* {
-        void* p = nullptr;
-        if (FAILED(platform::com::CreateObject<DrawLayerComponent>(outer, IID_IUnknown, &p,
-                                                                   std::weak_ptr<State>(state_))))
-          return nullptr;
-        return static_cast<IUnknown*>(p);
-      },
-      kTaken);
+  OwnComponent::ListComponent<DrawLayerComponent>(framework, kDrawLayersComponentCookie, state_, kTaken);
 }
 
 DrawLayerHost::~DrawLayerHost() { OwnComponent::Unlist(framework_, kDrawLayersComponentCookie, kTaken); }

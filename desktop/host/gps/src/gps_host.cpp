@@ -362,16 +362,7 @@ const std::initializer_list<IID> kTaken = {IID_IVantrel_GpsConnections, IID_IVan
 
 GpsHost::GpsHost(HostFramework& framework) : state_(std::make_shared<State>()), framework_(framework) {
   state_->log = OwnComponent::Logger(framework);
-  OwnComponent::List(
-      framework, kGpsComponentCookie,
-      [this](IUnknown* outer) -> IUnknown* {
-        void* p = nullptr;
-        if (FAILED(platform::com::CreateObject<GpsComponent>(outer, IID_IUnknown, &p,
-                                                             std::weak_ptr<State>(state_))))
-          return nullptr;
-        return static_cast<IUnknown*>(p);
-      },
-      kTaken);
+  OwnComponent::ListComponent<GpsComponent>(framework, kGpsComponentCookie, state_, kTaken);
 }
 
 GpsHost::~GpsHost() {

@@ -309,16 +309,7 @@ void RouteHost::Calculate(Route& r) {
 
 RouteHost::RouteHost(HostFramework& framework) : state_(std::make_shared<State>()), framework_(framework) {
   state_->log = OwnComponent::Logger(framework);
-  OwnComponent::List(
-      framework, kRoutesComponentCookie,
-      [this](IUnknown* outer) -> IUnknown* {
-        void* p = nullptr;
-        if (FAILED(platform::com::CreateObject<RouteComponent>(outer, IID_IUnknown, &p,
-                                                               std::weak_ptr<State>(state_))))
-          return nullptr;
-        return static_cast<IUnknown*>(p);
-      },
-      kTaken);
+  OwnComponent::ListComponent<RouteComponent>(framework, kRoutesComponentCookie, state_, kTaken);
 }
 
 RouteHost::~RouteHost() { OwnComponent::Unlist(framework_, kRoutesComponentCookie, kTaken); }

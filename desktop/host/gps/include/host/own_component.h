@@ -7,9 +7,11 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "host/framework.h"
+#include "platform/comobject.h"
 
 namespace host {
 
@@ -20,6 +22,20 @@ struct OwnComponent {
   // services' component.
   static void List(HostFramework& framework, SHORT cookie, const std::function<IUnknown*(IUnknown* outer)>& make,
                    std::initializer_list<IID> taken);
+  // `List` with the object made as `Component(outer, weak_ptr to state)`: the
+  // stand-in keeps its state, the component sees it only while it lives.
+  template <class Component, class State>
+  static void ListComponent(HostFramework& framework, SHORT cookie, const std::shared_ptr<State>& state,
+                            std::initializer_list<IID> taken) {
+    List(
+        framework, cookie,
+        [weak = std::weak_ptr<State>(state)](IUnknown* outer) -> IUnknown* {
+          void* p = nullptr;
+          if (FAILED(platform::com::CreateObject<Component>(outer, IID_IUnknown, &p, weak))) return nullptr;
+          return static_cast<IUnknown*>(p);
+        },
+        taken);
+  }
   // Takes the entry out of the list and gives the interfaces back.
   static void Unlist(HostFramework& framework, SHORT cookie, std::initializer_list<IID> taken);
   // Writes one line to the framework's log.
