@@ -1309,3 +1309,33 @@ struct IVantrel_Map2D_ShowBounds : IUnknown {
  protected:
   ~IVantrel_Map2D_ShowBounds() = default;
 };
+
+// ---------------------------------------------------------------------------
+// The host's display settings: which kinds of map item its views show. The
+// export switches two of them while its tab is up (the outlines of its own
+// selection on, the quadrangle borders off) and puts them back after. The
+// settings are either in their all-items state, where every item is
+// addressed by its id (a feature class), or they list the items they offer
+// by name, and an item is then switched by its name.
+inline constexpr IID IID_IVantrel_DisplaySettings = hostcom::Guid("{D2D9A3E5-9F90-43C7-9593-0D583A8E8E5D}");
+
+struct IVantrel_DisplaySettings : IUnknown {
+  // 1: VARIANT_TRUE while the settings are in their all-items state.
+  virtual HRESULT DisplaySettings_AllItems(VARIANT_BOOL* all) = 0;
+  // 2: whether the item of that id is shown.
+  virtual HRESULT DisplaySettings_IsShown(LONG item, VARIANT_BOOL* shown) = 0;
+  // 3: shows or hides the item of that id.
+  virtual HRESULT DisplaySettings_ShowItem(LONG item, VARIANT_BOOL show) = 0;
+  // 4: the names of the items the settings list, joined by ",", a new BSTR.
+  virtual HRESULT DisplaySettings_Names(BSTR* names) = 0;
+  // 5: the name of the item of that id, a new BSTR; S_FALSE and null for
+  // an item without one.
+  virtual HRESULT DisplaySettings_ItemName(LONG item, BSTR* name) = 0;
+  // 6: shows or hides the item of that name.
+  virtual HRESULT DisplaySettings_ShowNamed(BSTR name, VARIANT_BOOL show) = 0;
+  // 7: the views redrawn with what changed.
+  virtual HRESULT DisplaySettings_Refresh() = 0;
+
+ protected:
+  ~IVantrel_DisplaySettings() = default;
+};
