@@ -16,6 +16,7 @@
 #include "host/desktop_services.h"
 #include "host/map_items.h"
 #include "hostapp/hostapp.h"
+#include "hostapp/program_services.h"
 #include "platform/comobject.h"
 #include "platform/comptr.h"
 #include "platform/files.h"
@@ -120,6 +121,7 @@ class App final : public HostApp {
     // The components go before the fonts and brushes they were given.
     tabList_.clear();
     if (site_) site_->Release();
+    program_.reset();
     services_.reset();
     framework_.reset();
     for (HGDIOBJ o : {static_cast<HGDIOBJ>(font_), static_cast<HGDIOBJ>(bold_), static_cast<HGDIOBJ>(schemeFont_),
@@ -213,6 +215,7 @@ class App final : public HostApp {
   host::HostObject host_;
   std::unique_ptr<host::HostFramework> framework_;  // over host_: it goes first
   std::unique_ptr<host::DesktopServices> services_;  // in framework_'s list: it goes before it
+  std::unique_ptr<ProgramServices> program_;          // before services_
   ControlSite* site_ = nullptr;
   HFONT schemeFont_ = nullptr, schemeBold_ = nullptr;
   HBRUSH controlBrush_ = nullptr, dialogBrush_ = nullptr;
@@ -393,6 +396,7 @@ void App::OfferScheme() {
   services_->SetFrameworkItem(4, reinterpret_cast<std::intptr_t>(dialogBrush_));
   for (int i = 0; i < 6; ++i) services_->SetFrameworkItem(5 + i, static_cast<std::intptr_t>(kSchemeColours[i]));
   services_->SetKeyboardFocusHandler([this](LONG direction, LONG mode, SHORT, SHORT) { HandFocus(direction, mode); });
+  program_ = std::make_unique<ProgramServices>(*framework_, host_, *services_, frame_);
 }
 
 // Mode -1 switches tabs (direction -1 back); mode 0 takes the focus out of

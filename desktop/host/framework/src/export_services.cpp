@@ -17,6 +17,7 @@ struct ExportServices::State {
   Progress progress;
   LONG cancelAt = -1;
   std::function<void(LONG)> onPosition;
+  ExportServices::ProgressWindow* window = nullptr;
   LONG stateValue = 0;
   std::vector<LONG> stateValues;
 
@@ -239,12 +240,14 @@ class ExportServicesComponent final
   }
   HRESULT ProgressDialog_Open(BSTR title) override {
     const std::string text = NarrowFromBstr(title);
-    return Progress("ProgressDialog_Open(" + Quoted(text) + ")", [&](ExportServices::Progress& p) {
+    const HRESULT hr = Progress("ProgressDialog_Open(" + Quoted(text) + ")", [&](ExportServices::Progress& p) {
       p.title = text;
       p.open = true;
       p.cancelState = 0;
       ++p.opened;
     });
+    if (auto s = state_.lock(); s && s->window) s->window->Open(s->progress);
+    return hr;
   }
   HRESULT ProgressDialog_SetText(LONG line, BSTR text) override {
     if (line != 1 && line != 2) return E_INVALIDARG;
@@ -258,6 +261,10 @@ class ExportServicesComponent final
     s->progress.positions.push_back(position);
     if (s->cancelAt >= 0 && position >= s->cancelAt) s->progress.cancelState = kProgressCancelled;
     s->Log("ProgressDialog_SetPosition(" + std::to_string(position) + ") = 0");
+    if (s->window && s->progress.open) {
+      s->window->Show(s->progress);
+      PumpWindow(s);
+    }
     if (s->onPosition) s->onPosition(position);
     return S_OK;
   }
@@ -265,10 +272,13 @@ class ExportServicesComponent final
     auto s = state_.lock();
     if (!s) return E_UNEXPECTED;
     if (!state) return E_POINTER;
+    if (s->window && s->progress.open) PumpWindow(s);
     *state = s->progress.cancelState;
     return S_OK;
   }
   HRESULT ProgressDialog_Close() override {
+    auto s = state_.lock();
+    if (s && s->window && s->progress.open) s->window->Close();
     return Progress("ProgressDialog_Close", [](ExportServices::Progress& p) {
       p.open = false;
       ++p.closed;
@@ -320,7 +330,14 @@ class ExportServicesComponent final
     if (!s) return E_UNEXPECTED;
     change(s->progress);
     s->Log(call + " = 0");
+    if (s->window && s->progress.open) s->window->Show(s->progress);
     return S_OK;
+  }
+  // The window's waiting messages; its Cancel button cancels.
+  static void PumpWindow(const std::shared_ptr<ExportServices::State>& s) {
+    if (!s->window->Pump() || s->progress.cancelState == kProgressCancelled) return;
+    s->progress.cancelState = kProgressCancelled;
+    s->Log("ProgressDialog cancelled");
   }
 
   std::weak_ptr<ExportServices::State> state_;
@@ -386,6 +403,7 @@ void ExportServices::SetRoute(Route route) { state_->route = std::move(route); }
 const ExportServices::Progress& ExportServices::progress() const { return state_->progress; }
 void ExportServices::CancelAtPosition(LONG position) { state_->cancelAt = position; }
 void ExportServices::OnPosition(std::function<void(LONG)> call) { state_->onPosition = std::move(call); }
+void ExportServices::SetProgressWindow(ProgressWindow* window) { state_->window = window; }
 LONG ExportServices::stateValue() const { return state_->stateValue; }
 void ExportServices::SetStateValue(LONG value) { state_->stateValue = value; }
 const std::vector<LONG>& ExportServices::stateValues() const { return state_->stateValues; }

@@ -1150,3 +1150,144 @@ struct IVantrel_ToolControl : IUnknown {
  protected:
   ~IVantrel_ToolControl() = default;
 };
+
+// ---------------------------------------------------------------------------
+// The host's map views as a component selects export areas on them: the
+// view list and its named views, each view's frame (requests about screen
+// points and the geometry of the items on it), the events of a captured
+// view and of the map, the host's notifications to its components, and the
+// drawing of the map into a device context.
+
+// The host's notifications through Component_Notify (event, value):
+// 19 the target views exist (sent once the views are made); 24 a drag on
+// the map ended or was abandoned; 36 a view was activated (value non-zero)
+// or deactivated (0).
+inline constexpr LONG kHostNotifyViewsReady = 19;
+inline constexpr LONG kHostNotifyDragEnded = 24;
+inline constexpr LONG kHostNotifyViewActivated = 36;
+
+// The views' classes, and the names the target views go by.
+inline constexpr CLSID CLSID_VantrelMapView = hostcom::Guid("{A5B17EE1-83D6-11D4-A581-00105A21C7E5}");
+inline constexpr CLSID CLSID_VantrelSecondaryView = hostcom::Guid("{5BCC01E2-8A62-4E61-90C1-CDA2D55A0099}");
+inline constexpr char kPrimaryViewName[] = "Primary";
+inline constexpr char kSecondaryViewName[] = "Secondary";
+
+// The view list, asked of the framework: one entry per kind of view, each
+// with its class. An entry answers IID_IVantrel_NamedView.
+inline constexpr IID IID_IVantrel_ViewList = hostcom::Guid("{CDBF7202-AB56-11D4-A581-00105A21C7E5}");
+
+struct IVantrel_ViewList : IUnknown {
+  virtual HRESULT ViewList_Count(LONG* count) = 0;  // 1
+  // 2: entry `index` (from 0) with one reference, and its view class;
+  // E_INVALIDARG past the end (nothing written).
+  virtual HRESULT ViewList_Item(LONG index, IUnknown** entry, CLSID* viewClass) = 0;
+
+ protected:
+  ~IVantrel_ViewList() = default;
+};
+
+// A view-list entry's views by name. A view answers IID_IVantrel_ViewFrame
+// and IConnectionPointContainer (one point: IID_IVantrel_TargetMap2D_Event).
+inline constexpr IID IID_IVantrel_NamedView = hostcom::Guid("{D95949EF-53A1-45C3-BDFF-87A6FDA7A854}");
+
+struct IVantrel_NamedView : IUnknown {
+  // 1: the view of that name with one reference; S_FALSE and null when the
+  // entry has none.
+  virtual HRESULT NamedView_Find(BSTR name, IUnknown** view) = 0;
+  // 2: a new view of that name (not shown until the host shows it), with
+  // one reference; the one there already when the name is taken.
+  virtual HRESULT NamedView_Create(BSTR name, IUnknown** view) = 0;
+
+ protected:
+  ~IVantrel_NamedView() = default;
+};
+
+// A view's frame: numbered requests about points of the view (x, y in the
+// view's pixels) and the geometry of the items the host's tools report.
+inline constexpr IID IID_IVantrel_ViewFrame = hostcom::Guid("{CF634401-8564-11D4-A581-00105A21C7E5}");
+// Requests: 8 whether the view is busy (it pans or zooms: non-zero); 10
+// whether the view takes the point itself (non-zero over an item its
+// current tool takes); 24 the view shows the point (its status line); 10071
+// which part of `object`'s rectangle lies under the point within `value`
+// pixels: 0 none, 1-4 the left, top, right and bottom edges, 5-8 the
+// corners clockwise from the top left (the host may also answer 9-12 for
+// the corners top right, bottom right, bottom left and top left).
+inline constexpr LONG kViewRequestBusy = 8;
+inline constexpr LONG kViewRequestTakesPoint = 10;
+inline constexpr LONG kViewRequestShowPoint = 24;
+inline constexpr LONG kViewRequestPartAt = 10071;
+// The tolerance of kViewRequestPartAt that the export uses.
+inline constexpr LONG kPartTolerance = 10;
+
+// What the frame tells of an item-event object (the object of a data
+// connection's event 10039, 10052 or 10070).
+struct VantrelItemGeometry {
+  IUnknown* connection;  // the host data-connection object the item belongs to (no reference)
+  LONG id1;              // the item's two identifiers (request 10021's answer)
+  LONG id2;
+  RECT screen;   // the item's rectangle in the view's pixels where the drag began
+  POINT pointer; // the pointer in the view's pixels now
+  POINT move;    // the drag's offset back to where it began: begin - now (0, 0 for a hit)
+  LONG keys;     // the mouse message's key state (MK_CONTROL 0x0008, ...)
+};
+inline constexpr LONG kKeyStateControl = 0x0008;
+
+struct IVantrel_ViewFrame : IUnknown {
+  // 1: request `code` about `point`; `value` and `object` as the request
+  // takes them (kViewRequestPartAt: the tolerance and the item-event
+  // object); the answer into *answer. E_INVALIDARG for a code the view does
+  // not know.
+  virtual HRESULT ViewFrame_Request(LONG code, POINT point, LONG value, IUnknown* object, LONG* answer) = 0;
+  // 2: the geometry of an item-event object; E_INVALIDARG for an object
+  // that is not one.
+  virtual HRESULT ViewFrame_ItemGeometry(IUnknown* object, VantrelItemGeometry* geometry) = 0;
+
+ protected:
+  ~IVantrel_ViewFrame() = default;
+};
+
+// The host's data-connection holders (IID_IVantrel_DataConnectionAttach)
+// reach a component's IVantrel_DataServerEvents sink as the connection of
+// DataServerEvents_NewConnection(Deferred). The sink reads the held
+// connection's parameters through ztDataConnection::GetParameter and its
+// name through GetName; the two below say what it reads.
+inline constexpr char kDataUsageValueParameter[] = "ZTS.DataDriver.DataUsage.Value";
+// The name of the host's own map data, which the export cuts.
+inline constexpr char kSourceDataName[] = "Neat";
+
+// IVantrel_Map2D_Event as the host fires it: the third method after a pan,
+// the fourth after a zoom, the seventh after the view's window was resized
+// and the eleventh after a redraw; the others are not fired. Their
+// arguments are the host's and no listener reads them.
+inline constexpr int kMap2DEventPanned = 3;
+inline constexpr int kMap2DEventZoomed = 4;
+inline constexpr int kMap2DEventResized = 7;
+inline constexpr int kMap2DEventRedrawn = 11;
+
+// The active view: IID_IVantrel_Views' fourteenth method
+// (Views_GetShownWindow) names the tab window now shown, which is what a
+// component compares with its own window cookie on notification 36.
+
+// A component's tab asks the host to bring its map view forward: request
+// 10080 with the component's cookie.
+inline constexpr IID IID_IVantrel_TabRequests = hostcom::Guid("{856DD861-FE59-11D4-8735-0080C88DF22B}");
+inline constexpr LONG kTabRequestShowMap = 10080;
+
+struct IVantrel_TabRequests : IUnknown {
+  virtual HRESULT TabRequests_Send(LONG code, SHORT cookie) = 0;  // 1
+
+ protected:
+  ~IVantrel_TabRequests() = default;
+};
+
+// The map's drawing: the map view's current view drawn into a device
+// context (a memory bitmap), its pixels (0, 0) at the view's top left,
+// clipped to `clip`.
+inline constexpr IID IID_IVantrel_MapDrawing = hostcom::Guid("{D0E74421-D0DE-11D2-A581-00105A21C7E5}");
+
+struct IVantrel_MapDrawing : IUnknown {
+  virtual HRESULT MapDrawing_Draw(HDC dc, const RECT* clip) = 0;  // 1
+
+ protected:
+  ~IVantrel_MapDrawing() = default;
+};
