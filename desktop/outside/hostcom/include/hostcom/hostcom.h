@@ -1291,6 +1291,56 @@ struct IVantrel_MapDrawing : IUnknown {
  protected:
   ~IVantrel_MapDrawing() = default;
 };
+
+// ---------------------------------------------------------------------------
+// The map view brought onto a rectangle: its bounds in geoPoint units (top
+// and bottom are y values, north first) and the range of zoom levels the
+// host may choose from. The host centres the view on the bounds at the
+// highest level of that range (and of its own) at which they fit in the
+// view, or at the lowest when they fit at none. E_INVALIDARG for bounds
+// whose top is below their bottom or whose left is east of their right, or
+// an empty range.
+inline constexpr IID IID_IVantrel_Map2D_ShowBounds = hostcom::Guid("{8E4C2A51-7D3B-4F06-9B1E-5A2C60D4F713}");
+
+struct IVantrel_Map2D_ShowBounds : IUnknown {
+  virtual HRESULT Map2D_ShowBounds(DWORD top, DWORD left, DWORD bottom, DWORD right, LONG lowest,
+                                   LONG highest) = 0;  // 1
+
+ protected:
+  ~IVantrel_Map2D_ShowBounds() = default;
+};
+
+// ---------------------------------------------------------------------------
+// The host's display settings: which kinds of map item its views show. The
+// export switches two of them while its tab is up (the outlines of its own
+// selection on, the quadrangle borders off) and puts them back after. The
+// settings are either in their all-items state, where every item is
+// addressed by its id (a feature class), or they list the items they offer
+// by name, and an item is then switched by its name.
+inline constexpr IID IID_IVantrel_DisplaySettings = hostcom::Guid("{D2D9A3E5-9F90-43C7-9593-0D583A8E8E5D}");
+
+struct IVantrel_DisplaySettings : IUnknown {
+  // 1: VARIANT_TRUE while the settings are in their all-items state.
+  virtual HRESULT DisplaySettings_AllItems(VARIANT_BOOL* all) = 0;
+  // 2: whether the item of that id is shown.
+  virtual HRESULT DisplaySettings_IsShown(LONG item, VARIANT_BOOL* shown) = 0;
+  // 3: shows or hides the item of that id.
+  virtual HRESULT DisplaySettings_ShowItem(LONG item, VARIANT_BOOL show) = 0;
+  // 4: the names of the items the settings list, joined by ",", a new BSTR.
+  virtual HRESULT DisplaySettings_Names(BSTR* names) = 0;
+  // 5: the name of the item of that id, a new BSTR; S_FALSE and null for
+  // an item without one.
+  virtual HRESULT DisplaySettings_ItemName(LONG item, BSTR* name) = 0;
+  // 6: shows or hides the item of that name.
+  virtual HRESULT DisplaySettings_ShowNamed(BSTR name, VARIANT_BOOL show) = 0;
+  // 7: the views redrawn with what changed.
+  virtual HRESULT DisplaySettings_Refresh() = 0;
+
+ protected:
+  ~IVantrel_DisplaySettings() = default;
+};
+
+// ---------------------------------------------------------------------------
 // A host route as the transfer wizard sends it to a handheld: route access
 // {1101BEE2} opens a route by its id and gives its summary; route items
 // {B2C3F545} give the opened route's itinerary items, vias and shape points.
