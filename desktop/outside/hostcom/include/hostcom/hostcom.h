@@ -1150,3 +1150,276 @@ struct IVantrel_ToolControl : IUnknown {
  protected:
   ~IVantrel_ToolControl() = default;
 };
+
+// ---------------------------------------------------------------------------
+// The host's map views as a component selects export areas on them: the
+// view list and its named views, each view's frame (requests about screen
+// points and the geometry of the items on it), the events of a captured
+// view and of the map, the host's notifications to its components, and the
+// drawing of the map into a device context.
+
+// The host's notifications through Component_Notify (event, value):
+// 19 the target views exist (sent once the views are made); 24 a drag on
+// the map ended or was abandoned; 36 a view was activated (value non-zero)
+// or deactivated (0).
+inline constexpr LONG kHostNotifyViewsReady = 19;
+inline constexpr LONG kHostNotifyDragEnded = 24;
+inline constexpr LONG kHostNotifyViewActivated = 36;
+
+// The views' classes, and the names the target views go by.
+inline constexpr CLSID CLSID_VantrelMapView = hostcom::Guid("{A5B17EE1-83D6-11D4-A581-00105A21C7E5}");
+inline constexpr CLSID CLSID_VantrelSecondaryView = hostcom::Guid("{5BCC01E2-8A62-4E61-90C1-CDA2D55A0099}");
+inline constexpr char kPrimaryViewName[] = "Primary";
+inline constexpr char kSecondaryViewName[] = "Secondary";
+
+// The view list, asked of the framework: one entry per kind of view, each
+// with its class. An entry answers IID_IVantrel_NamedView.
+inline constexpr IID IID_IVantrel_ViewList = hostcom::Guid("{CDBF7202-AB56-11D4-A581-00105A21C7E5}");
+
+struct IVantrel_ViewList : IUnknown {
+  virtual HRESULT ViewList_Count(LONG* count) = 0;  // 1
+  // 2: entry `index` (from 0) with one reference, and its view class;
+  // E_INVALIDARG past the end (nothing written).
+  virtual HRESULT ViewList_Item(LONG index, IUnknown** entry, CLSID* viewClass) = 0;
+
+ protected:
+  ~IVantrel_ViewList() = default;
+};
+
+// A view-list entry's views by name. A view answers IID_IVantrel_ViewFrame
+// and IConnectionPointContainer (one point: IID_IVantrel_TargetMap2D_Event).
+inline constexpr IID IID_IVantrel_NamedView = hostcom::Guid("{D95949EF-53A1-45C3-BDFF-87A6FDA7A854}");
+
+struct IVantrel_NamedView : IUnknown {
+  // 1: the view of that name with one reference; S_FALSE and null when the
+  // entry has none.
+  virtual HRESULT NamedView_Find(BSTR name, IUnknown** view) = 0;
+  // 2: a new view of that name (not shown until the host shows it), with
+  // one reference; the one there already when the name is taken.
+  virtual HRESULT NamedView_Create(BSTR name, IUnknown** view) = 0;
+
+ protected:
+  ~IVantrel_NamedView() = default;
+};
+
+// A view's frame: numbered requests about points of the view (x, y in the
+// view's pixels) and the geometry of the items the host's tools report.
+inline constexpr IID IID_IVantrel_ViewFrame = hostcom::Guid("{CF634401-8564-11D4-A581-00105A21C7E5}");
+// Requests: 8 whether the view is busy (it pans or zooms: non-zero); 10
+// whether the view takes the point itself (non-zero over an item its
+// current tool takes); 24 the view shows the point (its status line); 10071
+// which part of `object`'s rectangle lies under the point within `value`
+// pixels: 0 none, 1-4 the left, top, right and bottom edges, 5-8 the
+// corners clockwise from the top left (the host may also answer 9-12 for
+// the corners top right, bottom right, bottom left and top left).
+inline constexpr LONG kViewRequestBusy = 8;
+inline constexpr LONG kViewRequestTakesPoint = 10;
+inline constexpr LONG kViewRequestShowPoint = 24;
+inline constexpr LONG kViewRequestPartAt = 10071;
+// The tolerance of kViewRequestPartAt that the export uses.
+inline constexpr LONG kPartTolerance = 10;
+
+// What the frame tells of an item-event object (the object of a data
+// connection's event 10039, 10052 or 10070).
+struct VantrelItemGeometry {
+  IUnknown* connection;  // the host data-connection object the item belongs to (no reference)
+  LONG id1;              // the item's two identifiers (request 10021's answer)
+  LONG id2;
+  RECT screen;   // the item's rectangle in the view's pixels where the drag began
+  POINT pointer; // the pointer in the view's pixels now
+  POINT move;    // the drag's offset back to where it began: begin - now (0, 0 for a hit)
+  LONG keys;     // the mouse message's key state (MK_CONTROL 0x0008, ...)
+};
+inline constexpr LONG kKeyStateControl = 0x0008;
+
+struct IVantrel_ViewFrame : IUnknown {
+  // 1: request `code` about `point`; `value` and `object` as the request
+  // takes them (kViewRequestPartAt: the tolerance and the item-event
+  // object); the answer into *answer. E_INVALIDARG for a code the view does
+  // not know.
+  virtual HRESULT ViewFrame_Request(LONG code, POINT point, LONG value, IUnknown* object, LONG* answer) = 0;
+  // 2: the geometry of an item-event object; E_INVALIDARG for an object
+  // that is not one.
+  virtual HRESULT ViewFrame_ItemGeometry(IUnknown* object, VantrelItemGeometry* geometry) = 0;
+
+ protected:
+  ~IVantrel_ViewFrame() = default;
+};
+
+// The host's data-connection holders (IID_IVantrel_DataConnectionAttach)
+// reach a component's IVantrel_DataServerEvents sink as the connection of
+// DataServerEvents_NewConnection(Deferred). The sink reads the held
+// connection's parameters through ztDataConnection::GetParameter and its
+// name through GetName; the two below say what it reads.
+inline constexpr char kDataUsageValueParameter[] = "ZTS.DataDriver.DataUsage.Value";
+// The name of the host's own map data, which the export cuts.
+inline constexpr char kSourceDataName[] = "Neat";
+
+// IVantrel_Map2D_Event as the host fires it: the third method after a pan,
+// the fourth after a zoom, the seventh after the view's window was resized
+// and the eleventh after a redraw; the others are not fired. Their
+// arguments are the host's and no listener reads them.
+inline constexpr int kMap2DEventPanned = 3;
+inline constexpr int kMap2DEventZoomed = 4;
+inline constexpr int kMap2DEventResized = 7;
+inline constexpr int kMap2DEventRedrawn = 11;
+
+// The active view: IID_IVantrel_Views' fourteenth method
+// (Views_GetShownWindow) names the tab window now shown, which is what a
+// component compares with its own window cookie on notification 36.
+
+// A component's tab asks the host to bring its map view forward: request
+// 10080 with the component's cookie.
+inline constexpr IID IID_IVantrel_TabRequests = hostcom::Guid("{856DD861-FE59-11D4-8735-0080C88DF22B}");
+inline constexpr LONG kTabRequestShowMap = 10080;
+
+struct IVantrel_TabRequests : IUnknown {
+  virtual HRESULT TabRequests_Send(LONG code, SHORT cookie) = 0;  // 1
+
+ protected:
+  ~IVantrel_TabRequests() = default;
+};
+
+// The map's drawing: the map view's current view drawn into a device
+// context (a memory bitmap), its pixels (0, 0) at the view's top left,
+// clipped to `clip`.
+inline constexpr IID IID_IVantrel_MapDrawing = hostcom::Guid("{D0E74421-D0DE-11D2-A581-00105A21C7E5}");
+
+struct IVantrel_MapDrawing : IUnknown {
+  virtual HRESULT MapDrawing_Draw(HDC dc, const RECT* clip) = 0;  // 1
+
+ protected:
+  ~IVantrel_MapDrawing() = default;
+};
+
+// ---------------------------------------------------------------------------
+// The map view brought onto a rectangle: its bounds in geoPoint units (top
+// and bottom are y values, north first) and the range of zoom levels the
+// host may choose from. The host centres the view on the bounds at the
+// highest level of that range (and of its own) at which they fit in the
+// view, or at the lowest when they fit at none. E_INVALIDARG for bounds
+// whose top is below their bottom or whose left is east of their right, or
+// an empty range.
+inline constexpr IID IID_IVantrel_Map2D_ShowBounds = hostcom::Guid("{8E4C2A51-7D3B-4F06-9B1E-5A2C60D4F713}");
+
+struct IVantrel_Map2D_ShowBounds : IUnknown {
+  virtual HRESULT Map2D_ShowBounds(DWORD top, DWORD left, DWORD bottom, DWORD right, LONG lowest,
+                                   LONG highest) = 0;  // 1
+
+ protected:
+  ~IVantrel_Map2D_ShowBounds() = default;
+};
+
+// ---------------------------------------------------------------------------
+// The host's display settings: which kinds of map item its views show. The
+// export switches two of them while its tab is up (the outlines of its own
+// selection on, the quadrangle borders off) and puts them back after. The
+// settings are either in their all-items state, where every item is
+// addressed by its id (a feature class), or they list the items they offer
+// by name, and an item is then switched by its name.
+inline constexpr IID IID_IVantrel_DisplaySettings = hostcom::Guid("{D2D9A3E5-9F90-43C7-9593-0D583A8E8E5D}");
+
+struct IVantrel_DisplaySettings : IUnknown {
+  // 1: VARIANT_TRUE while the settings are in their all-items state.
+  virtual HRESULT DisplaySettings_AllItems(VARIANT_BOOL* all) = 0;
+  // 2: whether the item of that id is shown.
+  virtual HRESULT DisplaySettings_IsShown(LONG item, VARIANT_BOOL* shown) = 0;
+  // 3: shows or hides the item of that id.
+  virtual HRESULT DisplaySettings_ShowItem(LONG item, VARIANT_BOOL show) = 0;
+  // 4: the names of the items the settings list, joined by ",", a new BSTR.
+  virtual HRESULT DisplaySettings_Names(BSTR* names) = 0;
+  // 5: the name of the item of that id, a new BSTR; S_FALSE and null for
+  // an item without one.
+  virtual HRESULT DisplaySettings_ItemName(LONG item, BSTR* name) = 0;
+  // 6: shows or hides the item of that name.
+  virtual HRESULT DisplaySettings_ShowNamed(BSTR name, VARIANT_BOOL show) = 0;
+  // 7: the views redrawn with what changed.
+  virtual HRESULT DisplaySettings_Refresh() = 0;
+
+ protected:
+  ~IVantrel_DisplaySettings() = default;
+};
+
+// ---------------------------------------------------------------------------
+// A host route as the transfer wizard sends it to a handheld: route access
+// {1101BEE2} opens a route by its id and gives its summary; route items
+// {B2C3F545} give the opened route's itinerary items, vias and shape points.
+// A route stays open for the life of the host's route (there is no close).
+// Positions are host pairs (x, y) as geoPoint.
+inline constexpr IID IID_IVantrel_RouteAccess = hostcom::Guid("{1101BEE2-6BD9-11D5-8736-00E0293397F1}");
+inline constexpr IID IID_IVantrel_RouteItems = hostcom::Guid("{B2C3F545-6C83-11D5-8736-00E0293397F1}");
+
+// The summary's route types.
+inline constexpr LONG kVantrelRouteRoad = 0;
+inline constexpr LONG kVantrelRouteDirect = 1;
+
+// Text fields are zero-terminated 8-bit texts; a caller names how many
+// characters it takes (at most the field's size less one).
+inline constexpr LONG kVantrelRouteTextChars = 1024;
+
+struct VantrelRouteSummary {
+  char name[kVantrelRouteTextChars];
+  LONG totalTime;  // seconds
+  double km;       // total distance
+  LONG type;       // kVantrelRouteRoad or kVantrelRouteDirect
+  LONG items;
+  LONG vias;
+  LONG shapePoints;
+};
+
+// Fields of an itinerary item by mask bit; a field outside the mask is left
+// as it was. 0x3FFFF asks for every field.
+inline constexpr LONG kVantrelItemText = 0x1;
+inline constexpr LONG kVantrelItemTime = 0x2;
+inline constexpr LONG kVantrelItemKm = 0x4;
+inline constexpr LONG kVantrelItemTurn = 0x8;
+inline constexpr LONG kVantrelItemHeading = 0x10;
+inline constexpr LONG kVantrelItemAll = 0x3FFFF;
+
+struct VantrelRouteItem {
+  char text[kVantrelRouteTextChars];
+  LONG time;       // seconds of this item's leg
+  double km;       // length of this item's leg
+  LONG turn;       // 1 straight on, 2 right, 3 left, 4 sharp right, 5 sharp left, 6 bear right, 7 bear left,
+                   // 8 U-turn, 9 other
+  double heading;  // degrees clockwise from north
+};
+
+// Fields of a via by mask bit; 511 asks for every field.
+inline constexpr LONG kVantrelViaName = 0x1;
+inline constexpr LONG kVantrelViaPosition = 0x2;
+inline constexpr LONG kVantrelViaAll = 511;
+
+struct VantrelRouteVia {
+  char name[kVantrelRouteTextChars];
+  geoPoint position;
+};
+
+struct IVantrel_RouteAccess : IUnknown {
+  // 1: opens route `routeId`; *handle names it to both interfaces.
+  virtual HRESULT RouteAccess_Open(LONG routeId, LONG* handle) = 0;
+  // 2: the route's summary; the name takes at most `limit` characters.
+  virtual HRESULT RouteAccess_Summary(LONG handle, LONG limit, VantrelRouteSummary* summary) = 0;
+
+ protected:
+  ~IVantrel_RouteAccess() = default;
+};
+
+struct IVantrel_RouteItems : IUnknown {
+  // 1: itinerary item `index` (from 0), the fields of `mask`; the text takes
+  // at most kVantrelRouteTextChars - 1 characters.
+  virtual HRESULT RouteItems_Item(LONG handle, LONG index, LONG mask, VantrelRouteItem* item) = 0;
+  // 2: a further value the host keeps for item `index` (the handheld keeps it
+  // as the item's via mark: non-zero where the item is at a via).
+  virtual HRESULT RouteItems_ItemValue(LONG handle, LONG index, LONG* value) = 0;
+  // 3: the index of the shape point where item `index`'s leg ends.
+  virtual HRESULT RouteItems_ShapeIndex(LONG handle, LONG index, LONG* shapeIndex) = 0;
+  // 4: via `index`, the fields of `mask`.
+  virtual HRESULT RouteItems_Via(LONG handle, LONG index, LONG mask, VantrelRouteVia* via) = 0;
+  // 5: shape point `index`.
+  virtual HRESULT RouteItems_Shape(LONG handle, LONG index, geoPoint* position) = 0;
+
+ protected:
+  ~IVantrel_RouteItems() = default;
+};
+using HostRouteExport = IVantrel_RouteItems;
