@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,8 +26,10 @@
 #include "platform/comobject.h"
 #include "platform/desktopctl.h"
 #include "platform/oleinplace.h"
+#include "platform/threads.h"
 #include "platform/ui_screen.h"
 #include "recording_page.h"
+#include "testing/tempdir.h"
 
 namespace {
 
@@ -613,6 +617,97 @@ TEST_F(AltExportPageTest, EnterInTheNameField) {
   EXPECT_TRUE(page_->selectOn()) << "Enter on the select tool clicks it";
   page_->OnControlFocused(Item(216));
   EXPECT_FALSE(page_->OnEnterKey());
+}
+
+// Exchange starts the wizard from the host's program folder (the library
+// kept loaded); while a run reports its progress only Exchange's messages
+// pass, and Exchange then cancels the run.
+TEST_F(AltExportPageTest, ExchangeStartsTheWizardOrCancelsARun) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const fs::path log = dir_.path() / "swapkit.log";
+  testing_support::ScopedEnv logEnv{"QARN_FAKE_SWAPKIT_LOG", log.string()};
+  Click(255);
+  EXPECT_EQ(page_->wizardLibrary(), nullptr);
+  EXPECT_FALSE(fs::exists(log)) << "no library: silent";
+  fs::create_directories(dir_.path() / "C" / "Program");
+  fs::copy_file(QARN_FAKE_SWAPKIT, dir_.path() / "C" / "Program" / "Swapkit.dll");
+  Click(255);
+  Click(255);
+  EXPECT_NE(page_->wizardLibrary(), nullptr);
+  std::ifstream in(log);
+  std::stringstream lines;
+  lines << in.rdbuf();
+  EXPECT_EQ(lines.str(), "host 2 1 64 0 -1 call 1\nhost 2 1 64 0 -1 call 2\n") << "kept loaded";
+
+  fs::remove(log);
+  SetWindowTextA(NameEdit(), "Vaduz");
+  ops_->duringExport = [this](CKelvoExport_Component& c) {
+    PostMessageA(Item(235), BM_CLICK, 0, 0);
+    PostMessageA(Item(255), BM_CLICK, 0, 0);
+    c.SendControl(control_command::kProgress, Variant::I4(50), Variant());
+    EXPECT_TRUE(c.cancelled()) << "command 11 reached the component";
+  };
+  EXPECT_EQ(page_->Save(), 0);
+  EXPECT_TRUE(page_->cancelled());
+  EXPECT_EQ(Info(), "Export canceled");
+  EXPECT_FALSE(fs::exists(log)) << "no wizard during the run";
+  EXPECT_EQ(Text(NameEdit()), "Vaduz") << "New waited";
+  MSG msg{};
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  EXPECT_EQ(Text(NameEdit()), "Exported Map") << "New after the run";
+}
+
+// The folder browser answered from the thread's event pump: cancelled, or
+// the folder `g_folder` opened and taken.
+const char16_t* g_folder = nullptr;
+void AnswerBrowser() {
+  const auto modals = platform::ui::RunningModals();
+  if (modals.empty()) return;
+  HWND top = modals.back().hwnd;
+  if (g_folder) PostMessageW(top, platform::ui::kFolderGo, 0, reinterpret_cast<LPARAM>(g_folder));
+  PostMessageW(top, WM_COMMAND, g_folder ? IDOK : IDCANCEL, 0);
+}
+
+// Browse... stores the chosen folder, shows it and sends the level again
+// (the component lists the new folder's files); Save without a folder asks
+// for one and stops with the no-path text when none is chosen.
+TEST_F(AltExportPageTest, TheFolderChooser) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  fs::create_directories(dir_.path() / "C" / "Other");
+  platform::ui::SetEventPump(GetCurrentThreadId(), &AnswerBrowser);
+  g_folder = u"C:\\Other";
+  Click(215);
+  EXPECT_EQ(Text(Item(205)), "C:\\Other");
+  EXPECT_TRUE(Called("SetSelectionGrid(0, 1.5, 16, 4)")) << "the level sent again: " << Calls();
+  EXPECT_TRUE(LogHas("ModalWindow_Operate(2")) << "the host's modal window owns the browser";
+
+  SetMachineText(kPalmKey, "DatabasePath", "");
+  g_folder = nullptr;
+  ops_->calls.clear();
+  EXPECT_EQ(page_->Save(), -10020);
+  EXPECT_EQ(Info(), "Error no path.  You must select a location.");
+  EXPECT_FALSE(Called("ExportMap(\"Exported Map-Map\", false)")) << Calls();
+  g_folder = u"C:\\Maps";
+  EXPECT_EQ(page_->Save(), 0);
+  EXPECT_TRUE(Called("ExportMap(\"Exported Map-Map\", false)")) << Calls();
+  EXPECT_EQ(Text(Item(205)), "C:\\Maps");
+  platform::ui::SetEventPump(GetCurrentThreadId(), nullptr);
+}
+
+// The tab hidden and shown again: the window goes (the select tool's state
+// kept and reported meanwhile) and comes back for the same page.
+TEST_F(AltExportPageTest, TheStateSurvivesHidingTheTab) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  Click(214);
+  ASSERT_TRUE(page_->selectOn());
+  control_->SelectPage(0);
+  EXPECT_FALSE(page_->HasWindow());
+  EXPECT_TRUE(page_->ReadState().selectCheck);
+  control_->SelectPage(kExportPageId);
+  ASSERT_TRUE(page_->HasWindow());
+  EXPECT_EQ(control_->Page(), page_);
+  EXPECT_TRUE(page_->selectOn());
+  EXPECT_EQ(Entries(228).size(), 2u);
 }
 
 // Resting the pointer on each control of the tooltip table shows its
