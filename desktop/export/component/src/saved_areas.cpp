@@ -6,6 +6,7 @@
 
 #include "component/component.h"
 #include "component/export_run.h"
+#include "component/grid_selection.h"
 #include "component/host_lookup.h"
 #include "component/message_box.h"
 #include "export/protocol.h"
@@ -47,6 +48,10 @@ std::string CurrentFolder(CKelvoExport_Component& c) {
 void RefreshControl(CKelvoExport_Component& c) {
   c.SendControl(control_command::kRefresh, Variant::I4(static_cast<LONG>(c.areas().TotalSize())), Variant());
 }
+
+// The level range ZoomToRect offers the host.
+constexpr LONG kZoomLowest = 0;
+constexpr LONG kZoomHighest = 31;
 
 bool OnGlobe(const geoRect& r) {
   auto x = [](std::uint32_t v) { return v >= 0x26000000u && v <= 0xD9FFFFFFu; };
@@ -300,26 +305,32 @@ bool RenameArea(CKelvoExport_Component& c, SavedAreaLists& lists, LONG index, co
 }
 
 HRESULT ZoomToRect(CKelvoExport_Component& c, const geoRect& rect) {
-  auto get = HostInterface<IVantrel_Map2D_Get>(c.framework(), IID_IVantrel_Map2D_Get);
-  auto set = HostInterface<IVantrel_Map2D_Set>(c.framework(), IID_IVantrel_Map2D_Set);
-  if (!get || !set || !OnGlobe(rect)) return kExportNotDone;
-  LONG zoom = 0;
-  double scale = 1.0;
-  if (FAILED(get->Map2D_Get_Zoom(&zoom, &scale))) return kExportNotDone;
-  return set->Map2D_Set_ViewRect(c.componentCookie(), &rect, zoom, scale);
+  auto view = HostInterface<IVantrel_Map2D_ShowBounds>(c.framework(), IID_IVantrel_Map2D_ShowBounds);
+  if (!view || !OnGlobe(rect)) return kExportNotDone;
+  // Any level the host has may be chosen: the whole map is to be seen.
+  return view->Map2D_ShowBounds(rect.ymin, rect.xmin, rect.ymax, rect.xmax, kZoomLowest, kZoomHighest);
 }
 
 void ShowCurrentMapAreas(CKelvoExport_Component& c, SavedAreaLists&) {
   // The control's state first, so the current map name is the page's.
   c.FixedFrameworkWindowEx_WindowEvent(c.windowCookie(), kWindowEventSaveState);
-  // The grid branch selects the cells under the tiles, with the selection
-  // on the map.
-  if (c.GridMode()) return;
   // Nothing of the edit tool, which would keep its own cursor, runs yet.
   HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
   c.areas().Clear();
   const std::string name = c.state().export_viewmode_selection;
   std::string folder = CurrentFolder(c);
+  if (c.GridMode()) {
+    // The grid selects the cells under the map's tiles of the grid level.
+    std::string path;
+    if (!name.empty() && !folder.empty()) {
+      if (folder.back() != '\\') folder += '\\';
+      path = folder + name + kMapFileSuffix;
+    }
+    ShowCurrentMapAreasOnGrid(c, path);
+    RefreshControl(c);
+    SetCursor(old);
+    return;
+  }
   if (!name.empty() && !folder.empty()) {
     if (folder.back() != '\\') folder += '\\';
     const std::string path = folder + name + kMapFileSuffix;

@@ -33,6 +33,7 @@
 #include <string>
 
 #include "component/export_operations.h"
+#include "component/grid_selection.h"
 #include "component/sinks.h"
 #include "component/target_buddy.h"
 #include "export/protocol.h"
@@ -267,6 +268,13 @@ class CKelvoExport_Component final
 
   // --- The selected areas and the data connections (export-data.md) -------------
   CKelvoExport_MapDrawData& areas() { return areas_; }
+  // The selection on the map in grid mode (component/grid_selection.h).
+  GridSelection& gridSelection() { return gridSelection_; }
+  // While the quadrangle preference is set: entering (on) shows the
+  // selection outlines and hides the quadrangle borders where they were
+  // not already so, remembering each change; leaving undoes only what was
+  // remembered. The display is refreshed when anything changed.
+  void ShowQuadrangleItems(bool on);
   const ExportDataConnections& dataConnections() const { return dataConnections_; }
   // Register the component's data connection (over the areas) or the
   // selection grid's with the host: announced to the map view under the
@@ -319,7 +327,6 @@ class CKelvoExport_Component final
   void AttachPreviewAndTools() {}
   void DetachPreviewAndTools() {}
   void ReleaseViewFrame() {}
-  void ShowQuadrangleItems(bool) {}
   void ShowPreviewOnTab() {}
   void ResetPreviewSelection() {}
   // Grid mode: both data connections when the window is made, destroyed
@@ -357,5 +364,6 @@ class CKelvoExport_Component final
   // items; both start set.
   std::uint8_t quadrangleFlags_[2] = {1, 1};
   CKelvoExport_MapDrawData areas_;
+  GridSelection gridSelection_;
   ExportDataConnections dataConnections_;
 };
