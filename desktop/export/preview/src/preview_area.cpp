@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "component/host_views.h"
 #include "export/preview/geometry.h"
 #include "hostcom/hostcom.h"
 #include "platform/sysinfo.h"
@@ -43,8 +44,11 @@ int CPreviewArea::Detach() {
 }
 
 void CPreviewArea::ShowOutline(bool commit, bool redraw) {
+  // Computed afresh: the rectangle kept from the last time is stale once
+  // the centre or the size moved, and would draw the outline where the
+  // preview no longer is.
   geoRect rect{};
-  if (!GetExportRect(&rect)) return;  // unattached: nothing is drawn
+  if (!Center(&rect)) return;  // unattached: nothing is drawn
   if (!outlineItem_.attached()) outlineItem_.Attach(&connection_);
   if (outlineItem_.attached()) {
     const LONG a = outlineItem_.id1();
@@ -63,6 +67,22 @@ void CPreviewArea::ShowOutline(bool commit, bool redraw) {
     }
   }
   if (redraw) RequestMapRedraw();
+}
+
+void CPreviewArea::RefreshOutline() {
+  if (!attached()) return;
+  if (!outlineItem_.attached()) outlineItem_.Attach(&connection_);
+  if (outlineItem_.attached()) {
+    const LONG a = outlineItem_.id1();
+    const LONG b = outlineItem_.id2();
+    auto view = FindNamedView(host_.get(), CLSID_VantrelMapView, kPrimaryViewName);
+    connection_.SetItemObject(a, b, 40, view.get());
+    connection_.SetItemProperty(a, b, 42, {0});
+    if (auto service = HostItemService())
+      service->FrameworkItems2_RedrawItem(connection_.hostConnection(), a, b, kRedrawItemInPlace);
+  }
+  ShowOutline(false, false);
+  Refresh();
 }
 
 void CPreviewArea::HideOutline() {

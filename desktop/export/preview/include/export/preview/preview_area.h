@@ -58,12 +58,17 @@ class CPreviewArea {
   // the outline can be dragged.
   void Refresh() { editTool_.Attach(&connection_); }
 
-  // Shows the export rectangle as the outline item (created on first use):
+  // Shows the export rectangle (computed afresh, as Center gives it) as the
+  // outline item (created on first use):
   // drawn in the outline classes, with `commit` the item redrawn in place,
   // with `redraw` the map views redrawn.
   void ShowOutline(bool commit, bool redraw);
   // Detaches the edit tool, removes the outline item and redraws the map.
   void HideOutline();
+  // The outline item (created when missing) is tied to the host's Primary
+  // map view (property 40), its property 42 set to 0 and redrawn; then
+  // ShowOutline without commit or redraw, and the edit tool attached.
+  void RefreshOutline();
   const MultiplePrintRect& outlineItem() const { return outlineItem_; }
   ComponentDataConnection& connection() { return connection_; }
   EditTool& editTool() { return editTool_; }
