@@ -260,3 +260,78 @@ TEST(PreviewOutline, ShowAndHide) {
 }
 
 }  // namespace
+
+namespace {
+
+// The outline follows the preview: each show draws the rectangle of the
+// centre and size the preview has now, not the one computed before.
+TEST(PreviewOutline, EachShowDrawsTheRectangleAsItIsNow) {
+  recording_host::FakeFramework framework;
+  SetHostService(static_cast<IVantrel_FrameworkItems2*>(&framework));
+  {
+    recording_host::Owner owner;
+    FakeHost host(true);
+    CPreviewArea preview;
+    ASSERT_EQ(preview.Attach(&host, 7, &owner), 1);
+    preview.SetSize(0x00100000, 0x00200000);
+    auto lastRect = [&] {
+      std::string rect;
+      for (const std::string& line : framework.log)
+        if (line.rfind("items 10016 100 101 83 ", 0) == 0) rect = line.substr(23);
+      return rect;
+    };
+    preview.SetCentre(0x80000000, 0x70000000);
+    preview.ShowOutline(false, false);
+    const std::string first = lastRect();
+    preview.SetCentre(0x80100000, 0x70000000);
+    preview.ShowOutline(false, false);
+    EXPECT_EQ(lastRect(), std::to_string(static_cast<LONG>(0x80100000u - 0x00100000u)) + " " +
+                              std::to_string(0x70000000 - 0x00080000) + " " +
+                              std::to_string(static_cast<LONG>(0x80100000u + 0x00100000u)) + " " +
+                              std::to_string(0x70000000 + 0x00080000));
+    EXPECT_NE(lastRect(), first);
+    preview.SetSize(0x00200000, 0x00200000);
+    preview.ShowOutline(false, false);
+    EXPECT_EQ(lastRect().substr(lastRect().rfind(' ') + 1), std::to_string(0x70000000 + 0x00100000));
+    preview.Detach();
+    framework.log.clear();
+  }
+  ClearHostService();
+  EXPECT_EQ(framework.refs, 0u);
+}
+
+// RefreshOutline ties the item to the host's map view (none here: the
+// property goes without an object) before it shows it and attaches the
+// edit tool; not attached, it does nothing.
+TEST(PreviewOutline, RefreshOutline) {
+  recording_host::FakeFramework framework;
+  SetHostService(static_cast<IVantrel_FrameworkItems2*>(&framework));
+  {
+    recording_host::Owner owner;
+    FakeHost host(true);
+    CPreviewArea preview;
+    preview.RefreshOutline();
+    EXPECT_TRUE(framework.log.empty());
+    ASSERT_EQ(preview.Attach(&host, 7, &owner), 1);
+    preview.SetCentre(0x80000000, 0x70000000);
+    preview.SetSize(0x00100000, 0x00200000);
+    framework.log.clear();
+    preview.RefreshOutline();
+    using recording_host::Log;
+    const Log log = std::exchange(framework.log, {});
+    ASSERT_EQ(log.size(), 14u);
+    EXPECT_EQ(Log(log.begin(), log.begin() + 5), (Log{"items 10021 14", "announce 100 101 1 -1",
+                                                       "items 10016 100 101 40", "items 10016 100 101 42 0",
+                                                       "redraw item 100 101 2"}));
+    // ShowOutline's six properties, without a redraw, then the edit tool.
+    EXPECT_EQ(log[5], "items 10016 100 101 38 1");
+    EXPECT_EQ(log[10].substr(0, 23), "items 10016 100 101 83 ");
+    EXPECT_EQ(Log(log.begin() + 11, log.end()), (Log{"create edit tool", "manager mode 10", "tool client 1 0"}));
+    preview.Detach();
+    framework.log.clear();
+  }
+  ClearHostService();
+  EXPECT_EQ(framework.refs, 0u);
+}
+
+}  // namespace
