@@ -14,7 +14,9 @@
 
 #include "hostapp/exchange_button.h"
 #include "host/desktop_services.h"
+#include "host/map_items.h"
 #include "hostapp/hostapp.h"
+#include "hostapp/program_services.h"
 #include "platform/comobject.h"
 #include "platform/comptr.h"
 #include "platform/files.h"
@@ -119,6 +121,7 @@ class App final : public HostApp {
     // The components go before the fonts and brushes they were given.
     tabList_.clear();
     if (site_) site_->Release();
+    program_.reset();
     services_.reset();
     framework_.reset();
     for (HGDIOBJ o : {static_cast<HGDIOBJ>(font_), static_cast<HGDIOBJ>(bold_), static_cast<HGDIOBJ>(schemeFont_),
@@ -144,6 +147,9 @@ class App final : public HostApp {
       shown_.push_back(true);
     }
     framework_ = std::make_unique<host::HostFramework>(host_);
+    framework_->SetRedrawHandler([this] {
+      if (map_) InvalidateRect(map_, nullptr, FALSE);
+    });
     return true;
   }
 
@@ -209,6 +215,7 @@ class App final : public HostApp {
   host::HostObject host_;
   std::unique_ptr<host::HostFramework> framework_;  // over host_: it goes first
   std::unique_ptr<host::DesktopServices> services_;  // in framework_'s list: it goes before it
+  std::unique_ptr<ProgramServices> program_;          // before services_
   ControlSite* site_ = nullptr;
   HFONT schemeFont_ = nullptr, schemeBold_ = nullptr;
   HBRUSH controlBrush_ = nullptr, dialogBrush_ = nullptr;
@@ -389,6 +396,7 @@ void App::OfferScheme() {
   services_->SetFrameworkItem(4, reinterpret_cast<std::intptr_t>(dialogBrush_));
   for (int i = 0; i < 6; ++i) services_->SetFrameworkItem(5 + i, static_cast<std::intptr_t>(kSchemeColours[i]));
   services_->SetKeyboardFocusHandler([this](LONG direction, LONG mode, SHORT, SHORT) { HandFocus(direction, mode); });
+  program_ = std::make_unique<ProgramServices>(*framework_, host_, *services_, frame_);
 }
 
 // Mode -1 switches tabs (direction -1 back); mode 0 takes the focus out of
@@ -611,6 +619,7 @@ void App::PaintMap(HWND hwnd) {
   FillRect(hdc, &r, ground);
   DeleteObject(ground);
   host_.map().Draw(hdc, r);
+  framework_->items().Draw(hdc);  // the components' items over the map
   HGDIOBJ oldFont = SelectObject(hdc, font_);
   SIZE size{};
   GetTextExtentPoint32W(hdc, kCredit, static_cast<int>(std::char_traits<char16_t>::length(kCredit)), &size);
@@ -627,6 +636,17 @@ LRESULT App::MapMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   const bool mouse = (msg >= WM_MOUSEMOVE && msg <= WM_RBUTTONDBLCLK) || msg == WM_MOUSEWHEEL;
   if (mouse && hook_ && hook_(msg, wParam, lParam)) return 0;
   const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  // A component's tool holding the map takes the pointer before the pan,
+  // and the keys while the map has the focus.
+  if (msg == WM_LBUTTONDOWN) SetFocus(hwnd);
+  if (mouse && msg != WM_MOUSEWHEEL && !dragging_ &&
+      framework_->items().Mouse(msg, static_cast<LONG>(wParam), p)) {
+    if (msg == WM_LBUTTONDOWN) SetCapture(hwnd);
+    if (msg == WM_LBUTTONUP) ReleaseCapture();
+    if (msg == WM_MOUSEMOVE) ShowPointer(p);
+    return 0;
+  }
+  if ((msg == WM_KEYDOWN || msg == WM_KEYUP) && framework_->items().Key(msg, static_cast<LONG>(wParam))) return 0;
   switch (msg) {
     case WM_ERASEBKGND:
       return 1;

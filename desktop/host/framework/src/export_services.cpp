@@ -2,6 +2,10 @@
 // line, progress dialog and state value (host/export_services.h).
 #include "host/export_services.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
 #include "platform/variant.h"
 #include "state.h"
 
@@ -17,6 +21,7 @@ struct ExportServices::State {
   Progress progress;
   LONG cancelAt = -1;
   std::function<void(LONG)> onPosition;
+  ExportServices::ProgressWindow* window = nullptr;
   LONG stateValue = 0;
   std::vector<LONG> stateValues;
 
@@ -32,10 +37,13 @@ using platform::com::ComObject;
 using platform::com::NarrowFromBstr;
 
 constexpr char kDataUsage[] = "ZTS.DataDriver.DataUsage.Value";
+// The levels the host's map draws.
+constexpr LONG kMinHostLevel = 4;
+constexpr LONG kMaxHostLevel = 20;
 
 class ExportServicesComponent final
     : public ComObject<IVantrel_DataServer, IVantrel_FeatureTables, IVantrel_RouteLine, IVantrel_ProgressDialog,
-                       IVantrel_StateValue> {
+                       IVantrel_StateValue, IVantrel_Map2D_ShowBounds> {
  public:
   ExportServicesComponent(IUnknown* outer, std::weak_ptr<ExportServices::State> state)
       : ComObject(outer), state_(std::move(state)) {}
@@ -239,12 +247,14 @@ class ExportServicesComponent final
   }
   HRESULT ProgressDialog_Open(BSTR title) override {
     const std::string text = NarrowFromBstr(title);
-    return Progress("ProgressDialog_Open(" + Quoted(text) + ")", [&](ExportServices::Progress& p) {
+    const HRESULT hr = Progress("ProgressDialog_Open(" + Quoted(text) + ")", [&](ExportServices::Progress& p) {
       p.title = text;
       p.open = true;
       p.cancelState = 0;
       ++p.opened;
     });
+    if (auto s = state_.lock(); s && s->window) s->window->Open(s->progress);
+    return hr;
   }
   HRESULT ProgressDialog_SetText(LONG line, BSTR text) override {
     if (line != 1 && line != 2) return E_INVALIDARG;
@@ -258,6 +268,10 @@ class ExportServicesComponent final
     s->progress.positions.push_back(position);
     if (s->cancelAt >= 0 && position >= s->cancelAt) s->progress.cancelState = kProgressCancelled;
     s->Log("ProgressDialog_SetPosition(" + std::to_string(position) + ") = 0");
+    if (s->window && s->progress.open) {
+      s->window->Show(s->progress);
+      PumpWindow(s);
+    }
     if (s->onPosition) s->onPosition(position);
     return S_OK;
   }
@@ -265,14 +279,47 @@ class ExportServicesComponent final
     auto s = state_.lock();
     if (!s) return E_UNEXPECTED;
     if (!state) return E_POINTER;
+    if (s->window && s->progress.open) PumpWindow(s);
     *state = s->progress.cancelState;
     return S_OK;
   }
   HRESULT ProgressDialog_Close() override {
+    auto s = state_.lock();
+    if (s && s->window && s->progress.open) s->window->Close();
     return Progress("ProgressDialog_Close", [](ExportServices::Progress& p) {
       p.open = false;
       ++p.closed;
     });
+  }
+
+  // --- The view brought onto bounds -------------------------------------------------------------
+  HRESULT Map2D_ShowBounds(DWORD top, DWORD left, DWORD bottom, DWORD right, LONG lowest, LONG highest) override {
+    auto s = state_.lock();
+    if (!s) return E_UNEXPECTED;
+    char line[160];
+    std::snprintf(line, sizeof line, "Map2D_ShowBounds(%08X %08X %08X %08X, %d, %d) = ", top, left, bottom, right,
+                  lowest, highest);
+    if (top > bottom || left > right || lowest > highest) {
+      s->Log(std::string(line) + Hr(E_INVALIDARG));
+      return E_INVALIDARG;
+    }
+    HostMap& map = s->host->map();
+    // The view's size: its centre lies at the middle of the rectangle the
+    // map was last drawn over, which starts at the window's corner.
+    const geoPoint centre{left + (right - left) / 2, top + (bottom - top) / 2};
+    map.SetCenter(centre);
+    const POINT middle = map.GeoToDevice(centre);
+    const std::uint64_t width = std::max<LONG>(1, 2 * middle.x), height = std::max<LONG>(1, 2 * middle.y);
+    const LONG low = std::clamp<LONG>(lowest, kMinHostLevel, kMaxHostLevel);
+    LONG level = std::clamp<LONG>(highest, kMinHostLevel, kMaxHostLevel);
+    for (; level > low; --level) {
+      map.SetMagnification(level);
+      const std::uint64_t units = map.UnitsPerPixel();
+      if (right - left <= width * units && bottom - top <= height * units) break;
+    }
+    map.SetMagnification(level);
+    s->Log(std::string(line) + "0 level " + std::to_string(level));
+    return S_OK;
   }
 
   // --- State value ----------------------------------------------------------------------------
@@ -297,7 +344,8 @@ class ExportServicesComponent final
                         {IID_IVantrel_FeatureTables, static_cast<IVantrel_FeatureTables*>(this)},
                         {IID_IVantrel_RouteLine, static_cast<IVantrel_RouteLine*>(this)},
                         {IID_IVantrel_ProgressDialog, static_cast<IVantrel_ProgressDialog*>(this)},
-                        {IID_IVantrel_StateValue, static_cast<IVantrel_StateValue*>(this)}});
+                        {IID_IVantrel_StateValue, static_cast<IVantrel_StateValue*>(this)},
+                        {IID_IVantrel_Map2D_ShowBounds, static_cast<IVantrel_Map2D_ShowBounds*>(this)}});
   }
 
  private:
@@ -320,7 +368,14 @@ class ExportServicesComponent final
     if (!s) return E_UNEXPECTED;
     change(s->progress);
     s->Log(call + " = 0");
+    if (s->window && s->progress.open) s->window->Show(s->progress);
     return S_OK;
+  }
+  // The window's waiting messages; its Cancel button cancels.
+  static void PumpWindow(const std::shared_ptr<ExportServices::State>& s) {
+    if (!s->window->Pump() || s->progress.cancelState == kProgressCancelled) return;
+    s->progress.cancelState = kProgressCancelled;
+    s->Log("ProgressDialog cancelled");
   }
 
   std::weak_ptr<ExportServices::State> state_;
@@ -386,6 +441,7 @@ void ExportServices::SetRoute(Route route) { state_->route = std::move(route); }
 const ExportServices::Progress& ExportServices::progress() const { return state_->progress; }
 void ExportServices::CancelAtPosition(LONG position) { state_->cancelAt = position; }
 void ExportServices::OnPosition(std::function<void(LONG)> call) { state_->onPosition = std::move(call); }
+void ExportServices::SetProgressWindow(ProgressWindow* window) { state_->window = window; }
 LONG ExportServices::stateValue() const { return state_->stateValue; }
 void ExportServices::SetStateValue(LONG value) { state_->stateValue = value; }
 const std::vector<LONG>& ExportServices::stateValues() const { return state_->stateValues; }

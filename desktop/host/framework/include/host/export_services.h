@@ -1,13 +1,19 @@
 // The host's services that an export run reaches besides the map view: the
 // data server {3C4C4883} (the drawing engine, the data sets, the draw
 // state, the host object), the feature tables {64A315A3}, the route line
-// {39D7B682}, the progress dialog {602FDBD1} and a state value {A810C3E1}.
+// {39D7B682}, the progress dialog {602FDBD1} and a state value {A810C3E1};
+// and the map view brought onto a rectangle's bounds
+// (IVantrel_Map2D_ShowBounds: centred on them at the highest level they
+// fit in the view of the map's last draw, logged "Map2D_ShowBounds(top
+// left bottom right, lowest, highest) = 0 level L").
 // One component of the framework's list answers them all, the host's own,
 // with cookie kExportServicesCookie, listed while an ExportServices lives.
 //
-// The progress dialog here has no window: it keeps its state (open, parts,
-// caption, range, position, texts, cancel state) and logs every call; a
-// test chooses the position at which the user cancels. Every changing call
+// The progress dialog keeps its state (open, parts, caption, range,
+// position, texts, cancel state) and logs every call; a test chooses the
+// position at which the user cancels. The host program gives it a window
+// as well (SetProgressWindow), which shows that state and whose Cancel
+// button cancels; the tests' host has none. Every changing call
 // goes to the framework's log, one line each ("DataServer_SetDataSetEnabled
 // (2, 0) = 0", "ProgressDialog_SetPosition(34) = 0").
 //
@@ -104,6 +110,24 @@ class ExportServices {
   void CancelAtPosition(LONG position);
   // Called with each position set (after the cancel script).
   void OnPosition(std::function<void(LONG)> call);
+
+  // A window that shows the progress dialog. Open makes it from the state
+  // (caption, title, parts, animation, range); Show brings a change of the
+  // texts, range or position to it; Pump carries out the messages waiting
+  // for the window and its controls (no other window's) and answers true
+  // once its Cancel button was pressed; Close destroys it. The position and
+  // the cancel-state calls pump, as the caller's own pump may pass only its
+  // own windows' messages while it runs.
+  class ProgressWindow {
+   public:
+    virtual ~ProgressWindow() = default;
+    virtual void Open(const Progress& progress) = 0;
+    virtual void Show(const Progress& progress) = 0;
+    virtual bool Pump() = 0;
+    virtual void Close() = 0;
+  };
+  // The window (not owned; null: none). It must outlive its use here.
+  void SetProgressWindow(ProgressWindow* window);
 
   // --- State value --------------------------------------------------------------------
   LONG stateValue() const;

@@ -1291,3 +1291,21 @@ struct IVantrel_MapDrawing : IUnknown {
  protected:
   ~IVantrel_MapDrawing() = default;
 };
+
+// ---------------------------------------------------------------------------
+// The map view brought onto a rectangle: its bounds in geoPoint units (top
+// and bottom are y values, north first) and the range of zoom levels the
+// host may choose from. The host centres the view on the bounds at the
+// highest level of that range (and of its own) at which they fit in the
+// view, or at the lowest when they fit at none. E_INVALIDARG for bounds
+// whose top is below their bottom or whose left is east of their right, or
+// an empty range.
+inline constexpr IID IID_IVantrel_Map2D_ShowBounds = hostcom::Guid("{8E4C2A51-7D3B-4F06-9B1E-5A2C60D4F713}");
+
+struct IVantrel_Map2D_ShowBounds : IUnknown {
+  virtual HRESULT Map2D_ShowBounds(DWORD top, DWORD left, DWORD bottom, DWORD right, LONG lowest,
+                                   LONG highest) = 0;  // 1
+
+ protected:
+  ~IVantrel_Map2D_ShowBounds() = default;
+};
