@@ -311,11 +311,15 @@ void CKelvoExport_Component::ReleaseCapture() {
 
 HRESULT CKelvoExport_Component::Component_ShowWindow(SHORT windowCookie, SHORT show) {
   if (windowCookie != windowCookie_) return S_OK;
+  const bool wasShown = shown_;
   shown_ = show != 0;
   if (shown_) {
     PushStateToControl();
     operations_->ReloadSavedAreas(*this);
-    quadrangleFlags_[0] = quadrangleFlags_[1] = 0;
+    // Shown again while shown (grid mode hears the host's WindowVisibility
+    // as ShowWindow too): the display changes already remembered are kept,
+    // so that hiding still puts them back.
+    if (!wasShown) quadrangleFlags_[0] = quadrangleFlags_[1] = 0;
     ShowQuadrangleItems(true);
     TextParameter none("");
     SendControl(control_command::kInformationText, none.get(), Empty());

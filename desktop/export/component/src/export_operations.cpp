@@ -4,6 +4,7 @@
 
 #include "component/component.h"
 #include "component/export_run.h"
+#include "component/grid_selection.h"
 #include "component/saved_areas.h"
 
 LONG ExportOperations::ExportMap(Component& c, const std::string& name, bool queue, LONG* size) {
@@ -54,4 +55,7 @@ void ExportOperations::RedrawHostView(Component& c) {
   const ExportDataConnections& connections = c.dataConnections();
   if (!connections.Own().Redraw()) connections.Grid().Redraw();
 }
-void ExportOperations::SetSelectionGrid(Component&, const std::vector<geoRect>&, double, int, int) {}
+void ExportOperations::SetSelectionGrid(Component& c, const std::vector<geoRect>& bounds, double gridSize, int maxMag,
+                                        int minMag) {
+  ::SetSelectionGrid(c, bounds, gridSize, maxMag, minMag);
+}

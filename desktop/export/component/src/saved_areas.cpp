@@ -6,6 +6,7 @@
 
 #include "component/component.h"
 #include "component/export_run.h"
+#include "component/grid_selection.h"
 #include "component/host_lookup.h"
 #include "component/message_box.h"
 #include "export/protocol.h"
@@ -313,14 +314,23 @@ HRESULT ZoomToRect(CKelvoExport_Component& c, const geoRect& rect) {
 void ShowCurrentMapAreas(CKelvoExport_Component& c, SavedAreaLists&) {
   // The control's state first, so the current map name is the page's.
   c.FixedFrameworkWindowEx_WindowEvent(c.windowCookie(), kWindowEventSaveState);
-  // The grid branch selects the cells under the tiles, with the selection
-  // on the map.
-  if (c.GridMode()) return;
   // Nothing of the edit tool, which would keep its own cursor, runs yet.
   HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
   c.areas().Clear();
   const std::string name = c.state().export_viewmode_selection;
   std::string folder = CurrentFolder(c);
+  if (c.GridMode()) {
+    // The grid selects the cells under the map's tiles of the grid level.
+    std::string path;
+    if (!name.empty() && !folder.empty()) {
+      if (folder.back() != '\\') folder += '\\';
+      path = folder + name + kMapFileSuffix;
+    }
+    ShowCurrentMapAreasOnGrid(c, path);
+    RefreshControl(c);
+    SetCursor(old);
+    return;
+  }
   if (!name.empty() && !folder.empty()) {
     if (folder.back() != '\\') folder += '\\';
     const std::string path = folder + name + kMapFileSuffix;

@@ -34,6 +34,7 @@
 
 #include "component/data_server_sink.h"
 #include "component/export_operations.h"
+#include "component/grid_selection.h"
 #include "component/host_tools.h"
 #include "component/sinks.h"
 #include "component/target_buddy.h"
@@ -331,6 +332,13 @@ class CKelvoExport_Component final
 
   // --- The selected areas and the data connections (export-data.md) -------------
   CKelvoExport_MapDrawData& areas() { return areas_; }
+  // The selection on the map in grid mode (component/grid_selection.h).
+  GridSelection& gridSelection() { return gridSelection_; }
+  // While the quadrangle preference is set: entering (on) shows the
+  // selection outlines and hides the quadrangle borders where they were
+  // not already so, remembering each change; leaving undoes only what was
+  // remembered. The display is refreshed when anything changed.
+  void ShowQuadrangleItems(bool on);
   const ExportDataConnections& dataConnections() const { return dataConnections_; }
   // Register the component's data connection (over the areas) or the
   // selection grid's with the host: announced to the map view under the
@@ -456,7 +464,6 @@ class CKelvoExport_Component final
   bool GridCaptureEvent(LONG message, LONG key, POINT point);
   // The coordinate service (the map view's window), or null.
   IVantrel_Map2DView_Window* MapWindow() const;
-  void ShowQuadrangleItems(bool) {}
   // Grid mode: both data connections when the window is made, destroyed
   // when it goes; failures to the debugger output.
   void CreateGridDataConnections();
@@ -492,6 +499,7 @@ class CKelvoExport_Component final
   // items; both start set.
   std::uint8_t quadrangleFlags_[2] = {1, 1};
   CKelvoExport_MapDrawData areas_;
+  GridSelection gridSelection_;
   ExportDataConnections dataConnections_;
   VantrelDataConnectionImpl announced_;
 
