@@ -434,6 +434,7 @@ TEST_F(RasterExport, Codes) {
       {"a missing palette at 1 bit", "ColorMagMap", "0,31,0,C:\\Pal\\none.txt", 1, false, false, kRunPaletteMissing,
        ""},
       {"an area without height", "ColorMagMap", "0,31,0,,", 8, false, true, kRunNoHost, ""},
+      {"an area turned round", "ColorMagMap", "0,31,0,,", 8, false, false, kRunNoHost, ""},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -445,6 +446,7 @@ TEST_F(RasterExport, Codes) {
     drawing_->calls.clear();
     geoRect area = area_;
     if (k.flat) area.ymax = area.ymin;
+    if (std::string(k.name) == "an area turned round") std::swap(area.xmin, area.xmax);
     LONG size = -1;
     EXPECT_EQ(RunRasterExport(*c_, area, k.emptyName ? "" : "Vaduz", &size), k.code);
     EXPECT_EQ(Joined(drawing_->calls), k.drawn);
@@ -459,6 +461,70 @@ TEST_F(RasterExport, Codes) {
     F().UnloadComponent(cookie_);
     cookie_ = 0;
   }
+}
+
+// The preview a single-level export cuts.
+class PreviewAt final : public ExportOperations {
+ public:
+  geoRect rect{};
+  LONG level = 12;
+  bool PreviewArea(Component&, geoRect* r, LONG* l) override {
+    *r = rect;
+    *l = level;
+    return true;
+  }
+};
+
+// The preview cut once, at its own level, with the option of that level;
+// a refused overwrite cancels without telling the page.
+TEST_F(RasterExport, SingleLevelCutsThePreviewAtItsLevel) {
+  struct Case {
+    LONG level;
+    std::vector<int> drawnAt;  // the host's magnification while it is cut
+  };
+  const Case cases[] = {{12, {14}}, {10, {10}}, {8, {8}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.level);
+    Start();
+    auto ops = std::make_unique<PreviewAt>();
+    ops->rect = area_;
+    ops->level = k.level;
+    c_->SetOperations(std::move(ops));
+    std::set<int> drawn;
+    services_->OnPosition([&](LONG) { drawn.insert(host_.map().GetMagnification()); });
+    LONG size = 0;
+    EXPECT_EQ(RunSingleLevelMapExport(*c_, "Vaduz", &size, true, false), 0);
+    EXPECT_GT(size, 100);
+    EXPECT_EQ(static_cast<std::size_t>(size), FileBytes(Device("Vaduz.PDB")).size());
+    EXPECT_EQ(std::vector<int>(drawn.begin(), drawn.end()), k.drawnAt);
+    // The descriptor's view, the one cut's view, the restore.
+    std::vector<std::string> views;
+    for (const std::string& l : F().log())
+      if (l.rfind("Map2D_Set_ViewRect", 0) == 0) views.push_back(l);
+    ASSERT_EQ(views.size(), 3u);
+    const std::string at = ", " + std::to_string(k.level) + ", 1.25) = 0";
+    EXPECT_EQ(views[0].substr(views[0].size() - at.size()), at);
+    EXPECT_EQ(views[1].substr(views[1].size() - at.size()), at);
+    ExpectHostRestored();
+    services_->OnPosition(nullptr);
+    if (k.level != 8) fs::remove(Device("Vaduz.PDB"));  // the last stays for the question below
+    F().UnloadComponent(cookie_);
+    cookie_ = 0;
+  }
+  // The file is there: No cancels, and the page hears nothing of it.
+  Start();
+  RecordingPages pages;
+  HostControl(cookie_)->SetPageFactory(pages.Factory());
+  ASSERT_EQ(F().ShowTab(cookie_, true), S_OK);
+  auto ops = std::make_unique<PreviewAt>();
+  ops->rect = area_;
+  c_->SetOperations(std::move(ops));
+  pages.last->calls.clear();
+  F().AnswerMessageBox(IDNO);
+  EXPECT_EQ(RunSingleLevelMapExport(*c_, "Vaduz", nullptr, true, false), kRunOverwriteRefused);
+  EXPECT_TRUE(c_->cancelled());
+  EXPECT_TRUE(pages.last->calls.empty()) << Joined(pages.last->calls);
+  EXPECT_TRUE(fs::exists(Device("Vaduz.PDB")));
 }
 
 }  // namespace
