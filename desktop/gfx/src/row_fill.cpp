@@ -6,6 +6,7 @@
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define GFX_ROW_FILL_X86 1
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -18,9 +19,42 @@ void MergePlain(std::uint32_t* q, std::int32_t n, std::uint32_t rgb) {
 
 #if defined(GFX_ROW_FILL_X86)
 
-// The same merge compiled for 256-bit vectors.
+// The same merge in 256-bit vectors. A section's rows start wherever the
+// allocator put its bits (16 bytes into a line for a large one), and a
+// vector that straddles two cache lines costs two accesses: the run's body
+// is merged at addresses that are multiples of 32, four vectors a turn. The
+// merge is idempotent, so the first and last eight pixels are merged once
+// more, unaligned and overlapping the body, instead of pixel by pixel.
 __attribute__((target("avx2"))) void MergeAvx2(std::uint32_t* q, std::int32_t n, std::uint32_t rgb) {
-  for (std::int32_t k = 0; k < n; ++k) q[k] = (q[k] & kFourthByte) | rgb;
+  if (n < 8) {
+    for (std::int32_t k = 0; k < n; ++k) q[k] = (q[k] & kFourthByte) | rgb;
+    return;
+  }
+  const __m256i keep = _mm256_set1_epi32(static_cast<int>(kFourthByte));
+  const __m256i colour = _mm256_set1_epi32(static_cast<int>(rgb));
+#define merge(v) _mm256_or_si256(_mm256_and_si256((v), keep), colour)
+  auto* const first = reinterpret_cast<__m256i*>(q);
+  auto* const last = reinterpret_cast<__m256i*>(q + n - 8);
+  _mm256_storeu_si256(first, merge(_mm256_loadu_si256(first)));
+  // From the first multiple of 32 bytes after q to the last one before the
+  // run's end.
+  std::uint32_t* p = q + ((32 - (reinterpret_cast<std::uintptr_t>(q) & 31)) >> 2);
+  std::uint32_t* const end = q + n;
+  for (; p + 32 <= end; p += 32) {
+    auto* const v = reinterpret_cast<__m256i*>(p);
+    const __m256i a = _mm256_load_si256(v), b = _mm256_load_si256(v + 1);
+    const __m256i c = _mm256_load_si256(v + 2), d = _mm256_load_si256(v + 3);
+    _mm256_store_si256(v, merge(a));
+    _mm256_store_si256(v + 1, merge(b));
+    _mm256_store_si256(v + 2, merge(c));
+    _mm256_store_si256(v + 3, merge(d));
+  }
+  for (; p + 8 <= end; p += 8) {
+    auto* const v = reinterpret_cast<__m256i*>(p);
+    _mm256_store_si256(v, merge(_mm256_load_si256(v)));
+  }
+  _mm256_storeu_si256(last, merge(_mm256_loadu_si256(last)));
+#undef merge
 }
 
 gfxRowFill32 ChooseFill32() {

@@ -1,5 +1,8 @@
 // The host map's drawing of data connections other than its own sources.
 #include <algorithm>
+#include <array>
+#include <deque>
+#include <utility>
 #include <vector>
 
 #include "host/connection_drawing.h"
@@ -49,7 +52,52 @@ void Paint(const ztFeatureRecord& item, const Style& style, const HostMap& map, 
   DeleteObject(pen);
 }
 
+std::deque<std::pair<std::uint32_t, std::array<std::int32_t, 6>>>& ComponentStyles() {
+  static auto* styles = new std::deque<std::pair<std::uint32_t, std::array<std::int32_t, 6>>>;
+  return *styles;
+}
+
 }  // namespace
+
+void RegisterComponentStyle(std::uint32_t classCode, const std::int32_t record[6]) {
+  std::array<std::int32_t, 6> r{};
+  std::copy_n(record, 6, r.begin());
+  for (auto& [c, kept] : ComponentStyles())
+    if (c == classCode) {
+      kept = r;
+      return;
+    }
+  ComponentStyles().emplace_back(classCode, r);
+}
+
+const std::int32_t* ComponentStyle(std::uint32_t classCode) {
+  for (const auto& [c, r] : ComponentStyles())
+    if (c == classCode) return r.data();
+  return nullptr;
+}
+
+void PaintComponentItem(HDC dc, const POINT* points, int count, const std::int32_t record[6]) {
+  if (dc == nullptr || count < 2) return;
+  const auto line = static_cast<COLORREF>(record[0]);
+  const int width = std::clamp<std::int32_t>(record[1], 1, 16);
+  std::vector<POINT> pts(points, points + count);
+  const bool area = count >= 3;
+  if (area && record[5] != 0) {
+    HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(record[4]));
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    Polygon(dc, pts.data(), static_cast<int>(pts.size()));
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(brush);
+  }
+  if (area && !(pts.front().x == pts.back().x && pts.front().y == pts.back().y)) pts.push_back(pts.front());
+  HPEN pen = CreatePen(PS_SOLID, width, line);
+  HGDIOBJ old = SelectObject(dc, pen);
+  Polyline(dc, pts.data(), static_cast<int>(pts.size()));
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
 
 int DrawConnection(ztDataConnection& connection, const HostMap& map, HDC dc, const RECT& rect) {
   std::vector<geoPoint> points(kPointRoom);
@@ -65,6 +113,15 @@ int DrawConnection(ztDataConnection& connection, const HostMap& map, HDC dc, con
   if (connection.BeginQuery(&query, 0, &params) != 0) return 0;
   int drawn = 0;
   for (int k = 0; k < kMaxItems && connection.NextItem(0) == 0; ++k) {
+    if (const std::int32_t* record = ComponentStyle(result.classCode)) {
+      const int n = std::min(result.pointCount, kPointRoom);
+      std::vector<POINT> device;
+      device.reserve(static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i) device.push_back(map.GeoToDevice(result.points[i]));
+      PaintComponentItem(dc, device.data(), n, record);
+      ++drawn;
+      continue;
+    }
     if (result.kind != kLineKind && result.kind != kAreaKind) continue;
     const Style* style = StyleOf(result.classCode);
     if (style == nullptr || map.GetMagnification() < style->minLevel) continue;

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
+#include "host/connection_drawing.h"
 #include "host/import.h"
 
 namespace host {
@@ -206,6 +208,74 @@ TEST_F(HostMapDraw, OnlyWhatTheViewShows) {
   map_.SetMagnification(16);
   map_.SetCenter(GeoFromDegrees(10.0, 50.0));  // far away
   EXPECT_TRUE(RunOf("Mill Street").empty());
+}
+
+}  // namespace
+}  // namespace host
+
+namespace host {
+namespace {
+
+// One area of a component's style class, as the export's data connection
+// yields its selected areas: a closed ring of five points, kind 10.
+class OneArea final : public ztDataConnection {
+ public:
+  OneArea(std::uint32_t classCode, geoRect r) : class_(classCode), rect_(r) {}
+  int BeginQuery(ztQuery* query, ztFilter, ParameterSet*) override {
+    query_ = query;
+    given_ = false;
+    return 0;
+  }
+  int NextItem(std::int32_t) override {
+    if (given_ || !query_ || !query_->result) return -9;
+    given_ = true;
+    ztFeatureRecord& f = *query_->result;
+    f.kind = 10;
+    f.classCode = class_;
+    const geoPoint ring[5] = {{rect_.xmin, rect_.ymin}, {rect_.xmax, rect_.ymin}, {rect_.xmax, rect_.ymax},
+                              {rect_.xmin, rect_.ymax}, {rect_.xmin, rect_.ymin}};
+    f.pointCount = std::min<std::int32_t>(5, f.pointCapacity);
+    std::copy_n(ring, f.pointCount, f.points);
+    return 0;
+  }
+  int EndQuery(std::int32_t) override { return 0; }
+
+ private:
+  std::uint32_t class_;
+  geoRect rect_;
+  ztQuery* query_ = nullptr;
+  bool given_ = false;
+};
+
+// The style records components were given classes for: the line colour
+// and width outline the area, the fill colour fills it when fill is on.
+TEST(ComponentStyles, AnAreaIsFilledAndOutlinedAsItsRecordSays) {
+  struct Case {
+    const char* what;
+    std::int32_t record[6];
+    COLORREF edge, inside;
+  } cases[] = {
+      {"normal: red over grey", {0x0505A5, 3, 0, 3, 0xC8C8C8, 1}, 0x0505A5, 0xC8C8C8},
+      {"highlighted", {0x4343FB, 3, 0, 3, 0xE1E1E1, 1}, 0x4343FB, 0xE1E1E1},
+      {"fill off", {0x0505A5, 1, 0, 3, 0xC8C8C8, 0}, 0x0505A5, RGB(255, 255, 255)},
+  };
+  std::uint32_t classCode = 0x4F000001;
+  for (const Case& c : cases) {
+    RegisterComponentStyle(classCode, c.record);
+    HostMap map;
+    const std::uint32_t u = map.UnitsPerPixel();
+    OneArea area(classCode, geoRect{0x80000000u - 100 * u, 0x80000000u - 50 * u, 0x80000000u + 100 * u,
+                                    0x80000000u + 50 * u});
+    map.AddDataSource(&area);
+    Canvas canvas(640, 480);
+    PatBlt(canvas.dc(), 0, 0, 640, 480, WHITENESS);
+    ASSERT_TRUE(map.Draw(canvas.dc(), RECT{0, 0, 640, 480}));
+    EXPECT_EQ(GetPixel(canvas.dc(), 220, 240), c.edge) << c.what;
+    EXPECT_EQ(GetPixel(canvas.dc(), 320, 240), c.inside) << c.what;
+    EXPECT_EQ(GetPixel(canvas.dc(), 200, 240), RGB(255, 255, 255)) << c.what;  // outside
+    map.RemoveDataSource(&area);
+    ++classCode;
+  }
 }
 
 }  // namespace

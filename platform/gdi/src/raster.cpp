@@ -614,7 +614,14 @@ class WideChain {
       Add(o, y0, x0, x0);
       Add(o, y0 + sy, x0, x0);
       o.dir = sy;  // also when the second row turned the chain back
-      for (int y = y0 + 2 * sy; y != y1; y += sy) Next(o, y, x0, x0);
+      // Next for each later row keeps the row before it as [x0, x0]: rows
+      // y0 + sy .. y1 - 2 sy, kept at once, and the last row left open.
+      if (y1 != y0 + 2 * sy) {
+        const int from = std::min(y0 + sy, y1 - 2 * sy), to = std::max(y0 + sy, y1 - 2 * sy);
+        std::fill(runLo_ + from, runLo_ + to + 1, x0);
+        std::fill(runHi_ + from, runHi_ + to + 1, x0);
+        o.y = y1 - sy;
+      }
       return;
     }
     if (adx >= ady) {
@@ -789,8 +796,7 @@ class WideChain {
     int* const runLo = runLo_;
     int* const runHi = runHi_;
     const int sameA = runLo[low], sameB = runHi[low];
-    bool same = true;
-    for (int y = low + 1; y <= high && same; ++y) same = runLo[y] == sameA && runHi[y] == sameB;
+    const bool same = RunsAllAre(low + 1, high, sameA, sameB);
     for (int k = 1; k < W; ++k) {  // rows beyond the chain reach nothing
       runLo[low - k] = runLo[high + k] = kNone;
       runHi[low - k] = runHi[high + k] = -kNone;
@@ -850,6 +856,27 @@ class WideChain {
     rows(first, last);
   }
 
+  // Whether walk rows [from, to] all hold the run [a, b]: four rows a
+  // comparison, as a street along a column keeps hundreds.
+  bool RunsAllAre(int from, int to, int a, int b) const {
+    using Ends = int __attribute__((vector_size(16)));
+    const Ends a4 = {a, a, a, a}, b4 = {b, b, b, b};
+    int y = from;
+    for (; y + 3 <= to; y += 4) {
+      Ends l, h;
+      std::memcpy(&l, runLo_ + y, sizeof l);
+      std::memcpy(&h, runHi_ + y, sizeof h);
+      const Ends differ = (l != a4) | (h != b4);
+      std::uint64_t halves[2];
+      std::memcpy(halves, &differ, sizeof halves);
+      if ((halves[0] | halves[1]) != 0) return false;
+    }
+    for (; y <= to; ++y) {
+      if (runLo_[y] != a || runHi_[y] != b) return false;
+    }
+    return true;
+  }
+
   // Columns [a, b] of a row (none when b < a). A street's spans are a few
   // pixels long: those of 4 to 8 pixels are two stores of four pixels, of 2
   // or 3 two of two, overlapping as they must.
@@ -880,12 +907,27 @@ class WideChain {
       for (int y = from; y <= to; ++y, p += bmp.pitch) FillValues(p, n, v_);
       return;
     }
-    const int i1 = std::min(1, n - 1), i2 = std::min(2, n - 1), i3 = std::min(3, n - 1);
-    for (int y = from; y <= to; ++y, p += bmp.pitch) {
-      p[0] = v_;
-      p[i1] = v_;
-      p[i2] = v_;
-      p[i3] = v_;
+    // One loop a width (the pens' dots are 1 to 5 pixels wide), each row one
+    // or two stores.
+    const std::ptrdiff_t pitch = bmp.pitch;
+    const std::uint32_t two[2] = {v_, v_};
+    const std::uint32_t four[4] = {v_, v_, v_, v_};
+    switch (n) {
+      case 1:
+        for (int y = from; y <= to; ++y, p += pitch) *p = v_;
+        break;
+      case 2:
+        for (int y = from; y <= to; ++y, p += pitch) std::memcpy(p, two, sizeof two);
+        break;
+      case 3:
+        for (int y = from; y <= to; ++y, p += pitch) {
+          std::memcpy(p, two, sizeof two);
+          p[2] = v_;
+        }
+        break;
+      default:
+        for (int y = from; y <= to; ++y, p += pitch) std::memcpy(p, four, sizeof four);
+        break;
     }
   }
 

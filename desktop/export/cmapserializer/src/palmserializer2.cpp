@@ -3,6 +3,7 @@
 #include "export/palmserializer2.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -66,6 +67,7 @@ bool PalmSerializer2::Open(const char* path, CFile* file, const char* /*tag*/) {
     return false;
   }
   output_ = file;
+  file_ = cmap::MapFilePaths(path).file;
   state_ = kIdle;
   return true;
 }
@@ -232,11 +234,25 @@ std::int32_t PalmSerializer2::Finish() {
     }
     roads::LinkRoadRecords(scratch, 0, count, static_cast<std::uint16_t>(writer_->LastRecord() + 1), levels);
   }
-  const int result = writer_->Finish();
+  // The writer answers only whether it wrote the database; the caller is
+  // owed the number of bytes, which is what the file now holds (it is made
+  // afresh for each map).
+  const bool written = writer_->Finish() != 0;
   writer_.reset();
+  std::int32_t bytes = 0;
+  if (written) {
+    ULONGLONG length = 0;
+    if (output_) {
+      length = output_->GetLength();
+    } else {
+      CFile f;
+      if (f.Open(file_.c_str(), CFile::modeRead)) length = f.GetLength();
+    }
+    bytes = static_cast<std::int32_t>(std::min<ULONGLONG>(length, INT32_MAX));
+  }
   output_ = nullptr;
   state_ = kIdle;
-  return result;
+  return bytes;
 }
 
 // --- The grouping pass ---------------------------------------------------------

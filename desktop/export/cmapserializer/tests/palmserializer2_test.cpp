@@ -69,7 +69,9 @@ class Serializer : public ::testing::Test {
       EXPECT_EQ(RunPiece(s, p.rect, p.level, p.steps), 0);
     }
     if (level >= 0) s.EndCut();
-    EXPECT_EQ(s.Finish(), 1);
+    // The caller reports what Finish answers as the map's size.
+    const std::int32_t bytes = s.Finish();
+    EXPECT_EQ(bytes, static_cast<std::int32_t>(std::filesystem::file_size(Out(std::string(name) + ".pdb"))));
     return ReadRecords(Out(std::string(name) + ".pdb"));
   }
   // One piece at a level: its record.
@@ -120,8 +122,9 @@ TEST_F(Serializer, BothPathFormsGiveOneFileAndItsName) {
     EXPECT_FALSE(s.Open(path, nullptr, "test")) << "already open";
     s.SetArea(kPiece, 10);
     s.EndCut();
-    ASSERT_EQ(s.Finish(), 1);
-    EXPECT_TRUE(std::filesystem::exists(Out("Town.pdb")));
+    const std::int32_t bytes = s.Finish();
+    ASSERT_TRUE(std::filesystem::exists(Out("Town.pdb")));
+    EXPECT_EQ(bytes, static_cast<std::int32_t>(std::filesystem::file_size(Out("Town.pdb"))));
     EXPECT_EQ(DatabaseName(Out("Town.pdb")), "Town");
   }
 }
@@ -301,7 +304,7 @@ TEST_F(Postal, AreasOfOneCodeMakeOneNamedGroup) {
   s.EndPass();
   s.CommitPiece();
   s.EndCut();
-  ASSERT_EQ(s.Finish(), 1);
+  ASSERT_GT(s.Finish(), 0);
   const auto records = ReadRecords(Out("Map.pdb"));
   ASSERT_GE(records.size(), 3u);
   const auto triples = NameTriples(records[0]);

@@ -4,18 +4,19 @@
 #include "component/app.h"
 #include "component/component.h"
 #include "export/control/control.h"
+#include "export/pages/alt_export_dlg.h"
 #include "export/pages/export_dlg.h"
 #include "export/res/resource.h"
 
 namespace {
 
-// The control the host makes shows the export page; the alternate page is
-// still the template over its dialog.
+// The control the host makes shows the export page in preview mode and
+// the alternate page in grid mode.
 HRESULT CreateControl(IUnknown* outer, REFIID iid, void** out) {
-  ExportPageFactory pages = [exportPage = CExportDlg::Factory(), other = TemplatePageFactory()](
+  ExportPageFactory pages = [exportPage = CExportDlg::Factory(), altPage = CAltExportDlg::Factory()](
                                 ExportPageKind kind, CKelvoExport_Control& owner) -> std::unique_ptr<ExportPage> {
     if (kind == ExportPageKind::Export) return exportPage(kind, owner);
-    return other(kind, owner);
+    return altPage(kind, owner);
   };
   return platform::com::CreateObject<CKelvoExport_Control>(outer, iid, out, std::move(pages));
 }

@@ -49,6 +49,10 @@ void RefreshControl(CKelvoExport_Component& c) {
   c.SendControl(control_command::kRefresh, Variant::I4(static_cast<LONG>(c.areas().TotalSize())), Variant());
 }
 
+// The level range ZoomToRect offers the host.
+constexpr LONG kZoomLowest = 0;
+constexpr LONG kZoomHighest = 31;
+
 bool OnGlobe(const geoRect& r) {
   auto x = [](std::uint32_t v) { return v >= 0x26000000u && v <= 0xD9FFFFFFu; };
   auto y = [](std::uint32_t v) { return v >= 0x53000000u && v <= 0xAD000000u; };
@@ -301,13 +305,10 @@ bool RenameArea(CKelvoExport_Component& c, SavedAreaLists& lists, LONG index, co
 }
 
 HRESULT ZoomToRect(CKelvoExport_Component& c, const geoRect& rect) {
-  auto get = HostInterface<IVantrel_Map2D_Get>(c.framework(), IID_IVantrel_Map2D_Get);
-  auto set = HostInterface<IVantrel_Map2D_Set>(c.framework(), IID_IVantrel_Map2D_Set);
-  if (!get || !set || !OnGlobe(rect)) return kExportNotDone;
-  LONG zoom = 0;
-  double scale = 1.0;
-  if (FAILED(get->Map2D_Get_Zoom(&zoom, &scale))) return kExportNotDone;
-  return set->Map2D_Set_ViewRect(c.componentCookie(), &rect, zoom, scale);
+  auto view = HostInterface<IVantrel_Map2D_ShowBounds>(c.framework(), IID_IVantrel_Map2D_ShowBounds);
+  if (!view || !OnGlobe(rect)) return kExportNotDone;
+  // Any level the host has may be chosen: the whole map is to be seen.
+  return view->Map2D_ShowBounds(rect.ymin, rect.xmin, rect.ymax, rect.xmax, kZoomLowest, kZoomHighest);
 }
 
 void ShowCurrentMapAreas(CKelvoExport_Component& c, SavedAreaLists&) {

@@ -13,6 +13,7 @@
 #include "component/saved_areas.h"
 #include "export_host.h"
 #include "handheld/palmdatabase.h"
+#include "host/export_services.h"
 #include "recording_page.h"
 
 namespace {
@@ -317,6 +318,7 @@ TEST_F(SavedAreas, RenameOntoAnExistingFileKeepsTheRenamedMap) {
 // Command 19 in preview mode: the current map's tiles become the areas and
 // the view moves onto the whole map.
 TEST_F(SavedAreas, CurrentMapAreasFromItsFile) {
+  host::ExportServices services(F(), host_);
   WriteMap("Town-Map.pdb", 12, {kTileA, kTileB});
   ASSERT_NO_FATAL_FAILURE(Start());
   page_->state.fileBoxText = "Town";
@@ -326,7 +328,8 @@ TEST_F(SavedAreas, CurrentMapAreasFromItsFile) {
   ASSERT_EQ(c_->areas().Count(), 2);
   EXPECT_TRUE(Same(c_->areas().AreaAt(0).GetRect(), kTileA));
   EXPECT_TRUE(Same(c_->areas().AreaAt(1).GetRect(), kTileB));
-  EXPECT_TRUE(LogHas("Map2D_Set_ViewRect(") && LogHas("9A000000 6A000000 9A200000 6A100000"));
+  // The view on the whole map: bounds top, left, bottom, right, levels 0 to 31.
+  EXPECT_TRUE(LogHas("Map2D_ShowBounds(6A000000 9A000000 6A100000 9A200000, 0, 31) = 0")) << F().log().back();
 
   // No such file: no areas, the view stays.
   page_->state.fileBoxText = "Nowhere";
@@ -334,7 +337,46 @@ TEST_F(SavedAreas, CurrentMapAreasFromItsFile) {
   ASSERT_EQ(c_->KelvoExport_Component_Message(component_command::kShowCurrentMapAreas, Variant(), Variant(), &result),
             S_OK);
   EXPECT_EQ(c_->areas().Count(), 0);
-  EXPECT_FALSE(LogHas("Map2D_Set_ViewRect"));
+  EXPECT_FALSE(LogHas("Map2D_ShowBounds"));
+}
+
+// The view brought onto a rectangle: centred on it at the highest level at
+// which it fits the host's view (640 x 480 pixels before any draw; a level
+// L shows 2^(24 - L) units a pixel). Without the host's call, or off the
+// globe, nothing moves.
+TEST_F(SavedAreas, ZoomToRectFitsTheRectangle) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EXPECT_EQ(ZoomToRect(*c_, kTileA), static_cast<HRESULT>(0x80004005)) << "no bounds call";
+  host::ExportServices services(F(), host_);
+  const struct {
+    geoRect rect;
+    HRESULT result;
+    int level;  // -1: the view stays
+  } cases[] = {
+      // 2^21 x 2^20 units: 2^21 / 640 fits 2^(24-12) a pixel, not 2^(24-13).
+      {{0x9A000000, 0x6A000000, 0x9A200000, 0x6A100000}, S_OK, 12},
+      // 640 x 480 pixels at level 14 exactly; one unit more needs level 13.
+      {{0x9A000000, 0x6A000000, 0x9A000000 + 640 * 1024, 0x6A000000 + 480 * 1024}, S_OK, 14},
+      {{0x9A000000, 0x6A000000, 0x9A000000 + 640 * 1024 + 1, 0x6A000000}, S_OK, 13},
+      // A point fits at the host's highest level, 20; a country at its lowest, 4.
+      {{0x9A000000, 0x6A000000, 0x9A000000, 0x6A000000}, S_OK, 20},
+      {{0x30000000, 0x58000000, 0xD0000000, 0xA8000000}, S_OK, 4},
+      // Off the globe, or upside down.
+      {{0x10000000, 0x6A000000, 0x9A000000, 0x6B000000}, static_cast<HRESULT>(0x80004005), -1},
+      {{0x9A000000, 0x6B000000, 0x9A100000, 0x6A000000}, static_cast<HRESULT>(0x80004005), -1},
+  };
+  for (const auto& k : cases) {
+    host_.map().SetMagnification(9);
+    host_.map().SetCenter(geoPoint{0x80000000, 0x80000000});
+    EXPECT_EQ(ZoomToRect(*c_, k.rect), k.result) << std::hex << k.rect.xmax;
+    if (k.level < 0) {
+      EXPECT_EQ(host_.map().GetMagnification(), 9);
+      continue;
+    }
+    EXPECT_EQ(host_.map().GetMagnification(), k.level) << std::hex << k.rect.xmax;
+    EXPECT_EQ(host_.map().GetCenter().x, k.rect.xmin + (k.rect.xmax - k.rect.xmin) / 2);
+    EXPECT_EQ(host_.map().GetCenter().y, k.rect.ymin + (k.rect.ymax - k.rect.ymin) / 2);
+  }
 }
 
 }  // namespace

@@ -310,7 +310,10 @@ LONG CKelvoExport_Control::Request(LONG id, const VARIANT& param1, const VARIANT
   Variant result;
   if (FAILED(component->KelvoExport_Component_Message(id, param1, param2, &result))) return kExportHostFailure;
   if (result.vt == VT_ERROR) return result.scode;
-  if (want != VT_EMPTY && value) {
+  if (want == VT_EMPTY && value) {
+    // Whatever came back, as it came.
+    *value = std::move(result);
+  } else if (want != VT_EMPTY && value) {
     Variant converted;
     if (FAILED(VariantChangeType(&converted, &result, 0, want))) return kExportHostFailure;
     *value = std::move(converted);
@@ -404,7 +407,11 @@ LONG CKelvoExport_Control::RequestDeleteArea(LONG index) {
 }
 
 LONG CKelvoExport_Control::RequestDeleteFile(const std::string& name) {
-  return Request(kDeleteArea, Variant::NarrowText(name), kNone, VT_EMPTY, nullptr);
+  Variant v;
+  const LONG r = Request(kDeleteArea, Variant::NarrowText(name), kNone, VT_EMPTY, &v);
+  // A number in the answer is the outcome (1: the user kept the file).
+  if (r == 0 && v.vt == VT_I4) return v.lVal;
+  return r;
 }
 
 LONG CKelvoExport_Control::RequestRenameArea(LONG item, const std::string& name, LONG* renamed) {

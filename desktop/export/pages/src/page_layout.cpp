@@ -132,6 +132,97 @@ std::vector<ControlPlacement> PlaceExportPage(const RECT& client, const std::map
   return out;
 }
 
+namespace {
+
+// Controls of dialog 228 the layout touches (besides the shared ones).
+enum : int {
+  kLevelLabel = 226,
+  kLevel = 228,
+  kAreaSize = 231,
+  kSelectTool = 214,
+  kClearAll = 216,
+  kMapFile = 250,
+  kFilesLevel = 230,
+  kNew = 235,
+  kDelete = 234,
+};
+constexpr int kAltTopMargin = 12;
+constexpr int kSelectRowGap = 1;
+constexpr int kSelectWidthLess = 8;
+// The select tool and Clear All are centred as if this far apart, and
+// placed this far apart.
+constexpr int kPairCentredGap = 3;
+constexpr int kPairGap = 1;
+
+std::map<int, SIZE> SizesOf(HWND page, std::initializer_list<int> ids) {
+  std::map<int, SIZE> sizes;
+  for (int id : ids) {
+    HWND c = GetDlgItem(page, id);
+    if (!c) continue;
+    RECT r{};
+    GetWindowRect(c, &r);
+    sizes[id] = SIZE{r.right - r.left, r.bottom - r.top};
+  }
+  return sizes;
+}
+
+}  // namespace
+
+std::vector<ControlPlacement> PlaceAltExportPage(const RECT& client, const std::map<int, SIZE>& sizes) {
+  const PageColumns c = ComputePageColumns(client, 2, 15);
+  std::vector<ControlPlacement> out;
+  out.push_back(Place(kSelectGroup, c.select));
+  out.push_back(Place(kFileGroup, c.file));
+  out.push_back(Place(kInfo, RECT{c.info.left, c.info.top + 8, c.info.right, c.info.bottom}));
+  out.push_back(Place(kInfoCaption, At(c.info.left + 6, c.info.top, SizeOf(sizes, kInfoCaption))));
+
+  // The select column.
+  {
+    const int L = c.select.left, width = c.select.right - c.select.left;
+    const int x = L + kLeftMargin;
+    int y = c.select.top + kAltTopMargin;
+    for (int id : {kLevelLabel, kLevel, kAreaSize}) {
+      const int h = SizeOf(sizes, id).cy;
+      out.push_back(Place(id, RECT{x, y, x + width - kSelectWidthLess, y + h}));
+      y += h + kSelectRowGap;
+    }
+    const SIZE tool = SizeOf(sizes, kSelectTool), clear = SizeOf(sizes, kClearAll);
+    const int toolX = L + (width - (tool.cx + kPairCentredGap + clear.cx)) / 2;
+    out.push_back(Place(kSelectTool, At(toolX, y, tool)));
+    out.push_back(Place(kClearAll, At(toolX + tool.cx + kPairGap, y, clear)));
+  }
+
+  // The file column.
+  const int L = c.file.left, T = c.file.top, R = c.file.right;
+  const int y0 = T + kAltTopMargin;
+  const SIZE save = SizeOf(sizes, kSave);
+  const SIZE name = SizeOf(sizes, kMapFile);
+  const int nameWidth = (R - L) - (kLeftMargin + kRightMargin + kGap + SizeOf(sizes, kExchange).cx);
+  const int x = L + kLeftMargin;
+  out.push_back(Place(kMapFile, RECT{x, y0, x + nameWidth, y0 + name.cy}));
+  const int levelY = y0 + name.cy + 2 * kGap;
+  out.push_back(Place(kFilesLevel, RECT{x, levelY, x + nameWidth, levelY + name.cy}));
+  const int folderY = levelY + name.cy + kGap;
+  out.push_back(Place(kFolder, RECT{x, folderY, x + nameWidth, folderY + name.cy}));
+  const int buttonsWidth = 3 * save.cx + 2 * kGap;
+  const int buttonsX = R - kRightMargin - buttonsWidth;
+  out.push_back(Place(kSave, At(buttonsX, y0, save)));
+  out.push_back(Place(kNew, At(buttonsX + save.cx + kGap, y0, SizeOf(sizes, kNew))));
+  out.push_back(Place(kDelete, At(buttonsX + 2 * (save.cx + kGap), y0, SizeOf(sizes, kDelete))));
+  const int exchangeY = y0 + save.cy + kGap;
+  const int exchangeH = SizeOf(sizes, kExchange).cy;
+  out.push_back(Place(kExchange, RECT{buttonsX, exchangeY, buttonsX + buttonsWidth, exchangeY + exchangeH}));
+  const int browseY = exchangeY + exchangeH + kGap;
+  out.push_back(
+      Place(kLocation, RECT{buttonsX, browseY, buttonsX + buttonsWidth, browseY + SizeOf(sizes, kLocation).cy}));
+  return out;
+}
+
+std::map<int, SIZE> AltExportPageControlSizes(HWND page) {
+  return SizesOf(page, {kInfoCaption, kLevelLabel, kLevel, kAreaSize, kSelectTool, kClearAll, kMapFile, kSave, kNew,
+                        kDelete, kExchange, kLocation});
+}
+
 std::map<int, SIZE> ExportPageControlSizes(HWND page) {
   std::map<int, SIZE> sizes;
   for (int id : {kInfoCaption, kMapCheck, kMapName, kRouteCheck, kRoute, kUserCheck, kUser, kSave, kLocation,

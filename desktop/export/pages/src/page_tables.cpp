@@ -1,9 +1,59 @@
 // The tooltip and tab-order tables' operations (export/pages/page_tables.h).
 #include "export/pages/page_tables.h"
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "export/pages/page_keys.h"
 #include "platform/desktopctl.h"
 
 namespace {
+
+struct TargetHook {
+  PageKeys* keys;
+  WNDPROC original;
+};
+std::map<HWND, TargetHook>& Hooks() {
+  static std::map<HWND, TargetHook> hooks;
+  return hooks;
+}
+
+LRESULT TargetProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto it = Hooks().find(hwnd);
+  if (it == Hooks().end()) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  const TargetHook hook = it->second;
+  switch (msg) {
+    case WM_GETDLGCODE:
+      return CallWindowProcW(hook.original, hwnd, msg, wParam, lParam) | DLGC_WANTARROWS | DLGC_WANTALLKEYS;
+    case WM_CHAR:
+      if (wParam == '\t' || wParam == '\r' || wParam == 0x1B) return 0;
+      break;
+    case WM_KEYDOWN:
+      if ((wParam == VK_TAB || wParam == VK_RETURN || wParam == VK_ESCAPE) &&
+          hook.keys->KeyDown(hwnd, static_cast<int>(wParam), GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0))
+        return 0;
+      break;
+    case WM_MOUSEMOVE:
+      if (HWND tip = hook.keys->Tooltip()) {
+        MSG m{};
+        m.hwnd = hwnd;
+        m.message = msg;
+        m.wParam = wParam;
+        m.lParam = lParam;
+        SendMessageW(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
+      }
+      break;
+    case WM_NCDESTROY: {
+      const LRESULT r = CallWindowProcW(hook.original, hwnd, msg, wParam, lParam);
+      Hooks().erase(hwnd);
+      return r;
+    }
+    default:
+      break;
+  }
+  return CallWindowProcW(hook.original, hwnd, msg, wParam, lParam);
+}
 
 // The direct child of `page` that holds `w` (w itself when it is one).
 HWND PageChildOf(HWND page, HWND w) {
@@ -68,6 +118,33 @@ void AddTool(HWND tooltip, HWND page, HINSTANCE module, const ToolTipRow& row, H
   SendMessageA(tooltip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info));
 }
 
+// Windows whose mouse moves go to a page's tooltip, and nothing else.
+std::map<HWND, TargetHook>& Relays() {
+  static std::map<HWND, TargetHook> relays;
+  return relays;
+}
+
+LRESULT RelayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto it = Relays().find(hwnd);
+  if (it == Relays().end()) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  const TargetHook hook = it->second;
+  if (msg == WM_MOUSEMOVE) {
+    if (HWND tip = hook.keys->Tooltip()) {
+      MSG m{};
+      m.hwnd = hwnd;
+      m.message = msg;
+      m.wParam = wParam;
+      m.lParam = lParam;
+      SendMessageW(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
+    }
+  } else if (msg == WM_NCDESTROY) {
+    const LRESULT r = CallWindowProcW(hook.original, hwnd, msg, wParam, lParam);
+    Relays().erase(hwnd);
+    return r;
+  }
+  return CallWindowProcW(hook.original, hwnd, msg, wParam, lParam);
+}
+
 }  // namespace
 
 HWND RowWindow(HWND page, int control, RowTarget target) {
@@ -130,4 +207,32 @@ bool IsTabRow(std::span<const TabOrderRow> rows, int id) {
   for (const TabOrderRow& r : rows)
     if (r.control == id && r.tabStop != 0) return true;
   return false;
+}
+
+void SubclassTabTargets(PageKeys& keys, HWND page, std::span<const TabOrderRow> rows) {
+  for (const TabOrderRow& row : rows) {
+    if (row.target == RowTarget::kControl) continue;
+    HWND target = RowWindow(page, row.control, row.target);
+    if (!target || target == GetDlgItem(page, row.control) || Hooks().count(target)) continue;
+    const auto original =
+        reinterpret_cast<WNDPROC>(SetWindowLongW(target, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&TargetProc)));
+    Hooks()[target] = {&keys, original};
+  }
+}
+
+void ForgetTabTargets(const PageKeys& keys) {
+  for (auto* hooks : {&Hooks(), &Relays()})
+    for (auto it = hooks->begin(); it != hooks->end();) it = it->second.keys == &keys ? hooks->erase(it) : ++it;
+}
+
+void RelayToolTipMoves(PageKeys& keys, HWND page, std::span<const ToolTipRow> rows) {
+  const std::vector<HWND>& children = keys.Children();
+  for (const ToolTipRow& row : rows) {
+    HWND w = RowWindow(page, row.control, row.target);
+    if (!w || Hooks().count(w) || Relays().count(w)) continue;
+    if (std::find(children.begin(), children.end(), w) != children.end()) continue;
+    const auto original =
+        reinterpret_cast<WNDPROC>(SetWindowLongW(w, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&RelayProc)));
+    Relays()[w] = {&keys, original};
+  }
 }

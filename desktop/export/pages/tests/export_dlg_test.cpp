@@ -22,6 +22,7 @@
 #include "export/res/export_page.h"
 #include "export_host.h"
 #include "host/desktop_services.h"
+#include "hostapp/progress_window.h"
 #include "platform/desktopctl.h"
 #include "platform/clock.h"
 #include "platform/oleinplace.h"
@@ -584,14 +585,19 @@ class VaduzPreview final : public ExportOperations {
   }
 };
 
-// A real export from the page over Liechtenstein: the map lands in the
-// device folder as "Exported Map-Map.PDB", the box tells its size, the
-// handheld's map library opens it; cancelled in the progress dialog, no
-// file is left and the box says so.
+// A real export from the page over Liechtenstein, with the host program's
+// progress dialog: the map lands in the device folder as "Exported
+// Map-Map.PDB", the box tells its size, the handheld's map library opens
+// it; the dialog shows while the cut runs and goes after; a click on its
+// Cancel (which only the dialog's own pump hears, the page's passing 255's
+// messages alone) leaves no file and the box says so. With
+// QARN_PAGE_PICTURES set, the dialog over the page is kept as
+// export-page-progress.png.
 //
 // The map is made from OpenStreetMap data: (c) OpenStreetMap contributors,
 // ODbL 1.0.
 TEST_F(ExportPageTest, ARealExportOverLiechtenstein) {
+  ASSERT_TRUE(platform::ui::Screen::UseDesktop(820, 420));
   mapbuilder::MapFolder handheld;
   fs::create_directories(dir_.path() / "C");
   fs::create_directory_symlink(handheld.linuxFolder(), dir_.path() / "C" / "My Documents");
@@ -601,34 +607,58 @@ TEST_F(ExportPageTest, ARealExportOverLiechtenstein) {
       << error;
   auto exportServices = std::make_unique<host::ExportServices>(F(), host_);
   exportServices->ListHostSources();
+  hostapp::ProgressWindow progress(nullptr);
+  exportServices->SetProgressWindow(&progress);
   F().SetScales(1.0, 1.0);
   ASSERT_NO_FATAL_FAILURE(Start(800, 150, std::make_unique<VaduzPreview>()));
   SetCheck(222, false);
   ASSERT_EQ(Text(NameEdit()), "Exported Map");
+  const char* pictures = std::getenv("QARN_PAGE_PICTURES");
+  bool shown = false, pictured = false;
+  std::string caption, line;
+  exportServices->OnPosition([&](LONG position) {
+    HWND w = progress.window();
+    shown = shown || (w && IsWindowVisible(w));
+    if (!w) return;
+    caption = Text(w);
+    line = Text(GetDlgItem(w, hostapp::kProgressLine1));
+    if (pictures && !pictured && position >= 40) {
+      pictured = true;
+      for (HWND z : platform::ui::Screen::ZOrder())
+        RedrawWindow(z, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      EXPECT_TRUE(platform::ui::Screen::SaveScreenshot((std::string(pictures) + "/export-page-progress.png").c_str()));
+    }
+  });
   ASSERT_EQ(page_->Save(), 0) << Info();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(caption, "Exporting Data");
+  EXPECT_EQ(line, "Exporting Map...");
+  EXPECT_EQ(progress.window(), nullptr) << "closed at the end";
   const fs::path file = fs::path(handheld.linuxFolder()) / "Exported Map-Map.PDB";
   ASSERT_TRUE(fs::exists(file)) << Info();
   const auto bytes = fs::file_size(file);
   EXPECT_GT(bytes, 1000u);
-  // The figure is what the component reports (size / 1000 + 1); the
-  // serializer's finish answers 1 in place of its byte count for now, so
-  // only the sentence is checked here.
-  const std::string written = Info();
-  const std::string start =
-      "Saved File Location:\r\nC:\\My Documents\r\n\r\nYour Map file 'Exported Map-Map' can be found in "
-      "C:\\My Documents. The file size is ";
-  EXPECT_EQ(written.rfind(start, 0), 0u) << written;
-  EXPECT_EQ(written.substr(written.size() - 4), " KB.") << written;
+  EXPECT_EQ(Info(), "Saved File Location:\r\nC:\\My Documents\r\n\r\nYour Map file 'Exported Map-Map' can be found in "
+                    "C:\\My Documents. The file size is " +
+                        std::to_string(bytes / 1000 + 1) + " KB.");
   const LocalID id = DmFindDatabase(0, "Exported Map-Map.PDB");
   ASSERT_NE(id, 0u);
   mapDataSourceProperties info{};
   EXPECT_EQ(dataInfo(DataSourceMakeSourceRef(0, id), &info), 0);
 
-  // Cancelled at the progress dialog's first position.
+  // Cancel clicked in the dialog at its first position.
   fs::remove(file);
   F().AnswerMessageBox(kAnswerYes);
-  exportServices->CancelAtPosition(0);
+  bool clicked = false;
+  exportServices->OnPosition([&](LONG) {
+    if (clicked || !progress.window()) return;
+    clicked = true;
+    HWND cancel = GetDlgItem(progress.window(), IDCANCEL);
+    PostMessageW(cancel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    PostMessageW(cancel, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  });
   page_->Save();
+  EXPECT_TRUE(clicked);
   EXPECT_FALSE(fs::exists(file));
   EXPECT_TRUE(page_->cancelled());
   EXPECT_EQ(Info(), "Saved File Location:\r\nC:\\My Documents\r\n\r\nExport canceled");
@@ -636,7 +666,10 @@ TEST_F(ExportPageTest, ARealExportOverLiechtenstein) {
   ole_ = nullptr;
   F().UnloadComponent(cookie_);
   cookie_ = 0;
+  DestroyWindow(host_window_);
+  exportServices->SetProgressWindow(nullptr);
   exportServices.reset();
+  platform::ui::Screen::UseHandheld();
 }
 
 // A component of the host's that answers the route services: two routes,

@@ -1,3 +1,4 @@
+#include "export/res/alt_export_page.h"
 #include "export/res/export_page.h"
 #include "export/res/resource.h"
 
@@ -10,5 +11,6 @@ void AddKelvoExportResources(platform::ui::ResourceModule& module) {
   AddKelvoExportDialogs(module);
   // The export page's template and strings replace the empty frame 216.
   AddExportPageResources(module);
+  AddAltExportPageStrings(module);
   AddKelvoExportImages(module);
 }

@@ -14,6 +14,7 @@
 
 #include "hostapp/exchange_button.h"
 #include "host/desktop_services.h"
+#include "host/map_items.h"
 #include "hostapp/hostapp.h"
 #include "hostapp/program_services.h"
 #include "platform/comobject.h"
@@ -146,6 +147,9 @@ class App final : public HostApp {
       shown_.push_back(true);
     }
     framework_ = std::make_unique<host::HostFramework>(host_);
+    framework_->SetRedrawHandler([this] {
+      if (map_) InvalidateRect(map_, nullptr, FALSE);
+    });
     return true;
   }
 
@@ -615,6 +619,7 @@ void App::PaintMap(HWND hwnd) {
   FillRect(hdc, &r, ground);
   DeleteObject(ground);
   host_.map().Draw(hdc, r);
+  framework_->items().Draw(hdc);  // the components' items over the map
   HGDIOBJ oldFont = SelectObject(hdc, font_);
   SIZE size{};
   GetTextExtentPoint32W(hdc, kCredit, static_cast<int>(std::char_traits<char16_t>::length(kCredit)), &size);
@@ -631,6 +636,17 @@ LRESULT App::MapMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   const bool mouse = (msg >= WM_MOUSEMOVE && msg <= WM_RBUTTONDBLCLK) || msg == WM_MOUSEWHEEL;
   if (mouse && hook_ && hook_(msg, wParam, lParam)) return 0;
   const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  // A component's tool holding the map takes the pointer before the pan,
+  // and the keys while the map has the focus.
+  if (msg == WM_LBUTTONDOWN) SetFocus(hwnd);
+  if (mouse && msg != WM_MOUSEWHEEL && !dragging_ &&
+      framework_->items().Mouse(msg, static_cast<LONG>(wParam), p)) {
+    if (msg == WM_LBUTTONDOWN) SetCapture(hwnd);
+    if (msg == WM_LBUTTONUP) ReleaseCapture();
+    if (msg == WM_MOUSEMOVE) ShowPointer(p);
+    return 0;
+  }
+  if ((msg == WM_KEYDOWN || msg == WM_KEYUP) && framework_->items().Key(msg, static_cast<LONG>(wParam))) return 0;
   switch (msg) {
     case WM_ERASEBKGND:
       return 1;

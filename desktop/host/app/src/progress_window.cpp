@@ -181,9 +181,9 @@ bool ProgressWindow::Pump() {
 void ProgressWindow::Close() {
   if (dialog_ && IsWindow(dialog_)) DestroyWindow(dialog_);
   dialog_ = nullptr;
-  for (HFONT* f : {&font_, &bold_}) {
-    if (*f) DeleteObject(*f);
-    *f = nullptr;
+  for (HGDIOBJ* o : {&font_, &bold_, &ground_}) {
+    if (*o) DeleteObject(*o);
+    *o = nullptr;
   }
 }
 
@@ -202,6 +202,14 @@ INT_PTR ProgressWindow::Message(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
     case WM_PAINT:
       Paint(hwnd);
       return TRUE;
+    case WM_CTLCOLORSTATIC: {
+      // The texts stand on the dialog's ground.
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      SetBkColor(dc, kSchemeColours[1]);
+      SetTextColor(dc, kSchemeColours[4]);
+      if (!ground_) ground_ = CreateSolidBrush(kSchemeColours[1]);
+      return reinterpret_cast<INT_PTR>(ground_);
+    }
     default:
       return FALSE;
   }

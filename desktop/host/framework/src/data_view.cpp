@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "holder.h"
+#include "host/connection_drawing.h"
 #include "state.h"
 
 namespace host {
@@ -58,6 +59,7 @@ HRESULT ServiceRequest(HostFramework::State& state, LONG kind, void* record, LON
   c.classCode = kFirstStyleClass + static_cast<std::uint32_t>(classes.size());
   std::copy_n(static_cast<const LONG*>(record), 6, c.record);
   classes.push_back(c);
+  RegisterComponentStyle(c.classCode, c.record);  // the host map draws the class from now on
   *answer = static_cast<LONG>(c.classCode);
   char line[160];
   std::snprintf(line, sizeof line, "FrameworkService_Request(3, {%d, %d, %d, %d, %d, %d}) = 0: class 0x%08X",

@@ -2,6 +2,10 @@
 // line, progress dialog and state value (host/export_services.h).
 #include "host/export_services.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
 #include "platform/variant.h"
 #include "state.h"
 
@@ -33,10 +37,13 @@ using platform::com::ComObject;
 using platform::com::NarrowFromBstr;
 
 constexpr char kDataUsage[] = "ZTS.DataDriver.DataUsage.Value";
+// The levels the host's map draws.
+constexpr LONG kMinHostLevel = 4;
+constexpr LONG kMaxHostLevel = 20;
 
 class ExportServicesComponent final
     : public ComObject<IVantrel_DataServer, IVantrel_FeatureTables, IVantrel_RouteLine, IVantrel_ProgressDialog,
-                       IVantrel_StateValue> {
+                       IVantrel_StateValue, IVantrel_Map2D_ShowBounds> {
  public:
   ExportServicesComponent(IUnknown* outer, std::weak_ptr<ExportServices::State> state)
       : ComObject(outer), state_(std::move(state)) {}
@@ -285,6 +292,36 @@ class ExportServicesComponent final
     });
   }
 
+  // --- The view brought onto bounds -------------------------------------------------------------
+  HRESULT Map2D_ShowBounds(DWORD top, DWORD left, DWORD bottom, DWORD right, LONG lowest, LONG highest) override {
+    auto s = state_.lock();
+    if (!s) return E_UNEXPECTED;
+    char line[160];
+    std::snprintf(line, sizeof line, "Map2D_ShowBounds(%08X %08X %08X %08X, %d, %d) = ", top, left, bottom, right,
+                  lowest, highest);
+    if (top > bottom || left > right || lowest > highest) {
+      s->Log(std::string(line) + Hr(E_INVALIDARG));
+      return E_INVALIDARG;
+    }
+    HostMap& map = s->host->map();
+    // The view's size: its centre lies at the middle of the rectangle the
+    // map was last drawn over, which starts at the window's corner.
+    const geoPoint centre{left + (right - left) / 2, top + (bottom - top) / 2};
+    map.SetCenter(centre);
+    const POINT middle = map.GeoToDevice(centre);
+    const std::uint64_t width = std::max<LONG>(1, 2 * middle.x), height = std::max<LONG>(1, 2 * middle.y);
+    const LONG low = std::clamp<LONG>(lowest, kMinHostLevel, kMaxHostLevel);
+    LONG level = std::clamp<LONG>(highest, kMinHostLevel, kMaxHostLevel);
+    for (; level > low; --level) {
+      map.SetMagnification(level);
+      const std::uint64_t units = map.UnitsPerPixel();
+      if (right - left <= width * units && bottom - top <= height * units) break;
+    }
+    map.SetMagnification(level);
+    s->Log(std::string(line) + "0 level " + std::to_string(level));
+    return S_OK;
+  }
+
   // --- State value ----------------------------------------------------------------------------
   HRESULT StateValue_Get(LONG* value) override {
     auto s = state_.lock();
@@ -307,7 +344,8 @@ class ExportServicesComponent final
                         {IID_IVantrel_FeatureTables, static_cast<IVantrel_FeatureTables*>(this)},
                         {IID_IVantrel_RouteLine, static_cast<IVantrel_RouteLine*>(this)},
                         {IID_IVantrel_ProgressDialog, static_cast<IVantrel_ProgressDialog*>(this)},
-                        {IID_IVantrel_StateValue, static_cast<IVantrel_StateValue*>(this)}});
+                        {IID_IVantrel_StateValue, static_cast<IVantrel_StateValue*>(this)},
+                        {IID_IVantrel_Map2D_ShowBounds, static_cast<IVantrel_Map2D_ShowBounds*>(this)}});
   }
 
  private:

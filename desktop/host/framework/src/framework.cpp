@@ -57,6 +57,7 @@ struct Held {
 HostFramework::HostFramework(HostObject& host) : state_(std::make_shared<State>(host)) {
   CreateFrameworkObject(state_, &state_->framework);
   state_->dataView = std::make_unique<DataView>(state_);
+  state_->items = std::make_unique<MapItems>(state_);
   auto* site = new ComponentSite(state_, kMapComponentCookie);
   CreateMapComponent(state_, site);
   State::Entry map;
@@ -79,6 +80,7 @@ HostFramework::~HostFramework() {
   std::vector<State::Entry> own;
   own.swap(state_->entries);
   state_->map = nullptr;
+  state_->items.reset();
   for (State::Entry& e : own) e.site->Identity()->Release();
   if (state_->framework) state_->framework->Release();
   state_->framework = nullptr;
@@ -88,6 +90,10 @@ HostFramework::~HostFramework() {
 IUnknown* HostFramework::framework() const { return state_->framework; }
 
 DataView& HostFramework::dataView() const { return *state_->dataView; }
+
+MapItems& HostFramework::items() const { return *state_->items; }
+
+void HostFramework::SetRedrawHandler(std::function<void()> redraw) { state_->redraw = std::move(redraw); }
 
 namespace {
 

@@ -39,8 +39,9 @@ HRESULT BoxText(const VARIANT& v, std::string* out) {
   return S_OK;
 }
 
-class FrameworkObject final : public ComObject<IVantrel_ComponentList, IVantrel_FrameworkService,
-                                               IVantrel_DocumentFolders, IVantrel_Views, IVantrel_MessageBox> {
+class FrameworkObject final
+    : public ComObject<IVantrel_ComponentList, IVantrel_FrameworkService, IVantrel_DocumentFolders, IVantrel_Views,
+                       IVantrel_MessageBox, IVantrel_FrameworkItems2, IVantrel_ToolFactory, IVantrel_ToolManager> {
  public:
   FrameworkObject(IUnknown* outer, std::weak_ptr<HostFramework::State> state)
       : ComObject(outer), state_(std::move(state)) {}
@@ -138,6 +139,38 @@ class FrameworkObject final : public ComObject<IVantrel_ComponentList, IVantrel_
     return s ? ServiceRequest(*s, kind, record, answer) : E_UNEXPECTED;
   }
 
+  // The item service, the tool factory and the tool manager (map_items.h).
+  HRESULT FrameworkItems2_Register(IUnknown* client, IUnknown** connection, IVantrel_HostRequests** items) override {
+    return Items([&](MapItems& m) { return m.Register(client, connection, items); });
+  }
+  HRESULT FrameworkItems2_Unregister(IUnknown* client) override {
+    return Items([&](MapItems& m) { return m.Unregister(client); });
+  }
+  HRESULT FrameworkItems2_RemoveAt(IUnknown* connection, geoPoint at, LONG value1, LONG value2) override {
+    return Items([&](MapItems& m) { return m.RemoveAt(connection, at, value1, value2); });
+  }
+  HRESULT FrameworkItems2_Announce(IUnknown* connection, LONG id1, LONG id2, LONG value1, LONG value2) override {
+    return Items([&](MapItems& m) { return m.Announce(connection, id1, id2, value1, value2); });
+  }
+  HRESULT FrameworkItems2_RedrawItem(IUnknown* connection, LONG id1, LONG id2, LONG kind) override {
+    return Items([&](MapItems& m) { return m.RedrawItem(connection, id1, id2, kind); });
+  }
+  HRESULT FrameworkItems2_RemoveItem(IUnknown* connection, LONG id1, LONG id2) override {
+    return Items([&](MapItems& m) { return m.RemoveItem(connection, id1, id2); });
+  }
+  HRESULT FrameworkItems2_ClearTool() override {
+    return Items([&](MapItems& m) { return m.ClearTool(); });
+  }
+  HRESULT FrameworkItems2_Redraw(LONG value) override {
+    return Items([&](MapItems& m) { return m.Redraw(value); });
+  }
+  HRESULT ToolFactory_Create(REFCLSID toolClass, IUnknown** tool) override {
+    return Items([&](MapItems& m) { return m.CreateTool(toolClass, tool); });
+  }
+  HRESULT ToolManager_SetMode(LONG mode) override {
+    return Items([&](MapItems& m) { return m.SetToolMode(mode); });
+  }
+
   HRESULT Views_GetShownWindow(SHORT* windowCookie) override {
     if (!windowCookie) return E_POINTER;
     auto s = state_.lock();
@@ -154,7 +187,10 @@ class FrameworkObject final : public ComObject<IVantrel_ComponentList, IVantrel_
                         {IID_IVantrel_FrameworkService, static_cast<IVantrel_FrameworkService*>(this)},
                         {IID_IVantrel_DocumentFolders, static_cast<IVantrel_DocumentFolders*>(this)},
                         {IID_IVantrel_Views, static_cast<IVantrel_Views*>(this)},
-                        {IID_IVantrel_MessageBox, static_cast<IVantrel_MessageBox*>(this)}});
+                        {IID_IVantrel_MessageBox, static_cast<IVantrel_MessageBox*>(this)},
+                        {IID_IVantrel_FrameworkItems2, static_cast<IVantrel_FrameworkItems2*>(this)},
+                        {IID_IVantrel_ToolFactory, static_cast<IVantrel_ToolFactory*>(this)},
+                        {IID_IVantrel_ToolManager, static_cast<IVantrel_ToolManager*>(this)}});
   }
 
  private:
@@ -165,6 +201,13 @@ class FrameworkObject final : public ComObject<IVantrel_ComponentList, IVantrel_
     const State::BoxAnswer a = s.boxAnswers.front();
     s.boxAnswers.pop_front();
     return a;
+  }
+
+  template <class F>
+  HRESULT Items(F&& call) {
+    auto s = state_.lock();
+    if (!s || !s->items) return E_UNEXPECTED;
+    return call(*s->items);
   }
 
   static IUnknown* Give(const HostFramework::State::Entry& e) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 
 #include "host/data_view.h"
 #include "host/framework.h"
+#include "host/map_items.h"
 #include "platform/comobject.h"
 
 namespace host {
@@ -51,6 +53,8 @@ struct HostFramework::State {
   IUnknown* framework = nullptr;  // the framework object's identity, one reference
   MapComponent* map = nullptr;    // inside its site's entry
   std::unique_ptr<DataView> dataView;  // holders' view and class (data_view.h)
+  std::unique_ptr<MapItems> items;     // components' items and the host's tools (map_items.h)
+  std::function<void()> redraw;        // the program's map view asks to be drawn again
 
   void Log(std::string line) { log.push_back(std::move(line)); }
   bool Withheld(SHORT cookie, const IID& iid) const {

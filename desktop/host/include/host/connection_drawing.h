@@ -5,6 +5,8 @@
 // cut never picks it.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/gdi.h"
 #include "ztdata/ztdata.h"
 
@@ -17,7 +19,20 @@ class HostMap;
 // (kind 10) and area (kind 12) it yields whose class has a style drawn at
 // that magnification: lines with the style's pen, areas filled with its
 // colour (not for area style 5, outline only) and outlined with its second
-// colour. Returns the items drawn; 0 when the query cannot begin.
+// colour. Items of a class the framework service gave a component (below)
+// are drawn in that class's record instead, at every magnification.
+// Returns the items drawn; 0 when the query cannot begin.
 int DrawConnection(ztDataConnection& connection, const HostMap& map, HDC dc, const RECT& rect);
+
+// The style records components asked the framework service for, by the
+// class it answered, for the process: (line colour, line width, -, -, fill
+// colour, fill on). An item of such a class with three points or more is an
+// area: filled in the fill colour when fill is on, then outlined in the
+// line colour; fewer points are a line.
+void RegisterComponentStyle(std::uint32_t classCode, const std::int32_t record[6]);
+// The record of a class, or null.
+const std::int32_t* ComponentStyle(std::uint32_t classCode);
+// Draws one item's device points in a component style.
+void PaintComponentItem(HDC dc, const POINT* points, int count, const std::int32_t record[6]);
 
 }  // namespace host

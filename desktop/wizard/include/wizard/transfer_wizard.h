@@ -122,6 +122,19 @@ class TransferWizard : public WizardFrame {
   // named `newName` of kind `newKind`: one point object each.
   void ReceiveWaypointsFromHandheld(int deviceKind, int target, const std::string& newName, int newKind);
 
+  // --- Routes to a handheld ---------------------------------------------------------
+  // Sends host route `routeId` to a handheld as a route file: for a Pocket
+  // PC "<name>.RTE" in its synchronised folder and a sync, otherwise
+  // "<name>.PDB" in the Palm database folder queued for `user`'s next
+  // HotSync (an empty user: the first). Asks before replacing a file (No:
+  // false, nothing said); reports the outcome. True when the file was
+  // written and handed on; false without the host's route interfaces.
+  bool SendRouteToHandheld(int deviceKind, int routeId, const std::string& user);
+  // The target record the route writer takes: the Palm OS settings' tile
+  // size, compression and DatabasePath, device code 1 (a Pocket PC's route
+  // file is the same Palm database).
+  ExportAreaInfo FillRouteExportSettings();
+
   // --- Folders kept for the run ---------------------------------------------------
   // The Palm OS DatabasePath with a backslash (read on first use).
   const std::string& PalmDatabaseFolder();

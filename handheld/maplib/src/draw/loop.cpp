@@ -13,6 +13,7 @@
 #include "platform/gdi_batch.h"
 #include "pick/pick.h"
 #include "proj/projection.h"
+#include "style/style.h"
 #include "tiles/cover.h"
 
 namespace maplib::draw {
@@ -69,7 +70,7 @@ void MapFillUncovered(const geoRect& r, MapViewRecord* map) {
   PutBE16(rec.data() + 14, 4);
   devPoint pts[4] = {{a.x, a.y}, {b.x, a.y}, {b.x, b.y}, {a.x, b.y}};
   Rotate(map, pts, 4);
-  gfxInitPrimitive(map->gc, rec.data());
+  style::InitPrimitive(map->gc, rec.data());
   view::DrawRequest req;
   req.map = map;
   req.points = pts;
@@ -93,7 +94,7 @@ void DrawLineMark(MapViewRecord* map, const Primitive& p, const geoRect& bounds,
   rec.data()[2] = p.colour2;
   rec.data()[3] = static_cast<UInt8>((shape ? shape->flags & 0xFF : 0) | 1);
   PutBE16(rec.data() + 14, 2);
-  gfxInitPrimitive(map->gc, rec.data());
+  style::InitPrimitive(map->gc, rec.data());
   view::DrawRequest req;
   req.map = map;
   req.count = 2;
@@ -136,7 +137,7 @@ void DrawAreaItem(MapViewRecord* map, const Primitive& p) {
   const auto* r = static_cast<const PrimBitmapRecord*>(p.record);
   rec.data()[3] = r ? r->bytes[0] : 0;
   PutBE16(rec.data() + 14, p.count);
-  gfxInitPrimitive(map->gc, rec.data());
+  style::InitPrimitive(map->gc, rec.data());
   view::DrawRequest req;
   req.map = map;
   req.points = pts.data();
@@ -161,7 +162,7 @@ void DrawPointItem(MapViewRecord* map, const Primitive& p) {
   rec.data()[9] = 1;
   rec.data()[12] = n;
   if (n) std::memcpy(rec.data() + 13, r->text, n);
-  gfxInitPrimitive(map->gc, rec.data());
+  style::InitPrimitive(map->gc, rec.data());
   view::DrawRequest req;
   req.map = map;
   req.points = &at;

@@ -31,7 +31,7 @@ void PutBE16(UInt8* p, UInt16 v) {
 }
 
 void DrawFeature(MapViewRecord* map, tiles::TileRecord tile, tiles::Feature f, const view::TileTransform& t) {
-  gfxInitPrimitive(map->gc, f.data);
+  style::InitPrimitive(map->gc, f.data);
   view::DrawRequest req;
   req.map = map;
   req.tile = tile;
@@ -64,7 +64,7 @@ void DrawBackground(MapViewRecord* map, const tiles::TileHeader& h, const geoRec
   const UInt8 pts[8] = {0, 0, 0, 255, 255, 255, 255, 0};
   for (int i = 0; i < 8; ++i) rec[16 + i] = pts[i];
   const tiles::Feature f{rec, sizeof rec};
-  gfxInitPrimitive(map->gc, rec);
+  style::InitPrimitive(map->gc, rec);
   view::DrawRequest req;
   req.map = map;
   req.transform = &t;

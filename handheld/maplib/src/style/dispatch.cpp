@@ -36,8 +36,7 @@ MAP_API void gfxDeInit() {
   DeInitDeclutterBuffer();
 }
 
-MAP_API void gfxInitPrimitive(GfxContext* gc, const UInt8* feature) {
-  MAP_LOCK();
+void style::InitPrimitive(GraphicsContext* gc, const UInt8* feature) {
   if (!gc) return;
   if (!feature) {
     gc->draw = nullptr;
@@ -61,6 +60,11 @@ MAP_API void gfxInitPrimitive(GfxContext* gc, const UInt8* feature) {
       gc->draw = style::DrawNothing;
       break;
   }
+}
+
+MAP_API void gfxInitPrimitive(GfxContext* gc, const UInt8* feature) {
+  MAP_LOCK();
+  style::InitPrimitive(gc, feature);
 }
 
 MAP_API void BeginDrawResources() {

@@ -39,6 +39,10 @@ Style StyleOf(FeatureRef feature);
 
 // --- Draw routines -------------------------------------------------------------
 
+// gfxInitPrimitive without the library lock, for the draw loop, which holds
+// it for the whole draw: the routine that draws `feature` by its kind.
+void InitPrimitive(GraphicsContext* gc, const UInt8* feature);
+
 void DrawAreaFeature(GraphicsContext* gc, FeatureRef feature, const DrawRequest& request);
 void DrawLineFeature(GraphicsContext* gc, FeatureRef feature, const DrawRequest& request);
 void DrawPointFeature(GraphicsContext* gc, FeatureRef feature, const DrawRequest& request);

@@ -8,8 +8,8 @@
 // Per piece (pass states): BeginPiece 1; BeginPass 2, the grouping pass over
 // the areas; EndPass 3, the collecting pass over everything; EndPass 4, the
 // piece laid out; then CommitPiece (road records at level 12 and up with a
-// road source) or DiscardPiece. Finish links the road records and writes the
-// file.
+// road source) or DiscardPiece. Finish links the road records, writes the
+// file and answers its number of bytes (0 when no map was written).
 #pragma once
 
 #include <cstdint>
@@ -165,6 +165,7 @@ class PalmSerializer2 final : public CDSerializer {
   std::string mapName_;
   std::unique_ptr<cmap::CMapWriter> writer_;
   CFile* output_ = nullptr;
+  std::string file_;  // the database file Open made
   host::HostObject* host_ = nullptr;
   std::unique_ptr<ExportAreaInfo> areaInfo_;
   const std::uint8_t* descriptor_ = nullptr;

@@ -94,6 +94,7 @@ bool RenameArea(CKelvoExport_Component& c, SavedAreaLists& lists, LONG index, co
 // The current map's file read back: its tiles become the selected areas
 // and the view is moved to the whole map.
 void ShowCurrentMapAreas(CKelvoExport_Component& c, SavedAreaLists& lists);
-// Asks the host's map view to show `rect`; 0, the host's answer, or
-// 0x80004005 without a map view or for a rectangle off the globe.
+// Asks the host's map view to show `rect` (its bounds, at the highest level
+// from 0 to 31 at which it fits); the host's answer, or 0x80004005 without
+// the view's bounds call or for a rectangle off the globe.
 HRESULT ZoomToRect(CKelvoExport_Component& c, const geoRect& rect);

@@ -54,6 +54,7 @@ class ProgressWindow final : public host::ExportServices::ProgressWindow {
   HWND dialog_ = nullptr;
   HFONT font_ = nullptr;
   HFONT bold_ = nullptr;
+  HBRUSH ground_ = nullptr;
   std::u16string caption_;
   bool picture_ = false;
   bool cancelled_ = false;

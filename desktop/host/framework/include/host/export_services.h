@@ -1,7 +1,11 @@
 // The host's services that an export run reaches besides the map view: the
 // data server {3C4C4883} (the drawing engine, the data sets, the draw
 // state, the host object), the feature tables {64A315A3}, the route line
-// {39D7B682}, the progress dialog {602FDBD1} and a state value {A810C3E1}.
+// {39D7B682}, the progress dialog {602FDBD1} and a state value {A810C3E1};
+// and the map view brought onto a rectangle's bounds
+// (IVantrel_Map2D_ShowBounds: centred on them at the highest level they
+// fit in the view of the map's last draw, logged "Map2D_ShowBounds(top
+// left bottom right, lowest, highest) = 0 level L").
 // One component of the framework's list answers them all, the host's own,
 // with cookie kExportServicesCookie, listed while an ExportServices lives.
 //

@@ -36,6 +36,7 @@
 // Apartment-threaded: one thread, the one that made it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,7 @@ class ConnectionPoint;
 namespace host {
 
 class DataView;
+class MapItems;
 
 // Cookies: loaded components count from 1; the host's own from here.
 inline constexpr SHORT kMapComponentCookie = 1001;
@@ -69,6 +71,11 @@ class HostFramework {
   IUnknown* framework() const;
   // The map view data-connection holders are announced to (data_view.h).
   DataView& dataView() const;
+  // The components' items on the map and the host's tools (map_items.h).
+  MapItems& items() const;
+  // What the framework calls when the map view is to be drawn again (the
+  // program invalidates its map window); none by default.
+  void SetRedrawHandler(std::function<void()> redraw);
 
   // Registers a component library as a setup program would: loads it by
   // its path, calls its "DllRegisterServer" (or "DllUnregisterServer") and

@@ -1293,6 +1293,24 @@ struct IVantrel_MapDrawing : IUnknown {
 };
 
 // ---------------------------------------------------------------------------
+// The map view brought onto a rectangle: its bounds in geoPoint units (top
+// and bottom are y values, north first) and the range of zoom levels the
+// host may choose from. The host centres the view on the bounds at the
+// highest level of that range (and of its own) at which they fit in the
+// view, or at the lowest when they fit at none. E_INVALIDARG for bounds
+// whose top is below their bottom or whose left is east of their right, or
+// an empty range.
+inline constexpr IID IID_IVantrel_Map2D_ShowBounds = hostcom::Guid("{8E4C2A51-7D3B-4F06-9B1E-5A2C60D4F713}");
+
+struct IVantrel_Map2D_ShowBounds : IUnknown {
+  virtual HRESULT Map2D_ShowBounds(DWORD top, DWORD left, DWORD bottom, DWORD right, LONG lowest,
+                                   LONG highest) = 0;  // 1
+
+ protected:
+  ~IVantrel_Map2D_ShowBounds() = default;
+};
+
+// ---------------------------------------------------------------------------
 // The host's display settings: which kinds of map item its views show. The
 // export switches two of them while its tab is up (the outlines of its own
 // selection on, the quadrangle borders off) and puts them back after. The
@@ -1337,3 +1355,87 @@ struct IVantrel_MapDrawingTables : IVantrel_MapDrawing {
  protected:
   ~IVantrel_MapDrawingTables() = default;
 };
+
+// ---------------------------------------------------------------------------
+// A host route as the transfer wizard sends it to a handheld: route access
+// {1101BEE2} opens a route by its id and gives its summary; route items
+// {B2C3F545} give the opened route's itinerary items, vias and shape points.
+// A route stays open for the life of the host's route (there is no close).
+// Positions are host pairs (x, y) as geoPoint.
+inline constexpr IID IID_IVantrel_RouteAccess = hostcom::Guid("{1101BEE2-6BD9-11D5-8736-00E0293397F1}");
+inline constexpr IID IID_IVantrel_RouteItems = hostcom::Guid("{B2C3F545-6C83-11D5-8736-00E0293397F1}");
+
+// The summary's route types.
+inline constexpr LONG kVantrelRouteRoad = 0;
+inline constexpr LONG kVantrelRouteDirect = 1;
+
+// Text fields are zero-terminated 8-bit texts; a caller names how many
+// characters it takes (at most the field's size less one).
+inline constexpr LONG kVantrelRouteTextChars = 1024;
+
+struct VantrelRouteSummary {
+  char name[kVantrelRouteTextChars];
+  LONG totalTime;  // seconds
+  double km;       // total distance
+  LONG type;       // kVantrelRouteRoad or kVantrelRouteDirect
+  LONG items;
+  LONG vias;
+  LONG shapePoints;
+};
+
+// Fields of an itinerary item by mask bit; a field outside the mask is left
+// as it was. 0x3FFFF asks for every field.
+inline constexpr LONG kVantrelItemText = 0x1;
+inline constexpr LONG kVantrelItemTime = 0x2;
+inline constexpr LONG kVantrelItemKm = 0x4;
+inline constexpr LONG kVantrelItemTurn = 0x8;
+inline constexpr LONG kVantrelItemHeading = 0x10;
+inline constexpr LONG kVantrelItemAll = 0x3FFFF;
+
+struct VantrelRouteItem {
+  char text[kVantrelRouteTextChars];
+  LONG time;       // seconds of this item's leg
+  double km;       // length of this item's leg
+  LONG turn;       // 1 straight on, 2 right, 3 left, 4 sharp right, 5 sharp left, 6 bear right, 7 bear left,
+                   // 8 U-turn, 9 other
+  double heading;  // degrees clockwise from north
+};
+
+// Fields of a via by mask bit; 511 asks for every field.
+inline constexpr LONG kVantrelViaName = 0x1;
+inline constexpr LONG kVantrelViaPosition = 0x2;
+inline constexpr LONG kVantrelViaAll = 511;
+
+struct VantrelRouteVia {
+  char name[kVantrelRouteTextChars];
+  geoPoint position;
+};
+
+struct IVantrel_RouteAccess : IUnknown {
+  // 1: opens route `routeId`; *handle names it to both interfaces.
+  virtual HRESULT RouteAccess_Open(LONG routeId, LONG* handle) = 0;
+  // 2: the route's summary; the name takes at most `limit` characters.
+  virtual HRESULT RouteAccess_Summary(LONG handle, LONG limit, VantrelRouteSummary* summary) = 0;
+
+ protected:
+  ~IVantrel_RouteAccess() = default;
+};
+
+struct IVantrel_RouteItems : IUnknown {
+  // 1: itinerary item `index` (from 0), the fields of `mask`; the text takes
+  // at most kVantrelRouteTextChars - 1 characters.
+  virtual HRESULT RouteItems_Item(LONG handle, LONG index, LONG mask, VantrelRouteItem* item) = 0;
+  // 2: a further value the host keeps for item `index` (the handheld keeps it
+  // as the item's via mark: non-zero where the item is at a via).
+  virtual HRESULT RouteItems_ItemValue(LONG handle, LONG index, LONG* value) = 0;
+  // 3: the index of the shape point where item `index`'s leg ends.
+  virtual HRESULT RouteItems_ShapeIndex(LONG handle, LONG index, LONG* shapeIndex) = 0;
+  // 4: via `index`, the fields of `mask`.
+  virtual HRESULT RouteItems_Via(LONG handle, LONG index, LONG mask, VantrelRouteVia* via) = 0;
+  // 5: shape point `index`.
+  virtual HRESULT RouteItems_Shape(LONG handle, LONG index, geoPoint* position) = 0;
+
+ protected:
+  ~IVantrel_RouteItems() = default;
+};
+using HostRouteExport = IVantrel_RouteItems;

@@ -116,7 +116,10 @@ class CKelvoExport_Control final
   LONG RequestQueueMapFile(const std::string& name, bool queue, LONG* value);        // 14
   LONG RequestShowSavedArea(LONG index);                                             // 15
   LONG RequestDeleteArea(LONG index);                                                // 16, preview mode
-  LONG RequestDeleteFile(const std::string& name);                                   // 16, grid mode
+  // 16, grid mode: the file of `name` + "-Map" deleted after the user's
+  // confirmation. Below 0: no such file (or the code of another failure);
+  // 1: the user kept it (an I4 answer is passed on as it is); 0: deleted.
+  LONG RequestDeleteFile(const std::string& name);
   LONG RequestRenameArea(LONG item, const std::string& name, LONG* renamed);         // 17
   LONG RequestZoom(LONG zoom);                                                       // 18
   LONG RequestShowCurrentMapAreas();                                                 // 19

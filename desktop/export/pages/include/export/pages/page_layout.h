@@ -47,6 +47,21 @@ struct ControlPlacement {
 std::vector<ControlPlacement> PlaceExportPage(const RECT& client, const std::map<int, SIZE>& sizes, bool savedLayout,
                                               bool palmUser);
 
+// The alternate page's arrangement (dialog 228), from the current sizes of
+// 226, 228, 231, 214, 216, 223, 250, 254 and 255. Select column: top
+// margin 12, left 6, row gap 1; 226, 228 and 231 stacked at the column's
+// width less 8, then 214 and 216 in one row, the pair centred as if 3
+// apart with 216 placed 1 right of 214. File column: top margin 12, left
+// 6, right 8, gaps 3; 250 at the top left, as wide as the column less 6,
+// 8, 3 and the width of 255; 230 two gaps below it and 205 a gap below
+// that, both of 250's size; Save 254 at the top right with 235 and 234
+// right of it a gap apart; 255 and 215 stacked below, each as wide as three
+// Save buttons and two gaps.
+std::vector<ControlPlacement> PlaceAltExportPage(const RECT& client, const std::map<int, SIZE>& sizes);
+
+// The current sizes of the controls PlaceAltExportPage reads.
+std::map<int, SIZE> AltExportPageControlSizes(HWND page);
+
 // The current sizes of the page's controls that PlaceExportPage reads.
 std::map<int, SIZE> ExportPageControlSizes(HWND page);
 

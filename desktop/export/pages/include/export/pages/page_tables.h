@@ -57,3 +57,18 @@ HWND LastTabRow(HWND page, std::span<const TabOrderRow> rows);
 HWND NextTabRow(HWND page, std::span<const TabOrderRow> rows, HWND w);
 HWND PreviousTabRow(HWND page, std::span<const TabOrderRow> rows, HWND w);
 bool IsTabRow(std::span<const TabOrderRow> rows, int id);
+
+// The edit or combo window inside a ComboBoxEx is a row's tab target, so
+// it gets the keys the page template gives its direct children: Tab,
+// Enter and Escape go to `keys` (and are swallowed as characters), mouse
+// moves are relayed to its tooltip window. Windows already subclassed are
+// left as they are.
+class PageKeys;
+void SubclassTabTargets(PageKeys& keys, HWND page, std::span<const TabOrderRow> rows);
+// Forgets the windows subclassed for `keys` (its page is going away).
+void ForgetTabTargets(const PageKeys& keys);
+// A tooltip reacts only to the mouse moves relayed to it, and only the
+// page's subclassed children relay theirs: the windows of `rows` that are
+// neither (such as a read-only field outside the tab order) get a hook that
+// relays their moves to the tooltip of `keys` and does nothing else.
+void RelayToolTipMoves(PageKeys& keys, HWND page, std::span<const ToolTipRow> rows);
