@@ -244,6 +244,61 @@ TEST(TileDecode, PointsOnTheDrawPathUseOriginAndFixedSteps) {
   EXPECT_FALSE(FeatureGetPoints(Feature{}, &n, pts, 4, 0x10000, 0x10000, devPoint{0, 0}, nullptr));
 }
 
+// Shapes long enough to be placed eight points at a time, with steps on both
+// sides of the 2^24 below which that holds, and origins where the sum wraps:
+// every point where the formula puts it, into both point types, and a
+// capacity one short refused.
+TEST(TileDecode, LongShapesPlaceEveryPointByTheFormula) {
+  std::mt19937 rng(69);
+  std::uniform_int_distribution<int> unit(0, 255);
+  mapbuilder::Tile t = mapbuilder::Tile::Spanning(kBox);
+  std::vector<int> ids;
+  std::vector<std::vector<mapbuilder::Pt>> shapes;
+  for (int n : {7, 8, 9, 16, 37, 255}) {
+    std::vector<mapbuilder::Pt> pts;
+    for (int i = 0; i < n; ++i) pts.push_back({static_cast<std::uint8_t>(unit(rng)), static_cast<std::uint8_t>(unit(rng))});
+    pts.front() = {255, 0};
+    pts.back() = {0, 255};
+    ids.push_back(t.AddShape({.kind = 3, .classCode = 0x11040000, .points = pts}));
+    shapes.push_back(pts);
+  }
+  std::vector<std::uint16_t> off;
+  const Bytes bytes = t.Encode(&off);
+  const TileRecord rec{bytes.data(), static_cast<UInt32>(bytes.size())};
+  std::uniform_int_distribution<UInt32> anyStep(0, 0x2000000);
+  const std::vector<UInt32> steps = {0, 1, 0xFFFF, 0x10000, 0x28000, 0xFFFFFF, 0x1000000, 0x1000001, 0xFFFFFFFF};
+  const std::vector<devPoint> origins = {{0, 0}, {-10, 20}, {INT32_MAX - 100, INT32_MIN + 5}, {INT32_MIN, INT32_MAX}};
+  for (int round = 0; round < 200; ++round) {
+    const UInt32 xstep = round < 81 ? steps[round % 9] : anyStep(rng);
+    const UInt32 ystep = round < 81 ? steps[round / 9] : anyStep(rng);
+    const devPoint origin = origins[static_cast<std::size_t>(round) % origins.size()];
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+      const Feature f = TilePointer(rec, off.at(static_cast<std::size_t>(ids[k])));
+      const auto& want = shapes[k];
+      std::vector<devPoint> dev(want.size());
+      std::vector<POINT> gdi(want.size());
+      UInt16 n1 = 0, n2 = 0;
+      const UInt16 room = static_cast<UInt16>(want.size());
+      ASSERT_TRUE(FeatureGetPoints(f, &n1, dev.data(), room, xstep, ystep, origin, nullptr));
+      ASSERT_TRUE(FeatureGetPoints(f, &n2, gdi.data(), room, xstep, ystep, origin, nullptr));
+      ASSERT_EQ(n1, want.size());
+      ASSERT_EQ(n2, want.size());
+      for (std::size_t i = 0; i < want.size(); ++i) {
+        const auto x = static_cast<Int32>(static_cast<UInt32>(origin.x) +
+                                          static_cast<UInt32>((std::uint64_t{want[i].x} * xstep) >> 16));
+        const auto y = static_cast<Int32>(static_cast<UInt32>(origin.y) +
+                                          static_cast<UInt32>((std::uint64_t{want[i].y} * ystep) >> 16));
+        ASSERT_EQ(dev[i].x, x) << "steps " << xstep << " " << ystep << " shape " << k << " point " << i;
+        ASSERT_EQ(dev[i].y, y) << "steps " << xstep << " " << ystep << " shape " << k << " point " << i;
+        ASSERT_EQ(gdi[i].x, x) << "point " << i;
+        ASSERT_EQ(gdi[i].y, y) << "point " << i;
+      }
+      EXPECT_FALSE(FeatureGetPoints(f, &n1, dev.data(), static_cast<UInt16>(room - 1), xstep, ystep, origin, nullptr));
+      EXPECT_EQ(n1, 0);
+    }
+  }
+}
+
 TEST(TileDecode, NamesJoinedAndLineNameIsLittleEndian) {
   StreetTile s;
   char text[256];

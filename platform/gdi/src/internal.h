@@ -291,10 +291,17 @@ Target TargetOf(const DC& dc);
 // pixels long, of lengths that vary from row to row: they are stored four at
 // a time, the last four overlapping the ones before (two for runs of two or
 // three), so that no loop over the last few pixels has to guess its length.
+// A long run (a background's rows) goes sixteen pixels a turn.
 inline void FillValues(std::uint32_t* r, int n, std::uint32_t v) {
   if (n >= 4) {
     const std::uint32_t four[4] = {v, v, v, v};
     int i = 0;
+    for (; i + 16 <= n; i += 16) {
+      std::memcpy(r + i, four, sizeof four);
+      std::memcpy(r + i + 4, four, sizeof four);
+      std::memcpy(r + i + 8, four, sizeof four);
+      std::memcpy(r + i + 12, four, sizeof four);
+    }
     for (; i + 4 <= n; i += 4) std::memcpy(r + i, four, sizeof four);
     if (i < n) std::memcpy(r + n - 4, four, sizeof four);
   } else if (n >= 2) {

@@ -2,11 +2,16 @@
 // locked record through bounded readers; see tile.h for the contract.
 #include "tiles/tile.h"
 
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 #include <vector>
 
 #include "proj/rotation.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace maplib::tiles {
 namespace {
@@ -247,6 +252,43 @@ bool TurnsNearCentre(UInt32 xstep, UInt32 ystep, devPoint origin, devPoint centr
 
 namespace {
 
+// Stored points n (bx, by at data[2 i], data[2 i + 1]) placed at origin +
+// (b * step) >> 16, each coordinate wrapping in 32 bits. A zoomed-out street
+// is a hundred points, and every point of every line drawn comes through
+// here: eight at a time where both steps are below 2^24. There step =
+// hi 2^16 + lo with hi below 2^8, so that b hi (below 2^16) and the top half
+// of b lo are exact in 16-bit lanes, and (b * step) >> 16 is their sum.
+template <typename P>
+void PlacePoints(const UInt8* data, UInt16 n, P* out, UInt32 xstep, UInt32 ystep, devPoint origin) {
+  UInt16 i = 0;
+#if defined(__SSE2__)
+  static_assert(sizeof(P) == 8 && sizeof(out->x) == 4 && offsetof(P, y) == 4, "two 32-bit coordinates");
+  if (xstep < (1u << 24) && ystep < (1u << 24)) {
+    auto lanes = [](UInt32 x, UInt32 y) { return _mm_set1_epi32(static_cast<int>((x & 0xFFFFu) | (y << 16))); };
+    const __m128i hi = lanes(xstep >> 16, ystep >> 16), lo = lanes(xstep & 0xFFFFu, ystep & 0xFFFFu);
+    const __m128i at = _mm_set_epi32(origin.y, origin.x, origin.y, origin.x);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 2 * i));
+      const __m128i b0 = _mm_unpacklo_epi8(b, zero), b1 = _mm_unpackhi_epi8(b, zero);
+      const __m128i d0 = _mm_add_epi16(_mm_mullo_epi16(b0, hi), _mm_mulhi_epu16(b0, lo));
+      const __m128i d1 = _mm_add_epi16(_mm_mullo_epi16(b1, hi), _mm_mulhi_epu16(b1, lo));
+      auto* const to = reinterpret_cast<__m128i*>(out + i);
+      _mm_storeu_si128(to, _mm_add_epi32(_mm_unpacklo_epi16(d0, zero), at));
+      _mm_storeu_si128(to + 1, _mm_add_epi32(_mm_unpackhi_epi16(d0, zero), at));
+      _mm_storeu_si128(to + 2, _mm_add_epi32(_mm_unpacklo_epi16(d1, zero), at));
+      _mm_storeu_si128(to + 3, _mm_add_epi32(_mm_unpackhi_epi16(d1, zero), at));
+    }
+  }
+#endif
+  for (; i < n; ++i) {
+    const std::uint64_t dx = (std::uint64_t{data[2 * i]} * xstep) >> 16;
+    const std::uint64_t dy = (std::uint64_t{data[2 * i + 1]} * ystep) >> 16;
+    out[i].x = static_cast<Int32>(static_cast<UInt32>(origin.x) + static_cast<UInt32>(dx));
+    out[i].y = static_cast<Int32>(static_cast<UInt32>(origin.y) + static_cast<UInt32>(dy));
+  }
+}
+
 template <typename P>
 bool PointsInto(Feature f, UInt16* count, P* out, UInt16 capacity, UInt32 xstep, UInt32 ystep, devPoint origin,
                 const PointRotation* rotation) {
@@ -276,12 +318,23 @@ bool PointsInto(Feature f, UInt16* count, P* out, UInt16 capacity, UInt32 xstep,
     if (count) *count = n;
     return ok;
   }
-  const bool ok = ForEachPoint(f, &n, out ? capacity : 0, [&](UInt16 i, UInt8 bx, UInt8 by) {
-    const std::uint64_t dx = (std::uint64_t{bx} * xstep) >> 16;
-    const std::uint64_t dy = (std::uint64_t{by} * ystep) >> 16;
-    out[i].x = static_cast<Int32>(static_cast<UInt32>(origin.x) + static_cast<UInt32>(dx));
-    out[i].y = static_cast<Int32>(static_cast<UInt32>(origin.y) + static_cast<UInt32>(dy));
-  });
+  bool ok = false;
+  if (out && f && !FeatureIsLabel(f)) {
+    // A shape's points, as ForEachPoint would hand them over, placed at once.
+    if (count) *count = 0;
+    ShapeHeader h;
+    if (!ShapeReadHeader(f, &h) || h.points > capacity) return false;
+    PlacePoints(f.data + 16, h.points, out, xstep, ystep, origin);
+    n = h.points;
+    ok = true;
+  } else {
+    ok = ForEachPoint(f, &n, out ? capacity : 0, [&](UInt16 i, UInt8 bx, UInt8 by) {
+      const std::uint64_t dx = (std::uint64_t{bx} * xstep) >> 16;
+      const std::uint64_t dy = (std::uint64_t{by} * ystep) >> 16;
+      out[i].x = static_cast<Int32>(static_cast<UInt32>(origin.x) + static_cast<UInt32>(dx));
+      out[i].y = static_cast<Int32>(static_cast<UInt32>(origin.y) + static_cast<UInt32>(dy));
+    });
+  }
   if (count) *count = n;
   if (!ok) return false;
   if (rotation && n) {
