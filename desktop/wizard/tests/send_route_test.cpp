@@ -36,6 +36,7 @@
 #include "testing/sampletown.h"
 #include "wizard/codes.h"
 #include "wizard/handheld_files.h"
+#include "send_sync_standins.h"
 #include "wizard_fixture.h"
 
 namespace {
@@ -136,18 +137,11 @@ class SendRoute : public WizardTest {
     fs::create_directories(Desktop("Sync"));
     fs::create_directories(handheld_.path() / "My Documents");
     InstallAide("Ann\nBob\n");
-    // ActiveSync's sync manager: the synchronised folder goes to the
-    // handheld's "\My Documents".
-    platform::shell::RegisterShellHandler("syncmgr.exe", [this](const platform::shell::ShellRequest&) {
-      for (const auto& e : fs::directory_iterator(Desktop("Sync")))
-        fs::copy_file(e.path(), handheld_.path() / "My Documents" / e.path().filename(),
-                      fs::copy_options::overwrite_existing);
-      return syncAnswer_;
-    });
+    sync_ = std::make_unique<sync_standins::ActiveSync>(Desktop("Sync"), handheld_.path() / "My Documents");
     platform::shell::ClearShellRequests();
   }
   void TearDown() override {
-    platform::shell::UnregisterShellHandler("syncmgr.exe");
+    sync_.reset();
     platform::shell::ClearShellRequests();
     platform::SimulateDiskFullAfter(-1);
     classlib::SetClockForTests(std::nullopt);
@@ -228,8 +222,12 @@ class SendRoute : public WizardTest {
   static constexpr char kSyncKey[] =
       "Software\\Microsoft\\Windows CE Services\\Partners\\Pocket\\Services\\Synchronization";
   testing_support::TempDir handheld_;
+  void HotSync() {
+    sync_standins::HotSync(Desktop("PalmDesktop"), handheld_.path() / "My Documents", Desktop("Route Transfer"));
+  }
+
   std::unique_ptr<host::RouteExportHost> exports_;
-  int syncAnswer_ = 42;
+  std::unique_ptr<sync_standins::ActiveSync> sync_;
 };
 
 // The lines the handheld's loader prints for what the file should hold.
@@ -335,16 +333,20 @@ TEST_F(SendRoute, ARouterRouteArrivesAsTheDriversDatabaseAndLoadsOnTheHandheld) 
       EXPECT_NEAR(sent[i].y, routerItems[i].y, 2000.0) << i;
     }
     EXPECT_EQ(record.substr(76 + 60 * sent.size()), router.substr(76 + 60 * sent.size()));
-    std::ofstream(Desktop("PalmDesktop") / "Queue.txt");
+    // On the handheld after its sync: names cut to 31 characters, compass
+    // directions, times, feet, positions, vias, shape.
+    if (c.kind == kPalmOS) {
+      HotSync();
+      EXPECT_EQ(Queue(), "");
+      EXPECT_EQ(Bytes(Desktop("Route Transfer") / c.file.filename()), Bytes(c.file)) << "and back to the desktop";
+    }
+    const std::vector<std::string> loaded = LoadOnHandheld(c.file.filename().string());
+    EXPECT_EQ(loaded, Expected(record));
+    ASSERT_GE(loaded.size(), 3u);
+    EXPECT_EQ(loaded[0].substr(0, 38), "route Harbor Falls across town by the|");
+    EXPECT_EQ(loaded[2].substr(0, 37), "item Turn onto the long avenue that |");
   }
-  // On the handheld (the sync put the Pocket PC's file there): names cut to
-  // 31 characters, compass directions, times, feet, positions, vias, shape.
-  const std::vector<std::string> loaded = LoadOnHandheld("Harbor Falls across town by the roads.RTE");
-  const std::vector<std::string> expected = Expected(Record0(Bytes(cases[1].file)));
-  EXPECT_EQ(loaded, expected);
-  ASSERT_GE(loaded.size(), 3u);
-  EXPECT_EQ(loaded[0].substr(0, 38), "route Harbor Falls across town by the|");
-  EXPECT_EQ(loaded[2].substr(0, 37), "item Turn onto the long avenue that |");
+  EXPECT_EQ(sync_->runs(), 1);
 }
 
 // Three corners of West Oakland streets from the OSM host: places where
@@ -567,7 +569,7 @@ TEST_F(SendRoute, TheSyncOrHotSyncStepFailing) {
   const LONG id = exports_->AddRoute(SmallRoute("Trip"));
   {
     TestWizard w(Host(), "Swapkit", nullptr);
-    syncAnswer_ = 2;  // the sync manager is not there
+    sync_->SetAnswer(2);  // the sync manager is not there
     F().ClearLog();
     EXPECT_FALSE(w.SendRouteToHandheld(kPocketPC, id, ""));
     EXPECT_EQ(Boxes(), std::vector<std::string>{kFailedBox});

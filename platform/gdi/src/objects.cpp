@@ -16,10 +16,15 @@ constexpr int kMaxSide = 8192;
 struct State {
   std::unordered_set<Object*> objects;
   std::unordered_set<DC*> dcs;
-  // The last context and object found: drawing calls look up the same few
-  // handles again and again. Cleared when that one is removed.
+  // The last context and the last few objects found: drawing calls look up
+  // the same few handles again and again (a map draw selects a street's pen
+  // and puts the one before it back, street after street). An entry is
+  // cleared when its object or context is removed, so a handle found here
+  // is always live.
   DC* lastDC = nullptr;
-  Object* lastObject = nullptr;
+  static constexpr unsigned kRecent = 4;
+  Object* recent[kRecent] = {};
+  unsigned nextRecent = 0;
   std::unique_ptr<Bitmap> screen;
   int screenDCs = 0;
   std::map<HWND, Bitmap*> windows;
@@ -60,8 +65,11 @@ Bitmap* Screen() {
 }
 
 void Forget(Object* o) {
-  if (S().lastObject == o) S().lastObject = nullptr;
-  S().objects.erase(o);
+  State& s = S();
+  for (Object*& r : s.recent) {
+    if (r == o) r = nullptr;
+  }
+  s.objects.erase(o);
 }
 
 Object* Register(Object* o) {
@@ -196,9 +204,12 @@ BatchPause::~BatchPause() {
 Object* FindObject(HGDIOBJ h) {
   auto* o = reinterpret_cast<Object*>(h);
   State& s = S();
-  if (o != nullptr && o == s.lastObject) return o;
+  if (o == nullptr) return nullptr;
+  for (Object* r : s.recent) {
+    if (r == o) return o;
+  }
   if (!s.objects.count(o)) return nullptr;
-  s.lastObject = o;
+  s.recent[s.nextRecent++ % State::kRecent] = o;
   return o;
 }
 

@@ -6,9 +6,14 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 #include "internal.h"
 #include "outline.h"
 #include "platform/gdi_fill.h"
+#include "platform/gdi_testing.h"
 
 namespace platform::gdi {
 namespace {
@@ -425,6 +430,56 @@ constexpr std::array<ShortWalk, (2 * kShortSteps + 1) * (2 * kShortSteps + 1)> M
 }
 constexpr auto kShortWalks = MakeShortWalks();
 
+// A stretch of a polyline along a row (Axis 0: x moves, y stays) or a column
+// (Axis 1), the moving coordinate going up (Up) or down: from p on, the last
+// point such that each point up to it has its predecessor's fixed coordinate,
+// moves on the same way or not at all, and stays within `bound` (the grown
+// view's far edge that way). Zoomed out, most of a street's points are such
+// stretches (WideChain::Inside).
+template <int Axis, bool Up>
+const POINT* StretchEndOneByOne(const POINT* p, const POINT* end, int bound) {
+  for (; p + 1 != end; ++p) {
+    const int fixed0 = Axis == 0 ? p[0].y : p[0].x, fixed1 = Axis == 0 ? p[1].y : p[1].x;
+    const int moved0 = Axis == 0 ? p[0].x : p[0].y, moved1 = Axis == 0 ? p[1].x : p[1].y;
+    if (fixed1 != fixed0 || (Up ? (moved1 < moved0 || moved1 > bound) : (moved1 > moved0 || moved1 < bound))) break;
+  }
+  return p;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QARN_GDI_STRETCH_AVX2 1
+// The same four points at a time: each point against its predecessor in one
+// comparison of eight lanes, and only the fourth against the bound (the
+// points before it lie between it and the start).
+template <int Axis, bool Up>
+__attribute__((target("avx2"))) const POINT* StretchEndByFours(const POINT* p, const POINT* end, int bound) {
+  static_assert(sizeof(POINT) == 8, "two 32-bit coordinates");
+  constexpr unsigned kFixed = Axis == 0 ? 0xF0F0F0F0u : 0x0F0F0F0Fu;
+  constexpr unsigned kMoved = ~kFixed;
+  while (end - p >= 5) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+    const auto same = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, b)));
+    const auto back = static_cast<unsigned>(_mm256_movemask_epi8(Up ? _mm256_cmpgt_epi32(a, b) : _mm256_cmpgt_epi32(b, a)));
+    const int last = Axis == 0 ? p[4].x : p[4].y;
+    if ((same & kFixed) != kFixed || (back & kMoved) != 0 || (Up ? last > bound : last < bound)) break;
+    p += 4;
+  }
+  return StretchEndOneByOne<Axis, Up>(p, end, bound);
+}
+#endif
+
+bool gScalarStretches = false;  // tests: the stretches one point at a time
+
+template <int Axis, bool Up>
+const POINT* StretchEnd(const POINT* p, const POINT* end, int bound) {
+#if defined(QARN_GDI_STRETCH_AVX2)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2 && !gScalarStretches) return StretchEndByFours<Axis, Up>(p, end, bound);
+#endif
+  return StretchEndOneByOne<Axis, Up>(p, end, bound);
+}
+
 // The stamps of a solid wide pen along a polyline, on a surface where a
 // pixel written twice with one colour is the same as written once. While the
 // walk runs on without a gap and its rows go one way, the stamps reaching a
@@ -726,15 +781,11 @@ class WideChain {
       // comparisons each. Other steps pay the one test.
       if ((x1 == x0) != (y1 == y0)) {
         if (y1 == y0) {
-          if (x1 > x0) {
-            while (p + 1 != end && p[1].y == y1 && p[1].x >= x1 && p[1].x <= right) x1 = (++p)->x;
-          } else {
-            while (p + 1 != end && p[1].y == y1 && p[1].x <= x1 && p[1].x >= left_) x1 = (++p)->x;
-          }
-        } else if (y1 > y0) {
-          while (p + 1 != end && p[1].x == x1 && p[1].y >= y1 && p[1].y <= bottom) y1 = (++p)->y;
+          p = x1 > x0 ? StretchEnd<0, true>(p, end, right) : StretchEnd<0, false>(p, end, left_);
+          x1 = p->x;
         } else {
-          while (p + 1 != end && p[1].x == x1 && p[1].y <= y1 && p[1].y >= top_) y1 = (++p)->y;
+          p = y1 > y0 ? StretchEnd<1, true>(p, end, bottom) : StretchEnd<1, false>(p, end, top_);
+          y1 = p->y;
         }
       }
       Light(o, x0, y0, x1, y1);
@@ -1490,3 +1541,10 @@ BOOL platform::gdi::FillRows(HDC hdc, int top, const int* from, const int* to, i
   });
   return TRUE;
 }
+
+namespace platform::gdi::testing {
+void UseScalarStretches(bool on) {
+  GDI_LOCK();
+  gScalarStretches = on;
+}
+}  // namespace platform::gdi::testing

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gdi_testing.h"
 #include "surface.h"
 
 using gdi_test::Selected;
@@ -230,7 +231,22 @@ TEST(GdiWidePen, GridStreetsMatchTheStamping) {
   // A column with a jog along one of its rows and back: that row's run is
   // wider than the others, though it starts where they do.
   lines.emplace_back("a column with a jog", std::vector<POINT>{{20, -2}, {20, 10}, {23, 10}, {20, 10}, {20, 30}});
+  // Stretches long enough to be followed four points at a time, that end
+  // by turning back, by stepping aside or at the grown view's edge.
+  lines.emplace_back("a row that turns back", std::vector<POINT>{{2, 20}, {4, 20}, {5, 20}, {5, 20}, {7, 20}, {9, 20},
+                                                                  {10, 20}, {8, 20}, {6, 20}, {3, 20}, {1, 20}, {0, 20}});
+  lines.emplace_back("a column that steps aside",
+                     std::vector<POINT>{{30, 2}, {30, 4}, {30, 5}, {30, 7}, {30, 8}, {30, 10}, {31, 11}, {31, 12},
+                                        {31, 14}, {31, 15}, {31, 17}, {31, 18}, {31, 18}, {31, 20}});
+  {
+    std::vector<POINT> edge{{40, 9}};
+    for (int i = 0; i < 14; ++i) edge.push_back({edge.back().x + (i % 3 == 2 ? 0 : 2), 9});  // out on the right
+    for (int i = 0; i < 40; ++i) edge.push_back({edge.back().x, edge.back().y + 3});          // and far down past the bottom
+    lines.emplace_back("to the view's edges", edge);
+  }
+  for (bool oneByOne : {false, true})
   for (const auto& [name, points] : lines) {
+    platform::gdi::testing::UseScalarStretches(oneByOne);
     for (int width = 1; width <= 5; ++width) {
       for (bool clipped : {false, true}) {
         Surface got(kW, kH, 16), want(kW, kH, 16);
@@ -241,10 +257,12 @@ TEST(GdiWidePen, GridStreetsMatchTheStamping) {
         const Stroke s{PS_SOLID, width, RGB(10, 200, 30), gdi_test::kWhite, true, points};
         Draw(got.dc(), s);
         DrawReference(want.dc(), s);
-        EXPECT_EQ(got.Rows(), want.Rows()) << name << ", width " << width << (clipped ? ", clipped" : "");
+        EXPECT_EQ(got.Rows(), want.Rows())
+            << name << ", width " << width << (clipped ? ", clipped" : "") << (oneByOne ? ", one by one" : "");
       }
     }
   }
+  platform::gdi::testing::UseScalarStretches(false);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/resources.h"
 #include "platform/shellfolders.h"
+#include "platform/shelllink.h"
 #include "platform/ui_screen.h"
 
 namespace {
@@ -104,6 +105,8 @@ bool PathOf(LPCITEMIDLIST list, std::u16string* out) {
 
 struct Browser {
   std::u16string title;
+  bool editBox = false;
+  std::u16string answer;  // what OK answers
   std::u16string folder;  // "" is the top: the drives
   std::vector<std::u16string> rows;  // what each list row opens
 };
@@ -161,6 +164,7 @@ void Fill(HWND dialog, Browser& b) {
     for (const auto& f : SubFolders(b.folder)) add(u"[" + f + u"]", b.folder + u"\\" + f);
   }
   SetDlgItemTextW(dialog, kFolderDialogPath, b.folder.empty() ? u"Desktop" : (b.folder + u"\\").c_str());
+  if (b.editBox) SetDlgItemTextW(dialog, kFolderDialogEdit, u"");
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
 }
 
@@ -201,7 +205,19 @@ BOOL BrowserProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       if (id == IDOK) {
-        if (!b->folder.empty()) EndDialog(hwnd, IDOK);  // the top is no folder
+        char16_t typed[MAX_PATH] = {};
+        if (b->editBox) GetDlgItemTextW(hwnd, kFolderDialogEdit, typed, MAX_PATH);
+        const std::u16string name = Tidy(typed);
+        if (!name.empty()) {
+          const bool whole = (name.size() >= 2 && name[1] == u':') || name[0] == u'\\';
+          if (whole || !b->folder.empty()) {
+            b->answer = whole ? name : b->folder + u"\\" + name;
+            EndDialog(hwnd, IDOK);
+          }
+        } else if (!b->folder.empty()) {  // the top is no folder
+          b->answer = b->folder;
+          EndDialog(hwnd, IDOK);
+        }
       } else if (id == IDCANCEL) {
         EndDialog(hwnd, IDCANCEL);
       } else if (id == kFolderDialogList && HIWORD(wParam) == LBN_SELCHANGE) {
@@ -222,8 +238,10 @@ BOOL BrowserProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 PIDLIST_ABSOLUTE SHBrowseForFolderA(BROWSEINFOA* info) {
   if (!info) return nullptr;
+  platform::shell::RegisterShellLinkClass();
   Browser b;
   b.title = Widen(info->lpszTitle);
+  b.editBox = (info->ulFlags & BIF_EDITBOX) != 0;
   using platform::ui::DialogItem;
   platform::ui::DialogTemplate t;
   t.style = WS_POPUP | DS_MODALFRAME;
@@ -237,18 +255,25 @@ PIDLIST_ABSOLUTE SHBrowseForFolderA(BROWSEINFOA* info) {
              DialogItem{u"LISTBOX", u"", kFolderDialogList, 6, 43, 168, 100, kShown | LBS_NOTIFY | WS_TABSTOP},
              DialogItem{u"BUTTON", u"OK", IDOK, 70, 150, 50, 14, kShown | BS_DEFPUSHBUTTON | WS_TABSTOP},
              DialogItem{u"BUTTON", u"Cancel", IDCANCEL, 124, 150, 50, 14, kShown | BS_PUSHBUTTON | WS_TABSTOP}};
+  if (b.editBox) {
+    t.cy += 16;
+    t.items[3].y += 16;
+    t.items[4].y += 16;
+    t.items.push_back(DialogItem{u"EDIT", u"", kFolderDialogEdit, 6, 147, 168, 12,
+                                 kShown | WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP});
+  }
   HWND owner = info->hwndOwner && IsWindow(info->hwndOwner) ? info->hwndOwner : nullptr;
   const INT_PTR result =
       platform::ui::DialogBoxFromTemplate(nullptr, t, owner, &BrowserProc, reinterpret_cast<LPARAM>(&b));
-  if (result != IDOK || b.folder.empty()) return nullptr;
+  if (result != IDOK || b.answer.empty()) return nullptr;
   if (info->pszDisplayName) {
-    const std::size_t cut = b.folder.rfind(u'\\');
-    const std::u16string name = cut == std::u16string::npos ? b.folder : b.folder.substr(cut + 1);
+    const std::size_t cut = b.answer.rfind(u'\\');
+    const std::u16string name = cut == std::u16string::npos ? b.answer : b.answer.substr(cut + 1);
     std::size_t n = std::min<std::size_t>(name.size(), MAX_PATH - 1);
     for (std::size_t i = 0; i < n; ++i) info->pszDisplayName[i] = static_cast<char>(name[i] & 0xFF);
     info->pszDisplayName[n] = 0;
   }
-  return MakeList(b.folder);
+  return MakeList(b.answer);
 }
 
 BOOL SHGetPathFromIDListW(LPCITEMIDLIST list, LPWSTR path) {

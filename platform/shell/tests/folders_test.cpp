@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/shellfolders.h"
+#include "platform/shelllink.h"
 #include "platform/ui_screen.h"
 #include "testing/tempdir.h"
 #include "ui/test_app.h"
@@ -30,11 +32,11 @@ class Folders : public ::testing::Test {
     EXPECT_TRUE(platform::ui::Screen::UseHandheld());
   }
   // Opens the browser as the export page does; its answer lands in `chosen_`.
-  void Browse() {
-    app_->run([this] {
+  void Browse(UINT flags = BIF_RETURNONLYFSDIRS) {
+    app_->run([this, flags] {
       BROWSEINFOA info{};
       info.lpszTitle = kTitle;
-      info.ulFlags = BIF_RETURNONLYFSDIRS;
+      info.ulFlags = flags;
       info.pszDisplayName = name_;
       chosen_ = SHBrowseForFolderA(&info);
     });
@@ -101,6 +103,67 @@ TEST_F(Folders, CancelAnswersNullAndAFolderThatIsNotThereIsNotOpened) {
   ASSERT_FALSE(app_->topModal().has_value());
   EXPECT_EQ(chosen_, nullptr);
   EXPECT_EQ(platform::shell::LiveShellBlocks(), 0);
+}
+
+// With the edit box: empty, OK answers the folder open now; a name typed
+// is taken inside it, a whole path as it is, whatever it names.
+TEST_F(Folders, TheEditBoxAnswersWhatIsTyped) {
+  struct Case {
+    const char16_t* typed;
+    std::string answer;
+  };
+  const Case cases[] = {{u"", "C:\\Maps"}, {u"readme.txt", "C:\\Maps\\readme.txt"}, {u"D:\\", "D:"},
+                        {u"nothing", "C:\\Maps\\nothing"}};
+  for (const Case& c : cases) {
+    Browse(BIF_RETURNONLYFSDIRS | BIF_EDITBOX);
+    Open(u"C:\\Maps");
+    HWND dialog = app_->topModal()->hwnd;
+    HWND edit = app_->read<HWND>([dialog] { return GetDlgItem(dialog, kFolderDialogEdit); });
+    ASSERT_NE(edit, nullptr);
+    app_->type(edit, c.typed);
+    app_->answer(IDOK);
+    ASSERT_FALSE(app_->topModal().has_value());
+    char path[MAX_PATH] = {};
+    ASSERT_TRUE(SHGetPathFromIDListA(chosen_, path));
+    EXPECT_EQ(std::string(path), c.answer);
+    IMalloc* malloc = nullptr;
+    SHGetMalloc(&malloc);
+    malloc->Free(chosen_);
+  }
+  EXPECT_EQ(platform::shell::LiveShellBlocks(), 0);
+}
+
+// The link object: a shortcut saved and loaded again gives its target; a
+// file of another form does not load.
+TEST_F(Folders, ShortcutsLoadTheirTarget) {
+  app_->run([] { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); });
+  Browse(BIF_RETURNONLYFSDIRS | BIF_EDITBOX);  // the shell's classes join the table
+  app_->answer(IDCANCEL);
+  app_->run([] {
+    IShellLinkA* link = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                               reinterpret_cast<void**>(&link)),
+              S_OK);
+    IPersistFile* file = nullptr;
+    ASSERT_EQ(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)), S_OK);
+    char target[MAX_PATH] = {};
+    EXPECT_EQ(link->GetPath(target, MAX_PATH, nullptr, 0), S_FALSE) << "no target yet";
+    EXPECT_EQ(link->SetPath("C:\\Maps\\Palm"), S_OK);
+    EXPECT_EQ(file->Save(u"C:\\Maps\\Palm.lnk", TRUE), S_OK);
+    EXPECT_NE(file->Load(u"C:\\Maps\\readme.txt", 0), S_OK);
+    EXPECT_NE(file->Load(u"C:\\Maps\\missing.lnk", 0), S_OK);
+    EXPECT_EQ(link->SetPath("C:\\Elsewhere"), S_OK);
+    EXPECT_EQ(file->Load(u"C:\\Maps\\Palm.lnk", 0), S_OK);
+    EXPECT_EQ(link->GetPath(target, MAX_PATH, nullptr, SLGP_UNCPRIORITY), S_OK);
+    EXPECT_EQ(std::string(target), "C:\\Maps\\Palm");
+    EXPECT_EQ(link->GetPath(target, 5, nullptr, 0), S_OK);
+    EXPECT_EQ(std::string(target), "C:\\M") << "cut to the buffer";
+    file->Release();
+    link->Release();
+    CoUninitialize();
+  });
+  std::ifstream in(dir_.path() / "C" / "Maps" / "Palm.lnk", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[Shortcut]\r\nTarget=C:\\Maps\\Palm\r\n");
 }
 
 }  // namespace

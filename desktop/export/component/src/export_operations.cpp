@@ -6,6 +6,7 @@
 #include "component/export_run.h"
 #include "component/grid_selection.h"
 #include "component/saved_areas.h"
+#include "component/size_estimate.h"
 
 LONG ExportOperations::ExportMap(Component& c, const std::string& name, bool queue, LONG* size) {
   return ComponentExportMap(c, name, queue, size);
@@ -18,7 +19,7 @@ LONG ExportOperations::QueueMapFile(Component& c, const std::string& name, bool 
 }
 void ExportOperations::KeepExportedArea(Component& c, const std::string& name) { ComponentKeepExportedArea(c, name); }
 bool ExportOperations::PreviewArea(Component&, geoRect*, LONG*) { return false; }
-LONG ExportOperations::EstimateSelectedSizes(Component&) { return 0; }
+LONG ExportOperations::EstimateSelectedSizes(Component& c) { return ::EstimateSelectedSizes(c); }
 HRESULT ExportOperations::DeleteExportFile(Component& c, const std::string& name, bool confirm) {
   return ::DeleteExportFile(c, savedAreas_, name, confirm);
 }

@@ -12,6 +12,7 @@
 #include "component/component.h"
 #include "component/host_lookup.h"
 #include "component/message_box.h"
+#include "component/saved_areas.h"
 #include "export/cutter.h"
 #include "export/dataobjects/datdata.h"
 #include "export/harness.h"
@@ -611,7 +612,9 @@ LONG ComponentQueueMapFile(CKelvoExport_Component& c, const std::string& name, b
 
 void ComponentKeepExportedArea(CKelvoExport_Component& c, const std::string& name) {
   if (c.GridMode()) {
-    c.SendControl(kAddFile, Variant::NarrowText(name), Variant::I4(-1));
+    // The page lists map files by their names less "-Map", as the saved
+    // names come to it: the new file must match them.
+    c.SendControl(kAddFile, Variant::NarrowText(StripMapSuffix(name)), Variant::I4(-1));
     return;
   }
   geoRect rect{};

@@ -257,7 +257,8 @@ TEST_F(SavedAreas, GridDeleteAsksFirst) {
   EXPECT_EQ(DeleteExportFile(*c_, Lists(), "Town-Map", true), S_OK);
   EXPECT_FALSE(fs::exists(File("Town-Map.pdb")));
   EXPECT_TRUE(Names(12).empty());
-  EXPECT_EQ(page_->calls, std::vector<std::string>{"RemoveFileNamed(\"Town-Map\")"});
+  // The page lists the file as "Town": it is told that name.
+  EXPECT_EQ(page_->calls, std::vector<std::string>{"RemoveFileNamed(\"Town\")"});
 }
 
 // Command 17: the refusals, a rename, a failing rename.

@@ -90,6 +90,11 @@ CKelvoExport_DatData& CKelvoExport_MapDrawData::AddAreaRect(const geoRect& rect,
   return areas_.back();
 }
 
+CKelvoExport_DatData* CKelvoExport_MapDrawData::EditArea(int position) {
+  if (position < 0 || position >= Count()) return nullptr;
+  return &areas_[static_cast<std::size_t>(position)];
+}
+
 const CKelvoExport_DatData& CKelvoExport_MapDrawData::AreaAt(int position) const {
   return Valid(position, Count()) ? areas_[static_cast<std::size_t>(position)] : g_emptyArea;
 }

@@ -84,6 +84,9 @@ std::string HrText(HRESULT hr) {
   return text;
 }
 
+// The units switch shows the system in use.
+const char16_t* UnitsCaption(LONG units) { return units == 1 ? u"Units: km" : u"Units: mi"; }
+
 HFONT SchemeFont(int weight) {
   LOGFONTW lf{};
   lf.lfHeight = kSchemeFontHeight;
@@ -147,8 +150,12 @@ class App final : public HostApp {
       shown_.push_back(true);
     }
     framework_ = std::make_unique<host::HostFramework>(host_);
-    framework_->SetRedrawHandler([this] {
+    framework_->SetRedrawHandler([this](bool map) {
+      if (map) mapChanged_ = true;
       if (map_) InvalidateRect(map_, nullptr, FALSE);
+    });
+    framework_->SetShowPointHandler([this](POINT p) {
+      if (status_) ShowPointer(p);
     });
     return true;
   }
@@ -192,6 +199,8 @@ class App final : public HostApp {
   void PaintTabs(HWND hwnd);
   void ShowLevel();
   void ShowPointer(POINT p);
+  void SetUnitSystem(LONG units) override;
+  LONG UnitSystem() const override { return unitSystem_; }
   void ShowSources();
   HWND MakeLayersPage();
   bool ZoomKey(const MSG& m);
@@ -233,6 +242,12 @@ class App final : public HostApp {
   POINT dragFrom_{};
   geoPoint dragCentre_{};
   std::function<bool(UINT, WPARAM, LPARAM)> hook_;
+  // The map itself changed since the last paint: the paint tells the
+  // components (a paint for their items alone does not, or a component
+  // that moves its item on the event would be told again and again).
+  bool mapChanged_ = true;
+  HWND units_ = nullptr, pan_ = nullptr;
+  LONG unitSystem_ = 0;  // 0 statute (miles), 1 metric
 };
 
 LRESULT CALLBACK_Frame(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -296,17 +311,20 @@ bool App::Create(int show) {
   zoomIn_ = Control(u"BUTTON", u"Zoom In", BS_PUSHBUTTON | WS_TABSTOP, kZoomIn, frame_);
   zoomOut_ = Control(u"BUTTON", u"Zoom Out", BS_PUSHBUTTON | WS_TABSTOP, kZoomOut, frame_);
   level_ = Control(u"STATIC", u"", SS_LEFT, kLevel, frame_);
+  pan_ = Control(u"BUTTON", u"Pan", BS_PUSHBUTTON | WS_TABSTOP, kPanTool, frame_);
+  units_ = Control(u"BUTTON", UnitsCaption(unitSystem_), BS_PUSHBUTTON | WS_TABSTOP, kUnits, frame_);
   map_ = Control(kMapClass, u"", 0, kMapView, frame_);
   tabs_ = Control(kTabsClass, u"", WS_TABSTOP, kTabStrip, frame_);
   area_ = CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, frame_,
                           reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(kTabArea)), instance_, nullptr);
   status_ = Control(u"STATIC", u"", SS_LEFT, kStatus, frame_);
   AddExchangeButton(frame_, instance_, font_);
-  if (!zoomIn_ || !zoomOut_ || !level_ || !map_ || !tabs_ || !area_ || !status_) return false;
+  if (!zoomIn_ || !zoomOut_ || !level_ || !pan_ || !units_ || !map_ || !tabs_ || !area_ || !status_) return false;
   Layout(width, height);
   AddTab(u"Layers", MakeLayersPage());
   OfferScheme();
   for (const std::string& progId : Components()) LoadComponentTab(progId);
+  framework_->ViewsReady();  // the map view stands: the components may link to it
   ChooseTab(0);
   ShowLevel();
   ShowWindow(frame_, show == 0 ? SW_SHOW : show);
@@ -320,10 +338,14 @@ void App::Layout(int width, int height) {
   MoveWindow(zoomIn_, 4, 3, 80, 24, TRUE);
   MoveWindow(zoomOut_, 88, 3, 80, 24, TRUE);
   MoveWindow(level_, 180, 8, 120, 16, TRUE);
+  MoveWindow(pan_, 440, 3, 60, 24, TRUE);
+  MoveWindow(units_, 504, 3, 110, 24, TRUE);
   MoveWindow(map_, 0, mapTop, width, mapBottom - mapTop, TRUE);
   MoveWindow(tabs_, 0, mapBottom, width, kTabStripHeight, TRUE);
   MoveWindow(area_, 0, mapBottom + kTabStripHeight, width, kTabAreaHeight, TRUE);
   MoveWindow(status_, 0, height - kStatusHeight, width, kStatusHeight, TRUE);
+  mapChanged_ = true;
+  if (framework_) framework_->FireMapEvent(kMap2DEventResized);
   const RECT area{0, 0, width, kTabAreaHeight};
   for (const Tab& t : tabList_) {
     if (t.inPlace)
@@ -502,7 +524,14 @@ void App::ShowSources() {
   for (host::HostSource* s : sources_) map.RemoveSource(s);
   for (std::size_t i = 0; i < sources_.size(); ++i)
     if (shown_[i]) map.AddSource(sources_[i]);
+  mapChanged_ = true;
   InvalidateRect(map_, nullptr, FALSE);
+}
+
+void App::SetUnitSystem(LONG units) {
+  unitSystem_ = units;
+  SetWindowTextW(units_, UnitsCaption(units));
+  framework_->FireUnitSystem(units);
 }
 
 void App::ShowLevel() {
@@ -528,7 +557,9 @@ void App::ZoomAbout(int level, POINT at) {
   const std::int64_t upp = map.UnitsPerPixel();
   map.SetCenter(Moved(g, -(at.x - r.right / 2) * upp, -(at.y - r.bottom / 2) * upp));
   ShowLevel();
+  mapChanged_ = true;
   InvalidateRect(map_, nullptr, FALSE);
+  framework_->FireMapEvent(kMap2DEventZoomed);
 }
 
 // +, = and - zoom about the pointer (the view's middle when the pointer is
@@ -585,6 +616,14 @@ LRESULT App::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_COMMAND: {
       if (OnExchangeCommand(LOWORD(wParam), framework_->framework())) return 0;
+      if (LOWORD(wParam) == kPanTool) {
+        framework_->ChoosePanTool();
+        return 0;
+      }
+      if (LOWORD(wParam) == kUnits) {
+        SetUnitSystem(unitSystem_ == 0 ? 1 : 0);
+        return 0;
+      }
       RECT r{};
       GetClientRect(map_, &r);
       const int level = host_.map().GetMagnification();
@@ -630,6 +669,7 @@ void App::PaintMap(HWND hwnd) {
            static_cast<int>(std::char_traits<char16_t>::length(kCredit)));
   SelectObject(hdc, oldFont);
   EndPaint(hwnd, &ps);
+  if (std::exchange(mapChanged_, false)) framework_->FireMapEvent(kMap2DEventRedrawn);
 }
 
 LRESULT App::MapMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -638,15 +678,26 @@ LRESULT App::MapMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   // A component's tool holding the map takes the pointer before the pan,
   // and the keys while the map has the focus.
+  // While a component has captured the view its sink hears the pointer
+  // and the keys first; what it leaves goes on to the component's tool
+  // holding the map, then to the pan.
   if (msg == WM_LBUTTONDOWN) SetFocus(hwnd);
-  if (mouse && msg != WM_MOUSEWHEEL && !dragging_ &&
-      framework_->items().Mouse(msg, static_cast<LONG>(wParam), p)) {
-    if (msg == WM_LBUTTONDOWN) SetCapture(hwnd);
-    if (msg == WM_LBUTTONUP) ReleaseCapture();
-    if (msg == WM_MOUSEMOVE) ShowPointer(p);
-    return 0;
+  if (mouse && msg != WM_MOUSEWHEEL && !dragging_) {
+    if (framework_->CapturedMouse(static_cast<LONG>(msg), static_cast<LONG>(wParam), p)) {
+      if (msg == WM_MOUSEMOVE) ShowPointer(p);
+      return 0;
+    }
+    if (framework_->items().Mouse(msg, static_cast<LONG>(wParam), p)) {
+      if (msg == WM_LBUTTONDOWN) SetCapture(hwnd);
+      if (msg == WM_LBUTTONUP) ReleaseCapture();
+      if (msg == WM_MOUSEMOVE) ShowPointer(p);
+      return 0;
+    }
   }
-  if ((msg == WM_KEYDOWN || msg == WM_KEYUP) && framework_->items().Key(msg, static_cast<LONG>(wParam))) return 0;
+  if (msg == WM_KEYDOWN || msg == WM_KEYUP) {
+    if (framework_->CapturedKey(static_cast<LONG>(msg), static_cast<LONG>(wParam), POINT{0, 0})) return 0;
+    if (framework_->items().Key(msg, static_cast<LONG>(wParam))) return 0;
+  }
   switch (msg) {
     case WM_ERASEBKGND:
       return 1;
@@ -657,6 +708,7 @@ LRESULT App::MapMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       dragging_ = true;
       dragFrom_ = p;
       dragCentre_ = host_.map().GetCenter();
+      framework_->SetViewBusy(true);
       SetCapture(hwnd);
       SetCursor(LoadCursorW(nullptr, IDC_SIZEALL));
       return 0;
@@ -665,8 +717,10 @@ LRESULT App::MapMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         // The map follows the pointer pixel for pixel from where it went down.
         const std::int64_t upp = host_.map().UnitsPerPixel();
         host_.map().SetCenter(Moved(dragCentre_, -(p.x - dragFrom_.x) * upp, -(p.y - dragFrom_.y) * upp));
+        mapChanged_ = true;
         InvalidateRect(hwnd, nullptr, FALSE);
         UpdateWindow(hwnd);
+        framework_->FireMapEvent(kMap2DEventPanned);
       }
       ShowPointer(p);
       return 0;
@@ -674,11 +728,13 @@ LRESULT App::MapMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP:
       if (dragging_) {
         dragging_ = false;
+        framework_->SetViewBusy(false);
         ReleaseCapture();
       }
       return 0;
     case WM_CAPTURECHANGED:
       dragging_ = false;
+      framework_->SetViewBusy(false);
       return 0;
     case WM_SETCURSOR:
       if (dragging_) {

@@ -184,16 +184,18 @@ TEST_F(HostProgram, TheStatusLineReadsThePointer) {
 TEST_F(HostProgram, TabWalksTheToolbarTheTabStripAndTheTabsControls) {
   ASSERT_EQ(Focus(), hostapp::kZoomIn);
   std::vector<int> forward, backward;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 6; ++i) {
     app_->key(VK_TAB);
     forward.push_back(Focus());
   }
-  EXPECT_EQ(forward, (std::vector<int>{hostapp::kZoomOut, hostapp::kTabStrip, hostapp::kLayersFirst, hostapp::kZoomIn}));
-  for (int i = 0; i < 4; ++i) {
+  EXPECT_EQ(forward, (std::vector<int>{hostapp::kZoomOut, hostapp::kPanTool, hostapp::kUnits, hostapp::kTabStrip,
+                                       hostapp::kLayersFirst, hostapp::kZoomIn}));
+  for (int i = 0; i < 6; ++i) {
     app_->key(VK_TAB, ui::test::App::kShift);
     backward.push_back(Focus());
   }
-  EXPECT_EQ(backward, (std::vector<int>{hostapp::kLayersFirst, hostapp::kTabStrip, hostapp::kZoomOut, hostapp::kZoomIn}));
+  EXPECT_EQ(backward, (std::vector<int>{hostapp::kLayersFirst, hostapp::kTabStrip, hostapp::kUnits, hostapp::kPanTool,
+                                        hostapp::kZoomOut, hostapp::kZoomIn}));
   // Return on a toolbar button does nothing to the frame; space presses it.
   app_->key(VK_SPACE);
   EXPECT_EQ(Level(), 15);

@@ -146,6 +146,7 @@ HRESULT DataView::Redraw(IUnknown* holder, SHORT viewId) {
   s->Log("DataConnectionView_Redraw(" + std::to_string(viewId) + ") = " + Hr(hr));
   if (FAILED(hr)) return hr;
   ++redraws_;
+  if (s->redraw) s->redraw(true);  // the program's map window shows the change
   if (surface_ != nullptr) {
     s->host.map().Draw(surface_, surfaceRect_);
     DrawConnections(surface_, surfaceRect_, viewId, true);

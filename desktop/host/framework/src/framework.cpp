@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/comserver.h"
+#include "platform/connpoint.h"
 #include "platform/ui.h"
 #include "platform/variant.h"
 #include "platform/wtext.h"
@@ -58,6 +59,7 @@ HostFramework::HostFramework(HostObject& host) : state_(std::make_shared<State>(
   CreateFrameworkObject(state_, &state_->framework);
   state_->dataView = std::make_unique<DataView>(state_);
   state_->items = std::make_unique<MapItems>(state_);
+  AddView(state_, 0, "Primary", true);  // the program's map view
   auto* site = new ComponentSite(state_, kMapComponentCookie);
   CreateMapComponent(state_, site);
   State::Entry map;
@@ -81,6 +83,8 @@ HostFramework::~HostFramework() {
   own.swap(state_->entries);
   state_->map = nullptr;
   state_->items.reset();
+  for (State::View& v : state_->views) v.object->Release();
+  state_->views.clear();
   for (State::Entry& e : own) e.site->Identity()->Release();
   if (state_->framework) state_->framework->Release();
   state_->framework = nullptr;
@@ -93,7 +97,7 @@ DataView& HostFramework::dataView() const { return *state_->dataView; }
 
 MapItems& HostFramework::items() const { return *state_->items; }
 
-void HostFramework::SetRedrawHandler(std::function<void()> redraw) { state_->redraw = std::move(redraw); }
+void HostFramework::SetRedrawHandler(std::function<void(bool)> redraw) { state_->redraw = std::move(redraw); }
 
 namespace {
 
@@ -182,6 +186,9 @@ SHORT HostFramework::LoadComponent(const char* progId, HRESULT* hrOut) {
           ") = " + Hr(persist->Persist_Init(bstrName, 0, 0, bstrKey)));
   }
   if (component) s.Log("Attach = " + Hr(component->Component_Attach(s.framework)));
+  if (component && s.viewsReady)
+    s.Log("Notify(" + std::to_string(kHostNotifyViewsReady) + ", 0) = " +
+          Hr(component->Component_Notify(kHostNotifyViewsReady, 0)));
 
   // The tab, when the component offers one.
   LoadTab(cookie);
@@ -248,6 +255,8 @@ HRESULT HostFramework::ShowTab(SHORT cookie, bool show) {
     s.Log("WindowVisibility(" + std::to_string(window) + ", " + std::to_string(state) +
           ") = " + Hr(tab->FixedFrameworkWindowEx_WindowVisibility(window, state)));
   }
+  // A hidden tab's component no longer holds the map view.
+  if (!show) MapEndCapture(s.map, cookie);
   return S_OK;
 }
 
@@ -323,5 +332,88 @@ void HostFramework::SetScales(double referenceScale, double currentScale) {
 }
 
 platform::com::ConnectionPoint* HostFramework::MapEvents(const IID& iid) const { return MapPoint(state_->map, iid); }
+
+void HostFramework::ViewsReady() {
+  State& s = *state_;
+  if (s.viewsReady) return;
+  s.viewsReady = true;
+  std::vector<SHORT> cookies;
+  for (const State::Entry& e : s.entries)
+    if (!e.own) cookies.push_back(e.cookie);
+  for (SHORT c : cookies) {
+    State::Entry* e = s.Find(c);
+    if (!e) continue;
+    if (Held<IVantrel_Component> component{QueryAs<IVantrel_Component>(e->site->Identity(), IID_IVantrel_Component)})
+      s.Log("Notify(" + std::to_string(kHostNotifyViewsReady) + ", 0) on " + std::to_string(c) + " = " +
+            Hr(component->Component_Notify(kHostNotifyViewsReady, 0)));
+  }
+}
+
+void HostFramework::SetViewBusy(bool busy) { state_->viewBusy = busy; }
+
+void HostFramework::SetShowPointHandler(std::function<void(POINT)> show) { state_->showPoint = std::move(show); }
+
+void HostFramework::FireMapEvent(int method) {
+  State& s = *state_;
+  if (method < 1 || method > 15) return;
+  ++s.mapEvents[method];
+  // The listeners read nothing of the arguments: the host's are zeros.
+  if (platform::com::ConnectionPoint* point = MapPoint(s.map, IID_IVantrel_Map2D_Event)) {
+    point->ForEach<IVantrel_Map2D_Event>([method](IVantrel_Map2D_Event* sink) {
+      switch (method) {
+        case kMap2DEventPanned: sink->Map2D_Event3(0, 0, 0, 0, 0, 0, 0); break;
+        case kMap2DEventZoomed: sink->Map2D_Event4(0, 0, 0, 0, 0); break;
+        case kMap2DEventResized: sink->Map2D_Event7(0, 0, 0, 0); break;
+        case kMap2DEventRedrawn: sink->Map2D_Event11(0, 0, 0); break;
+        default: break;
+      }
+    });
+  }
+  if (method != kMap2DEventPanned && method != kMap2DEventZoomed) return;
+  for (const State::View& v : s.views) {
+    if (v.classIndex != 0 || v.name != kPrimaryViewName) continue;
+    IUnknown* view = v.object;
+    v.target->ForEach<IVantrel_TargetMap2D_Event>(
+        [view](IVantrel_TargetMap2D_Event* sink) { sink->TargetMap2D_Event_Notify(0, view, 8, 0); });
+  }
+}
+
+int HostFramework::MapEventsFired(int method) const {
+  return method >= 1 && method <= 15 ? state_->mapEvents[method] : 0;
+}
+
+bool HostFramework::CapturedMouse(LONG message, LONG keys, POINT at) {
+  return MapCapturedInput(state_->map, true, static_cast<UINT>(message), keys, at);
+}
+
+bool HostFramework::CapturedKey(LONG message, LONG key, POINT at) {
+  return MapCapturedInput(state_->map, false, static_cast<UINT>(message), key, at);
+}
+
+bool HostFramework::Captured() const { return MapCaptured(state_->map); }
+
+void HostFramework::ChoosePanTool() {
+  state_->Log("pan tool chosen");
+  MapEndCapture(state_->map, 0);
+  state_->items->ChoosePanTool();
+}
+
+void HostFramework::FireUnitSystem(LONG units) {
+  State& s = *state_;
+  int heard = 0;
+  if (platform::com::ConnectionPoint* point = MapPoint(s.map, IID_IVantrel_Preferences1))
+    point->ForEach<IVantrel_Preferences1>([&](IVantrel_Preferences1* sink) {
+      sink->Preferences1_Changed(0, kPreferenceUnitSystem, 0, units);
+      ++heard;
+    });
+  s.Log("Preferences1_Changed(" + std::to_string(kPreferenceUnitSystem) + ", " + std::to_string(units) + ") to " +
+        std::to_string(heard) + " sinks");
+}
+
+IUnknown* HostFramework::ViewOf(int classIndex, const std::string& name) const {
+  for (const State::View& v : state_->views)
+    if (v.classIndex == classIndex && v.name == name) return v.object;
+  return nullptr;
+}
 
 }  // namespace host

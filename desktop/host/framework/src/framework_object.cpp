@@ -41,7 +41,8 @@ HRESULT BoxText(const VARIANT& v, std::string* out) {
 
 class FrameworkObject final
     : public ComObject<IVantrel_ComponentList, IVantrel_FrameworkService, IVantrel_DocumentFolders, IVantrel_Views,
-                       IVantrel_MessageBox, IVantrel_FrameworkItems2, IVantrel_ToolFactory, IVantrel_ToolManager> {
+                       IVantrel_MessageBox, IVantrel_FrameworkItems2, IVantrel_ToolFactory, IVantrel_ToolManager,
+                       IVantrel_ViewList> {
  public:
   FrameworkObject(IUnknown* outer, std::weak_ptr<HostFramework::State> state)
       : ComObject(outer), state_(std::move(state)) {}
@@ -171,6 +172,20 @@ class FrameworkObject final
     return Items([&](MapItems& m) { return m.SetToolMode(mode); });
   }
 
+  // The view list: one entry per view class.
+  HRESULT ViewList_Count(LONG* count) override {
+    if (!count) return E_POINTER;
+    *count = kViewClasses;
+    return S_OK;
+  }
+  HRESULT ViewList_Item(LONG index, IUnknown** entry, CLSID* viewClass) override {
+    if (!entry || !viewClass) return E_POINTER;
+    *entry = nullptr;
+    if (index < 0 || index >= kViewClasses) return E_INVALIDARG;
+    *viewClass = ViewClass(index);
+    return CreateViewListEntry(state_, index, entry);
+  }
+
   HRESULT Views_GetShownWindow(SHORT* windowCookie) override {
     if (!windowCookie) return E_POINTER;
     auto s = state_.lock();
@@ -190,7 +205,8 @@ class FrameworkObject final
                         {IID_IVantrel_MessageBox, static_cast<IVantrel_MessageBox*>(this)},
                         {IID_IVantrel_FrameworkItems2, static_cast<IVantrel_FrameworkItems2*>(this)},
                         {IID_IVantrel_ToolFactory, static_cast<IVantrel_ToolFactory*>(this)},
-                        {IID_IVantrel_ToolManager, static_cast<IVantrel_ToolManager*>(this)}});
+                        {IID_IVantrel_ToolManager, static_cast<IVantrel_ToolManager*>(this)},
+                        {IID_IVantrel_ViewList, static_cast<IVantrel_ViewList*>(this)}});
   }
 
  private:

@@ -1,6 +1,9 @@
 // The host's map component: the map view a component attaches to, over the
 // host map, and the events it fires.
+#include <cstdint>
 #include <cstdio>
+
+#include "platform/ui.h"
 
 #include "platform/connpoint.h"
 #include "state.h"
@@ -12,7 +15,8 @@ using platform::com::ConnectionPoint;
 
 class MapComponent final
     : public ComObject<IVantrel_Map2D_Set, IVantrel_Map2D_Get, IVantrel_ViewSetting, IVantrel_Map2DView_Window,
-                       IVantrel_Map2DView_Capture, IConnectionPointContainer> {
+                       IVantrel_Map2DView_Capture, IConnectionPointContainer, IVantrel_TabRequests,
+                       IVantrel_MapDrawing> {
  public:
   MapComponent(IUnknown* outer, std::weak_ptr<HostFramework::State> state)
       : ComObject(outer), state_(std::move(state)) {}
@@ -104,6 +108,7 @@ class MapComponent final
     if (events) {
       EndCapture();  // one capture at a time: the earlier one ends
       sink_ = events;
+      captureCookie_ = cookie;
     }
     s->Log("Capture(" + std::to_string(cookie) + ") = " + Hr(hr));
     return hr;
@@ -116,6 +121,59 @@ class MapComponent final
     EndCapture();
     return hr;
   }
+
+  // A tab asks for the map view: the program's map is always in front, so
+  // the request is only noted.
+  HRESULT TabRequests_Send(LONG code, SHORT cookie) override {
+    auto s = state_.lock();
+    if (!s) return E_UNEXPECTED;
+    const HRESULT hr = code == kTabRequestShowMap ? S_OK : E_INVALIDARG;
+    s->Log("TabRequests_Send(" + std::to_string(code) + ", " + std::to_string(cookie) + ") = " + Hr(hr));
+    return hr;
+  }
+
+  // The view as the map window shows it, items included, into `dc`.
+  HRESULT MapDrawing_Draw(HDC dc, const RECT* clip) override {
+    auto s = state_.lock();
+    if (!s) return E_UNEXPECTED;
+    if (!dc) return E_POINTER;
+    HostMap& map = s->host.map();
+    const RECT view = map.ViewRect();
+    if (clip) {
+      HRGN region = CreateRectRgn(clip->left, clip->top, clip->right, clip->bottom);
+      SelectClipRgn(dc, region);
+      DeleteObject(region);
+    }
+    const bool drawn = map.Draw(dc, view);
+    if (s->items) s->items->Draw(dc);
+    if (clip) SelectClipRgn(dc, nullptr);
+    return drawn ? S_OK : E_FAIL;
+  }
+
+  // The capturing sink's turn at a message of the map view: true when it
+  // handled it.
+  bool CapturedInput(bool mouse, UINT message, LONG value, POINT at) {
+    if (!sink_) return false;
+    IVantrel_Captured_Map2DView_Event_Sink* sink = sink_;
+    sink->AddRef();  // the sink may end its capture while it answers
+    SHORT handled = 0;
+    const LONG position = static_cast<LONG>((static_cast<std::uint32_t>(at.x) & 0xFFFF) |
+                                            (static_cast<std::uint32_t>(at.y) << 16));
+    if (mouse)
+      sink->Captured_Map2DView_Mouse(static_cast<LONG>(message), value, position, &handled);
+    else
+      sink->Captured_Map2DView_Key(static_cast<LONG>(message), value, position, &handled);
+    sink->Release();
+    return handled != 0;
+  }
+  // Ends the capture of `cookie` (0: whoever holds it).
+  void EndCaptureOf(SHORT cookie) {
+    if (sink_ && (cookie == 0 || cookie == captureCookie_)) {
+      if (auto s = state_.lock()) s->Log("capture ended by the host");
+      EndCapture();
+    }
+  }
+  bool Captured() const { return sink_ != nullptr; }
 
   HRESULT EnumConnectionPoints(IEnumConnectionPoints** out) override {
     if (out) *out = nullptr;
@@ -143,7 +201,9 @@ class MapComponent final
                         {IID_IVantrel_ViewSetting, static_cast<IVantrel_ViewSetting*>(this)},
                         {IID_IVantrel_Map2DView_Window, static_cast<IVantrel_Map2DView_Window*>(this)},
                         {IID_IVantrel_Map2DView_Capture, static_cast<IVantrel_Map2DView_Capture*>(this)},
-                        {IID_IConnectionPointContainer, static_cast<IConnectionPointContainer*>(this)}});
+                        {IID_IConnectionPointContainer, static_cast<IConnectionPointContainer*>(this)},
+                        {IID_IVantrel_TabRequests, static_cast<IVantrel_TabRequests*>(this)},
+                        {IID_IVantrel_MapDrawing, static_cast<IVantrel_MapDrawing*>(this)}});
   }
 
  private:
@@ -159,6 +219,7 @@ class MapComponent final
   std::weak_ptr<HostFramework::State> state_;
   HGDIOBJ cursor_ = nullptr;
   IVantrel_Captured_Map2DView_Event_Sink* sink_ = nullptr;
+  SHORT captureCookie_ = 0;
   ConnectionPoint dataServer_{Controlling(), IID_IVantrel_DataServerEvents};
   ConnectionPoint map2D_{Controlling(), IID_IVantrel_Map2D_Event};
   ConnectionPoint preferences1_{Controlling(), IID_IVantrel_Preferences1};
@@ -186,5 +247,12 @@ ConnectionPoint* MapPoint(MapComponent* map, const IID& iid) { return map ? map-
 void MapRefuseAdvise(MapComponent* map, bool refuse) {
   if (map) map->RefuseAdvise(refuse);
 }
+bool MapCapturedInput(MapComponent* map, bool mouse, UINT message, LONG value, POINT at) {
+  return map && map->CapturedInput(mouse, message, value, at);
+}
+void MapEndCapture(MapComponent* map, SHORT cookie) {
+  if (map) map->EndCaptureOf(cookie);
+}
+bool MapCaptured(MapComponent* map) { return map && map->Captured(); }
 
 }  // namespace host

@@ -220,6 +220,15 @@ class MapItems::Tool final : public ComObject<IVantrel_ToolControl> {
   }
 };
 
+bool MapItems::Geometry(IUnknown* object, VantrelItemGeometry* g) const {
+  void* p = nullptr;
+  if (!object || !g || FAILED(object->QueryInterface(IID_HostItemEvent, &p))) return false;
+  auto* e = static_cast<ItemEvent*>(static_cast<IUnknown*>(p));
+  *g = VantrelItemGeometry{e->connection, e->id1, e->id2, e->screen, e->pointer, e->move, e->keys};
+  e->Release();
+  return true;
+}
+
 MapItems::MapItems(std::weak_ptr<HostFramework::State> state) : state_(std::move(state)) {}
 
 MapItems::~MapItems() {
@@ -240,8 +249,8 @@ void MapItems::Log(const std::string& line) {
   if (auto s = state_.lock()) s->Log(line);
 }
 
-void MapItems::Invalidate() {
-  if (auto s = state_.lock(); s && s->redraw) s->redraw();
+void MapItems::Invalidate(bool map) {
+  if (auto s = state_.lock(); s && s->redraw) s->redraw(map);
 }
 
 MapItems::Registration* MapItems::FindMutable(IUnknown* connection) {
@@ -446,7 +455,7 @@ HRESULT MapItems::ClearTool() {
 HRESULT MapItems::Redraw(LONG value) {
   Log("FrameworkItems2_Redraw(" + std::to_string(value) + ") = 0");
   ++mapRedraws_;
-  Invalidate();
+  Invalidate(true);
   return S_OK;
 }
 

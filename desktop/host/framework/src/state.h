@@ -15,6 +15,7 @@
 #include "host/framework.h"
 #include "host/map_items.h"
 #include "platform/comobject.h"
+#include "platform/connpoint.h"
 
 namespace host {
 
@@ -54,7 +55,20 @@ struct HostFramework::State {
   MapComponent* map = nullptr;    // inside its site's entry
   std::unique_ptr<DataView> dataView;  // holders' view and class (data_view.h)
   std::unique_ptr<MapItems> items;     // components' items and the host's tools (map_items.h)
-  std::function<void()> redraw;        // the program's map view asks to be drawn again
+  std::function<void(bool)> redraw;    // the program's map view asks to be drawn again (true: the map too)
+  // The views: the program's map view ("Primary", class 0) from the start,
+  // others made on request (views.cpp). Each with one reference.
+  struct View {
+    int classIndex = 0;  // 0 the map view class, 1 the secondary
+    std::string name;
+    IUnknown* object = nullptr;
+    platform::com::ConnectionPoint* target = nullptr;  // its IVantrel_TargetMap2D_Event point
+  };
+  std::vector<View> views;
+  bool viewsReady = false;  // notification 19 went out
+  bool viewBusy = false;    // the program pans or zooms
+  int mapEvents[16] = {};   // IVantrel_Map2D_Event methods fired, by method
+  std::function<void(POINT)> showPoint;
 
   void Log(std::string line) { log.push_back(std::move(line)); }
   bool Withheld(SHORT cookie, const IID& iid) const {
@@ -109,9 +123,19 @@ HRESULT CreateFrameworkObject(std::weak_ptr<HostFramework::State> state, IUnknow
 // The host's map component, made inside `site`; sets state->map.
 HRESULT CreateMapComponent(std::weak_ptr<HostFramework::State> state, ComponentSite* site);
 
+// The view classes of the view list (0 the map view, 1 the secondary), a
+// view of a class added to the state, a list entry of a class.
+inline constexpr int kViewClasses = 2;
+const CLSID& ViewClass(int classIndex);
+HRESULT AddView(std::weak_ptr<HostFramework::State> state, int classIndex, const std::string& name, bool shown);
+HRESULT CreateViewListEntry(std::weak_ptr<HostFramework::State> state, int classIndex, IUnknown** out);
+
 // HostFramework's reach into the map component.
 platform::com::ConnectionPoint* MapPoint(MapComponent* map, const IID& iid);
 void MapRefuseAdvise(MapComponent* map, bool refuse);
+bool MapCapturedInput(MapComponent* map, bool mouse, UINT message, LONG value, POINT at);
+void MapEndCapture(MapComponent* map, SHORT cookie);
+bool MapCaptured(MapComponent* map);
 
 template <class I>
 I* QueryAs(IUnknown* object, const IID& iid) {

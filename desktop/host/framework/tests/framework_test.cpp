@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "component/host_lookup.h"
+#include "platform/comobject.h"
 #include "platform/comserver.h"
 #include "platform/connpoint.h"
 #include "platform/files.h"
@@ -315,6 +316,63 @@ TEST_F(Framework, TheMessageBoxAnswersAsScriptedAndLogsEveryBox) {
   SysFreeString(caption);
   SysFreeString(check);
   box->Release();
+}
+
+}  // namespace
+
+namespace {
+
+// Notification 19 goes out once the views exist: to the components loaded
+// by then, and to a later one right after its Attach; hiding a tab ends its
+// component's capture of the map view, not another's.
+TEST_F(Framework, NotificationNineteenOnceTheViewsExistAndAHiddenTabLetsGoOfTheMap) {
+  const SHORT first = F().LoadComponent(kTestComponentProgId);
+  ASSERT_EQ(first, 1);
+  auto notified = [&] {
+    std::vector<std::string> out;
+    for (const std::string& l : F().log())
+      if (l.rfind("Notify(19", 0) == 0 || l == "Attach = 0") out.push_back(l);
+    return out;
+  };
+  EXPECT_EQ(notified(), std::vector<std::string>{"Attach = 0"});
+  F().ViewsReady();
+  F().ViewsReady();  // once only
+  const SHORT second = F().LoadComponent(kTestComponentProgId);
+  EXPECT_EQ(notified(), (std::vector<std::string>{"Attach = 0", "Notify(19, 0) on 1 = 0", "Attach = 0",
+                                                  "Notify(19, 0) = 0"}));
+
+  // The second component's sink captures the map view.
+  struct Sink final : platform::com::ComObject<IVantrel_Captured_Map2DView_Event_Sink> {
+    explicit Sink(IUnknown* outer) : ComObject(outer) {}
+    HRESULT Captured_Map2DView_Mouse(LONG, LONG, LONG, SHORT* handled) override {
+      *handled = 1;
+      return S_OK;
+    }
+    HRESULT Captured_Map2DView_Reserved2() override { return S_OK; }
+    HRESULT Captured_Map2DView_Key(LONG, LONG, LONG, SHORT*) override { return S_OK; }
+    HRESULT Captured_Map2DView_CaptureEnded() override {
+      ++ended;
+      return S_OK;
+    }
+    IUnknown* Find(REFIID iid) override {
+      return Lookup(iid, {{IID_IVantrel_Captured_Map2DView_Event_Sink, this}});
+    }
+    int ended = 0;
+  };
+  void* p = nullptr;
+  ASSERT_EQ(platform::com::CreateObject<Sink>(nullptr, IID_IVantrel_Captured_Map2DView_Event_Sink, &p), S_OK);
+  auto* sink = static_cast<Sink*>(static_cast<IVantrel_Captured_Map2DView_Event_Sink*>(p));
+  auto* capture = Map<IVantrel_Map2DView_Capture>(IID_IVantrel_Map2DView_Capture);
+  ASSERT_EQ(capture->Map2DView_Capture_Capture(second, sink), S_OK);
+  ASSERT_EQ(F().ShowTab(first, true), S_OK);
+  ASSERT_EQ(F().ShowTab(first, false), S_OK);
+  EXPECT_TRUE(F().Captured());
+  ASSERT_EQ(F().ShowTab(second, true), S_OK);
+  ASSERT_EQ(F().ShowTab(second, false), S_OK);
+  EXPECT_FALSE(F().Captured());
+  EXPECT_EQ(sink->ended, 1);
+  capture->Release();
+  sink->Release();
 }
 
 }  // namespace

@@ -128,6 +128,8 @@ class HostMap final : public HostMapObject {
   std::uint32_t UnitsPerPixel() const;
   // The geographic rectangle a device rectangle shows.
   geoRect GeoOfDevice(const RECT& r) const;
+  // The view rectangle of the last draw.
+  const RECT& ViewRect() const { return view_; }
 
   // Draws every visible feature into `dc` over `rect`, emits its primitives
   // into the symbolizer context and keeps them. Returns false for a null DC.

@@ -151,4 +151,18 @@ TEST(SymPick, NullsAndRecordedCalls) {
   EXPECT_EQ(symFullDataCalls(ctx.c), std::vector<bool>{true});
 }
 
+// The display list's bytes, worked by hand: the area and its outline each
+// 124 + 10 (two texts) + 16 (address) + 3 x 8 = 174, the label 124 + 5 =
+// 129, the single line 124 + 2 x 8 = 140.
+TEST(SymDisplayList, CountsRecordsAndWhatTheyHold) {
+  EXPECT_EQ(symGetDListMem(nullptr), 0);
+  Ctx ctx;
+  EXPECT_EQ(symGetDListMem(ctx.c), 0) << "nothing drawn";
+  DrawFeatures(ctx.c, 0x80000000u);
+  EXPECT_EQ(symGetDListMem(ctx.c), 174 + 174 + 129 + 140);
+  // A new draw counts alone.
+  symBeginDraw(ctx.c);
+  EXPECT_EQ(symGetDListMem(ctx.c), 0);
+}
+
 }  // namespace

@@ -323,10 +323,9 @@ bool PointsInto(Feature f, UInt16* count, P* out, UInt16 capacity, UInt32 xstep,
     // A shape's points, as ForEachPoint would hand them over, placed at once.
     if (count) *count = 0;
     ShapeHeader h;
-    const UInt16 stored = FeaturePointCount(f);
-    if (!ShapeReadHeader(f, &h) || stored > capacity) return false;
-    PlacePoints(f.data + 16, stored, out, xstep, ystep, origin);
-    n = stored;
+    if (!ShapeReadHeader(f, &h) || h.points > capacity) return false;
+    PlacePoints(f.data + 16, h.points, out, xstep, ystep, origin);
+    n = h.points;
     ok = true;
   } else {
     ok = ForEachPoint(f, &n, out ? capacity : 0, [&](UInt16 i, UInt8 bx, UInt8 by) {

@@ -1,5 +1,8 @@
 // The handheld's standard 8-bit palette: a 6x6x6 cube, ten greys and a few
 // special colours, converted both ways.
+#include <array>
+#include <cstddef>
+
 #include "map/view.h"
 
 namespace {
@@ -17,6 +20,32 @@ constexpr Entry kFixed[] = {
     {227, 128, 0, 128},      {228, 0, 128, 0},        {229, 0, 128, 128},
 };
 
+// Every index's colour, worked out once when compiling.
+struct Rgb {
+  UInt8 r = 0, g = 0, b = 0;
+};
+constexpr std::array<Rgb, 256> MakeColours() {
+  std::array<Rgb, 256> table{};
+  for (int index = 0; index < 256; ++index) {
+    Rgb c;
+    if (index < 215) {
+      // Indices 0-107 hold the blue levels FF, CC, 99; 108-214 the levels 66, 33, 00.
+      const int half = index < 108 ? 0 : 1;
+      const int i = index - 108 * half;
+      c.r = kLevels[i / 18];
+      c.b = kLevels[(i % 18) / 6 + 3 * half];
+      c.g = kLevels[i % 6];
+    } else {
+      for (const Entry& e : kFixed) {
+        if (e.index == index) c = Rgb{e.r, e.g, e.b};
+      }
+    }
+    table[static_cast<std::size_t>(index)] = c;
+  }
+  return table;
+}
+constexpr std::array<Rgb, 256> kColours = MakeColours();
+
 }  // namespace
 
 // Both conversions read constants only: they take no lock (a map draw asks
@@ -32,20 +61,8 @@ MAP_API UInt8 PaletteIndexFromRGB(UInt8 red, UInt8 green, UInt8 blue) {
 }
 
 MAP_API void PaletteRGBFromIndex(UInt8 index, UInt8* red, UInt8* green, UInt8* blue) {
-  UInt8 r = 0, g = 0, b = 0;
-  if (index < 215) {
-    // Indices 0-107 hold the blue levels FF, CC, 99; 108-214 the levels 66, 33, 00.
-    const int half = index < 108 ? 0 : 1;
-    const int i = index - 108 * half;
-    r = kLevels[i / 18];
-    b = kLevels[(i % 18) / 6 + 3 * half];
-    g = kLevels[i % 6];
-  } else {
-    for (const Entry& e : kFixed) {
-      if (e.index == index) r = e.r, g = e.g, b = e.b;
-    }
-  }
-  if (red) *red = r;
-  if (green) *green = g;
-  if (blue) *blue = b;
+  const Rgb& c = kColours[index];
+  if (red) *red = c.r;
+  if (green) *green = c.g;
+  if (blue) *blue = c.b;
 }

@@ -11,6 +11,13 @@
 // Cancel answers null. The owner may be any window or none; the dialog
 // stands in the middle of its owner.
 //
+// With BIF_EDITBOX the dialog has an edit box under the list, emptied
+// whenever another folder opens. OK with text in it answers what the text
+// names: a name inside the folder open now, or a whole desktop path
+// ("C:\Maps"); that may be a file (a shortcut, say) or nothing at all,
+// which the caller is left to check. The shell's own classes (the link
+// object of platform/shelllink.h) join the class table when it runs.
+//
 // The headless driver answers it with answerFolder: it opens the folder
 // (the stand-in's kFolderGo, platform/ui_screen.h) and answers IDOK.
 #pragma once
@@ -44,6 +51,7 @@ struct BROWSEINFOA {
 };
 constexpr UINT BIF_RETURNONLYFSDIRS = 0x0001;
 constexpr UINT BIF_DONTGOBELOWDOMAIN = 0x0002;
+constexpr UINT BIF_EDITBOX = 0x0010;
 constexpr UINT BIF_NEWDIALOGSTYLE = 0x0040;
 
 // The shell's allocator: every item list the browser hands out is its.
@@ -72,6 +80,7 @@ HRESULT SHGetMalloc(IMalloc** out);
 constexpr int kFolderDialogTitle = 1201;  // static: the caller's title
 constexpr int kFolderDialogPath = 1202;   // static: the folder open now
 constexpr int kFolderDialogList = 1203;   // list box: its sub-folders
+constexpr int kFolderDialogEdit = 1204;   // edit box (BIF_EDITBOX): a name or path typed
 
 namespace platform::shell {
 // Blocks of the shell's allocator not yet freed: item lists left behind.

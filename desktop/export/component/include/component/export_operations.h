@@ -50,7 +50,8 @@ class ExportOperations {
   virtual bool PreviewArea(Component&, geoRect* rect, LONG* level);
 
   // --- Saved areas and export files ---------------------------------------------------
-  // The total size estimate of the selected areas. Least form: 0.
+  // The total size estimate of the selected areas, each area's kept with
+  // it (component/size_estimate.h).
   virtual LONG EstimateSelectedSizes(Component&);
   // Deletes the export file `name` (asking first when `confirm`): 0, 1 when
   // the user said No, or 0x80004005.

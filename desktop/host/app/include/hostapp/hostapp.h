@@ -1,5 +1,6 @@
 // The stand-in host program's window: a frame over the desktop screen with
-// a toolbar row (zoom in, zoom out, the level), the map view (the host map
+// a toolbar row (zoom in, zoom out, the level, the pan tool, the units
+// switch), the map view (the host map
 // drawn with the data's attribution in its lower right corner), a tab strip
 // with the host's own "Layers" tab and the tabs of the components it
 // loads, the tab area, and a status line reading the pointer's latitude
@@ -54,6 +55,8 @@ inline constexpr int kMapView = 110;
 inline constexpr int kTabStrip = 120;
 inline constexpr int kTabArea = 121;
 inline constexpr int kStatus = 130;
+inline constexpr int kPanTool = 106;  // the host's pan tool: a component's tool or capture lets go of the map
+inline constexpr int kUnits = 107;    // the units switch: statute miles or kilometres (preference 10030)
 inline constexpr int kLayersFirst = 200;  // the Layers tab's check boxes, one per source
 
 // The scheme the program offers its components: colours [0] control
@@ -100,6 +103,10 @@ class HostApp {
   virtual void SetMapMouseHook(std::function<bool(UINT, WPARAM, LPARAM)> hook) = 0;
   // The level changed about a point of the view (client coordinates).
   virtual void ZoomAbout(int level, POINT at) = 0;
+  // The units switch: 0 statute miles, 1 kilometres; the components hear
+  // preference 10030.
+  virtual void SetUnitSystem(LONG units) = 0;
+  virtual LONG UnitSystem() const = 0;
 };
 HostApp* Running();
 

@@ -74,8 +74,10 @@ class HostFramework {
   // The components' items on the map and the host's tools (map_items.h).
   MapItems& items() const;
   // What the framework calls when the map view is to be drawn again (the
-  // program invalidates its map window); none by default.
-  void SetRedrawHandler(std::function<void()> redraw);
+  // program invalidates its map window): `map` true when the map itself is
+  // to be redrawn (the item service's redraw of the views), false when only
+  // components' items changed. None by default.
+  void SetRedrawHandler(std::function<void(bool map)> redraw);
 
   // Registers a component library as a setup program would: loads it by
   // its path, calls its "DllRegisterServer" (or "DllUnregisterServer") and
@@ -102,6 +104,38 @@ class HostFramework {
   // Shows or hides the component's tab: ShowWindow, then WindowVisibility
   // (shown -1, hidden 0); the views then answer its window or 0.
   HRESULT ShowTab(SHORT cookie, bool show);
+
+  // --- The program's map view, as components meet it ---
+  // The views exist: notification 19 to every loaded component now, and to
+  // each one loaded later right after its Attach.
+  void ViewsReady();
+  // The program pans or zooms: the views answer busy (request 8).
+  void SetViewBusy(bool busy);
+  // Where the map view shows a point components ask it to (request 24).
+  void SetShowPointHandler(std::function<void(POINT)> show);
+  // IVantrel_Map2D_Event's method `method` (counted after IUnknown's) to
+  // every sink of the map component; after a pan (3) or a zoom (4) the
+  // Primary view's sinks hear IVantrel_TargetMap2D_Event event 8 too. The
+  // program fires 3 after a pan, 4 after a zoom, 7 after a resize and 11
+  // after each redraw of its map view.
+  void FireMapEvent(int method);
+  // How many times each method was fired (index: the method).
+  int MapEventsFired(int method) const;
+  // A mouse or key message of the map view (client coordinates) for the
+  // sink that captured the view: true when it handled it; false without a
+  // capture.
+  bool CapturedMouse(LONG message, LONG keys, POINT at);
+  bool CapturedKey(LONG message, LONG key, POINT at);
+  bool Captured() const;
+  // The host's pan tool is chosen: a capture ends (CaptureEnded) and a
+  // component's tool loses the map (its event 2).
+  void ChoosePanTool();
+  // Preference 10030, the unit system, is now `units`: every
+  // IVantrel_Preferences1 sink hears it (method 1).
+  void FireUnitSystem(LONG units);
+  // A view by class (0 the map view, 1 the secondary) and name, no
+  // reference added; null when there is none.
+  IUnknown* ViewOf(int classIndex, const std::string& name) const;
 
   // The tab of a loaded component, if it has one.
   struct Tab {

@@ -153,6 +153,9 @@ class MapItems {
   // The host takes the map back from a component's tool (the pan tool was
   // chosen): the tool hears event 2.
   void ChoosePanTool();
+  // The geometry of an item-event object the tools gave a component; false
+  // for another object.
+  bool Geometry(IUnknown* object, VantrelItemGeometry* geometry) const;
   // Draws the outline items (an edit drag where the pointer has it).
   void Draw(HDC dc) const;
 
@@ -180,7 +183,7 @@ class MapItems {
   void MakeCurrent(Tool* tool);
   void ToolGone(Tool* tool);
   void Log(const std::string& line);
-  void Invalidate();
+  void Invalidate(bool map = false);
   bool EditMouse(UINT message, LONG keys, POINT at);
   bool PickMouse(UINT message, POINT at);
   void EndDrag(bool report, POINT at, LONG keys);

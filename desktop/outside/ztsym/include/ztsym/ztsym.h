@@ -105,3 +105,12 @@ symPick symCreatePickAll(symContext* context, void* reserved);
 int symPickFirst(symPick pick, pkallData* record);
 int symPickNext(symPick pick, pkallData* record);
 void symClosePickAll(symPick pick);
+
+// The memory the display list of the last draw takes, in bytes: each
+// primitive's record of 31 words of 32 bits (124 bytes) and what it points
+// to (its texts with their terminators, 16 bytes of address numbers when it
+// has them, 8 bytes per point of a line or area, a label with its
+// terminator). 0 for a null context or an empty draw. A full-data draw
+// (symSetFullData) keeps every primitive, so this is what an export of the
+// same view would have to hold.
+std::int64_t symGetDListMem(symContext* context);

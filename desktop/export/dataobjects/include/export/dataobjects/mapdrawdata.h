@@ -32,6 +32,9 @@ class CKelvoExport_MapDrawData {
 
   // The area at `position`, or EmptyArea() out of range.
   const CKelvoExport_DatData& AreaAt(int position) const;
+  // The area at `position` to change in place (its size estimate, say);
+  // null out of range.
+  CKelvoExport_DatData* EditArea(int position);
   int Count() const { return static_cast<int>(areas_.size()); }
   void Clear();
 
