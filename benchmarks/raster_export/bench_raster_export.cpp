@@ -54,7 +54,7 @@ class Drawing final : public platform::com::ComObject<IVantrel_MapDrawingTables>
 
  protected:
   IUnknown* Find(REFIID iid) override {
-    return iid == IID_IVantrel_MapDrawing ? static_cast<IVantrel_MapDrawingTables*>(this) : nullptr;
+    return iid == IID_IVantrel_MapDrawingTables ? static_cast<IVantrel_MapDrawingTables*>(this) : nullptr;
   }
 
  private:
