@@ -620,7 +620,10 @@ void ComponentKeepExportedArea(CKelvoExport_Component& c, const std::string& nam
   geoRect rect{};
   LONG level = 0;
   if (!c.operations().PreviewArea(c, &rect, &level)) return;
-  const LONG item = c.areas().AddArea(rect, name.c_str(), nullptr).IndexValue();
+  const CKelvoExport_DatData& area = c.areas().AddArea(rect, name.c_str(), nullptr);
+  const LONG item = area.IndexValue();
+  // On the map too, as an item of the preview's connection.
+  c.AddAreaItem(area);
   c.SendControl(kAddFile, Variant::NarrowText(name), Variant::I4(item));
   c.SendControl(kSelectFile, Variant::I4(item), Variant());
 }

@@ -106,10 +106,10 @@ LONG PartAt(const RECT& r, POINT p, LONG tolerance) {
 // pointer is. The view frame reads it back (ViewGeometry).
 class MapItems::ItemEvent final : public ComObject<IUnknown> {
  public:
-  ItemEvent(IUnknown* outer, IUnknown* connection, LONG id1, LONG id2, RECT screen, POINT pointer, POINT move,
-            LONG keys)
-      : ComObject(outer), connection(connection), id1(id1), id2(id2), screen(screen), pointer(pointer), move(move),
-        keys(keys) {}
+  ItemEvent(IUnknown* outer, IUnknown* itemConnection, LONG itemId1, LONG itemId2, RECT itemScreen, POINT now,
+            POINT back, LONG keyState)
+      : ComObject(outer), connection(itemConnection), id1(itemId1), id2(itemId2), screen(itemScreen), pointer(now),
+        move(back), keys(keyState) {}
   IUnknown* connection;  // no reference: the registration holds it
   LONG id1, id2;
   RECT screen;
@@ -123,8 +123,8 @@ class MapItems::ItemEvent final : public ComObject<IUnknown> {
 
 class MapItems::Tool final : public ComObject<IVantrel_ToolControl> {
  public:
-  Tool(IUnknown* outer, std::weak_ptr<HostFramework::State> state, const CLSID& toolClass)
-      : ComObject(outer), state_(std::move(state)), toolClass(toolClass) {}
+  Tool(IUnknown* outer, std::weak_ptr<HostFramework::State> state, const CLSID& madeAs)
+      : ComObject(outer), state_(std::move(state)), toolClass(madeAs) {}
   ~Tool() override {
     if (client) client->Release();
     if (edited) edited->Release();

@@ -249,7 +249,9 @@ TEST_F(Views, ThePrimaryViewAnswersItsRequestsAsTheMapStands) {
     framework_->SetViewBusy(c.busy);
     LONG answer = -1;
     EXPECT_EQ(owner.frame->ViewFrame_Request(c.code, c.at, kPartTolerance, nullptr, &answer), c.hr) << c.what;
-    if (SUCCEEDED(c.hr)) EXPECT_EQ(answer, c.answer) << c.what;
+    if (SUCCEEDED(c.hr)) {
+      EXPECT_EQ(answer, c.answer) << c.what;
+    }
   }
   framework_->SetViewBusy(false);
   ASSERT_EQ(shown.size(), 1u);

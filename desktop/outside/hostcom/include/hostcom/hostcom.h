@@ -1292,6 +1292,10 @@ struct IVantrel_MapDrawing : IUnknown {
   ~IVantrel_MapDrawing() = default;
 };
 
+// IVantrel_ToolEvents event 6 as the host's pick tool sends it: a key-down
+// on the map while the tool is active, `value` its virtual-key code.
+inline constexpr LONG kToolEventKeyDown = 6;
+
 // ---------------------------------------------------------------------------
 // The map view brought onto a rectangle: its bounds in geoPoint units (top
 // and bottom are y values, north first) and the range of zoom levels the
