@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "hostapp/device_hosts.h"
 #include "hostapp/exchange_button.h"
 #include "host/desktop_services.h"
 #include "host/map_items.h"
@@ -124,6 +125,7 @@ class App final : public HostApp {
     // The components go before the fonts and brushes they were given.
     tabList_.clear();
     if (site_) site_->Release();
+    devices_.reset();
     program_.reset();
     services_.reset();
     framework_.reset();
@@ -225,6 +227,7 @@ class App final : public HostApp {
   std::unique_ptr<host::HostFramework> framework_;  // over host_: it goes first
   std::unique_ptr<host::DesktopServices> services_;  // in framework_'s list: it goes before it
   std::unique_ptr<ProgramServices> program_;          // before services_
+  std::unique_ptr<DeviceHosts> devices_;              // before services_ (it takes their GPS and routes)
   ControlSite* site_ = nullptr;
   HFONT schemeFont_ = nullptr, schemeBold_ = nullptr;
   HBRUSH controlBrush_ = nullptr, dialogBrush_ = nullptr;
@@ -419,6 +422,7 @@ void App::OfferScheme() {
   for (int i = 0; i < 6; ++i) services_->SetFrameworkItem(5 + i, static_cast<std::intptr_t>(kSchemeColours[i]));
   services_->SetKeyboardFocusHandler([this](LONG direction, LONG mode, SHORT, SHORT) { HandFocus(direction, mode); });
   program_ = std::make_unique<ProgramServices>(*framework_, host_, *services_, frame_);
+  devices_ = std::make_unique<DeviceHosts>(*framework_, host_, *services_);
 }
 
 // Mode -1 switches tabs (direction -1 back); mode 0 takes the focus out of
