@@ -232,13 +232,15 @@ bool MapItems::Geometry(IUnknown* object, VantrelItemGeometry* g) const {
 MapItems::MapItems(std::weak_ptr<HostFramework::State> state) : state_(std::move(state)) {}
 
 MapItems::~MapItems() {
-  // At the end the tools' clients may be gone already: nobody hears a word.
+  // At the end the tools' clients may be gone already: nobody hears a
+  // word, and no tool reaches back here as it goes.
+  for (Tool* t : tools_) t->state_.reset();
+  tools_.clear();
   if (current_) {
     Tool* t = current_;
     current_ = nullptr;
     t->Release();
   }
-  for (Tool* t : tools_) t->state_.reset();
   for (Registration& r : registrations_) {
     r.connection->Release();
     r.items->Release();
