@@ -206,7 +206,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (kept) s.CommitPiece();
   else s.DiscardPiece();
   s.EndCut();
-  Check(s.Finish() == 1);
+  // Finish answers the bytes of the map it wrote: never nothing for a kept or
+  // discarded piece (the header and directory are always there), and exactly the file's size.
+  const std::int32_t written = s.Finish();
+  Check(written > 0);
+  {
+    std::error_code ec;
+    const auto fileBytes = std::filesystem::file_size(world.desktop.path() / "C" / "fuzz.pdb", ec);
+    Check(!ec && fileBytes == static_cast<std::uintmax_t>(written));
+  }
 
   const std::vector<Bytes> records = [] {
     std::vector<Bytes> out;

@@ -220,6 +220,8 @@ HRESULT CKelvoExport_Component::Component_Detach() {
   if (GridMode()) dataConnections_.UnregisterAll();
   ReleaseViewFrame();
   DetachPreviewAndTools();
+  // The holders other components announced belong to this attachment.
+  announced_.Clear();
   ClearHostService();
   if (targetBuddy_) targetBuddy_->Unlink();
   return S_OK;
@@ -278,9 +280,6 @@ HRESULT CKelvoExport_Component::Component_LayersOn() {
   if (shown_) ShowQuadrangleItems(true);
   return S_OK;
 }
-
-// The host's notifications drive the export run and the target views.
-HRESULT CKelvoExport_Component::Component_Notify(LONG, LONG) { return S_OK; }
 
 // --- The tab --------------------------------------------------------------------
 
@@ -434,18 +433,6 @@ HRESULT CKelvoExport_Component::Persist_Init(BSTR name, LONG, LONG, BSTR registr
 HRESULT CKelvoExport_Component::Persist_IsDirty(LONG, SHORT* dirty) {
   if (!dirty) return E_POINTER;
   *dirty = 0;
-  return S_OK;
-}
-
-// --- The selection on the map (comes with the area selection) ---------------------
-
-HRESULT CKelvoExport_Component::Captured_Map2DView_Mouse(LONG, LONG, LONG, SHORT* handled) {
-  if (handled) *handled = 0;
-  return S_OK;
-}
-
-HRESULT CKelvoExport_Component::Captured_Map2DView_Key(LONG, LONG, LONG, SHORT* handled) {
-  if (handled) *handled = 0;
   return S_OK;
 }
 

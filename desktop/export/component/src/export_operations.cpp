@@ -18,7 +18,7 @@ LONG ExportOperations::QueueMapFile(Component& c, const std::string& name, bool 
   return ComponentQueueMapFile(c, name, queue);
 }
 void ExportOperations::KeepExportedArea(Component& c, const std::string& name) { ComponentKeepExportedArea(c, name); }
-bool ExportOperations::PreviewArea(Component&, geoRect*, LONG*) { return false; }
+bool ExportOperations::PreviewArea(Component& c, geoRect* rect, LONG* level) { return c.PreviewExportRect(rect, level); }
 LONG ExportOperations::EstimateSelectedSizes(Component& c) { return ::EstimateSelectedSizes(c); }
 HRESULT ExportOperations::DeleteExportFile(Component& c, const std::string& name, bool confirm) {
   return ::DeleteExportFile(c, savedAreas_, name, confirm);
@@ -37,17 +37,20 @@ void ExportOperations::ShowCurrentMapAreas(Component& c) { ::ShowCurrentMapAreas
 LONG ExportOperations::AreaCount(Component& c) { return c.areas().Count(); }
 void ExportOperations::ClearAreaList(Component& c) { c.areas().Clear(); }
 void ExportOperations::ClearConnectionAreas(Component&) {}
-void ExportOperations::ResetTools(Component&) {}
-void ExportOperations::StartTool(Component&) {}
+void ExportOperations::ResetTools(Component& c) { c.ResetPreviewTools(); }
+void ExportOperations::StartTool(Component& c) { c.StartPickTool(); }
 void ExportOperations::ResetAreaList(Component&) {}
-void ExportOperations::ResetPreview(Component&) {}
-void ExportOperations::RefreshPreviewOverlay(Component&) {}
-void ExportOperations::UpdatePreview(Component&) {}
-void ExportOperations::CenterPreview(Component&) {}
+void ExportOperations::ResetPreview(Component& c) { c.ResetPreviewPlacement(); }
+void ExportOperations::RefreshPreviewOverlay(Component& c) { c.RefreshPreviewOutline(); }
+void ExportOperations::UpdatePreview(Component& c) { c.UpdatePreview(true); }
+void ExportOperations::CenterPreview(Component& c) { c.CenterPreview(); }
 void ExportOperations::SetPreviewSizeMode(Component&, LONG) {}
-void ExportOperations::SetPreviewZoom(Component&, LONG) {}
-void ExportOperations::SetPreviewSizeForLevel(Component&, LONG level) { ::SetPreviewSizeForLevel(savedAreas_, level); }
-void ExportOperations::RefreshView(Component&) {}
+void ExportOperations::SetPreviewZoom(Component& c, LONG zoom) { c.SetPreviewLevel(zoom); }
+void ExportOperations::SetPreviewSizeForLevel(Component& c, LONG level) {
+  ::SetPreviewSizeForLevel(savedAreas_, level);
+  c.SetPreviewSize(savedAreas_.previewHeight, savedAreas_.previewWidth);
+}
+void ExportOperations::RefreshView(Component& c) { c.UpdatePreview(true); }
 void ExportOperations::RedrawHostView(Component& c) {
   // Either registration reaches the same view under the component's cookie.
   const ExportDataConnections& connections = c.dataConnections();

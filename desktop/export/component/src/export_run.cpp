@@ -1,5 +1,6 @@
 // The export run through the host's services (component/export_run.h).
 #include "component/export_run.h"
+#include "component/raster_export.h"
 
 #include <cctype>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "component/component.h"
 #include "component/host_lookup.h"
 #include "component/message_box.h"
+#include "component/saved_areas.h"
 #include "export/cutter.h"
 #include "export/dataobjects/datdata.h"
 #include "export/harness.h"
@@ -88,7 +90,10 @@ struct ViewValues {
 // that every way out puts the host back.
 class ComponentMapRun {
  public:
-  ComponentMapRun(CKelvoExport_Component& c, bool sendAreaInfo) : c_(c), sendAreaInfo_(sendAreaInfo) {}
+  // `singleLevel`: the preview's rectangle once, at its own level, and a
+  // refused overwrite not told to the control.
+  ComponentMapRun(CKelvoExport_Component& c, bool sendAreaInfo, bool singleLevel = false)
+      : c_(c), sendAreaInfo_(sendAreaInfo), singleLevel_(singleLevel) {}
   ~ComponentMapRun() { Restore(); }
 
   LONG Run(const std::string& name, bool queue, LONG* size);
@@ -113,6 +118,7 @@ class ComponentMapRun {
 
   CKelvoExport_Component& c_;
   bool sendAreaInfo_;
+  bool singleLevel_;
   ComPtr<IVantrel_ViewSetting> viewSetting_;
   ComPtr<IVantrel_DataServer> dataServer_;
   ComPtr<IVantrel_Map2D_Get> mapGet_;
@@ -314,14 +320,15 @@ LONG ComponentMapRun::Restore() {
 LONG ComponentMapRun::Run(const std::string& name, bool queue, LONG* size) {
   if (name.empty()) return kRunNoName;
   if (framework() == nullptr) return kRunNoHost;
-  const bool grid = c_.GridMode();
+  const bool grid = !singleLevel_ && c_.GridMode();
   if (grid && c_.areas().Count() == 0) return kRunNoArea;
   HandheldSettings& settings = c_.settings();
 
   path_ = MakeExportPath(settings, name);
   switch (CheckOverwrite(framework(), path_)) {
     case 1:
-      Cancel();
+      if (singleLevel_) c_.SetCancelled(true);
+      else Cancel();
       return kRunOverwriteRefused;
     case 2:
       // The saved files' part forgets the area of that name (preview mode)
@@ -416,7 +423,7 @@ LONG ComponentMapRun::Run(const std::string& name, bool queue, LONG* size) {
     c_.SetCancelled(true);
     result = kRunBadSerializer;
   }
-  const std::vector<std::int32_t> levels = CutLevelsFor(level);
+  const std::vector<std::int32_t> levels = singleLevel_ ? std::vector<std::int32_t>{level} : CutLevelsFor(level);
   progress_.levels = static_cast<std::int32_t>(levels.size());
   for (std::size_t a = 0; a < areas.size() && result == 0 && !c_.cancelled(); ++a) {
     StartArea(progress_);
@@ -497,6 +504,13 @@ LONG RunComponentMapExport(CKelvoExport_Component& c, const std::string& name, L
                            bool queue) {
   if (size) *size = 0;
   ComponentMapRun run(c, sendAreaInfo);
+  return run.Run(name, queue, size);
+}
+
+LONG RunSingleLevelMapExport(CKelvoExport_Component& c, const std::string& name, LONG* size, bool sendAreaInfo,
+                             bool queue) {
+  if (size) *size = 0;
+  ComponentMapRun run(c, sendAreaInfo, true);
   return run.Run(name, queue, size);
 }
 
@@ -598,13 +612,18 @@ LONG ComponentQueueMapFile(CKelvoExport_Component& c, const std::string& name, b
 
 void ComponentKeepExportedArea(CKelvoExport_Component& c, const std::string& name) {
   if (c.GridMode()) {
-    c.SendControl(kAddFile, Variant::NarrowText(name), Variant::I4(-1));
+    // The page lists map files by their names less "-Map", as the saved
+    // names come to it: the new file must match them.
+    c.SendControl(kAddFile, Variant::NarrowText(StripMapSuffix(name)), Variant::I4(-1));
     return;
   }
   geoRect rect{};
   LONG level = 0;
   if (!c.operations().PreviewArea(c, &rect, &level)) return;
-  const LONG item = c.areas().AddArea(rect, name.c_str(), nullptr).IndexValue();
+  const CKelvoExport_DatData& area = c.areas().AddArea(rect, name.c_str(), nullptr);
+  const LONG item = area.IndexValue();
+  // On the map too, as an item of the preview's connection.
+  c.AddAreaItem(area);
   c.SendControl(kAddFile, Variant::NarrowText(name), Variant::I4(item));
   c.SendControl(kSelectFile, Variant::I4(item), Variant());
 }

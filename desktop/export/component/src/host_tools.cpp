@@ -132,6 +132,12 @@ HRESULT ComponentDataConnection::SetItemProperty(LONG id1, LONG id2, LONG proper
   return items_->HostRequests_Send(hostreq::kSetProperty, all, count, nullptr, nullptr, 0);
 }
 
+HRESULT ComponentDataConnection::SetItemObject(LONG id1, LONG id2, LONG property, IUnknown* object) {
+  if (!items_) return E_FAIL;
+  const LONG all[3] = {id1, id2, property};
+  return items_->HostRequests_Send(hostreq::kSetProperty, all, 3, object, nullptr, 0);
+}
+
 // --- FrameworkTool ------------------------------------------------------------
 
 HRESULT FrameworkTool::QueryInterface(REFIID iid, void** out) {
@@ -217,16 +223,26 @@ void EditTool::ApplySettings() {
   control->ToolControl_Set(kToolSettingConfigure, settings, count);
 }
 
+namespace {
+
+// The map back to the host's own tool: the tool manager's mode 5, or, when
+// that fails, the host service's tool cleared.
+void HostToolBack() {
+  auto manager = FrameworkInterface<IVantrel_ToolManager>(IID_IVantrel_ToolManager);
+  if (!manager || FAILED(manager->ToolManager_SetMode(kToolModeHost))) {
+    if (auto service = HostItemService()) service->FrameworkItems2_ClearTool();
+  }
+}
+
+}  // namespace
+
 void EditTool::Detach() {
   if (auto control = Control()) {
     control->ToolControl_Set(kToolSettingEdited, nullptr, 0);
     control->ToolControl_Reset();
   }
   tool_.Reset();
-  auto manager = FrameworkInterface<IVantrel_ToolManager>(IID_IVantrel_ToolManager);
-  if (!manager || FAILED(manager->ToolManager_SetMode(kToolModeHost))) {
-    if (auto service = HostItemService()) service->FrameworkItems2_ClearTool();
-  }
+  HostToolBack();
 }
 
 // --- PickTool -------------------------------------------------------------------
@@ -246,6 +262,12 @@ bool PickTool::FirstSelectedIndex(LONG* index) const {
 
 void PickTool::ClearSelection() {
   if (auto control = Control()) control->ToolControl_Reset();
+}
+
+void PickTool::Detach() {
+  if (!tool_) return;
+  tool_.Reset();
+  HostToolBack();
 }
 
 // --- MultiplePrintRect -----------------------------------------------------------

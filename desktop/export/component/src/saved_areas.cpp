@@ -246,7 +246,9 @@ HRESULT DeleteExportFile(CKelvoExport_Component& c, SavedAreaLists& lists, const
     if (!AskYesNo(c.framework(), kConfirmDeleteCaption, text.c_str())) return 1;
   }
   RemoveExportFile(path);
-  c.SendControl(control_command::kRemoveFile, Variant::NarrowText(name), Variant());
+  // The page lists the file less "-Map" (as the saved names come to it):
+  // its entry goes by that name.
+  c.SendControl(control_command::kRemoveFile, Variant::NarrowText(StripMapSuffix(name)), Variant());
   lists.RemoveFirstNamed(name);
   return S_OK;
 }

@@ -2,6 +2,7 @@
 #include "component/target_buddy.h"
 
 #include "component/app.h"
+#include "component/host_views.h"
 #include "platform/connpoint.h"
 
 namespace {
@@ -36,6 +37,35 @@ void TargetBuddy::Drop(platform::com::ComPtr<IUnknown>& view, DWORD& cookie) {
   view.Reset();
 }
 
+DWORD TargetBuddy::AdviseOn(IUnknown* view) {
+  auto container = platform::com::QueryAs<IConnectionPointContainer>(view, IID_IConnectionPointContainer);
+  IConnectionPoint* point = nullptr;
+  if (!container || FAILED(container->FindConnectionPoint(IID_IVantrel_TargetMap2D_Event, &point))) return 0;
+  DWORD cookie = 0;
+  if (FAILED(point->Advise(static_cast<IVantrel_TargetMap2D_Event*>(this), &cookie))) cookie = 0;
+  point->Release();
+  return cookie;
+}
+
+bool TargetBuddy::Link() {
+  if (!framework_) return false;
+  // A second notification finds the views linked already: advising again
+  // would make each view report every event twice.
+  if (linked_) return true;
+  primary_ = FindNamedView(framework_.get(), CLSID_VantrelMapView, kPrimaryViewName);
+  if (primary_) {
+    primaryCookie_ = AdviseOn(primary_.get());
+    primaryFrame_ = ViewFrameOf(primary_.get());
+  }
+  secondary_ = FindNamedView(framework_.get(), CLSID_VantrelSecondaryView, kSecondaryViewName);
+  if (secondary_) {
+    secondaryCookie_ = AdviseOn(secondary_.get());
+    secondaryFrame_ = ViewFrameOf(secondary_.get());
+  }
+  linked_ = true;
+  return true;
+}
+
 void TargetBuddy::Unlink() {
   Drop(primary_, primaryCookie_);
   Drop(secondary_, secondaryCookie_);
@@ -46,6 +76,8 @@ void TargetBuddy::Unlink() {
 }
 
 HRESULT TargetBuddy::TargetMap2D_Event_Notify(LONG, IUnknown* view, LONG event, LONG) {
-  if (callback_ && event == kViewChanged) callback_->TargetBuddy_ViewChanged(view && view == secondary_.get());
+  // The view may report through another of its interfaces than the one
+  // kept: the object's identity decides.
+  if (callback_ && event == kViewChanged) callback_->TargetBuddy_ViewChanged(SameObject(view, secondary_.get()));
   return S_OK;
 }

@@ -43,7 +43,7 @@ struct FakeItems : IVantrel_HostRequests, Counted {
     if (code == hostreq::kIsActive) reply[0] = active;
     if (code == hostreq::kGetFlags) reply[0] = flags;
     if (code == hostreq::kCreateItem) reply[0] = nextId, reply[1] = nextId + 1, nextId += 2;
-    if (code == hostreq::kItemIndex) reply[0] = 4711;
+    if (code == hostreq::kItemIndex) reply[0] = itemIndex;
     for (LONG i = 0; i < answerCount && i < 2; ++i) answer[i] = reply[i];
     return S_OK;
   }
@@ -52,6 +52,7 @@ struct FakeItems : IVantrel_HostRequests, Counted {
   LONG flags = 0x10;
   LONG nextId = 100;
   LONG failing = 0;
+  LONG itemIndex = 4711;
 };
 
 // A host tool with its control.

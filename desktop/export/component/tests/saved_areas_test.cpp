@@ -204,11 +204,13 @@ TEST_F(SavedAreas, ZoomShowsAndListsTheLevelsAreas) {
     EXPECT_EQ(LogHas("Map2D_Set_ViewRect"), k.viewRect != nullptr) << k.hostLevel;
     if (k.viewRect) EXPECT_TRUE(LogHas(k.viewRect)) << k.hostLevel;
   }
-  // The last case: level 10.
+  // The last case: level 10; the preview takes its size and the page
+  // shows it before the list.
   EXPECT_EQ(AreaNames(), std::vector<std::string>{"Region-Map"});
-  ASSERT_EQ(page_->calls.size(), 2u);
-  EXPECT_EQ(page_->calls[0], "ClearFileList");
-  EXPECT_EQ(page_->calls[1], "AddFile(\"Region\", " + std::to_string(IndexOf("Region-Map")) + ")");
+  ASSERT_EQ(page_->calls.size(), 3u);
+  EXPECT_EQ(page_->calls[0].rfind("ShowAreaSize(", 0), 0u) << page_->calls[0];
+  EXPECT_EQ(page_->calls[1], "ClearFileList");
+  EXPECT_EQ(page_->calls[2], "AddFile(\"Region\", " + std::to_string(IndexOf("Region-Map")) + ")");
   EXPECT_EQ(Lists().previewLevel, 10);
   EXPECT_GT(Lists().previewHeight, 0);
 }
@@ -257,7 +259,8 @@ TEST_F(SavedAreas, GridDeleteAsksFirst) {
   EXPECT_EQ(DeleteExportFile(*c_, Lists(), "Town-Map", true), S_OK);
   EXPECT_FALSE(fs::exists(File("Town-Map.pdb")));
   EXPECT_TRUE(Names(12).empty());
-  EXPECT_EQ(page_->calls, std::vector<std::string>{"RemoveFileNamed(\"Town-Map\")"});
+  // The page lists the file as "Town": it is told that name.
+  EXPECT_EQ(page_->calls, std::vector<std::string>{"RemoveFileNamed(\"Town\")"});
 }
 
 // Command 17: the refusals, a rename, a failing rename.

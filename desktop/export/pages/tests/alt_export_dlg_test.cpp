@@ -8,24 +8,33 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "component/grid_selection.h"
+#include "export/mapareas.h"
 #include "export/pages/page_layout.h"
 #include "export/protocol.h"
 #include "export/res/resource.h"
 #include "export_host.h"
 #include "host/desktop_services.h"
+#include "host/export_services.h"
 #include "platform/clock.h"
 #include "platform/comobject.h"
 #include "platform/desktopctl.h"
 #include "platform/oleinplace.h"
+#include "platform/threads.h"
 #include "platform/ui_screen.h"
 #include "recording_page.h"
+#include "testing/mapbuilder.h"
+#include "testing/tempdir.h"
 
 namespace {
 
@@ -125,18 +134,23 @@ class AltExportPageTest : public ExportHost {
   void TearDown() override {
     Stop();
     services_.reset();
+    if (controlBrush_) DeleteObject(controlBrush_);
+    if (pageBrush_) DeleteObject(pageBrush_);
     ExportHost::TearDown();
   }
 
   // The component loaded, its control in the host's window, the tab shown:
   // the page exists.
-  void Start(int width = 1000, int height = 150) {
+  // `recording` false: the component's own operations do the work.
+  void Start(int width = 1000, int height = 150, bool recording = true) {
     cookie_ = Load();
     c_ = C(cookie_);
     ASSERT_NE(c_, nullptr);
-    auto ops = std::make_unique<RecordingOperations>();
-    ops_ = ops.get();
-    c_->SetOperations(std::move(ops));
+    if (recording) {
+      auto ops = std::make_unique<RecordingOperations>();
+      ops_ = ops.get();
+      c_->SetOperations(std::move(ops));
+    }
     control_ = HostControl(cookie_);
     ASSERT_NE(control_, nullptr);
     host_window_ = CreateWindowExW(WS_EX_CONTROLPARENT, u"STATIC", u"tab area", WS_POPUP | WS_VISIBLE, 0, 0, width,
@@ -151,8 +165,10 @@ class AltExportPageTest : public ExportHost {
     ASSERT_EQ(control_->Page()->Kind(), ExportPageKind::Alternate) << "the module's control makes the grid page";
     page_ = static_cast<CAltExportDlg*>(control_->Page());
     ASSERT_TRUE(page_->HasWindow());
-    startCalls_ = ops_->calls;
-    ops_->calls.clear();
+    if (ops_) {
+      startCalls_ = ops_->calls;
+      ops_->calls.clear();
+    }
     MarkLog();
   }
   void Stop() {
@@ -189,6 +205,17 @@ class AltExportPageTest : public ExportHost {
   }
   bool Called(const std::string& call) const {
     return std::find(ops_->calls.begin(), ops_->calls.end(), call) != ops_->calls.end();
+  }
+  // The host's colour scheme for pictures: a light page, white controls,
+  // dark text (the brushes live as long as the fixture).
+  void UseLightScheme() {
+    const COLORREF colours[6] = {RGB(255, 255, 255), RGB(236, 233, 216), RGB(128, 128, 128),
+                                 RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(255, 255, 255)};
+    if (!controlBrush_) controlBrush_ = CreateSolidBrush(colours[0]);
+    if (!pageBrush_) pageBrush_ = CreateSolidBrush(colours[1]);
+    for (int i = 0; i < 6; ++i) services_->SetFrameworkItem(5 + i, static_cast<std::intptr_t>(colours[i]));
+    services_->SetFrameworkItem(3, reinterpret_cast<std::intptr_t>(controlBrush_));
+    services_->SetFrameworkItem(4, reinterpret_cast<std::intptr_t>(pageBrush_));
   }
   // The host's log from here on.
   void MarkLog() { logFrom_ = F().log().size(); }
@@ -230,6 +257,8 @@ class AltExportPageTest : public ExportHost {
   CAltExportDlg* page_ = nullptr;
   std::vector<std::string> startCalls_;
   std::size_t logFrom_ = 0;
+  HBRUSH controlBrush_ = nullptr;
+  HBRUSH pageBrush_ = nullptr;
 };
 
 // What the page shows once the tab is first shown: the level first from
@@ -615,6 +644,185 @@ TEST_F(AltExportPageTest, EnterInTheNameField) {
   EXPECT_FALSE(page_->OnEnterKey());
 }
 
+// Exchange starts the wizard from the host's program folder (the library
+// kept loaded); while a run reports its progress only Exchange's messages
+// pass, and Exchange then cancels the run.
+TEST_F(AltExportPageTest, ExchangeStartsTheWizardOrCancelsARun) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const fs::path log = dir_.path() / "swapkit.log";
+  testing_support::ScopedEnv logEnv{"QARN_FAKE_SWAPKIT_LOG", log.string()};
+  Click(255);
+  EXPECT_EQ(page_->wizardLibrary(), nullptr);
+  EXPECT_FALSE(fs::exists(log)) << "no library: silent";
+  fs::create_directories(dir_.path() / "C" / "Program");
+  fs::copy_file(QARN_FAKE_SWAPKIT, dir_.path() / "C" / "Program" / "Swapkit.dll");
+  Click(255);
+  Click(255);
+  EXPECT_NE(page_->wizardLibrary(), nullptr);
+  std::ifstream in(log);
+  std::stringstream lines;
+  lines << in.rdbuf();
+  EXPECT_EQ(lines.str(), "host 2 1 64 0 -1 call 1\nhost 2 1 64 0 -1 call 2\n") << "kept loaded";
+
+  fs::remove(log);
+  SetWindowTextA(NameEdit(), "Vaduz");
+  ops_->duringExport = [this](CKelvoExport_Component& c) {
+    PostMessageA(Item(235), BM_CLICK, 0, 0);
+    PostMessageA(Item(255), BM_CLICK, 0, 0);
+    c.SendControl(control_command::kProgress, Variant::I4(50), Variant());
+    EXPECT_TRUE(c.cancelled()) << "command 11 reached the component";
+  };
+  EXPECT_EQ(page_->Save(), 0);
+  EXPECT_TRUE(page_->cancelled());
+  EXPECT_EQ(Info(), "Export canceled");
+  EXPECT_FALSE(fs::exists(log)) << "no wizard during the run";
+  EXPECT_EQ(Text(NameEdit()), "Vaduz") << "New waited";
+  MSG msg{};
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  EXPECT_EQ(Text(NameEdit()), "Exported Map") << "New after the run";
+}
+
+// The folder browser answered from the thread's event pump: cancelled, or
+// the folder `g_folder` opened and taken.
+const char16_t* g_folder = nullptr;
+void AnswerBrowser() {
+  const auto modals = platform::ui::RunningModals();
+  if (modals.empty()) return;
+  HWND top = modals.back().hwnd;
+  if (g_folder) PostMessageW(top, platform::ui::kFolderGo, 0, reinterpret_cast<LPARAM>(g_folder));
+  PostMessageW(top, WM_COMMAND, g_folder ? IDOK : IDCANCEL, 0);
+}
+
+// Browse... stores the chosen folder, shows it and sends the level again
+// (the component lists the new folder's files); Save without a folder asks
+// for one and stops with the no-path text when none is chosen.
+TEST_F(AltExportPageTest, TheFolderChooser) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  fs::create_directories(dir_.path() / "C" / "Other");
+  platform::ui::SetEventPump(GetCurrentThreadId(), &AnswerBrowser);
+  g_folder = u"C:\\Other";
+  Click(215);
+  EXPECT_EQ(Text(Item(205)), "C:\\Other");
+  EXPECT_TRUE(Called("SetSelectionGrid(0, 1.5, 16, 4)")) << "the level sent again: " << Calls();
+  EXPECT_TRUE(LogHas("ModalWindow_Operate(2")) << "the host's modal window owns the browser";
+
+  SetMachineText(kPalmKey, "DatabasePath", "");
+  g_folder = nullptr;
+  ops_->calls.clear();
+  EXPECT_EQ(page_->Save(), -10020);
+  EXPECT_EQ(Info(), "Error no path.  You must select a location.");
+  EXPECT_FALSE(Called("ExportMap(\"Exported Map-Map\", false)")) << Calls();
+  g_folder = u"C:\\Maps";
+  EXPECT_EQ(page_->Save(), 0);
+  EXPECT_TRUE(Called("ExportMap(\"Exported Map-Map\", false)")) << Calls();
+  EXPECT_EQ(Text(Item(205)), "C:\\Maps");
+  platform::ui::SetEventPump(GetCurrentThreadId(), nullptr);
+}
+
+// The tab hidden and shown again: the window goes (the select tool's state
+// kept and reported meanwhile) and comes back for the same page.
+TEST_F(AltExportPageTest, TheStateSurvivesHidingTheTab) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  Click(214);
+  ASSERT_TRUE(page_->selectOn());
+  control_->SelectPage(0);
+  EXPECT_FALSE(page_->HasWindow());
+  EXPECT_TRUE(page_->ReadState().selectCheck);
+  control_->SelectPage(kExportPageId);
+  ASSERT_TRUE(page_->HasWindow());
+  EXPECT_EQ(control_->Page(), page_);
+  EXPECT_TRUE(page_->selectOn());
+  EXPECT_EQ(Entries(228).size(), 2u);
+}
+
+std::uint32_t X(double longitude) { return static_cast<std::uint32_t>(std::floor((longitude + 256) * 8388608.0 + 0.5)); }
+std::uint32_t Y(double latitude) { return static_cast<std::uint32_t>(std::floor((256 - latitude) * 8388608.0 + 0.5)); }
+
+// The grid flow with the component's own operations over Liechtenstein:
+// cells selected under a rectangle round Vaduz are counted on the page;
+// Save writes "Exported Map-Map.PDB" over them and lists it first; a level
+// change clears the cells; choosing the file selects them again; Delete
+// answered No keeps the file, Yes deletes it, and a missing file is
+// reported.
+TEST_F(AltExportPageTest, GridFlowOverLiechtenstein) {
+  ASSERT_TRUE(platform::ui::Screen::UseDesktop(1020, 170));
+  UseLightScheme();
+  mapbuilder::MapFolder handheld;
+  fs::create_directories(dir_.path() / "C");
+  fs::create_directory_symlink(handheld.linuxFolder(), dir_.path() / "C" / "My Documents");
+  SetMachineText(kPalmKey, "DatabasePath", "C:\\My Documents");
+  SetMachineText(kComponentKey, "Grid10BoundingRect0", "47.3,9.4,47.0,9.7");
+  SetMachineText(kComponentKey, "Grid12BoundingRect0", "47.3,9.4,47.0,9.7");
+  std::string error;
+  ASSERT_TRUE(host_.AddExtract(std::string(QARN_OSM_DATA) + "/liechtenstein-2013-08-03.osm.pbf", {}, &error)) << error;
+  auto exportServices = std::make_unique<host::ExportServices>(F(), host_);
+  exportServices->ListHostSources();
+  F().SetScales(1.0, 1.0);
+  ASSERT_NO_FATAL_FAILURE(Start(1000, 150, false));
+  {
+    void* p = nullptr;
+    ASSERT_EQ(F().ComponentOf(host::kMapComponentCookie)->QueryInterface(IID_IVantrel_Map2D_Set, &p), S_OK);
+    auto* set = static_cast<IVantrel_Map2D_Set*>(p);
+    const geoRect view{X(9.45), Y(47.2), X(9.6), Y(47.08)};
+    set->Map2D_Set_ViewRect(cookie_, &view, 10, 1.0);
+    set->Release();
+  }
+  const geoRect vaduz{X(9.505), Y(47.150), X(9.535), Y(47.125)};
+  ASSERT_EQ(SelectGridCells(*c_, vaduz, true), 0);
+  const int cells = c_->areas().Count();
+  ASSERT_GT(cells, 1);
+  geoRect selected = c_->areas().AreaAt(0).GetRect();
+  for (int i = 1; i < cells; ++i) {
+    const geoRect r = c_->areas().AreaAt(i).GetRect();
+    selected = {std::min(selected.xmin, r.xmin), std::min(selected.ymin, r.ymin), std::max(selected.xmax, r.xmax),
+                std::max(selected.ymax, r.ymax)};
+  }
+  Send(control_command::kInformationText, Variant::NarrowText("Ready."));
+  EXPECT_EQ(Info(), "You have " + std::to_string(cells) + " rectangle(s) currently selected.\r\n\r\nReady.");
+
+  ASSERT_EQ(page_->Save(), 0) << Info();
+  const fs::path file = fs::path(handheld.linuxFolder()) / "Exported Map-Map.PDB";
+  ASSERT_TRUE(fs::exists(file)) << Info();
+  geoRect bounds{};
+  std::int32_t level = 0;
+  CList<geoRect> tiles;
+  ASSERT_TRUE(GetMapFileBounds("C:\\My Documents\\Exported Map-Map.PDB", &bounds, &level, &tiles));
+  EXPECT_EQ(level, 10);
+  EXPECT_EQ(std::tuple(bounds.xmin, bounds.ymin, bounds.xmax, bounds.ymax),
+            std::tuple(selected.xmin, selected.ymin, selected.xmax, selected.ymax))
+      << "the map's tiles cover the selected cells";
+  ASSERT_FALSE(Entries(250).empty());
+  EXPECT_EQ(Entries(250).front(), "Exported Map") << "listed first, as the page names it";
+  EXPECT_EQ(Info().rfind("You have " + std::to_string(cells) + " rectangle(s) currently selected.", 0), 0u) << Info();
+  if (const char* dir = std::getenv("QARN_PAGE_PICTURES")) {
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    EXPECT_TRUE(platform::ui::Screen::SaveScreenshot((std::string(dir) + "/alt-export-page-saved.png").c_str()));
+  }
+
+  Choose(228, 1);
+  EXPECT_EQ(c_->areas().Count(), 0) << "a level change clears";
+  Choose(228, 0);
+  Choose(250, 0);
+  EXPECT_EQ(c_->areas().Count(), cells) << "choosing the file selects its cells again";
+
+  F().AnswerMessageBox(kAnswerNo);
+  Click(234);
+  EXPECT_TRUE(fs::exists(file)) << "No keeps the file";
+  F().AnswerMessageBox(kAnswerYes);
+  SetWindowTextA(NameEdit(), "Exported Map");
+  Click(234);
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_NE(Info().find("\"Exported Map-Map.pdb\" deleted."), std::string::npos) << Info();
+  EXPECT_TRUE(Entries(250).empty()) << "the component took the entry away";
+  SetWindowTextA(NameEdit(), "Exported Map");
+  Click(234);
+  EXPECT_NE(Info().find("File delete failed. The file named \"Exported Map-Map.pdb\" was not found."), std::string::npos)
+      << Info();
+  Stop();
+  platform::ui::Screen::UseHandheld();
+}
+
 // Resting the pointer on each control of the tooltip table shows its
 // string.
 TEST_F(AltExportPageTest, HoveringShowsEachControlsString) {
@@ -666,13 +874,7 @@ TEST_F(AltExportPageTest, HoveringShowsEachControlsString) {
 TEST_F(AltExportPageTest, Pictures) {
   const char* dir = std::getenv("QARN_PAGE_PICTURES");
   if (!dir) GTEST_SKIP() << "QARN_PAGE_PICTURES not set";
-  const COLORREF colours[6] = {RGB(255, 255, 255), RGB(236, 233, 216), RGB(128, 128, 128),
-                               RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(255, 255, 255)};
-  HBRUSH controlBrush = CreateSolidBrush(colours[0]);
-  HBRUSH pageBrush = CreateSolidBrush(colours[1]);
-  for (int i = 0; i < 6; ++i) services_->SetFrameworkItem(5 + i, static_cast<std::intptr_t>(colours[i]));
-  services_->SetFrameworkItem(3, reinterpret_cast<std::intptr_t>(controlBrush));
-  services_->SetFrameworkItem(4, reinterpret_cast<std::intptr_t>(pageBrush));
+  UseLightScheme();
   for (const auto& [file, width] : {std::pair{"alt-export-page.png", 800}, std::pair{"alt-export-page-654.png", 654}}) {
     ASSERT_TRUE(platform::ui::Screen::UseDesktop(width + 20, 170));
     ASSERT_NO_FATAL_FAILURE(Start(width, 150));
@@ -686,8 +888,6 @@ TEST_F(AltExportPageTest, Pictures) {
     Stop();
     platform::ui::Screen::UseHandheld();
   }
-  DeleteObject(controlBrush);
-  DeleteObject(pageBrush);
 }
 
 }  // namespace

@@ -760,6 +760,52 @@ TEST_F(ExportPageTest, RoutesFromTheHost) {
   CoRevokeClassObject(registration);
 }
 
+// The host's own route services (the export services' routes): the page
+// lists them and chooses the active one; choosing another makes it the
+// host's current route, and Save writes that route's directions through
+// the component's real export.
+TEST_F(ExportPageTest, TheHostsOwnRoutes) {
+  host::ExportServices exportServices(F(), host_);
+  auto route = [](double km, const char* first) {
+    host::ExportServices::Route r;
+    r.active = true;
+    r.hasData1 = true;
+    r.seconds = 600;
+    r.km = km;
+    r.items = {{first, "Head north", 300, km / 2, 1, 1, geoPoint{0x84C00000, 0x6C800000}},
+               {"", "", 300, km / 2, 1, 3, geoPoint{0x84C10000, 0x6C7F0000}}};
+    r.vias = {{"Stop", geoPoint{0x84C10000, 0x6C7F0000}}};
+    r.shape = {geoPoint{0x84C00000, 0x6C800000}, geoPoint{0x84C08000, 0x6C7F8000}, geoPoint{0x84C10000, 0x6C7F0000}};
+    return r;
+  };
+  exportServices.AddRoute(40, "To Schaan", route(5.0, "Alpha"));
+  exportServices.AddRoute(41, "To Vaduz", route(6.0, "Bravo"));
+  exportServices.SetCurrentRoute(41);
+  ASSERT_NO_FATAL_FAILURE(Start(800, 150, std::make_unique<ExportOperations>()));
+  EXPECT_EQ(Entries(259), (std::vector<std::string>{"To Schaan", "To Vaduz"}));
+  EXPECT_EQ(SendMessageA(Item(259), CB_GETCURSEL, 0, 0), 1) << "the active route";
+  EXPECT_TRUE(Enabled(219));
+  SetCheck(219, true);
+  Click(219);
+  SendMessageA(RowWindow(page_->PageWindow(), 259, RowTarget::kCombo), platform::ui::kComboChoose, 0, 0);
+  EXPECT_EQ(exportServices.currentRoute(), 40);
+  EXPECT_TRUE(LogHas("RouteList_Select(0) = 0"));
+  SetCheck(218, false);
+  Click(218);
+  SetWindowTextA(NameEdit(), "Vaduz");
+  EXPECT_EQ(page_->Save(), 0) << Info();
+  // 76 + 2 items x 60 + 1 via x 40 + 3 shape points x 8 = 260 bytes.
+  EXPECT_EQ(Info(), std::string(kFolderLine) +
+                        "Your Directions file 'To Schaan' can be found in C:\\Maps. The approximate file size is 1 KB.");
+  const std::string written = ReadFile(dir_.path() / "C" / "Maps" / "To Schaan.PDB");
+  EXPECT_NE(written.find("Alpha"), std::string::npos) << "the route chosen";
+  EXPECT_EQ(written.find("Bravo"), std::string::npos);
+  ole_->Release();
+  ole_ = nullptr;
+  F().UnloadComponent(cookie_);
+  cookie_ = 0;
+}
+
 // The folder browser answered from the thread's event pump: cancelled, or
 // the folder `g_folder` opened and taken.
 const char16_t* g_folder = nullptr;

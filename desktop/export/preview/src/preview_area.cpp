@@ -3,6 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include <algorithm>
+#include <cstring>
+
+#include "component/host_lookup.h"
+#include "component/host_views.h"
 #include "export/preview/geometry.h"
 #include "hostcom/hostcom.h"
 #include "platform/sysinfo.h"
@@ -25,8 +30,10 @@ int CPreviewArea::Attach(IUnknown* host, SHORT cookie, ComponentDataConnectionCl
   cookie_ = cookie;
   connection_.SetOwner(owner);
   connection_.Register();
+  // The framework itself, or the component of the host that offers it
+  // (the map view's).
   void* map = nullptr;
-  map_.Adopt(SUCCEEDED(host->QueryInterface(IID_IVantrel_Map2D_Get, &map)) ? static_cast<IUnknown*>(map) : nullptr);
+  map_.Adopt(QueryHostInterface(host, IID_IVantrel_Map2D_Get, &map) ? static_cast<IUnknown*>(map) : nullptr);
   return 1;
 }
 
@@ -43,8 +50,11 @@ int CPreviewArea::Detach() {
 }
 
 void CPreviewArea::ShowOutline(bool commit, bool redraw) {
+  // Computed afresh: the rectangle kept from the last time is stale once
+  // the centre or the size moved, and would draw the outline where the
+  // preview no longer is.
   geoRect rect{};
-  if (!GetExportRect(&rect)) return;  // unattached: nothing is drawn
+  if (!Center(&rect)) return;  // unattached: nothing is drawn
   if (!outlineItem_.attached()) outlineItem_.Attach(&connection_);
   if (outlineItem_.attached()) {
     const LONG a = outlineItem_.id1();
@@ -63,6 +73,22 @@ void CPreviewArea::ShowOutline(bool commit, bool redraw) {
     }
   }
   if (redraw) RequestMapRedraw();
+}
+
+void CPreviewArea::RefreshOutline() {
+  if (!attached()) return;
+  if (!outlineItem_.attached()) outlineItem_.Attach(&connection_);
+  if (outlineItem_.attached()) {
+    const LONG a = outlineItem_.id1();
+    const LONG b = outlineItem_.id2();
+    auto view = FindNamedView(host_.get(), CLSID_VantrelMapView, kPrimaryViewName);
+    connection_.SetItemObject(a, b, 40, view.get());
+    connection_.SetItemProperty(a, b, 42, {0});
+    if (auto service = HostItemService())
+      service->FrameworkItems2_RedrawItem(connection_.hostConnection(), a, b, kRedrawItemInPlace);
+  }
+  ShowOutline(false, false);
+  Refresh();
 }
 
 void CPreviewArea::HideOutline() {
@@ -156,4 +182,89 @@ int CPreviewArea::GetExportRect(geoRect* out) {
     return 1;
   }
   return Center(out);
+}
+
+namespace {
+
+template <class I>
+platform::com::ComPtr<I> HostPart(IUnknown* host, REFIID iid) {
+  platform::com::ComPtr<I> found;
+  void* p = nullptr;
+  if (QueryHostInterface(host, iid, &p)) found.Adopt(static_cast<I*>(p));
+  return found;
+}
+
+// The largest side rendered, in pixels: a view is never larger.
+constexpr LONG kLargestSide = 16384;
+
+}  // namespace
+
+HGLOBAL CPreviewArea::RenderPreview(std::int32_t* width, std::int32_t* height) {
+  if (width) *width = 0;
+  if (height) *height = 0;
+  geoRect rect{};
+  if (!Center(&rect)) return nullptr;
+  auto set = HostPart<IVantrel_Map2D_Set>(host_.get(), IID_IVantrel_Map2D_Set);
+  auto window = HostPart<IVantrel_Map2DView_Window>(host_.get(), IID_IVantrel_Map2DView_Window);
+  auto drawing = HostPart<IVantrel_MapDrawing>(host_.get(), IID_IVantrel_MapDrawing);
+  auto get = static_cast<IVantrel_Map2D_Get*>(map_.get());
+  LONG level = 0;
+  double scale = 1.0;
+  geoPoint centre{0, 0};
+  if (!set || !window || !drawing || FAILED(get->Map2D_Get_Zoom(&level, &scale)) ||
+      FAILED(get->Map2D_Get_Center(&centre)))
+    return nullptr;
+
+  set->Map2D_Set_ViewRect(cookie_, &rect, level, SubLevelScale(magnification_));
+  HGLOBAL out = nullptr;
+  POINT a{}, b{};
+  if (SUCCEEDED(window->Map2DView_Window_MapToScreen(geoPoint{rect.xmin, rect.ymin}, &a)) &&
+      SUCCEEDED(window->Map2DView_Window_MapToScreen(geoPoint{rect.xmax, rect.ymax}, &b))) {
+    const LONG left = std::min(a.x, b.x), right = std::max(a.x, b.x);
+    const LONG top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
+    const LONG w = right - left, h = bottom - top;
+    if (w > 0 && h > 0 && left >= 0 && top >= 0 && right <= kLargestSide && bottom <= kLargestSide) {
+      // The memory bitmap holds the view from its top left to the
+      // rectangle's bottom right, top row first; the host draws in view
+      // pixels.
+      BITMAPINFO info{};
+      info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+      info.bmiHeader.biWidth = right;
+      info.bmiHeader.biHeight = -bottom;
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = 24;
+      info.bmiHeader.biCompression = BI_RGB;
+      void* bits = nullptr;
+      HDC dc = CreateCompatibleDC(nullptr);
+      HBITMAP bitmap = dc ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+      if (bitmap && bits) {
+        HGDIOBJ before = SelectObject(dc, bitmap);
+        const RECT clip{left, top, right, bottom};
+        if (SUCCEEDED(drawing->MapDrawing_Draw(dc, &clip))) {
+          GdiFlush();
+          void* pixels = nullptr;
+          out = AllocPackedDib(w, h, 24, &pixels, true);
+          if (out) {
+            const std::size_t from = (static_cast<std::size_t>(right) * 24 + 31) / 32 * 4;
+            const std::size_t to = (static_cast<std::size_t>(w) * 24 + 31) / 32 * 4;
+            const auto* src = static_cast<const unsigned char*>(bits);
+            auto* dst = static_cast<unsigned char*>(pixels);
+            // The packed bitmap's rows go bottom first.
+            for (LONG row = 0; row < h; ++row)
+              std::memcpy(dst + to * static_cast<std::size_t>(h - 1 - row),
+                          src + from * static_cast<std::size_t>(top + row) + static_cast<std::size_t>(left) * 3,
+                          static_cast<std::size_t>(w) * 3);
+            if (width) *width = w;
+            if (height) *height = h;
+          }
+        }
+        SelectObject(dc, before);
+      }
+      if (bitmap) DeleteObject(bitmap);
+      if (dc) DeleteDC(dc);
+    }
+  }
+  const geoRect back{centre.x, centre.y, centre.x, centre.y};
+  set->Map2D_Set_ViewRect(cookie_, &back, level, scale);
+  return out;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "component/host_service.h"
@@ -257,6 +259,197 @@ TEST(PreviewOutline, ShowAndHide) {
   EXPECT_EQ(framework.refs, 0u);
   EXPECT_EQ(framework.items.refs, 0u);
   EXPECT_EQ(framework.tool.refs, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The outline follows the preview: each show draws the rectangle of the
+// centre and size the preview has now, not the one computed before.
+TEST(PreviewOutline, EachShowDrawsTheRectangleAsItIsNow) {
+  recording_host::FakeFramework framework;
+  SetHostService(static_cast<IVantrel_FrameworkItems2*>(&framework));
+  {
+    recording_host::Owner owner;
+    FakeHost host(true);
+    CPreviewArea preview;
+    ASSERT_EQ(preview.Attach(&host, 7, &owner), 1);
+    preview.SetSize(0x00100000, 0x00200000);
+    auto lastRect = [&] {
+      std::string rect;
+      for (const std::string& line : framework.log)
+        if (line.rfind("items 10016 100 101 83 ", 0) == 0) rect = line.substr(23);
+      return rect;
+    };
+    preview.SetCentre(0x80000000, 0x70000000);
+    preview.ShowOutline(false, false);
+    const std::string first = lastRect();
+    preview.SetCentre(0x80100000, 0x70000000);
+    preview.ShowOutline(false, false);
+    EXPECT_EQ(lastRect(), std::to_string(static_cast<LONG>(0x80100000u - 0x00100000u)) + " " +
+                              std::to_string(0x70000000 - 0x00080000) + " " +
+                              std::to_string(static_cast<LONG>(0x80100000u + 0x00100000u)) + " " +
+                              std::to_string(0x70000000 + 0x00080000));
+    EXPECT_NE(lastRect(), first);
+    preview.SetSize(0x00200000, 0x00200000);
+    preview.ShowOutline(false, false);
+    EXPECT_EQ(lastRect().substr(lastRect().rfind(' ') + 1), std::to_string(0x70000000 + 0x00100000));
+    preview.Detach();
+    framework.log.clear();
+  }
+  ClearHostService();
+  EXPECT_EQ(framework.refs, 0u);
+}
+
+// RefreshOutline ties the item to the host's map view (none here: the
+// property goes without an object) before it shows it and attaches the
+// edit tool; not attached, it does nothing.
+TEST(PreviewOutline, RefreshOutline) {
+  recording_host::FakeFramework framework;
+  SetHostService(static_cast<IVantrel_FrameworkItems2*>(&framework));
+  {
+    recording_host::Owner owner;
+    FakeHost host(true);
+    CPreviewArea preview;
+    preview.RefreshOutline();
+    EXPECT_TRUE(framework.log.empty());
+    ASSERT_EQ(preview.Attach(&host, 7, &owner), 1);
+    preview.SetCentre(0x80000000, 0x70000000);
+    preview.SetSize(0x00100000, 0x00200000);
+    framework.log.clear();
+    preview.RefreshOutline();
+    using recording_host::Log;
+    const Log log = std::exchange(framework.log, {});
+    ASSERT_EQ(log.size(), 14u);
+    EXPECT_EQ(Log(log.begin(), log.begin() + 5), (Log{"items 10021 14", "announce 100 101 1 -1",
+                                                       "items 10016 100 101 40", "items 10016 100 101 42 0",
+                                                       "redraw item 100 101 2"}));
+    // ShowOutline's six properties, without a redraw, then the edit tool.
+    EXPECT_EQ(log[5], "items 10016 100 101 38 1");
+    EXPECT_EQ(log[10].substr(0, 23), "items 10016 100 101 83 ");
+    EXPECT_EQ(Log(log.begin() + 11, log.end()), (Log{"create edit tool", "manager mode 10", "tool client 1 0"}));
+    preview.Detach();
+    framework.log.clear();
+  }
+  ClearHostService();
+  EXPECT_EQ(framework.refs, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A host that draws its map: blue, with the clip's top left pixel red. Map
+// points become view pixels at 0x1000 units per pixel, (100, 80) being
+// (0x80000000, 0x70000000).
+struct DrawingHost final : IVantrel_Map2D_Get, IVantrel_Map2D_Set, IVantrel_Map2DView_Window, IVantrel_MapDrawing {
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    *out = nullptr;
+    if (iid == IID_IUnknown || iid == IID_IVantrel_Map2D_Get) *out = static_cast<IVantrel_Map2D_Get*>(this);
+    else if (iid == IID_IVantrel_Map2D_Set) *out = static_cast<IVantrel_Map2D_Set*>(this);
+    else if (iid == IID_IVantrel_Map2DView_Window) *out = static_cast<IVantrel_Map2DView_Window*>(this);
+    else if (iid == IID_IVantrel_MapDrawing && withDrawing) *out = static_cast<IVantrel_MapDrawing*>(this);
+    else return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override { return --refs; }
+  HRESULT Map2D_Get_Zoom(LONG* level, double* scale) override {
+    *level = 11;
+    *scale = 1.5;
+    return S_OK;
+  }
+  HRESULT Map2D_Get_ReferenceScale(double* scale) override {
+    *scale = 1.0;
+    return S_OK;
+  }
+  HRESULT Map2D_Get_Center(geoPoint* c) override {
+    *c = geoPoint{0x81000000, 0x71000000};
+    return S_OK;
+  }
+  HRESULT Map2D_Set_ViewRect(SHORT cookie, const geoRect* r, LONG level, double scale) override {
+    char line[96];
+    std::snprintf(line, sizeof line, "view %d %08X %08X %08X %08X %d %.4f", cookie, r->xmin, r->ymin, r->xmax, r->ymax,
+                  static_cast<int>(level), scale);
+    log.push_back(line);
+    return S_OK;
+  }
+  HRESULT Map2DView_Window_SetCursor(HGDIOBJ) override { return S_OK; }
+  HRESULT Map2DView_Window_MapToScreen(geoPoint m, POINT* s) override {
+    s->x = static_cast<LONG>((static_cast<std::int64_t>(m.x) - 0x80000000LL) / 0x1000 + 100);
+    s->y = static_cast<LONG>((static_cast<std::int64_t>(m.y) - 0x70000000LL) / 0x1000 + 80);
+    return S_OK;
+  }
+  HRESULT Map2DView_Window_ScreenToMap(POINT, geoPoint*) override { return E_NOTIMPL; }
+  HRESULT MapDrawing_Draw(HDC dc, const RECT* clip) override {
+    log.push_back("draw " + std::to_string(clip->left) + "," + std::to_string(clip->top) + "," +
+                  std::to_string(clip->right) + "," + std::to_string(clip->bottom));
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    FillRect(dc, clip, blue);
+    DeleteObject(blue);
+    SetPixel(dc, clip->left, clip->top, RGB(255, 0, 0));
+    return S_OK;
+  }
+  recording_host::Log log;
+  ULONG refs = 0;
+  bool withDrawing = true;
+};
+
+TEST(PreviewRender, TheExportRectangleAsAPackedBitmap) {
+  recording_host::Owner owner;
+  DrawingHost host;
+  {
+    CPreviewArea preview;
+    std::int32_t w = -1, h = -1;
+    EXPECT_EQ(preview.RenderPreview(&w, &h), nullptr) << "not attached";
+    ASSERT_EQ(preview.Attach(static_cast<IVantrel_Map2D_Get*>(&host), 7, &owner), 1);
+    preview.SetCentre(0x80000000, 0x70000000);
+    preview.SetSize(40 * 0x1000, 60 * 0x1000);
+    preview.SetMagnification(4);
+    HGLOBAL block = preview.RenderPreview(&w, &h);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(w, 60);
+    EXPECT_EQ(h, 40);
+    // Centred on the rectangle at the view's level and the preview's
+    // magnification (16 / 12), drawn, and the view put back.
+    EXPECT_EQ(host.log, (recording_host::Log{"view 7 7FFE2000 6FFEC000 8001E000 70014000 11 1.3333",
+                                             "draw 70,60,130,100",
+                                             "view 7 81000000 71000000 81000000 71000000 11 1.5000"}));
+    const auto* bytes = static_cast<const unsigned char*>(GlobalLock(block));
+    BITMAPINFOHEADER header{};
+    std::memcpy(&header, bytes, sizeof header);
+    EXPECT_EQ(header.biWidth, 60);
+    EXPECT_EQ(header.biHeight, 40);
+    EXPECT_EQ(header.biBitCount, 24);
+    const unsigned char* pixels = bytes + 44;
+    const std::size_t stride = 180;
+    // Bottom row first: the top left (red) is the last row's first pixel.
+    auto at = [&](int x, int rowFromBottom) {
+      const unsigned char* p = pixels + stride * rowFromBottom + 3 * x;
+      return RGB(p[2], p[1], p[0]);
+    };
+    EXPECT_EQ(at(0, 39), RGB(255, 0, 0));
+    EXPECT_EQ(at(1, 39), RGB(0, 0, 255));
+    EXPECT_EQ(at(0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(at(59, 0), RGB(0, 0, 255));
+    GlobalUnlock(block);
+    GlobalFree(block);
+
+    // Beyond the view's left edge: nothing, and the view is put back.
+    host.log.clear();
+    preview.SetCentre(0x7FF00000, 0x70000000);
+    EXPECT_EQ(preview.RenderPreview(&w, &h), nullptr);
+    EXPECT_EQ(host.log.size(), 2u);
+    // Without the host's drawing nothing is moved.
+    host.log.clear();
+    host.withDrawing = false;
+    EXPECT_EQ(preview.RenderPreview(&w, &h), nullptr);
+    EXPECT_TRUE(host.log.empty());
+    preview.Detach();
+  }
+  EXPECT_EQ(host.refs, 0u);
 }
 
 }  // namespace

@@ -85,6 +85,7 @@ struct CheckBox {
   bool checked = false;
   HFONT font = nullptr;
   HFONT bold = nullptr;
+  HBRUSH ground = nullptr;
 };
 
 // The buttons of a style, left to right, the first the default.
@@ -185,6 +186,15 @@ INT_PTR CheckProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
       Paint(hwnd, *box);
       return TRUE;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+      // The text and the check box stand on the box's ground.
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      SetBkColor(dc, kSchemeColours[1]);
+      SetTextColor(dc, kSchemeColours[4]);
+      if (!box->ground) box->ground = CreateSolidBrush(kSchemeColours[1]);
+      return reinterpret_cast<INT_PTR>(box->ground);
+    }
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       if (id == kBoxCheck) return FALSE;
@@ -242,8 +252,8 @@ class BoxComponent final : public platform::com::ComObject<IVantrel_MessageBox> 
                              std::to_string(style) + ", " + std::to_string(*checked) + ") = ";
     const INT_PTR result = DialogBoxParamW(Dialogs().instance(), MAKEINTRESOURCE(kCheckDialog), s->owner,
                                            &CheckProc, reinterpret_cast<LPARAM>(&box));
-    for (HFONT f : {box.font, box.bold})
-      if (f) DeleteObject(f);
+    for (HGDIOBJ o : {box.font, box.bold, box.ground})
+      if (o) DeleteObject(o);
     if (result <= 0) {
       s->log(line + HrText(E_FAIL));
       return E_FAIL;

@@ -262,4 +262,43 @@ TEST_F(ProgramServicesTest, ModalWindowAndProgramFolder) {
   SysFreeString(text);
 }
 
+// The program's routes: listed in order, none active at first; the index
+// of an id; choosing one in the list makes it active and the route line's.
+TEST_F(ProgramServicesTest, TheRouteServices) {
+  auto list = Service<IVantrel_RouteList>(IID_IVantrel_RouteList);
+  auto active = Service<IVantrel_ActiveRoute>(IID_IVantrel_ActiveRoute);
+  auto index = Service<IVantrel_RouteIndex>(IID_IVantrel_RouteIndex);
+  ASSERT_TRUE(list && active && index);
+  LONG n = -1, id = 0, at = 0;
+  EXPECT_EQ(list->RouteList_Count(&n), S_OK);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(active->ActiveRoute_Get(&id), S_OK);
+  EXPECT_EQ(id, -1) << "none active";
+  host::ExportServices::Route line;
+  line.active = true;
+  line.km = 3.5;
+  program_->exportServices().AddRoute(7, "Rhine Walk");
+  program_->exportServices().AddRoute(9, "Castle Climb", line);
+  EXPECT_EQ(list->RouteList_Count(&n), S_OK);
+  EXPECT_EQ(n, 2);
+  BSTR name = nullptr;
+  EXPECT_EQ(list->RouteList_Name(1, &name), S_OK);
+  EXPECT_EQ(platform::com::NarrowFromBstr(name), "Castle Climb");
+  SysFreeString(name);
+  EXPECT_EQ(list->RouteList_Name(2, &name), E_INVALIDARG);
+  EXPECT_EQ(index->RouteIndex_Find(9, &at), S_OK);
+  EXPECT_EQ(at, 1);
+  EXPECT_EQ(index->RouteIndex_Find(8, &at), E_INVALIDARG);
+  EXPECT_EQ(list->RouteList_Select(5), E_INVALIDARG);
+  EXPECT_EQ(list->RouteList_Select(1), S_OK);
+  EXPECT_EQ(active->ActiveRoute_Get(&id), S_OK);
+  EXPECT_EQ(id, 9);
+  auto routeLine = Service<IVantrel_RouteLine>(IID_IVantrel_RouteLine);
+  LONG seconds = 0;
+  double km = 0;
+  ASSERT_TRUE(routeLine);
+  routeLine->RouteLine_GetTotals(&seconds, &km);
+  EXPECT_EQ(km, 3.5) << "the route line gives the current route";
+}
+
 }  // namespace

@@ -18,6 +18,13 @@ struct ExportServices::State {
   LONG draw[2] = {1, 1};
   std::map<LONG, std::string> tables{{1, "Color"}, {5, "BlackWhite"}};
   Route route;
+  struct Listed {
+    LONG id;
+    std::string name;
+    Route route;
+  };
+  std::vector<Listed> routes;
+  LONG currentRoute = -1;
   Progress progress;
   LONG cancelAt = -1;
   std::function<void(LONG)> onPosition;
@@ -37,13 +44,23 @@ using platform::com::ComObject;
 using platform::com::NarrowFromBstr;
 
 constexpr char kDataUsage[] = "ZTS.DataDriver.DataUsage.Value";
+
+// The route of `id` made current: the active route and the route line's.
+void MakeCurrent(ExportServices::State& s, LONG id) {
+  for (const auto& r : s.routes)
+    if (r.id == id) {
+      s.currentRoute = id;
+      s.route = r.route;
+    }
+}
 // The levels the host's map draws.
 constexpr LONG kMinHostLevel = 4;
 constexpr LONG kMaxHostLevel = 20;
 
 class ExportServicesComponent final
     : public ComObject<IVantrel_DataServer, IVantrel_FeatureTables, IVantrel_RouteLine, IVantrel_ProgressDialog,
-                       IVantrel_StateValue, IVantrel_Map2D_ShowBounds> {
+                       IVantrel_StateValue, IVantrel_Map2D_ShowBounds, IVantrel_RouteList, IVantrel_ActiveRoute,
+                       IVantrel_RouteIndex> {
  public:
   ExportServicesComponent(IUnknown* outer, std::weak_ptr<ExportServices::State> state)
       : ComObject(outer), state_(std::move(state)) {}
@@ -292,6 +309,50 @@ class ExportServicesComponent final
     });
   }
 
+  // --- The host's routes -------------------------------------------------------------------------
+  HRESULT RouteList_Count(LONG* count) override {
+    auto s = state_.lock();
+    if (!s) return E_UNEXPECTED;
+    if (!count) return E_POINTER;
+    *count = static_cast<LONG>(s->routes.size());
+    return S_OK;
+  }
+  HRESULT RouteList_Name(LONG index, BSTR* name) override {
+    auto s = state_.lock();
+    if (!s) return E_UNEXPECTED;
+    if (!name) return E_POINTER;
+    *name = nullptr;
+    if (index < 0 || index >= static_cast<LONG>(s->routes.size())) return E_INVALIDARG;
+    *name = BstrFromNarrow(s->routes[static_cast<std::size_t>(index)].name);
+    return S_OK;
+  }
+  HRESULT RouteList_Select(LONG index) override {
+    auto s = state_.lock();
+    if (!s) return E_UNEXPECTED;
+    const bool known = index >= 0 && index < static_cast<LONG>(s->routes.size());
+    if (known) MakeCurrent(*s, s->routes[static_cast<std::size_t>(index)].id);
+    s->Log("RouteList_Select(" + std::to_string(index) + ") = " + (known ? "0" : Hr(E_INVALIDARG)));
+    return known ? S_OK : E_INVALIDARG;
+  }
+  HRESULT ActiveRoute_Get(LONG* routeId) override {
+    auto s = state_.lock();
+    if (!s) return E_UNEXPECTED;
+    if (!routeId) return E_POINTER;
+    *routeId = s->currentRoute;
+    return S_OK;
+  }
+  HRESULT RouteIndex_Find(LONG routeId, LONG* index) override {
+    auto s = state_.lock();
+    if (!s) return E_UNEXPECTED;
+    if (!index) return E_POINTER;
+    for (std::size_t i = 0; i < s->routes.size(); ++i)
+      if (s->routes[i].id == routeId) {
+        *index = static_cast<LONG>(i);
+        return S_OK;
+      }
+    return E_INVALIDARG;
+  }
+
   // --- The view brought onto bounds -------------------------------------------------------------
   HRESULT Map2D_ShowBounds(DWORD top, DWORD left, DWORD bottom, DWORD right, LONG lowest, LONG highest) override {
     auto s = state_.lock();
@@ -345,7 +406,10 @@ class ExportServicesComponent final
                         {IID_IVantrel_RouteLine, static_cast<IVantrel_RouteLine*>(this)},
                         {IID_IVantrel_ProgressDialog, static_cast<IVantrel_ProgressDialog*>(this)},
                         {IID_IVantrel_StateValue, static_cast<IVantrel_StateValue*>(this)},
-                        {IID_IVantrel_Map2D_ShowBounds, static_cast<IVantrel_Map2D_ShowBounds*>(this)}});
+                        {IID_IVantrel_Map2D_ShowBounds, static_cast<IVantrel_Map2D_ShowBounds*>(this)},
+                        {IID_IVantrel_RouteList, static_cast<IVantrel_RouteList*>(this)},
+                        {IID_IVantrel_ActiveRoute, static_cast<IVantrel_ActiveRoute*>(this)},
+                        {IID_IVantrel_RouteIndex, static_cast<IVantrel_RouteIndex*>(this)}});
   }
 
  private:
@@ -438,6 +502,12 @@ std::pair<LONG, LONG> ExportServices::drawState() const { return {state_->draw[0
 void ExportServices::SetFeatureTable(LONG number, std::string name) { state_->tables[number] = std::move(name); }
 void ExportServices::ClearFeatureTables() { state_->tables.clear(); }
 void ExportServices::SetRoute(Route route) { state_->route = std::move(route); }
+void ExportServices::AddRoute(LONG id, std::string name, Route route) {
+  state_->routes.push_back(State::Listed{id, std::move(name), std::move(route)});
+}
+void ExportServices::AddRoute(LONG id, std::string name) { AddRoute(id, std::move(name), Route{}); }
+void ExportServices::SetCurrentRoute(LONG id) { MakeCurrent(*state_, id); }
+LONG ExportServices::currentRoute() const { return state_->currentRoute; }
 const ExportServices::Progress& ExportServices::progress() const { return state_->progress; }
 void ExportServices::CancelAtPosition(LONG position) { state_->cancelAt = position; }
 void ExportServices::OnPosition(std::function<void(LONG)> call) { state_->onPosition = std::move(call); }

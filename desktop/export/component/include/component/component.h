@@ -32,8 +32,10 @@
 #include <memory>
 #include <string>
 
+#include "component/data_server_sink.h"
 #include "component/export_operations.h"
 #include "component/grid_selection.h"
+#include "component/host_tools.h"
 #include "component/sinks.h"
 #include "component/target_buddy.h"
 #include "export/protocol.h"
@@ -41,6 +43,7 @@
 #include "export/dataobjects/connections.h"
 #include "export/dataobjects/mapdrawdata.h"
 #include "export/kelvoexport.h"
+#include "export/preview/preview_area.h"
 #include "handheld/ctcbasicstring.h"
 #include "handheld/handheldsettings.h"
 #include "platform/comobject.h"
@@ -68,7 +71,9 @@ class CKelvoExport_Component final
           IVantrel_FixedFrameworkWindow_Focus, IVantrel_Persist, IVantrel_Captured_Map2DView_Event_Sink,
           IVantrel_DataServerEvents, IConnectionPointContainer, IVantrel_Map2D_Event, IVantrel_Preferences1,
           IVantrel_Preferences3, IVantrel_RouteLine_Events, IVantrel_KelvoExport_Component>,
-      public TargetBuddyCallback {
+      public TargetBuddyCallback,
+      public FrameworkToolClient,
+      public ComponentDataConnectionClient {
  public:
   // The fields as construction sets them; the feature filter is made.
   explicit CKelvoExport_Component(IUnknown* outer);
@@ -102,6 +107,11 @@ class CKelvoExport_Component final
   HRESULT Component_ComponentAdded(SHORT cookie) override;
   HRESULT Component_ComponentRemoved(SHORT cookie) override;
   HRESULT Component_LayersOn() override;
+  // The host's notifications (map_selection.cpp): 24 resets the preview's
+  // drag; every one goes to the target view link, which links the views on
+  // 19 while a framework is held; 36 with a non-zero value, when the view
+  // now shown is the tab's own, pulls the control's state and, in preview
+  // mode, attaches the pick tool (select check set) or the edit tool. 0.
   HRESULT Component_Notify(LONG event, LONG value) override;
   // For the tab's own window cookie: shown (show != 0) pushes the stored
   // state into the control and sends it an empty information text; hidden
@@ -169,36 +179,67 @@ class CKelvoExport_Component final
   HRESULT Persist_Method13(LONG, LONG) override;
   HRESULT Persist_Method14(LONG, LONG) override;
 
-  // --- IVantrel_Captured_Map2DView_Event_Sink (the selection on the map) ----------
+  // --- IVantrel_Captured_Map2DView_Event_Sink (map_selection.cpp) -------------------
+  // A mouse message of the captured view; `position` x in its low, y in its
+  // high 16 bits, each signed. The Primary view is linked at the first
+  // event. Unless dragging, a busy view (request 8) or one that takes the
+  // point (request 10) gets the event (dragging cleared, handled 0). 512:
+  // request 24 with the point, then (outside a grid drag) the selection
+  // cursor, handled; 514: the button up (preview mode: the area under the
+  // point chosen, handled when there is one); 515, 516 and the rest: the
+  // view's. The grid mode's drag goes to GridCaptureEvent. 0; *handled
+  // written when given.
   HRESULT Captured_Map2DView_Mouse(LONG message, LONG keys, LONG position, SHORT* handled) override;
   HRESULT Captured_Map2DView_Reserved2() override { return S_OK; }
+  // A key message: a busy view clears the drag and gets it; 31 (cancel
+  // mode) clears the drag; in grid mode a key-down of Escape goes to
+  // GridCaptureEvent. 0.
   HRESULT Captured_Map2DView_Key(LONG message, LONG key, LONG position, SHORT* handled) override;
-  HRESULT Captured_Map2DView_CaptureEnded() override { return S_OK; }
+  // The control's command 20. 0.
+  HRESULT Captured_Map2DView_CaptureEnded() override;
 
-  // --- IVantrel_DataServerEvents (as sink) ------------------------------------
-  HRESULT DataServerEvents_NewConnection(SHORT, IUnknown*) override { return S_OK; }
-  HRESULT DataServerEvents_NewConnectionDeferred(SHORT, IUnknown*) override { return S_OK; }
+  // --- IVantrel_DataServerEvents (as sink; map_selection.cpp) --------------------------
+  // Both alike: the connection goes to the record of data connections
+  // (component/data_server_sink.h). 0.
+  HRESULT DataServerEvents_NewConnection(SHORT cookie, IUnknown* connection) override;
+  HRESULT DataServerEvents_NewConnectionDeferred(SHORT cookie, IUnknown* connection) override;
 
   // --- IConnectionPointContainer -----------------------------------------------
   HRESULT EnumConnectionPoints(IEnumConnectionPoints** out) override;
   HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint** out) override;
 
-  // --- IVantrel_Map2D_Event ---------------------------------------------------
-  HRESULT Map2D_Event1(LONG, LONG, LONG) override { return S_OK; }
-  HRESULT Map2D_Event2(LONG, LONG, LONG, LONG) override { return S_OK; }
-  HRESULT Map2D_Event3(LONG, LONG, LONG, LONG, LONG, LONG, LONG) override { return S_OK; }
-  HRESULT Map2D_Event4(LONG, LONG, LONG, LONG, LONG) override { return S_OK; }
-  HRESULT Map2D_Event5(LONG, LONG, LONG, LONG) override { return S_OK; }
-  HRESULT Map2D_Event6(LONG, LONG, LONG, LONG) override { return S_OK; }
-  HRESULT Map2D_Event7(LONG, LONG, LONG, LONG) override { return S_OK; }
-  HRESULT Map2D_Event8(LONG, LONG, LONG, LONG, LONG) override { return S_OK; }
-  HRESULT Map2D_Event9(LONG, LONG, LONG) override { return S_OK; }
-  HRESULT Map2D_Event10(LONG, LONG, LONG) override { return S_OK; }
-  HRESULT Map2D_Event11(LONG, LONG, LONG) override { return S_OK; }
-  HRESULT Map2D_Event12(LONG, LONG, LONG, LONG) override { return S_OK; }
-  HRESULT Map2D_Event13(LONG, LONG) override { return S_OK; }
-  HRESULT Map2D_Event14(LONG, LONG) override { return S_OK; }
-  HRESULT Map2D_Event15(LONG, LONG) override { return S_OK; }
+  // --- IVantrel_Map2D_Event -----------------------------------------------------
+  // The third, fourth, seventh and eleventh (the view panned, zoomed,
+  // resized, redrawn), with a control held and the pick tool not active,
+  // update the preview and send its size (command 18). The seventh and
+  // eleventh answer 0, every other E_NOTIMPL.
+  HRESULT Map2D_Event1(LONG, LONG, LONG) override { return E_NOTIMPL; }
+  HRESULT Map2D_Event2(LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
+  HRESULT Map2D_Event3(LONG, LONG, LONG, LONG, LONG, LONG, LONG) override {
+    ViewChanged();
+    return E_NOTIMPL;
+  }
+  HRESULT Map2D_Event4(LONG, LONG, LONG, LONG, LONG) override {
+    ViewChanged();
+    return E_NOTIMPL;
+  }
+  HRESULT Map2D_Event5(LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
+  HRESULT Map2D_Event6(LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
+  HRESULT Map2D_Event7(LONG, LONG, LONG, LONG) override {
+    ViewChanged();
+    return S_OK;
+  }
+  HRESULT Map2D_Event8(LONG, LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
+  HRESULT Map2D_Event9(LONG, LONG, LONG) override { return E_NOTIMPL; }
+  HRESULT Map2D_Event10(LONG, LONG, LONG) override { return E_NOTIMPL; }
+  HRESULT Map2D_Event11(LONG, LONG, LONG) override {
+    ViewChanged();
+    return S_OK;
+  }
+  HRESULT Map2D_Event12(LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
+  HRESULT Map2D_Event13(LONG, LONG) override { return E_NOTIMPL; }
+  HRESULT Map2D_Event14(LONG, LONG) override { return E_NOTIMPL; }
+  HRESULT Map2D_Event15(LONG, LONG) override { return E_NOTIMPL; }
 
   // --- IVantrel_Preferences1, IVantrel_Preferences3 ---------------------------
   // The unit system (kUnitSystemPreference) becomes the stored state's
@@ -210,8 +251,9 @@ class CKelvoExport_Component final
   HRESULT Preferences3_Method2(LONG, LONG, LONG, LONG) override;
 
   // --- IVantrel_RouteLine_Events ----------------------------------------------
-  HRESULT RouteLine_Events_Changed(LONG) override { return S_OK; }
-  HRESULT RouteLine_Events_Method2(LONG) override { return S_OK; }
+  // Both tell the control that the route changed (command 19). 0.
+  HRESULT RouteLine_Events_Changed(LONG) override;
+  HRESULT RouteLine_Events_Method2(LONG) override;
 
   // --- IVantrel_KelvoExport_Component -----------------------------------------
   // The control's request: clears the result, carries out command `message`
@@ -226,6 +268,28 @@ class CKelvoExport_Component final
   // --- TargetBuddyCallback ------------------------------------------------------
   void TargetBuddy_ViewChanged(bool) override {}
 
+  // --- FrameworkToolClient (the pick tool's events; map_selection.cpp) ------------
+  // OnToolSelection: the first picked area highlighted among the selected
+  // areas and its index value sent to the control (command 13).
+  void ToolSelectionChanged(LONG value) override;
+  // OnToolKey: a key-down of Delete (46) removes the picked area and its
+  // file, and the control is refreshed.
+  void ToolKey(LONG key) override;
+
+  // --- ComponentDataConnectionClient (the edit tool's drag; map_selection.cpp) ------
+  // The host's item events, each about an item-event object that the
+  // Primary view's frame describes. A hit on the preview's outline records
+  // the handle of the part under the pointer (request 10071, tolerance 10;
+  // with Ctrl held the drag is reset and nothing is hit): *result 1 when a
+  // part was hit, else 0.
+  HRESULT HitPreviewHandle(IUnknown* hit, LONG* result) override;
+  // *result 1 when the item is the preview's outline, else 0.
+  HRESULT IsOwnItem(IUnknown* item, LONG* result) override;
+  // The outline was dragged: the preview is centred where the dragged
+  // rectangle now lies and keeps its size (a drag by an edge or a corner
+  // moves it as one by the middle), is drawn again and its size sent
+  // (command 18); from now on it no longer follows the view.
+  HRESULT MovePreview(IUnknown* item) override;
   // --- What the component holds (for its sub-objects and for tests) ------------
   IUnknown* framework() const { return framework_.get(); }
   IUnknown* control() const { return control_.get(); }
@@ -288,6 +352,54 @@ class CKelvoExport_Component final
   // event point with the component's cookie and `connection`; the last
   // sink's answer (S_OK without sinks).
   HRESULT FireNewConnection(IUnknown* connection);
+  // The data connections other components announced, and the source data.
+  const VantrelDataConnectionImpl& announcedConnections() const { return announced_; }
+  IUnknown* sourceDataObject() const { return announced_.source(); }
+
+  // --- The preview and the tools on the map (map_selection.cpp) ---------------------
+  CPreviewArea& preview() { return preview_; }
+  PickTool& pickTool() { return pickTool_; }
+  // The preview's export level (commands 12 and 18).
+  LONG previewLevel() const { return previewLevel_; }
+  // Whether the user moved the preview since it last followed the view.
+  bool previewMovedByUser() const { return previewMovedByUser_; }
+  // The Primary view and its frame as the capture sink linked them.
+  IUnknown* capturedView() const { return capturedView_.get(); }
+  IVantrel_ViewFrame* viewFrame() const { return viewFrame_.get(); }
+  bool dragging() const { return dragging_; }
+
+  // The preview operations behind the numbered commands (the named
+  // operations' forms, export_operations.h, call these).
+  // The pick tool let go and its selection and highlight cleared.
+  void ResetPreviewTools();
+  // The pick tool takes the map (the edit tool let go first).
+  void StartPickTool();
+  // The preview's anchor and drag state cleared.
+  void ResetPreviewPlacement();
+  // The outline drawn again from the preview's rectangle with the edit
+  // tool attached.
+  void RefreshPreviewOutline();
+  // Unless the user moved it, the preview follows the view's centre; its
+  // outline is drawn (not while the edit tool drags it; with `redraw` the
+  // map too) and its size sent to the control (command 18).
+  void UpdatePreview(bool redraw);
+  // When the preview is attached: centred on the view, following it again.
+  void CenterPreview();
+  void SetPreviewLevel(LONG level) { previewLevel_ = level; }
+  // The preview's size (y extent, x extent) for its level; the outline and
+  // the size text follow.
+  void SetPreviewSize(std::int32_t height, std::int32_t width);
+  // Preview mode: the export rectangle and level; false while the preview
+  // is not attached.
+  bool PreviewExportRect(geoRect* rect, LONG* level);
+  // An area record as an item of the preview's data connection (its first
+  // four points, index value and the two area classes), and its removal at
+  // the area's centre.
+  HRESULT AddAreaItem(const CKelvoExport_DatData& area);
+  HRESULT RemoveAreaItem(const CKelvoExport_DatData& area);
+  // The width and height of the rectangle as great-circle distances in
+  // kilometres, at its middle latitude and longitude.
+  static void AreaSizeKm(const geoRect& rect, double* width, double* height);
 
  protected:
   IUnknown* Find(REFIID iid) override;
@@ -320,15 +432,38 @@ class CKelvoExport_Component final
   // Command 18 in grid mode: the selection grid of `grid` from the settings.
   void RebuildSelectionGrid(LONG grid);
 
-  // Steps whose work comes with the preview area, the host tool and
-  // data-connection clients, the saved areas, the quadrangle items and the
-  // grid's data connections. Each is called where the component's
-  // lifecycle needs it; those not built yet do nothing.
-  void AttachPreviewAndTools() {}
-  void DetachPreviewAndTools() {}
-  void ReleaseViewFrame() {}
-  void ShowPreviewOnTab() {}
-  void ResetPreviewSelection() {}
+  // Steps of the preview, its tools and the captured view's link
+  // (map_selection.cpp), called where the component's lifecycle needs them.
+  // Preview mode's Attach: the preview attached to the framework (its data
+  // connection registered and owned by this component), the connection
+  // activated and its items made selectable.
+  void AttachPreviewAndTools();
+  // Both tools let go, the preview detached.
+  void DetachPreviewAndTools();
+  // The captured view's link let go.
+  void ReleaseViewFrame();
+  // The tab shown in preview mode: the saved areas reloaded, shown and
+  // listed for the preview's level; without a control the tools and the
+  // area list are reset, otherwise the preview is centred on the view,
+  // updated and sized, the connection activated and the outline drawn; last
+  // the host is asked to bring the map forward (request 10080).
+  void ShowPreviewOnTab();
+  // Another tab took the place of ours: tools, highlight, drag and outline
+  // reset, the connection's items hidden.
+  void ResetPreviewSelection();
+  // The map view changed (IVantrel_Map2D_Event).
+  void ViewChanged();
+  // The Primary view linked for the capture sink when it is not yet.
+  void LinkCapturedView();
+  // Preview mode's button up at a screen point: the area under it chosen.
+  bool PreviewButtonUp(POINT point);
+  // The grid mode's branches of the captured view (its drag, the rubber
+  // band, the cell selection) live in the grid selection; until it is
+  // built they handle nothing. `message` a mouse or key message, `key` the
+  // key of a key message. True when it handled the event.
+  bool GridCaptureEvent(LONG message, LONG key, POINT point);
+  // The coordinate service (the map view's window), or null.
+  IVantrel_Map2DView_Window* MapWindow() const;
   // Grid mode: both data connections when the window is made, destroyed
   // when it goes; failures to the debugger output.
   void CreateGridDataConnections();
@@ -366,4 +501,23 @@ class CKelvoExport_Component final
   CKelvoExport_MapDrawData areas_;
   GridSelection gridSelection_;
   ExportDataConnections dataConnections_;
+  VantrelDataConnectionImpl announced_;
+
+  // The preview and the pick tool (the edit tool is the preview's).
+  CPreviewArea preview_;
+  PickTool pickTool_{this};
+  LONG previewLevel_ = -1;
+  bool previewMovedByUser_ = false;
+  // The captured view's link, made at the first mouse event.
+  platform::com::ComPtr<IUnknown> capturedView_;
+  platform::com::ComPtr<IVantrel_ViewFrame> viewFrame_;
+  // The selection cursor (resource 217), loaded once.
+  HGDIOBJ selectionCursor_ = nullptr;
+  // The captured view's selection state, in screen pixels.
+  bool dragging_ = false;
+  bool moved_ = false;
+  bool clickConsumed_ = false;
+  POINT dragStart_{0, 0};
+  POINT dragPrevious_{0, 0};
+  POINT dragCurrent_{0, 0};
 };

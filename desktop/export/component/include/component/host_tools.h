@@ -110,6 +110,8 @@ class ComponentDataConnection final : public IVantrel_ComponentDataConnection {
   HRESULT RemoveAreaAt(geoPoint centre);
   // Request 10016: `property` of item (id1, id2) takes `values`.
   HRESULT SetItemProperty(LONG id1, LONG id2, LONG property, std::initializer_list<LONG> values);
+  // Request 10016 with an object as the property's value.
+  HRESULT SetItemObject(LONG id1, LONG id2, LONG property, IUnknown* object);
 
  private:
   ComponentDataConnectionClient* owner_ = nullptr;
@@ -180,6 +182,10 @@ class PickTool final : public FrameworkTool {
   // The first selected item's index value; false when nothing is selected.
   bool FirstSelectedIndex(LONG* index) const;
   void ClearSelection();
+  // Lets the host tool go and gives the map back to the host's own tool
+  // (through the tool manager, else by clearing the host service's tool);
+  // nothing when no tool is held.
+  void Detach();
 
  private:
   ComponentDataConnection* connection_ = nullptr;

@@ -2,7 +2,8 @@
 // data server {3C4C4883} (the drawing engine, the data sets, the draw
 // state, the host object), the feature tables {64A315A3}, the route line
 // {39D7B682}, the progress dialog {602FDBD1} and a state value {A810C3E1};
-// and the map view brought onto a rectangle's bounds
+// the host's routes (list, active route, index: AddRoute); and the map view
+// brought onto a rectangle's bounds
 // (IVantrel_Map2D_ShowBounds: centred on them at the highest level they
 // fit in the view of the map's last draw, logged "Map2D_ShowBounds(top
 // left bottom right, lowest, highest) = 0 level L").
@@ -91,6 +92,16 @@ class ExportServices {
     std::vector<geoPoint> shape;
   };
   void SetRoute(Route route);
+
+  // --- The host's routes --------------------------------------------------------------
+  // Routes by id, listed in the order added (the route list {FDB8AE41}, the
+  // active route {00533861} and the route index {BE065E01}). Choosing one
+  // in the list (or SetCurrentRoute) makes it current: the active route,
+  // and the one the route line gives. None is current at first (-1).
+  void AddRoute(LONG id, std::string name, Route route);
+  void AddRoute(LONG id, std::string name);
+  void SetCurrentRoute(LONG id);
+  LONG currentRoute() const;
 
   // --- Progress dialog ---------------------------------------------------------------
   struct Progress {

@@ -1292,6 +1292,10 @@ struct IVantrel_MapDrawing : IUnknown {
   ~IVantrel_MapDrawing() = default;
 };
 
+// IVantrel_ToolEvents event 6 as the host's pick tool sends it: a key-down
+// on the map while the tool is active, `value` its virtual-key code.
+inline constexpr LONG kToolEventKeyDown = 6;
+
 // ---------------------------------------------------------------------------
 // The map view brought onto a rectangle: its bounds in geoPoint units (top
 // and bottom are y values, north first) and the range of zoom levels the
@@ -1338,6 +1342,22 @@ struct IVantrel_DisplaySettings : IUnknown {
 
  protected:
   ~IVantrel_DisplaySettings() = default;
+};
+
+// The map's drawing of an export area: a host that answers
+// IID_IVantrel_MapDrawing with this interface draws the part of its map
+// view inside `area` (a rectangle in the view's pixels, the view centred on
+// it) into a device context, the area's top left at the context's (0, 0),
+// in the style of a feature table given by name or by number, or in the
+// view's own style. A table the host does not know gives E_INVALIDARG and
+// draws nothing.
+struct IVantrel_MapDrawingTables : IVantrel_MapDrawing {
+  virtual HRESULT MapDrawing_DrawAreaNamed(HDC dc, const RECT* area, BSTR table) = 0;     // 2
+  virtual HRESULT MapDrawing_DrawAreaNumbered(HDC dc, const RECT* area, LONG table) = 0;  // 3
+  virtual HRESULT MapDrawing_DrawArea(HDC dc, const RECT* area) = 0;                      // 4
+
+ protected:
+  ~IVantrel_MapDrawingTables() = default;
 };
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "handheld/handheldsettings.h"
 #include "platform/classlib/filefind.h"
 #include "platform/files.h"
+#include "receive_common.h"
 #include "wizard/codes.h"
 #include "wizard/handheld_files.h"
 #include "wizard/helpers.h"
@@ -18,17 +19,6 @@ namespace wizard {
 namespace {
 
 constexpr char kLogExtension[] = ".gpl";
-// Posted to the page when it found nothing to show: the frame is still
-// showing it then, so the way back waits until the frame is done.
-constexpr int kBackToStartCommand = 0x7F01;
-
-// The name without its extension: cut at the last "." that no blank or
-// backslash follows.
-std::string ShownName(const std::string& file) {
-  const std::size_t dot = file.rfind('.');
-  if (dot == std::string::npos || file.find_first_of(" \\", dot) != std::string::npos) return file;
-  return file.substr(0, dot);
-}
 
 bool FileExists(const std::string& path) {
   CFileFind find;
@@ -78,14 +68,14 @@ void ReceiveGpsLogPage::Fill(bool shown) {
   if (SourceFolder(folder)) ListFolderFiles(folder, kLogExtension, names);
   for (std::size_t i = 0; i < names.size(); ++i) {
     const int data = static_cast<int>(i);
-    ListAddText(list, ShownName(names[i]).c_str(), data);
+    ListAddText(list, ShownFileName(names[i]).c_str(), data);
     files_[data] = names[i];
   }
   if (!names.empty()) SendMessageW(list, CB_SETCURSEL, 0, 0);
   EnableControl(hwnd(), IDC_GPS_LOG_RECEIVE, !names.empty());
   if (shown && names.empty()) {
     wizard_.ShowMessage(IDS_NO_GPS_LOGS, IDS_SWAPKIT, MB_ICONINFORMATION);
-    PostMessageW(hwnd(), WM_COMMAND, MAKEWPARAM(kBackToStartCommand, 0), 0);
+    PostBackToStart(hwnd());
   }
 }
 

@@ -31,6 +31,7 @@
 #include "geo/point.h"
 #include "hostcom/hostcom.h"
 #include "platform/comptr.h"
+#include "platform/globalmem.h"
 
 // The feature classes the host draws the preview's outline in.
 inline constexpr LONG kOutlineClassBorder = 0x11851420;
@@ -46,9 +47,9 @@ class CPreviewArea {
 
   // Keeps the host and the component's cookie, gives the data connection
   // its owner (the component's data-connection client) and registers it
-  // with the host, and asks the host for its map interface
-  // {10FED705-CB29-11D2-A580-00105A21C7E5}: the preview is attached when
-  // the host has it. 0 for a null host or owner (nothing changed), else 1.
+  // with the host, and asks the host (the framework, then its components)
+  // for its map interface {10FED705-CB29-11D2-A580-00105A21C7E5}: the
+  // preview is attached when the host has it. 0 for a null host or owner (nothing changed), else 1.
   int Attach(IUnknown* host, SHORT cookie, ComponentDataConnectionClient* owner);
   // Detaches the edit tool and removes the outline item when either is
   // there, unregisters the data connection and lets go of the host and its
@@ -58,12 +59,17 @@ class CPreviewArea {
   // the outline can be dragged.
   void Refresh() { editTool_.Attach(&connection_); }
 
-  // Shows the export rectangle as the outline item (created on first use):
+  // Shows the export rectangle (computed afresh, as Center gives it) as the
+  // outline item (created on first use):
   // drawn in the outline classes, with `commit` the item redrawn in place,
   // with `redraw` the map views redrawn.
   void ShowOutline(bool commit, bool redraw);
   // Detaches the edit tool, removes the outline item and redraws the map.
   void HideOutline();
+  // The outline item (created when missing) is tied to the host's Primary
+  // map view (property 40), its property 42 set to 0 and redrawn; then
+  // ShowOutline without commit or redraw, and the edit tool attached.
+  void RefreshOutline();
   const MultiplePrintRect& outlineItem() const { return outlineItem_; }
   ComponentDataConnection& connection() { return connection_; }
   EditTool& editTool() { return editTool_; }
@@ -113,6 +119,20 @@ class CPreviewArea {
   LONG grabX() const { return grabX_; }
   LONG grabY() const { return grabY_; }
 
+  // The sub-level (0-7) the preview is rendered at.
+  void SetMagnification(int subLevel) { magnification_ = subLevel; }
+  int magnification() const { return magnification_; }
+  // The export rectangle as a packed 24-bit bitmap (AllocPackedDib; the
+  // caller frees it with GlobalFree): the host's map view is centred on
+  // the rectangle at the view's level and the preview's magnification, the
+  // rectangle's corners become view pixels, the host draws the map
+  // ({D0E74421}) into a memory bitmap clipped to them, the pixels are
+  // copied, and the view is put back where it was. Null (the view put back
+  // when it was moved) when the preview is not attached, a host interface
+  // is missing, or the rectangle has no pixels or reaches beyond the
+  // view's top or left.
+  HGLOBAL RenderPreview(std::int32_t* width, std::int32_t* height);
+
   // The outline takes `rect` and the centre becomes its centre (no wrap
   // across the 180th meridian); an invalid rectangle puts the centre at 0, 0.
   void SetOutlineRect(const geoRect& rect);
@@ -135,6 +155,7 @@ class CPreviewArea {
   std::uint32_t anchorB_ = 0;
   geoRect computed_{0, 0, 0, 0};
   geoRect outline_{0, 0, 0, 0};
+  int magnification_ = 0;
   int dragHandle_ = 0;
   LONG grabX_ = 0;
   LONG grabY_ = 0;
