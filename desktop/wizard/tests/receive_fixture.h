@@ -104,11 +104,15 @@ class ReceivePages : public GpsTest {
     r.waypoints = {{47.5, 9.5, "WP1"}, {47.6, 9.6, "WP2"}};
   }
   void TearDown() override {
+    CloseWizards();
+    GpsTest::TearDown();
+  }
+  // Cancels the wizards still open, the last opened first.
+  void CloseWizards() {
     for (auto w = open_.rbegin(); w != open_.rend(); ++w)
       if (A().read<bool>([&] { return (*w)->hwnd() && IsWindow((*w)->hwnd()); }))
         A().command((*w)->hwnd(), IDC_WIZARD_CANCEL);
     open_.clear();
-    GpsTest::TearDown();
   }
 
   fs::path Desktop(const std::string& relative) const { return dir_.path() / "C" / relative; }

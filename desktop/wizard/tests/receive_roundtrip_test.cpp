@@ -1,6 +1,16 @@
 // Round trips through a handheld: what the wizard sends comes back through
 // the receive pages as it went, up to what the handheld's names can hold.
 //
+// Routes: a road route the map library's router computed across the sample
+// town and a direct route between three West Oakland street corners of the
+// OSM host go out as handheld route files. A Pocket PC's is synchronised
+// into the handheld's "\My Documents" and back into a fresh synchronised
+// folder; a Palm OS handheld's is queued for HotSync, which carries it to
+// the handheld, and the handheld's routes come back into the route transfer
+// folder. Page 10303 lists the file and brings it into a new host route,
+// or after Yes into an existing one: the first and last vias are the start
+// and end, the items the stops in order.
+//
 // Waypoints: a draw layer sent to a Pocket PC lands as ".WPT" files in the
 // synchronised folder, which the handheld's own reader (a program of its
 // own) reads; the same files come back through page 10308 into a new layer.
@@ -8,10 +18,20 @@
 // handheld's conduit hands them back in the receive point file.
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <sstream>
 
+#include "export/hotsync/hotsync.h"
+#include "host/import.h"
+#include "host/route_export_host.h"
+#include "map/dm.h"
+#include "map/mem.h"
+#include "map/route.h"
 #include "platform/shellexecute.h"
 #include "receive_fixture.h"
+#include "testing/mapbuilder.h"
+#include "testing/sampletown.h"
 
 namespace {
 
@@ -130,6 +150,224 @@ TEST_F(WaypointRoundTrip, ALayerSentToAPalmComesBackByThePointFiles) {
   ASSERT_EQ(layer.objects.size(), marks_.size());
   for (std::size_t i = 0; i < marks_.size(); ++i)
     EXPECT_EQ(layer.objects[i].label, TransferWizard::MakeHandheldName(marks_[i].label)) << i;
+}
+
+// --- Routes ---------------------------------------------------------------------------------
+
+namespace mb = mapbuilder;
+using ExportRoute = host::RouteExportHost::Route;
+using ExportVia = host::RouteExportHost::Via;
+
+// Record 0 of the route the map library's router writes across the sample
+// town.
+std::string TownRouteRecord() {
+  mb::MapFolder folder;
+  DataSourceDBRef town = folder.Add("HarborFalls.pdb", mb::BuildTown());
+  const auto a = mb::TownPoint(150, 100), b = mb::TownPoint(1450, 1000);
+  const geoPoint stops[] = {{a.x, a.y}, {b.x, b.y}};
+  if (RouteBetweenGeopoints(1, &town, 2, stops, "Town.rte", "Harbor Quay", "Mill Lane End", 0, nullptr, nullptr,
+                            nullptr, nullptr) != 0)
+    return {};
+  std::string record;
+  if (DmOpenRef db = DmOpenDatabase(0, DmFindDatabase(0, "Town.rte"), dmModeReadOnly)) {
+    const MemHandle h = DmQueryRecord(db, 0);
+    record.assign(static_cast<const char*>(MemHandleLock(h)), MemHandleSize(h));
+    MemHandleUnlock(h);
+    DmCloseDatabase(db);
+  }
+  return record;
+}
+
+// Three corners where two named streets of the West Oakland extract meet.
+std::vector<ExportVia> WestOaklandCorners() {
+  host::FeatureStore store;
+  std::string error;
+  if (!host::ImportOsm(std::string(QARN_OSM_DATA) + "/West-Oakland.osm.bz2", {}, store, &error)) return {};
+  std::map<std::int64_t, std::pair<std::set<std::string>, geoPoint>> nodes;
+  for (const host::Feature& f : store.features) {
+    if (f.geometry != host::Geometry::kLine || f.nodeIds.size() != f.points.size()) continue;
+    const std::string name = host::UnmarkedName(f.name);
+    if (name.empty()) continue;
+    for (std::size_t i = 0; i < f.points.size(); ++i) {
+      auto& n = nodes[f.nodeIds[i]];
+      n.first.insert(name);
+      n.second = f.points[i];
+    }
+  }
+  std::vector<ExportVia> corners;
+  for (const auto& [id, n] : nodes) {
+    if (n.first.size() != 2) continue;
+    corners.push_back({*n.first.begin() + " & " + *n.first.rbegin(), n.second});
+    if (corners.size() == 3) break;
+  }
+  return corners;
+}
+
+class RouteRoundTrip : public ReceivePages {
+ protected:
+  void SetUp() override {
+    ReceivePages::SetUp();
+    exports_ = std::make_unique<host::RouteExportHost>(F());
+    SetText(HKEY_LOCAL_MACHINE, "Software\\Vantrel\\QarnHH\\PalmOS", "DatabasePath", "C:\\Palm");
+    fs::create_directories(Desktop("Palm"));
+    fs::create_directories(handheld_.path() / "My Documents");
+    // The install aide's stand-in, with its HotSync users.
+    fs::create_directories(Desktop("PalmDesktop"));
+    fs::copy_file(QARN_INSTAIDE, Desktop("PalmDesktop") / "Instaide.dll", fs::copy_options::overwrite_existing);
+    std::ofstream(Desktop("PalmDesktop") / "Users.txt") << "Ann\nBob\n";
+    std::ofstream(Desktop("PalmDesktop") / "Queue.txt");
+    SetText(HKEY_CURRENT_USER, kInstallAideKey, "Path", "C:\\PalmDesktop");
+    // ActiveSync's sync manager mirrors the synchronised folder and the
+    // handheld's "\My Documents" both ways (the newer file wins; a file
+    // on one side only is copied to the other).
+    platform::shell::RegisterShellHandler("syncmgr.exe", [this](const platform::shell::ShellRequest&) {
+      Mirror(Desktop("Sync"), handheld_.path() / "My Documents");
+      Mirror(handheld_.path() / "My Documents", Desktop("Sync"));
+      return 42;
+    });
+  }
+  void TearDown() override {
+    platform::shell::UnregisterShellHandler("syncmgr.exe");
+    platform::shell::ClearShellRequests();
+    CloseWizards();
+    exports_.reset();
+    ReceivePages::TearDown();
+  }
+  static void Mirror(const fs::path& from, const fs::path& to) {
+    for (const auto& e : fs::directory_iterator(from)) {
+      const fs::path there = to / e.path().filename();
+      if (!fs::exists(there) || fs::last_write_time(there) < fs::last_write_time(e.path()))
+        fs::copy_file(e.path(), there, fs::copy_options::overwrite_existing);
+    }
+  }
+  // HotSync: the queued files go to the handheld, and the handheld's route
+  // databases come back into the route transfer folder.
+  void HotSync() {
+    std::ifstream queue(Desktop("PalmDesktop") / "Queue.txt");
+    for (std::string line; std::getline(queue, line);) {
+      const std::size_t tab = line.find('\t');
+      if (tab == std::string::npos) continue;
+      std::string path = line.substr(tab + 1);
+      ASSERT_EQ(path.rfind("C:\\", 0), 0u) << path;
+      std::replace(path.begin(), path.end(), '\\', '/');
+      const fs::path file = dir_.path() / "C" / path.substr(3);
+      fs::copy_file(file, handheld_.path() / file.filename(), fs::copy_options::overwrite_existing);
+    }
+    std::ofstream(Desktop("PalmDesktop") / "Queue.txt", std::ios::trunc);
+    for (const auto& e : fs::directory_iterator(handheld_.path()))
+      if (e.path().extension() == ".PDB")
+        fs::copy_file(e.path(), Desktop(PalmRoutes()) / e.path().filename(), fs::copy_options::overwrite_existing);
+  }
+  // Sends the host's route to the handheld and runs its sync.
+  void SendAndSync(int kind, LONG id) {
+    TestWizard w(Host(), "Swapkit", nullptr);
+    ASSERT_TRUE(w.SendRouteToHandheld(kind, id, kind == kPalmOS ? "Bob" : ""));
+    if (kind == kPalmOS) {
+      HotSync();
+    } else {
+      // A fresh desktop folder: what page 10303 lists came back from the
+      // handheld.
+      fs::remove_all(Desktop("Sync"));
+      fs::create_directories(Desktop("Sync"));
+      platform::shell::ClearShellRequests();
+      ShellExecute(nullptr, "open", "syncmgr.exe", "/syncnow", nullptr, SW_SHOWNORMAL);
+    }
+  }
+  // The host route received, against the route that was sent.
+  static void ExpectSame(const host::RouteHost::Route& got, const ExportRoute& sent) {
+    ASSERT_FALSE(sent.vias.empty());
+    EXPECT_EQ(got.start.name, sent.vias.front().name.substr(0, 31));
+    EXPECT_EQ(got.start.position, sent.vias.front().position);
+    EXPECT_EQ(got.end.name, sent.vias.back().name.substr(0, 31));
+    EXPECT_EQ(got.end.position, sent.vias.back().position);
+    ASSERT_EQ(got.stops.size(), sent.items.size());
+    for (std::size_t i = 0; i < sent.items.size(); ++i) {
+      const std::string name = sent.items[i].text.empty() ? "Itin" + std::to_string(i + 1) : sent.items[i].text;
+      EXPECT_EQ(got.stops[i].name, name.substr(0, 31)) << i;
+      EXPECT_EQ(got.stops[i].kind, 1) << i;
+      const std::size_t shape = i == 0 ? 0 : static_cast<std::size_t>(sent.items[i - 1].shapeEnd);
+      EXPECT_EQ(got.stops[i].position, sent.shape.at(shape)) << i;
+    }
+    EXPECT_TRUE(got.ready);
+    EXPECT_EQ(got.calculations, 1);
+  }
+
+  testing_support::TempDir handheld_;
+  std::unique_ptr<host::RouteExportHost> exports_;
+};
+
+TEST_F(RouteRoundTrip, RoadAndDirectRoutesComeBackThroughPage10303) {
+  const std::string record = TownRouteRecord();
+  ExportRoute town;
+  ASSERT_TRUE(host::RouteExportHost::FromRouteRecord(reinterpret_cast<const std::uint8_t*>(record.data()),
+                                                     record.size(), town));
+  ASSERT_GE(town.items.size(), 3u);
+  town.name = "Harbor Falls by the roads";
+  const std::vector<ExportVia> corners = WestOaklandCorners();
+  ASSERT_EQ(corners.size(), 3u);
+  const ExportRoute direct = host::RouteExportHost::DirectRoute("Trip", corners);
+
+  struct Case {
+    const char* name;
+    int kind;
+    const ExportRoute& route;
+    std::u16string listed, received;
+  };
+  const Case cases[] = {
+      {"road route, Palm OS", kPalmOS, town, u"Harbor Falls by the roads", u"Town from Palm"},
+      {"road route, Pocket PC", kPocketPC, town, u"Harbor Falls by the roads", u"Town from Pocket PC"},
+      {"direct route, Palm OS", kPalmOS, direct, u"Trip", u"Corners from Palm"},
+      {"direct route, Pocket PC", kPocketPC, direct, u"Trip", u"Corners from Pocket PC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Nothing left from the other cases, on either side.
+    for (const fs::path& folder : {Desktop(PalmRoutes()), Desktop("Sync"), handheld_.path()}) {
+      fs::remove_all(folder);
+      fs::create_directories(folder);
+    }
+    fs::create_directories(handheld_.path() / "My Documents");
+    const LONG id = exports_->AddRoute(c.route);
+    SendAndSync(c.kind, id);
+    F().ClearLog();
+    TestWizard& w = Open(c.kind, kReceiveRoute, kSaveDirectRoute);
+    ASSERT_EQ(w.currentIndex(), w.PageIndexOf(IDD_RECEIVE_ROUTE_FILE));
+    EXPECT_EQ(A().entries(Item(w, IDC_RECEIVE_FILE)), Texts{c.listed});
+    A().type(Item(w, IDC_RECEIVE_NEW_ROUTE), c.received);
+    Press(w);
+    EXPECT_EQ(Boxes(), Calls{kRouteReceived});
+    const host::RouteHost::Route& got = routes_->routes().back();
+    EXPECT_EQ(platform::Widen(got.name), c.received);
+    ExpectSame(got, c.route);
+    A().command(w.hwnd(), IDC_WIZARD_CANCEL);
+  }
+}
+
+// Back into a route the host has: No keeps it as it is, Yes rebuilds it
+// from the file.
+TEST_F(RouteRoundTrip, AnExistingRouteIsReplacedOnlyOnYes) {
+  const std::vector<ExportVia> corners = WestOaklandCorners();
+  ASSERT_EQ(corners.size(), 3u);
+  const ExportRoute direct = host::RouteExportHost::DirectRoute("Trip", corners);
+  SendAndSync(kPocketPC, exports_->AddRoute(direct));
+  host::RouteHost::Route old;
+  old.name = "Old trip";
+  old.stops.push_back({0, 1, At(47, 9), "Old stop"});
+  const LONG existing = routes_->AddRoute(old);
+
+  TestWizard& w = Open(kPocketPC, kReceiveRoute, kSaveDirectRoute);
+  A().choose(Item(w, IDC_RECEIVE_ROUTE), u"Old trip");
+  F().AnswerMessageBox(IDNO);
+  Press(w);
+  EXPECT_EQ(routes_->route(existing)->stops.size(), 1u);
+  EXPECT_EQ(routes_->route(existing)->stops[0].name, "Old stop");
+  A().choose(Item(w, IDC_RECEIVE_ROUTE), u"Old trip");
+  F().AnswerMessageBox(IDYES);
+  Press(w);
+  EXPECT_EQ(Boxes(), (Calls{Overwrite(IDNO), Overwrite(IDYES), kRouteReceived}));
+  EXPECT_EQ(routes_->routes().size(), 1u);
+  EXPECT_EQ(routes_->route(existing)->name, "Old trip");
+  ExpectSame(*routes_->route(existing), direct);
 }
 
 }  // namespace

@@ -392,6 +392,8 @@ TEST_F(SendPages, DrawFilesAndRoutePointsFitEachDeviceAndReadTheirStartingPoint)
                                        IDC_SEND_START};
     EXPECT_EQ(Visible({IDC_SEND_DESTINATION, IDC_SEND_DESTINATION_TEXT, IDC_SEND_PREFIX, start, IDC_SEND_START}),
               c.kind == kGpsReceiver ? destination : std::set<int>{});
+    if (&c == &cases[0]) Picture("send_draw_file_gps.png");
+    if (&c == &cases[4]) Picture("send_route_points_palm.png");
   }
   // "1234" as the starting point: the draw-file page reads 3 characters,
   // the route-points page all 4.
@@ -556,6 +558,10 @@ TEST_F(SendFiles, GpsLogsGoToThePocketPCsFolderWhateverTheDevice) {
   EXPECT_EQ(A().text(w.hwnd()), u"Swapkit - Send GPS Log to Palm");
   EXPECT_EQ(TextOf(IDC_SEND_LOCATION), u"C:\\Documents\\GPSLogs\\");
   EXPECT_EQ(A().entries(Item(IDC_SEND_LOG)), std::vector<std::u16string>{u"day.one"});
+  EXPECT_EQ(TextOf(IDC_SEND_FILE_HELP),
+            u"Select the GPS log to send.  Then, click Prepare for Sync.\n\nThe log is copied into the synchronized "
+            u"folder and goes to your Pocket PC when ActiveSync synchronizes.");
+  Picture("send_gps_log.png");
   Press(IDC_SEND_FILE_ACTION);
   EXPECT_EQ(Bytes(Desktop("Sync/day.one.gpl")), "log one");
   F().AnswerMessageBox(IDNO);

@@ -36,7 +36,8 @@ DialogTemplate Page(std::vector<DialogItem> items, int help) {
 // route or its points become there.
 std::vector<DialogItem> Destination(bool nameAndNumber) {
   std::vector<DialogItem> items = {
-      DialogItem{u"BUTTON", u"Destination", IDC_SEND_DESTINATION, 110, 38, 190, 90, kBox},
+      // Down to 8 units below the starting point (the last row).
+      DialogItem{u"BUTTON", u"Destination", IDC_SEND_DESTINATION, 110, 38, 190, nameAndNumber ? 90 : 60, kBox},
       DialogItem{u"STATIC", u"Destination information varies by device.", IDC_SEND_DESTINATION_TEXT, 118, 50, 170, 8,
                  kLabel},
       DialogItem{u"BUTTON", u"Prefix a Number to the Waypoint Name", IDC_SEND_PREFIX, 118, 62, 170, 10, kCheck},

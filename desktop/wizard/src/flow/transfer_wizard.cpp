@@ -4,8 +4,8 @@
 
 #include "wizard/helpers.h"
 #include "wizard/receive_gps_log_page.h"
-#include "wizard/send_pages.h"
 #include "wizard/receive_pages.h"
+#include "wizard/send_pages.h"
 #include "wizard/resource_ids.h"
 #include "wizard/start_page.h"
 #include "wizard/transfer_folders.h"
@@ -68,8 +68,8 @@ void TransferWizard::CreatePages() {
 std::unique_ptr<PageBase> TransferWizard::MakePage(int templateId, std::string title) {
   if (templateId == IDD_START_PAGE) return std::make_unique<StartPage>(host(), *this, std::move(title));
   if (templateId == IDD_RECEIVE_GPS_LOG) return std::make_unique<ReceiveGpsLogPage>(host(), *this, std::move(title));
-  if (auto page = MakeSendPage(host(), *this, templateId, title)) return page;
   if (auto page = MakeReceivePage(host(), *this, templateId, title)) return page;
+  if (auto page = MakeSendPage(host(), *this, templateId, title)) return page;
   return std::make_unique<PageBase>(host(), templateId, std::move(title));
 }
 
