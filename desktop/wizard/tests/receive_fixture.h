@@ -122,11 +122,13 @@ class ReceivePages : public GpsTest {
   }
   static std::string PalmRoutes() { return "Vantrel Docs/Mobile Maps/Route Transfer/"; }
 
-  // The wizard on the page that follows the start page for the choices.
-  TestWizard& Open(int kind, int object, int saveAs) {
+  // The wizard on the page that follows the start page for the choices
+  // (receiving, unless `direction` says send).
+  TestWizard& Open(int kind, int object, int saveAs, int direction = kReceive) {
     auto w = std::make_unique<TestWizard>(Host(), "Swapkit", nullptr);
     for (int id = IDD_RECEIVE_ROUTE_DRAW_LAYER; id <= IDD_RECEIVE_WAYPOINTS_POINT_GROUP; ++id) w->realPages.insert(id);
-    w->SetState(StateOfRunSwapkitard3(kind, kReceive, object, saveAs, -1));
+    w->realPages.insert(IDD_SEND_ROUTE_DIRECTIONS);
+    w->SetState(StateOfRunSwapkitard3(kind, direction, object, saveAs, -1));
     A().run([&] { w->Run(); });
     F().ClearLog();
     A().command(w->hwnd(), IDC_WIZARD_NEXT);

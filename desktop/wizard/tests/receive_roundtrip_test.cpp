@@ -3,9 +3,9 @@
 //
 // Routes: a road route the map library's router computed across the sample
 // town and a direct route between three West Oakland street corners of the
-// OSM host go out as handheld route files. A Pocket PC's is synchronised
-// into the handheld's "\My Documents" and back into a fresh synchronised
-// folder; a Palm OS handheld's is queued for HotSync, which carries it to
+// OSM host go out from page 10311 as handheld route files. A Pocket PC's
+// is synchronised into the handheld's "\My Documents" and back into a fresh
+// synchronised folder; a Palm OS handheld's is queued for HotSync, which carries it to
 // the handheld, and the handheld's routes come back into the route transfer
 // folder. Page 10303 lists the file and brings it into a new host route,
 // or after Yes into an existing one: the first and last vias are the start
@@ -31,6 +31,7 @@
 #include "platform/shellexecute.h"
 #include "receive_fixture.h"
 #include "testing/mapbuilder.h"
+#include "wizard/send_resources.h"
 #include "testing/sampletown.h"
 
 namespace {
@@ -258,21 +259,45 @@ class RouteRoundTrip : public ReceivePages {
       if (e.path().extension() == ".PDB")
         fs::copy_file(e.path(), Desktop(PalmRoutes()) / e.path().filename(), fs::copy_options::overwrite_existing);
   }
-  // Sends the host's route to the handheld and runs its sync.
-  void SendAndSync(int kind, LONG id) {
-    TestWizard w(Host(), "Swapkit", nullptr);
-    ASSERT_TRUE(w.SendRouteToHandheld(kind, id, kind == kPalmOS ? "Bob" : ""));
+  // Sends the host's route from page 10311 ("Prepare for Sync") and runs
+  // the handheld's sync. The route is in both of the host's route models
+  // under one id: the page lists it from one and sends it from the other.
+  void SendAndSync(int kind, const ExportRoute& route) {
+    host::RouteHost::Route listed;
+    listed.name = route.name;
+    listed.start = {true, route.vias.front().position, route.vias.front().name};
+    listed.end = {true, route.vias.back().position, route.vias.back().name};
+    ExportRoute sent = route;
+    sent.id = routes_->AddRoute(listed);
+    exports_->AddRoute(sent);
+
+    TestWizard& w = Open(kind, kSendRouteDirections, 0, kSend);
+    ASSERT_EQ(w.currentIndex(), w.PageIndexOf(IDD_SEND_ROUTE_DIRECTIONS));
+    A().choose(Item(w, IDC_SEND_ROUTE), platform::Widen(route.name));
+    if (kind == kPalmOS) A().choose(Item(w, IDC_SEND_USER), u"Bob");
+    EXPECT_EQ(A().text(Item(w, IDC_SEND_ACTION)), u"Prepare for Sync");
+    A().command(Shown(w), IDC_SEND_ACTION);
+    EXPECT_EQ(Boxes(), Calls{kind == kPalmOS ? Box("The route will be sent to your device during your next HotSync "
+                                                   "operation.",
+                                                   "Swapkit", 64)
+                                             : Box("The route was successfully sent to the device.", "Swapkit", 64)});
+    A().command(w.hwnd(), IDC_WIZARD_CANCEL);
     if (kind == kPalmOS) {
+      EXPECT_EQ(Bytes(Desktop("PalmDesktop") / "Queue.txt"), "Bob\tC:\\Palm\\" + route.name + ".PDB\n");
       HotSync();
     } else {
       // A fresh desktop folder: what page 10303 lists came back from the
       // handheld.
       fs::remove_all(Desktop("Sync"));
       fs::create_directories(Desktop("Sync"));
-      platform::shell::ClearShellRequests();
       ShellExecute(nullptr, "open", "syncmgr.exe", "/syncnow", nullptr, SW_SHOWNORMAL);
     }
   }
+  static std::string Bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
   // The host route received, against the route that was sent.
   static void ExpectSame(const host::RouteHost::Route& got, const ExportRoute& sent) {
     ASSERT_FALSE(sent.vias.empty());
@@ -327,9 +352,7 @@ TEST_F(RouteRoundTrip, RoadAndDirectRoutesComeBackThroughPage10303) {
       fs::create_directories(folder);
     }
     fs::create_directories(handheld_.path() / "My Documents");
-    const LONG id = exports_->AddRoute(c.route);
-    SendAndSync(c.kind, id);
-    F().ClearLog();
+    SendAndSync(c.kind, c.route);
     TestWizard& w = Open(c.kind, kReceiveRoute, kSaveDirectRoute);
     ASSERT_EQ(w.currentIndex(), w.PageIndexOf(IDD_RECEIVE_ROUTE_FILE));
     EXPECT_EQ(A().entries(Item(w, IDC_RECEIVE_FILE)), Texts{c.listed});
@@ -349,7 +372,7 @@ TEST_F(RouteRoundTrip, AnExistingRouteIsReplacedOnlyOnYes) {
   const std::vector<ExportVia> corners = WestOaklandCorners();
   ASSERT_EQ(corners.size(), 3u);
   const ExportRoute direct = host::RouteExportHost::DirectRoute("Trip", corners);
-  SendAndSync(kPocketPC, exports_->AddRoute(direct));
+  SendAndSync(kPocketPC, direct);
   host::RouteHost::Route old;
   old.name = "Old trip";
   old.stops.push_back({0, 1, At(47, 9), "Old stop"});
@@ -365,7 +388,7 @@ TEST_F(RouteRoundTrip, AnExistingRouteIsReplacedOnlyOnYes) {
   F().AnswerMessageBox(IDYES);
   Press(w);
   EXPECT_EQ(Boxes(), (Calls{Overwrite(IDNO), Overwrite(IDYES), kRouteReceived}));
-  EXPECT_EQ(routes_->routes().size(), 1u);
+  EXPECT_EQ(routes_->routes().size(), 2u) << "the route sent and the one received into";
   EXPECT_EQ(routes_->route(existing)->name, "Old trip");
   ExpectSame(*routes_->route(existing), direct);
 }

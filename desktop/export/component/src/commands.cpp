@@ -18,7 +18,8 @@
 //   13  -                           -
 //   14  BSTR map name, BOOL queue   I4 0, or VT_ERROR code
 //   15  I4 index                    -
-//   16  grid: BSTR name;            grid: VT_ERROR when the file could not be deleted
+//   16  grid: BSTR name;            grid: VT_ERROR when the file could not be deleted, I4 1 when
+//                                   the user turned the deletion down
 //       preview: I4 index
 //   17  I4 item, BSTR name          I4 1 when the file took the new name, else 0
 //   18  I4 zoom                     -
@@ -186,7 +187,9 @@ Variant CKelvoExport_Component::Carry(LONG message, const VARIANT& param1, const
     case kDeleteArea:
       if (GridMode()) {
         const HRESULT hr = work.DeleteExportFile(*this, ParamText(param1) + kMapSuffix, true);
-        return FAILED(hr) ? Variant::Error(hr) : Variant();
+        // The page tells a deletion the user turned down (1) from one done.
+        if (FAILED(hr)) return Variant::Error(hr);
+        return hr == S_FALSE ? Variant::I4(1) : Variant();
       } else {
         work.DeleteAreaByIndex(*this, ParamI4(param1), true);
         ResetAfterQueue();

@@ -119,6 +119,26 @@ void ResetBand(GridSelection& g) {
   g.dragging = false;
 }
 
+// A click without a drag: the selected cell under the point is removed; with
+// none there the cell under the point is selected, and an error goes to the
+// control. True when the click did either.
+bool ClickCell(CKelvoExport_Component& c, POINT point) {
+  auto window = LookUp<IVantrel_Map2DView_Window>(c.framework(), IID_IVantrel_Map2DView_Window);
+  geoPoint at{};
+  if (!window || FAILED(window->Map2DView_Window_ScreenToMap(point, &at))) return false;
+  const int under = c.areas().FindContaining(at);
+  if (under >= 0) {
+    WaitCursor wait;
+    c.areas().Remove(under);
+    c.dataConnections().Grid().Redraw();
+    c.SendControl(control_command::kInformationText, Variant::NarrowText(""), Variant());
+    return true;
+  }
+  const LONG code = SelectGridCells(c, geoRect{at.x, at.y, at.x, at.y}, true);
+  if (code != 0) c.SendControl(control_command::kExportError, Variant::I4(code), Variant());
+  return true;
+}
+
 }  // namespace
 
 // --- The rubber band --------------------------------------------------------------------------
@@ -211,6 +231,48 @@ void CancelSelection(CKelvoExport_Component& c) {
   g.cancelled = true;
   ResetBand(g);
   ReleaseCapture();
+}
+
+bool GridCaptureEvent(CKelvoExport_Component& c, LONG message, LONG key, POINT point, bool& drag) {
+  constexpr LONG kKeyDown = 256, kMouseMove = 512, kButtonDown = 513, kButtonUp = 514, kEscape = 27;
+  GridSelection& g = c.gridSelection();
+  switch (message) {
+    case kButtonDown:
+      drag = true;
+      StartSelection(c, point);
+      g.moved = false;
+      g.clickConsumed = false;
+      return true;
+    case kMouseMove:
+      if (!drag) return false;
+      TrackSelection(c, point);
+      if (g.dragging) g.moved = true;
+      return true;
+    case kButtonUp: {
+      // A drag dropped by Escape (or never begun here) ends with nothing.
+      if (!drag) return false;
+      bool handled = false;
+      if (g.clickConsumed) {
+        g.clickConsumed = false;
+      } else if (g.moved) {
+        handled = FinishSelection(c);
+      } else {
+        handled = ClickCell(c, point);
+        ResetBand(g);
+      }
+      drag = false;
+      g.moved = false;
+      return handled;
+    }
+    case kKeyDown:
+      if (key != kEscape || !drag) return false;
+      CancelSelection(c);
+      drag = false;
+      g.moved = false;
+      return true;
+    default:
+      return false;
+  }
 }
 
 // --- Cells and quadrangles ---------------------------------------------------------------------

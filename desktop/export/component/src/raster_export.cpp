@@ -245,11 +245,11 @@ LONG RunRasterExport(CKelvoExport_Component& c, const geoRect& area, const std::
     r.oldBitmap = SelectObject(r.dc, r.bitmap);
   }
 
-  auto drawingService = LookUp<IVantrel_MapDrawing>(framework, IID_IVantrel_MapDrawing);
+  auto drawingService = LookUp<IVantrel_MapDrawingTables>(framework, IID_IVantrel_MapDrawingTables);
   LONG result = kRunHostInterface;
   if (drawingService) {
     const RECT onScreen{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
-    result = DrawArea(static_cast<IVantrel_MapDrawingTables*>(drawingService.get()), r.dc, onScreen, tableText);
+    result = DrawArea(drawingService.get(), r.dc, onScreen, tableText);
   }
   const LONG restored = view.Restore();
   if (result == 0) result = restored;

@@ -177,16 +177,31 @@ void ReloadSavedAreas(CKelvoExport_Component& c, SavedAreaLists& lists) {
 }
 
 void ShowSavedAreas(CKelvoExport_Component& c, SavedAreaLists& lists, LONG level) {
-  // The data-connection client is not attached yet, so there is no
-  // client to make inactive meanwhile nor items of its own to clear: it
-  // serves the selected areas themselves.
+  // The preview's data-connection client is quiet while its items are made
+  // anew, and wakes again only when it was awake.
+  CPreviewArea& preview = c.preview();
+  ComponentDataConnection& client = preview.connection();
+  const bool active = client.IsActive();
+  client.Activate(false);
   if (const CList<DovozaDodoDedUdav>* list = lists.List(level)) {
     c.areas().Clear();
+    // Clearing the connection's items takes the preview's outline with the
+    // areas: it is made again, with the edit tool that drags it, so the
+    // preview stays on the map.
+    const bool outlined = preview.outlineItem().attached();
+    const bool dragged = preview.editTool().tool() != nullptr;
+    client.ClearItems();
     for (POSITION pos = list->GetHeadPosition(); pos != nullptr;) {
       const DovozaDodoDedUdav& area = list->GetNext(pos);
-      c.areas().AddArea(area.rect, area.name.c_str(), area.name.c_str());
+      c.AddAreaItem(c.areas().AddArea(area.rect, area.name.c_str(), area.name.c_str()));
+    }
+    if (outlined) {
+      preview.HideOutline();
+      preview.ShowOutline(false, false);
+      if (dragged) preview.Refresh();
     }
   }
+  if (active) client.Activate(true);
   auto get = HostInterface<IVantrel_Map2D_Get>(c.framework(), IID_IVantrel_Map2D_Get);
   auto set = HostInterface<IVantrel_Map2D_Set>(c.framework(), IID_IVantrel_Map2D_Set);
   LONG zoom = 0;

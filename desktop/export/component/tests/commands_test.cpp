@@ -250,8 +250,11 @@ TEST_F(Commands, ExportAndQueueFailuresAreErrorResults) {
   // A run that failed is reported by its code alone: no disk-space box.
   EXPECT_TRUE(BoxLines().empty());
 
-  ops_->deleteResult = 1;  // the user kept the file
+  ops_->deleteResult = 1;  // the user kept the file: the page is told so
   SetMachineNumber(kComponentKey, "SinglePackageSelectionMode", 1);
+  EXPECT_EQ(Send(16, Variant::NarrowText("Town"), Variant(), &result), S_OK);
+  EXPECT_EQ(Shown(result), "I4 1");
+  ops_->deleteResult = S_OK;
   EXPECT_EQ(Send(16, Variant::NarrowText("Town"), Variant(), &result), S_OK);
   EXPECT_EQ(Shown(result), "EMPTY");
   ops_->deleteResult = kFail;

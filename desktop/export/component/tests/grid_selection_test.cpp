@@ -334,6 +334,64 @@ TEST_F(GridSelectionTest, DragsSelectTheCellsUnderTheBand) {
   EXPECT_EQ(Joined(page_->calls), "ShowExportError(-10018)");
 }
 
+// The captured view's events in grid mode, as sequences: what each answers
+// (handled or not), the areas after, and what the page heard.
+TEST_F(GridSelectionTest, CapturedViewEventsInGridMode) {
+  Start();
+  const geoRect near = Cell(1, 1);
+  Map2DSet()->Map2D_Set_ViewRect(cookie_, &near, 16, 1.0);
+  const POINT a = Screen(Inside(Cell(1, 1)));
+  const POINT b = Screen(Inside(Cell(2, 1)));
+  const POINT outside = Screen({kBoundsUnits.xmax + 5 * kStep, kBoundsUnits.ymin + kStep});
+  struct Event {
+    LONG message;
+    LONG key;
+    POINT at;
+  };
+  struct Case {
+    const char* name;
+    std::vector<geoRect> before;
+    std::vector<Event> events;
+    std::string handled;  // one digit per event
+    std::vector<geoRect> after;
+    std::string page;
+  };
+  const Case cases[] = {
+      {"a click selects the cell", {}, {{513, 0, a}, {514, 0, a}}, "11", {Cell(1, 1)}, "Refresh"},
+      {"a click on a selected cell removes it", {Cell(1, 1), Cell(2, 1)}, {{513, 0, a}, {514, 0, a}}, "11",
+       {Cell(2, 1)}, "SetInformationText(\"\")"},
+      {"a small move is still a click", {}, {{513, 0, a}, {512, 0, {a.x + 18, a.y + 18}}, {514, 0, a}}, "111",
+       {Cell(1, 1)}, "Refresh"},
+      {"a drag selects the cells under the band", {}, {{513, 0, a}, {512, 0, b}, {514, 0, b}}, "111",
+       {Cell(1, 1), Cell(2, 1)}, "Refresh"},
+      {"Escape drops the drag", {}, {{513, 0, a}, {512, 0, b}, {256, 27, b}, {514, 0, b}}, "1110", {}, ""},
+      {"Escape without a drag is the view's", {}, {{256, 27, a}}, "0", {}, ""},
+      {"other keys are the view's", {}, {{256, 13, a}}, "0", {}, ""},
+      {"a move without the button is the view's", {}, {{512, 0, a}}, "0", {}, ""},
+      {"a click off the grid selects nothing", {}, {{513, 0, outside}, {514, 0, outside}}, "11", {},
+       "Refresh"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    c_->areas().Clear();
+    for (const geoRect& r : k.before) c_->areas().AddArea(r, nullptr, nullptr);
+    page_->calls.clear();
+    bool drag = false;
+    std::string handled;
+    for (const Event& e : k.events) handled += GridCaptureEvent(*c_, e.message, e.key, e.at, drag) ? '1' : '0';
+    EXPECT_EQ(handled, k.handled);
+    std::vector<std::string> after;
+    for (const geoRect& r : k.after) after.push_back(R(r));
+    EXPECT_EQ(Areas(), after);
+    // The refresh's size estimate aside, the page's calls as they came.
+    std::string page;
+    for (const std::string& call : page_->calls)
+      page += (page.empty() ? "" : "; ") + (call.rfind("Refresh(", 0) == 0 ? std::string("Refresh") : call);
+    EXPECT_EQ(page, k.page);
+    EXPECT_FALSE(drag);
+  }
+}
+
 // The band is drawn inverted on the window that holds the mouse: drawing it
 // again, as the next move does, gives the map its pixels back.
 TEST_F(GridSelectionTest, TheBandDrawnTwiceRestoresThePixels) {

@@ -72,7 +72,7 @@ class FakeDrawing final : public ComObject<IVantrel_MapDrawingTables> {
 
  protected:
   IUnknown* Find(REFIID iid) override {
-    if (iid == IID_IVantrel_MapDrawing) return static_cast<IVantrel_MapDrawingTables*>(this);
+    if (iid == IID_IVantrel_MapDrawingTables) return static_cast<IVantrel_MapDrawingTables*>(this);
     return nullptr;
   }
 

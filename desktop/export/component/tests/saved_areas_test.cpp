@@ -4,6 +4,7 @@
 // and the current map's tiles read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -213,6 +214,41 @@ TEST_F(SavedAreas, ZoomShowsAndListsTheLevelsAreas) {
   EXPECT_EQ(page_->calls[2], "AddFile(\"Region\", " + std::to_string(IndexOf("Region-Map")) + ")");
   EXPECT_EQ(Lists().previewLevel, 10);
   EXPECT_GT(Lists().previewHeight, 0);
+}
+
+// Showing a level's saved areas makes them the preview connection's items
+// anew while its client is quiet (inactive), and wakes the client again
+// only when it was awake; the preview's border, an item of the same
+// connection, stays on the map.
+TEST_F(SavedAreas, ShowingTheAreasQuietsTheConnectionsClient) {
+  WriteMap("Town-Map.pdb", 12, {kTileA});
+  WriteMap("Village-Map.pdb", 12, {kTileB});
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ComponentDataConnection& client = c_->preview().connection();
+  ASSERT_TRUE(client.registered());
+  c_->preview().ShowOutline(false, false);
+  ASSERT_TRUE(c_->preview().outlineItem().attached()) << "the preview's border on the map";
+  for (const bool awake : {true, false}) {
+    client.Activate(awake);
+    F().ClearLog();
+    ShowSavedAreas(*c_, Lists(), 12);
+    // The border was cleared with the items and made again.
+    EXPECT_TRUE(c_->preview().outlineItem().attached());
+    EXPECT_TRUE(LogHas("HostRequests_Send(10021, 14) = 0")) << "the outline item made again";
+    std::vector<std::string> requests;
+    for (const std::string& l : F().log())
+      if (l.rfind("HostRequests_Send(", 0) == 0) requests.push_back(l);
+    ASSERT_GE(requests.size(), 3u) << awake;
+    EXPECT_EQ(requests.front(), "HostRequests_Send(16, 0) = 0") << "quiet first";
+    EXPECT_EQ(requests[1], "HostRequests_Send(10040) = 0") << "the items cleared";
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                            [](const std::string& l) { return l.rfind("HostRequests_Send(10021, 7)", 0) == 0; }),
+              2)
+        << "one item per area";
+    EXPECT_EQ(requests.back() == "HostRequests_Send(16, 1) = 0", awake) << "woken only when it was awake";
+    EXPECT_EQ(client.IsActive(), awake);
+    EXPECT_EQ(AreaNames(), (std::vector<std::string>{"Town-Map", "Village-Map"}));
+  }
 }
 
 // Preview mode: deleting forgets the area and its saved entry; no file is

@@ -50,6 +50,10 @@ struct GridSelection {
   POINT corner{};  // the corner the band was last drawn to
   bool dragging = false;
   bool cancelled = false;
+  // The captured view's button: the band moved since it went down; a click
+  // already taken care of (its button up only clears this).
+  bool moved = false;
+  bool clickConsumed = false;
   // Merge the selected areas into their union after each selection.
   bool singleArea = false;
   // Switch the quadrangle display items while the tab is shown.
@@ -86,6 +90,15 @@ bool FinishSelection(CKelvoExport_Component& c);
 void CancelSelection(CKelvoExport_Component& c);
 // The host map window the band is drawn on.
 HWND SelectionWindow(CKelvoExport_Component& c);
+
+// The captured map view's events in grid mode; `drag` is the capture's own
+// drag flag (set while the button is down). 513 starts a drag; 512 while
+// dragging follows it; 514 ends it: a click already consumed only clears
+// that, a moved band selects its cells, a click removes the selected cell
+// under the point (or, with none there, selects the cell under it and sends
+// an error to the control as command 5); 256 with Escape (27) cancels a
+// drag. Answers whether the event was handled.
+bool GridCaptureEvent(CKelvoExport_Component& c, LONG message, LONG key, POINT point, bool& drag);
 
 // --- Cells and quadrangles ---------------------------------------------------------------------
 // The rectangle of a delivered feature: points 0 and 2 of one with more than

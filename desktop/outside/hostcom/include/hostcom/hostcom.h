@@ -1344,13 +1344,16 @@ struct IVantrel_DisplaySettings : IUnknown {
   ~IVantrel_DisplaySettings() = default;
 };
 
-// The map's drawing of an export area: a host that answers
-// IID_IVantrel_MapDrawing with this interface draws the part of its map
-// view inside `area` (a rectangle in the view's pixels, the view centred on
-// it) into a device context, the area's top left at the context's (0, 0),
-// in the style of a feature table given by name or by number, or in the
-// view's own style. A table the host does not know gives E_INVALIDARG and
-// draws nothing.
+// The map's drawing of an export area, an interface of its own beside the
+// map drawing's (a host answers it under IID_IVantrel_MapDrawingTables, never
+// under IID_IVantrel_MapDrawing, which gives the first slot alone): the part
+// of its map view inside `area` (a rectangle in the view's pixels, the view
+// centred on it) drawn into a device context, the area's top left at the
+// context's (0, 0), in the style of a feature table given by name or by
+// number, or in the view's own style. A table the host does not know gives
+// E_INVALIDARG and draws nothing.
+inline constexpr IID IID_IVantrel_MapDrawingTables = hostcom::Guid("{C14F5606-E943-475B-9F44-BA55328D9EEF}");
+
 struct IVantrel_MapDrawingTables : IVantrel_MapDrawing {
   virtual HRESULT MapDrawing_DrawAreaNamed(HDC dc, const RECT* area, BSTR table) = 0;     // 2
   virtual HRESULT MapDrawing_DrawAreaNumbered(HDC dc, const RECT* area, LONG table) = 0;  // 3
