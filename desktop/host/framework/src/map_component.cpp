@@ -16,7 +16,7 @@ using platform::com::ConnectionPoint;
 class MapComponent final
     : public ComObject<IVantrel_Map2D_Set, IVantrel_Map2D_Get, IVantrel_ViewSetting, IVantrel_Map2DView_Window,
                        IVantrel_Map2DView_Capture, IConnectionPointContainer, IVantrel_TabRequests,
-                       IVantrel_MapDrawing> {  // not answered: see Find
+                       IVantrel_MapDrawing> {
  public:
   MapComponent(IUnknown* outer, std::weak_ptr<HostFramework::State> state)
       : ComObject(outer), state_(std::move(state)) {}
@@ -202,11 +202,8 @@ class MapComponent final
                         {IID_IVantrel_Map2DView_Window, static_cast<IVantrel_Map2DView_Window*>(this)},
                         {IID_IVantrel_Map2DView_Capture, static_cast<IVantrel_Map2DView_Capture*>(this)},
                         {IID_IConnectionPointContainer, static_cast<IConnectionPointContainer*>(this)},
-                        {IID_IVantrel_TabRequests, static_cast<IVantrel_TabRequests*>(this)}});
-    // IID_IVantrel_MapDrawing is not answered: callers of it expect its
-    // longer form with the feature tables (IVantrel_MapDrawingTables), which
-    // this component does not have; answering the short one would hand them
-    // a table too short for the methods they call.
+                        {IID_IVantrel_TabRequests, static_cast<IVantrel_TabRequests*>(this)},
+                        {IID_IVantrel_MapDrawing, static_cast<IVantrel_MapDrawing*>(this)}});
   }
 
  private:

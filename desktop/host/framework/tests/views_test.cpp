@@ -354,9 +354,20 @@ TEST_F(Views, TheMapsEventsAndTheUnitPreferenceReachTheSinks) {
   framework_->MapEvents(IID_IVantrel_Preferences1)->Unadvise(prefCookie);
 }
 
-TEST_F(Views, TheTabsRequestIsNotedAndTheShortMapDrawingIsNotAnswered) {
-  void* p = nullptr;
-  EXPECT_FALSE(QueryHostInterface(framework_->framework(), IID_IVantrel_MapDrawing, &p));
+TEST_F(Views, TheMapDrawsIntoAComponentsBitmapAndTheTabsRequestIsNoted) {
+  auto* drawing = Map<IVantrel_MapDrawing>(IID_IVantrel_MapDrawing);
+  ASSERT_NE(drawing, nullptr);
+  EXPECT_EQ(drawing->MapDrawing_Draw(nullptr, nullptr), E_POINTER);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateBitmap(64, 48, 1, 32, nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  const RECT clip{0, 0, 64, 48};
+  EXPECT_EQ(drawing->MapDrawing_Draw(dc, &clip), S_OK);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  drawing->Release();
+
   auto* tabs = Map<IVantrel_TabRequests>(IID_IVantrel_TabRequests);
   ASSERT_NE(tabs, nullptr);
   EXPECT_EQ(tabs->TabRequests_Send(kTabRequestShowMap, 3), S_OK);
