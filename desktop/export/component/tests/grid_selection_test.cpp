@@ -392,6 +392,37 @@ TEST_F(GridSelectionTest, CapturedViewEventsInGridMode) {
   }
 }
 
+// The same through the component's capture sink, as the host's captured
+// view reports them: the position packed x low, y high.
+TEST_F(GridSelectionTest, TheCaptureSinkSelectsOnTheGrid) {
+  Start();
+  const geoRect near = Cell(1, 1);
+  Map2DSet()->Map2D_Set_ViewRect(cookie_, &near, 16, 1.0);
+  const POINT a = Screen(Inside(Cell(1, 1)));
+  const POINT b = Screen(Inside(Cell(2, 1)));
+  auto packed = [](POINT p) { return static_cast<LONG>((p.y & 0xFFFF) << 16 | (p.x & 0xFFFF)); };
+  auto mouse = [&](LONG message, POINT p) {
+    SHORT handled = 7;
+    EXPECT_EQ(c_->Captured_Map2DView_Mouse(message, 0, packed(p), &handled), S_OK);
+    return handled;
+  };
+  EXPECT_EQ(mouse(513, a), 1);
+  EXPECT_EQ(mouse(514, a), 1);
+  EXPECT_EQ(Areas(), Rects({Cell(1, 1)}));
+  EXPECT_EQ(mouse(513, a), 1);
+  EXPECT_EQ(mouse(512, b), 1);
+  EXPECT_TRUE(c_->dragging());
+  SHORT handled = 7;
+  EXPECT_EQ(c_->Captured_Map2DView_Key(256, 27, packed(b), &handled), S_OK);
+  EXPECT_EQ(handled, 1);
+  EXPECT_FALSE(c_->dragging());
+  EXPECT_EQ(mouse(514, b), 0);
+  EXPECT_EQ(mouse(513, b), 1);
+  EXPECT_EQ(mouse(512, a), 1);
+  EXPECT_EQ(mouse(514, a), 1);
+  EXPECT_EQ(Areas(), Rects({Cell(1, 1), Cell(2, 1)}));
+}
+
 // The band is drawn inverted on the window that holds the mouse: drawing it
 // again, as the next move does, gives the map its pixels back.
 TEST_F(GridSelectionTest, TheBandDrawnTwiceRestoresThePixels) {

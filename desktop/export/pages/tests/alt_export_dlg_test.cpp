@@ -809,6 +809,8 @@ TEST_F(AltExportPageTest, GridFlowOverLiechtenstein) {
   F().AnswerMessageBox(kAnswerNo);
   Click(234);
   EXPECT_TRUE(fs::exists(file)) << "No keeps the file";
+  const std::string kept = "Deletion cancelled.";
+  EXPECT_EQ(Info().substr(Info().size() - std::min(Info().size(), kept.size())), kept) << Info();
   F().AnswerMessageBox(kAnswerYes);
   SetWindowTextA(NameEdit(), "Exported Map");
   Click(234);
