@@ -78,6 +78,18 @@ bool SetText(HKEY root, const char* path, const char* name, const std::string& v
   return ok;
 }
 
+// The extract's names are UTF-8; the host's routes hold 8-bit text, one
+// byte a character (Latin-1), as the wizard and the handheld read it. A
+// character Latin-1 lacks becomes "?".
+std::string Latin1(const std::string& utf8) {
+  std::string out;
+  for (char16_t c : platform::FromUtf8(utf8)) {
+    if (c >= 0xDC00 && c <= 0xDFFF) continue;  // the second half of a pair: one "?" for both
+    out.push_back(c <= 0xFF ? static_cast<char>(c) : '?');
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<host::RouteExportHost::Via> CrossingCorners(const host::FeatureStore& store) {
@@ -85,7 +97,7 @@ std::vector<host::RouteExportHost::Via> CrossingCorners(const host::FeatureStore
   std::map<std::int64_t, std::pair<std::set<std::string>, geoPoint>> nodes;
   for (const host::Feature& f : store.features) {
     if (f.geometry != host::Geometry::kLine || f.nodeIds.size() != f.points.size()) continue;
-    const std::string name = host::UnmarkedName(f.name);
+    const std::string name = Latin1(host::UnmarkedName(f.name));
     if (name.empty()) continue;
     for (std::size_t i = 0; i < f.points.size(); ++i) {
       auto& n = nodes[f.nodeIds[i]];

@@ -55,6 +55,49 @@ BOOL FindShown(HWND hwnd, LPARAM param) {
   return FALSE;
 }
 
+// The route's corners: where exactly two named streets meet, their names in
+// the host's 8-bit text (the extract's are UTF-8), spread from west to east.
+TEST(CrossingCorners, TwoNamedStreetsMeetAndTheNamesAreLatin1) {
+  auto street = [](const std::string& name, std::vector<std::pair<std::int64_t, std::uint32_t>> nodes) {
+    host::Feature f;
+    f.geometry = host::Geometry::kLine;
+    f.name = name;
+    for (const auto& [id, x] : nodes) {
+      f.nodeIds.push_back(id);
+      f.points.push_back(geoPoint{x, 0x70000000});
+    }
+    return f;
+  };
+  host::FeatureStore store;
+  store.features = {street("M\xC3\xB6lliweg", {{1, 100}, {2, 200}, {3, 300}}),
+                    street("Quaderstrasse", {{2, 200}, {5, 500}}),
+                    street("!Am Berg", {{3, 300}, {4, 400}, {5, 500}}),  // one-way: its mark is no part of the name
+                    street("", {{1, 100}, {4, 400}})};                  // unnamed: no corner
+  using Via = host::RouteExportHost::Via;
+  auto names = [](const std::vector<Via>& corners) {
+    std::vector<std::string> out;
+    for (const Via& v : corners) out.push_back(v.name);
+    return out;
+  };
+  const auto three = hostapp::CrossingCorners(store);
+  EXPECT_EQ(names(three), (std::vector<std::string>{"M\xF6lliweg & Quaderstrasse", "Am Berg & M\xF6lliweg",
+                                                    "Am Berg & Quaderstrasse"}));
+  ASSERT_EQ(three.size(), 3u);
+  EXPECT_EQ(three[0].position.x, 200u);
+  // A fourth corner: the quarter, half and three quarters of four from the
+  // west. A character Latin-1 lacks is one "?", even beyond 16 bits.
+  store.features.push_back(street("Stra\xC3\x9F" "e \xE2\x86\x92 \xF0\x9F\x9A\x97", {{4, 400}}));
+  EXPECT_EQ(names(hostapp::CrossingCorners(store)),
+            (std::vector<std::string>{"Am Berg & M\xF6lliweg", "Am Berg & Stra\xDF" "e ? ?", "Am Berg & Quaderstrasse"}));
+  // Three streets at one node make no corner.
+  store.features.push_back(street("Kirchweg", {{3, 300}}));
+  EXPECT_EQ(names(hostapp::CrossingCorners(store)),
+            (std::vector<std::string>{"M\xF6lliweg & Quaderstrasse", "Am Berg & Stra\xDF" "e ? ?",
+                                      "Am Berg & Quaderstrasse"}));
+  store.features.resize(2);
+  EXPECT_TRUE(hostapp::CrossingCorners(store).empty()) << "one corner only";
+}
+
 class WizardFromTheProgram : public ::testing::Test {
  protected:
   void SetUp() override { Start(true); }

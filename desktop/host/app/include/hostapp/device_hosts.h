@@ -68,7 +68,7 @@ class DeviceHosts {
 DeviceHosts* RunningDeviceHosts();
 
 // The street corners of `store` a route across it goes through: three, or
-// none when it has fewer.
+// none when it has fewer; named "<street> & <street>" in 8-bit text.
 std::vector<host::RouteExportHost::Via> CrossingCorners(const host::FeatureStore& store);
 
 // What installing the GPS component and ActiveSync leaves in a desktop root:
