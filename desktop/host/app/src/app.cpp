@@ -536,6 +536,10 @@ void App::SetUnitSystem(LONG units) {
   unitSystem_ = units;
   SetWindowTextW(units_, UnitsCaption(units));
   framework_->FireUnitSystem(units);
+  // The map shows its distances in the new units: it is drawn again, and
+  // the components hear of the redraw.
+  mapChanged_ = true;
+  InvalidateRect(map_, nullptr, FALSE);
 }
 
 void App::ShowLevel() {

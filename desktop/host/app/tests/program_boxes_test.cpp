@@ -81,8 +81,9 @@ TEST_F(ProgramBoxes, TheRoutingNoteIsAProgramBoxWithItsCheck) {
   EXPECT_EQ(box->caption, u"Handheld Export");
   HWND frame = app_->read<HWND>([] { return hostapp::Running()->Frame(); });
   EXPECT_EQ(app_->read<HWND>([hwnd = box->hwnd] { return GetParent(hwnd); }), frame) << "over the frame";
-  if (const char* dir = std::getenv("QARN_HOSTAPP_SHOTS"))
+  if (const char* dir = std::getenv("QARN_HOSTAPP_SHOTS")) {
     EXPECT_TRUE(app_->screenshot(std::string(dir) + "/program-check-box.png"));
+  }
   app_->run([hwnd = box->hwnd] { SendDlgItemMessageW(hwnd, hostapp::kBoxCheck, BM_SETCHECK, BST_CHECKED, 0); });
   app_->answer(IDOK, u"Handheld Export");
   EXPECT_FALSE(app_->topModal().has_value());

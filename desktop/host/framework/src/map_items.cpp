@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/connection_drawing.h"
 #include "platform/comobject.h"
 #include "platform/ui.h"
 #include "state.h"
@@ -167,9 +168,10 @@ class MapItems::Tool final : public ComObject<IVantrel_ToolControl> {
     if (auto s = state_.lock(); s && s->items) {
       MapItems& m = *s->items;
       if (IsEdit() && m.drag_.on && m.current_ == this) m.EndDrag(false, POINT{}, 0);
-      if (IsPick()) {
+      if (IsPick() && !m.selection_.empty()) {
         m.selection_.clear();
         m.selectionRegistration_ = 0;
+        m.Invalidate();
       }
     }
     Log("ToolControl_Reset = 0");
@@ -232,13 +234,15 @@ bool MapItems::Geometry(IUnknown* object, VantrelItemGeometry* g) const {
 MapItems::MapItems(std::weak_ptr<HostFramework::State> state) : state_(std::move(state)) {}
 
 MapItems::~MapItems() {
-  // At the end the tools' clients may be gone already: nobody hears a word.
+  // At the end the tools' clients may be gone already: nobody hears a
+  // word, and no tool reaches back here as it goes.
+  for (Tool* t : tools_) t->state_.reset();
+  tools_.clear();
   if (current_) {
     Tool* t = current_;
     current_ = nullptr;
     t->Release();
   }
-  for (Tool* t : tools_) t->state_.reset();
   for (Registration& r : registrations_) {
     r.connection->Release();
     r.items->Release();
@@ -736,6 +740,7 @@ bool MapItems::PickMouse(UINT message, POINT at) {
     selectionRegistration_ = hit->number;
   }
   Log("pick " + (item ? "item " + std::to_string(item->id1) : std::string("nothing")));
+  if (selection_ != before) Invalidate();  // a picked area is drawn in its second class
   if (item || !before.empty()) {
     Tool* t = current_;
     t->AddRef();
@@ -748,6 +753,29 @@ bool MapItems::PickMouse(UINT message, POINT at) {
 
 void MapItems::Draw(HDC dc) const {
   if (!dc) return;
+  // Areas first, in the class of property 47 (the first; the second while
+  // the pick tool has the area), so the outlines lie over them.
+  auto s = state_.lock();
+  for (const Registration& r : registrations_) {
+    for (const Item& item : r.list) {
+      if (item.kind != kItemArea || !s) continue;
+      auto classes = item.properties.find(kPropertyAreaClasses);
+      auto points = item.properties.find(kPropertyPoints);
+      if (classes == item.properties.end() || classes->second.empty() || points == item.properties.end() ||
+          points->second.size() < 8)
+        continue;
+      const bool picked = selectionRegistration_ == r.number &&
+                          std::find(selection_.begin(), selection_.end(), item.id1) != selection_.end();
+      const LONG cls = picked && classes->second.size() > 1 ? classes->second[1] : classes->second[0];
+      const std::int32_t* record = ComponentStyle(static_cast<std::uint32_t>(cls));
+      if (!record) continue;
+      POINT ring[4];
+      for (int i = 0; i < 4; ++i)
+        ring[i] = s->host.map().GeoToDevice(geoPoint{static_cast<std::uint32_t>(points->second[2 * i]),
+                                                     static_cast<std::uint32_t>(points->second[2 * i + 1])});
+      PaintComponentItem(dc, ring, 4, record);
+    }
+  }
   HPEN pen = CreatePen(PS_SOLID, kOutlineWidth, kOutlineColour);
   HGDIOBJ oldPen = SelectObject(dc, pen);
   HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));

@@ -315,4 +315,27 @@ TEST_F(MapItems, ThePickToolSelectsTheAreaUnderAClickAndPassesKeyDowns) {
   EXPECT_EQ(owner_.log.back(), "detached");
 }
 
+// The host going first (the program's end) while a component still holds
+// its current tool: the tool says nothing to its client and answers
+// nothing more, and goes when the component lets it go.
+TEST_F(MapItems, AToolStillHeldWhenTheHostGoesHearsNothingAndGoesQuietly) {
+  ASSERT_EQ(connection_.Register(), S_OK);
+  PickTool pick(&owner_);
+  ASSERT_EQ(pick.Attach(&connection_), S_OK);
+  Items().RunPending();
+  owner_.log.clear();
+  // Made current and let go at once: the host holds the last reference.
+  IUnknown* edit = nullptr;
+  ASSERT_EQ(Items().CreateTool(CLSID_VantrelEditTool, &edit), S_OK);
+  ASSERT_EQ(Items().SetToolMode(kToolModeComponent), S_OK);
+  edit->Release();
+  EXPECT_EQ(owner_.log, Log{"detached"});  // the pick tool lost the map
+  owner_.log.clear();
+  connection_.Unregister();
+  ClearHostService();
+  framework_.reset();
+  EXPECT_TRUE(owner_.log.empty());
+  EXPECT_EQ(pick.SelectionCount(), 0);
+}
+
 }  // namespace

@@ -21,10 +21,11 @@
 // unknown code E_NOTIMPL.
 //
 // Geometry the host reads: an item's rectangle is property 83 (x0, y0, x1,
-// y1) or the bounds of property 55's four points (an area). Items of kind
-// kItemOutline with the outline classes in property 72 are drawn as a grey
-// border; the others are the component's business to draw (its areas come
-// through its data-connection holder, data_view.h).
+// y1) or the bounds of property 55's four points (an area). Area items
+// (kind 7) are drawn in the component style (connection_drawing.h) of the
+// first class of property 47, or of its second while the pick tool has
+// them; items of kind kItemOutline with the outline classes in property 72
+// are drawn over them as a grey border.
 //
 // Tools: the factory makes the edit tool {DAF35264} and the pick tool
 // {624CF094}; the manager's mode 10 makes the newest tool the map's current
@@ -79,6 +80,7 @@ inline constexpr LONG kKindGeometry = 84;
 inline constexpr LONG kItemArea = 7;
 inline constexpr LONG kItemOutline = 14;
 inline constexpr LONG kPropertyIndex = 1;
+inline constexpr LONG kPropertyAreaClasses = 47;
 inline constexpr LONG kPropertyPoints = 55;
 inline constexpr LONG kPropertyClasses = 72;
 inline constexpr LONG kPropertyRect = 83;
@@ -156,7 +158,8 @@ class MapItems {
   // The geometry of an item-event object the tools gave a component; false
   // for another object.
   bool Geometry(IUnknown* object, VantrelItemGeometry* geometry) const;
-  // Draws the outline items (an edit drag where the pointer has it).
+  // Draws the area items, then the outline items (an edit drag where the
+  // pointer has it).
   void Draw(HDC dc) const;
 
   // For tests and the program.
