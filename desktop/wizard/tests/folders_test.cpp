@@ -17,17 +17,13 @@
 #include "wizard/resource_ids.h"
 #include "wizard/transfer_folders.h"
 #include "wizard_fixture.h"
+#include "test_files.h"
 
 namespace {
 
 using namespace wizard;
 
-void SetText(HKEY root, const char* path, const char* name, const char* value) {
-  HKEY k = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr), 0);
-  RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), static_cast<DWORD>(std::strlen(value) + 1));
-  RegCloseKey(k);
-}
+using test_files::SetText;
 
 void RemoveValue(HKEY root, const char* path, const char* name) {
   HKEY k = nullptr;

@@ -24,23 +24,15 @@
 #include "wizard/route_file.h"
 #include "wizard/transfer_folders.h"
 #include "wizard_fixture.h"
+#include "test_files.h"
 
 namespace {
 
 using namespace wizard;
 namespace fs = std::filesystem;
 
-void SetText(HKEY root, const char* path, const char* name, const char* value) {
-  HKEY k = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr), 0);
-  RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), static_cast<DWORD>(std::strlen(value) + 1));
-  RegCloseKey(k);
-}
-
-std::string Bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test_files::SetText;
+using test_files::Bytes;
 
 class Handheld : public WizardTest {
  protected:

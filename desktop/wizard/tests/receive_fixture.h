@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gps_fixture.h"
+#include "test_files.h"
 #include "handheld/exportareainfo.h"
 #include "handheld/exportdriver.h"
 #include "handheld/pointtextfile.h"
@@ -34,12 +35,7 @@ namespace fs = std::filesystem;
 using Calls = std::vector<std::string>;
 using Texts = std::vector<std::u16string>;
 
-inline void SetText(HKEY root, const char* path, const char* name, const char* value) {
-  HKEY k = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr), 0);
-  RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), static_cast<DWORD>(std::strlen(value) + 1));
-  RegCloseKey(k);
-}
+using test_files::SetText;
 
 inline std::string Box(const std::string& text, const std::string& caption, int flags, int answer = 1) {
   return "MessageBox(\"" + text + "\", \"" + caption + "\", " + std::to_string(flags) + ") = " + std::to_string(answer);

@@ -38,30 +38,24 @@
 #include "wizard/handheld_files.h"
 #include "send_sync_standins.h"
 #include "wizard_fixture.h"
+#include "route_sources.h"
+#include "test_files.h"
 
 namespace {
 
 using namespace wizard;
 namespace fs = std::filesystem;
-namespace mb = mapbuilder;
 using Route = host::RouteExportHost::Route;
 using Item = host::RouteExportHost::Item;
 using Via = host::RouteExportHost::Via;
+using route_sources::TownRouteRecord;
+using route_sources::WestOaklandCorners;
 
 constexpr std::int64_t kNow = 1700000000;  // the fixed clock of the route files
 constexpr double kMilesPerKm = 0.621371192237334;
 
-void SetText(HKEY root, const char* path, const char* name, const char* value) {
-  HKEY k = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr), 0);
-  RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), static_cast<DWORD>(std::strlen(value) + 1));
-  RegCloseKey(k);
-}
-
-std::string Bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test_files::SetText;
+using test_files::Bytes;
 
 std::string Box(const std::string& text, const std::string& caption, int flags, int answer = 1) {
   return "MessageBox(\"" + text + "\", \"" + caption + "\", " + std::to_string(flags) + ") = " +
@@ -267,25 +261,6 @@ std::vector<std::string> Expected(const std::string& record) {
   return lines;
 }
 
-// A road route across the sample town, as the map library's router wrote it.
-std::string TownRouteRecord() {
-  mb::MapFolder folder;
-  DataSourceDBRef town = folder.Add("HarborFalls.pdb", mb::BuildTown());
-  const auto a = mb::TownPoint(150, 100), b = mb::TownPoint(1450, 1000);
-  const geoPoint stops[] = {{a.x, a.y}, {b.x, b.y}};
-  if (RouteBetweenGeopoints(1, &town, 2, stops, "Town.rte", "Harbor Quay", "Mill Lane End", 0, nullptr, nullptr,
-                            nullptr, nullptr) != 0)
-    return {};
-  std::string record;
-  if (DmOpenRef db = DmOpenDatabase(0, DmFindDatabase(0, "Town.rte"), dmModeReadOnly)) {
-    const MemHandle h = DmQueryRecord(db, 0);
-    record.assign(static_cast<const char*>(MemHandleLock(h)), MemHandleSize(h));
-    MemHandleUnlock(h);
-    DmCloseDatabase(db);
-  }
-  return record;
-}
-
 TEST_F(SendRoute, ARouterRouteArrivesAsTheDriversDatabaseAndLoadsOnTheHandheld) {
   const std::string router = TownRouteRecord();
   Route r;
@@ -347,32 +322,6 @@ TEST_F(SendRoute, ARouterRouteArrivesAsTheDriversDatabaseAndLoadsOnTheHandheld) 
     EXPECT_EQ(loaded[2].substr(0, 37), "item Turn onto the long avenue that |");
   }
   EXPECT_EQ(sync_->runs(), 1);
-}
-
-// Three corners of West Oakland streets from the OSM host: places where
-// two differently named roads share a node.
-std::vector<Via> WestOaklandCorners() {
-  host::FeatureStore store;
-  std::string error;
-  if (!host::ImportOsm(std::string(QARN_OSM_DATA) + "/West-Oakland.osm.bz2", {}, store, &error)) return {};
-  std::map<std::int64_t, std::pair<std::set<std::string>, geoPoint>> nodes;
-  for (const host::Feature& f : store.features) {
-    if (f.geometry != host::Geometry::kLine || f.nodeIds.size() != f.points.size()) continue;
-    const std::string name = host::UnmarkedName(f.name);
-    if (name.empty()) continue;
-    for (std::size_t i = 0; i < f.points.size(); ++i) {
-      auto& n = nodes[f.nodeIds[i]];
-      n.first.insert(name);
-      n.second = f.points[i];
-    }
-  }
-  std::vector<Via> corners;
-  for (const auto& [id, n] : nodes) {
-    if (n.first.size() != 2) continue;
-    corners.push_back({*n.first.begin() + " & " + *n.first.rbegin(), n.second});
-    if (corners.size() == 3) break;
-  }
-  return corners;
 }
 
 TEST_F(SendRoute, ADirectRouteOfStreetCornersGoesToThePocketPC) {

@@ -10,12 +10,11 @@
 #include "component/host_lookup.h"
 #include "export/pages/export_page_texts.h"
 #include "export/pages/page_layout.h"
+#include "export/pages/page_services.h"
 #include "export/paths/paths.h"
 #include "export/protocol.h"
 #include "export/res/export_page.h"
 #include "platform/desktopctl.h"
-#include "platform/module.h"
-#include "platform/shellfolders.h"
 #include "platform/variant.h"
 
 using platform::com::ComPtr;
@@ -114,54 +113,6 @@ std::string Take(BSTR text) {
   return out;
 }
 
-// --- Keys inside the ComboBoxExes: their edit and combo windows are the
-// page's tab targets, so they get the keys the template gives its direct
-// children.
-struct TargetHook {
-  CExportDlg* page;
-  WNDPROC original;
-};
-std::map<HWND, TargetHook>& Hooks() {
-  static std::map<HWND, TargetHook> hooks;
-  return hooks;
-}
-
-LRESULT TargetProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto it = Hooks().find(hwnd);
-  if (it == Hooks().end()) return DefWindowProcW(hwnd, msg, wParam, lParam);
-  const TargetHook hook = it->second;
-  switch (msg) {
-    case WM_GETDLGCODE:
-      return CallWindowProcW(hook.original, hwnd, msg, wParam, lParam) | DLGC_WANTARROWS | DLGC_WANTALLKEYS;
-    case WM_CHAR:
-      if (wParam == '\t' || wParam == '\r' || wParam == 0x1B) return 0;
-      break;
-    case WM_KEYDOWN:
-      if ((wParam == VK_TAB || wParam == VK_RETURN || wParam == VK_ESCAPE) &&
-          hook.page->KeyDown(hwnd, static_cast<int>(wParam), GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0))
-        return 0;
-      break;
-    case WM_MOUSEMOVE:
-      if (HWND tip = hook.page->Tooltip()) {
-        MSG m{};
-        m.hwnd = hwnd;
-        m.message = msg;
-        m.wParam = wParam;
-        m.lParam = lParam;
-        SendMessageW(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
-      }
-      break;
-    case WM_NCDESTROY: {
-      const LRESULT r = CallWindowProcW(hook.original, hwnd, msg, wParam, lParam);
-      Hooks().erase(hwnd);
-      return r;
-    }
-    default:
-      break;
-  }
-  return CallWindowProcW(hook.original, hwnd, msg, wParam, lParam);
-}
-
 }  // namespace
 
 // --- Construction and tables ----------------------------------------------------------------
@@ -170,7 +121,7 @@ CExportDlg::CExportDlg(CKelvoExport_Control* owner) : CKelvoExport_SubTabControl
 
 CExportDlg::~CExportDlg() {
   // The hooks name this page: they go with it.
-  for (auto it = Hooks().begin(); it != Hooks().end();) it = it->second.page == this ? Hooks().erase(it) : ++it;
+  ForgetTabTargets(*this);
   routeList_.Reset();
   savedAreas_.RemoveAll();
 }
@@ -211,12 +162,7 @@ std::string CExportDlg::Text(int id, std::size_t limit) const {
   return text.data();
 }
 
-std::string CExportDlg::LoadText(int id) const {
-  char text[2048] = {};
-  LoadStringA(this->module() ? this->module() : CKelvoExport_Control::Module(), static_cast<UINT>(id), text,
-              sizeof text);
-  return text;
-}
+std::string CExportDlg::LoadText(int id) const { return PageString(this->module(), id); }
 
 HWND CExportDlg::NameEdit() const {
   HWND c = Item(kMapName);
@@ -253,7 +199,7 @@ std::string CExportDlg::DatabasePath() const {
 void CExportDlg::InitControls() {
   if (control()) settings_ = &control()->settings();
   CKelvoExport_SubTabControl<216>::InitControls();
-  SubclassTargets();
+  SubclassTabTargets(*this, this->window(), kTabOrder);
   if (control() && control()->framework()) {
     void* p = nullptr;
     if (SUCCEEDED(FindHostComponentInterface(control()->componentCookie(), control()->framework(),
@@ -294,17 +240,6 @@ void CExportDlg::InitControls() {
     }
   }
   ShowStringId(IDS_PAGE_HELP);
-}
-
-void CExportDlg::SubclassTargets() {
-  for (const TabOrderRow& row : kTabOrder) {
-    if (row.target == RowTarget::kControl) continue;
-    HWND target = RowWindow(this->window(), row.control, row.target);
-    if (!target || target == Item(row.control) || Hooks().count(target)) continue;
-    const auto original =
-        reinterpret_cast<WNDPROC>(SetWindowLongW(target, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&TargetProc)));
-    Hooks()[target] = {this, original};
-  }
 }
 
 void CExportDlg::OnInitControls() {
@@ -1004,57 +939,12 @@ void CExportDlg::Delete() {
 
 LONG CExportDlg::ChooseFolder() {
   if (!settings_) return kNotDone;
-  ComPtr<IVantrel_ModalWindow> modal;
-  if (control() && control()->framework()) {
-    void* p = nullptr;
-    if (SUCCEEDED(FindHostComponentInterface(control()->componentCookie(), control()->framework(),
-                                             IID_IVantrel_ModalWindow, &p)))
-      modal.Adopt(static_cast<IVantrel_ModalWindow*>(p));
-  }
-  HWND owner = nullptr;
-  if (modal) modal->ModalWindow_Operate(kModalWindowGet, &owner);
-  const std::string title = LoadText(IDS_TIP_LOCATION);
-  char display[MAX_PATH] = {};
-  BROWSEINFOA info{};
-  info.hwndOwner = owner;
-  info.pszDisplayName = display;
-  info.lpszTitle = title.c_str();
-  info.ulFlags = BIF_RETURNONLYFSDIRS;
-  PIDLIST_ABSOLUTE chosen = SHBrowseForFolderA(&info);
-  if (modal) modal->ModalWindow_Operate(kModalWindowSet, &owner);
-  if (chosen) {
-    char path[MAX_PATH] = {};
-    if (SHGetPathFromIDListA(chosen, path)) settings_->SetDatabasePath(path, kSettingsCurrentDevice);
-    IMalloc* shell = nullptr;
-    if (SUCCEEDED(SHGetMalloc(&shell)) && shell) shell->Free(chosen);
-  }
+  BrowseForDeviceFolder(*settings_, control(), LoadText(IDS_TIP_LOCATION).c_str());
   DoRefresh(false);
   return 0;
 }
 
-void CExportDlg::StartWizard() {
-  IUnknown* framework = control() ? control()->framework() : nullptr;
-  void* p = nullptr;
-  if (!QueryHostInterface(framework, IID_IVantrel_ProgramFolder, &p)) return;
-  ComPtr<IVantrel_ProgramFolder> service;
-  service.Adopt(static_cast<IVantrel_ProgramFolder*>(p));
-  BSTR text = nullptr;
-  if (FAILED(service->ProgramFolder_Get(&text))) {
-    SysFreeString(text);
-    return;
-  }
-  const std::string folder = Take(text);
-  // The join works in a whole path's buffer whatever the folder's length;
-  // a folder too long for it gives no path, which counts as no library.
-  std::vector<char> path(std::max(folder.size() + 24, export_paths::kPathMax), '\0');
-  if (PathCombineDbcs(path.data(), folder.c_str(), kSwapkitLibrary) == nullptr) return;
-  HMODULE library = wizard_ ? wizard_ : LoadLibraryA(path.data());
-  if (!library) return;
-  auto run = reinterpret_cast<RunSwapkitard3Function>(GetProcAddress(library, kSwapkitEntry));
-  if (!run) return;
-  wizard_ = library;  // stays loaded
-  run(framework, 2, 1, 64, 0, -1);
-}
+void CExportDlg::StartWizard() { StartTransferWizard(control(), &wizard_); }
 
 // --- Keys, focus, drawing, tooltips -----------------------------------------------------------------
 

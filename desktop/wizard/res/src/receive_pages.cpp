@@ -181,9 +181,7 @@ void AddReceiveStrings(platform::ui::ResourceModule& m) {
               u"\r\n\r\nImportant: You must sychronize your handheld device before you can import a route.");
   m.AddString(IDS_WAYPOINT_SYNC_NOTE,
               u"\r\n\r\nImportant: You must sychronize your handheld device before you can import waypoints.");
-  m.AddString(IDS_LABEL_WAYPOINT_FILE, u" Waypoint File:");
-  m.AddString(IDS_LABEL_TRACK_FILE, u" Track File:");
-  m.AddString(IDS_LABEL_DRAW_FILE, u" Draw File:");
+  AddFileLabelStrings(m);
   m.AddString(IDS_LABEL_NEW_WAYPOINT_FILE, u" New Waypoint File:");
   m.AddString(IDS_LABEL_NEW_TRACK_FILE, u" New Track File:");
   m.AddString(IDS_LABEL_NEW_DRAW_FILE, u" New Draw File:");

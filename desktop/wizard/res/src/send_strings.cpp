@@ -27,9 +27,7 @@ void AddSendStrings(platform::ui::ResourceModule& m) {
   m.AddString(IDS_POINTS_HELP_HANDHELD,
               u"Select the route that contains the waypoints that you want to send to the device.  Then, click "
               u"%s.\n\nAfter you have sent the waypoints from each desired route to the device, click Finish.");
-  m.AddString(IDS_WAYPOINT_FILE_LABEL, u" Waypoint File:");
-  m.AddString(IDS_TRACK_FILE_LABEL, u" Track File:");
-  m.AddString(IDS_DRAW_FILE_LABEL, u" Draw File:");
+  AddFileLabelStrings(m);
   m.AddString(IDS_LOG_EXISTS,
               u"A GPS log file with this name already exists in the sync directory.\r\nWould you like to overwrite "
               u"this file?");

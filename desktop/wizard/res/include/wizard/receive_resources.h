@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/resources.h"
+#include "wizard/file_labels.h"
 
 namespace wizard {
 
@@ -61,10 +62,8 @@ constexpr int IDS_HELP_WAYPOINTS_TO_GROUP = 11926;
 constexpr int IDS_HELP_WAYPOINTS_TO_DRAW_FILE = 11961;
 constexpr int IDS_HELP_WAYPOINTS_TO_WAYPOINT_FILE = 11962;
 constexpr int IDS_HELP_ROUTE_FROM_HANDHELD = 12018;
-// Destination labels by save-as: the list, the new name, the track label.
-constexpr int IDS_LABEL_WAYPOINT_FILE = 11950;
-constexpr int IDS_LABEL_TRACK_FILE = 11951;
-constexpr int IDS_LABEL_DRAW_FILE = 11952;
+// Destination labels by save-as: the new name and the track label (the
+// list's labels are in file_labels.h).
 constexpr int IDS_LABEL_NEW_WAYPOINT_FILE = 11953;
 constexpr int IDS_LABEL_NEW_TRACK_FILE = 11954;
 constexpr int IDS_LABEL_NEW_DRAW_FILE = 11955;

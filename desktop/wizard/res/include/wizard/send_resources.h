@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/resources.h"
+#include "wizard/file_labels.h"
 
 namespace wizard {
 
@@ -74,9 +75,6 @@ constexpr int IDS_DIRECTIONS_HELP_GPS = 11927;
 constexpr int IDS_GROUP_ROUTE_HELP = 11928;
 constexpr int IDS_GROUP_POINTS_HELP = 11929;
 constexpr int IDS_POINTS_HELP_GPS = 11930;
-constexpr int IDS_WAYPOINT_FILE_LABEL = 11950;
-constexpr int IDS_TRACK_FILE_LABEL = 11951;
-constexpr int IDS_DRAW_FILE_LABEL = 11952;
 constexpr int IDS_DRAW_FILE_HELP = 11956;
 constexpr int IDS_TRACK_FILE_HELP = 11957;
 constexpr int IDS_WAYPOINT_FILE_HELP = 11958;

@@ -86,10 +86,10 @@ struct Labels {
 };
 Labels TrackLabels(int saveAs) {
   switch (saveAs) {
-    case kSaveTrack: return {IDS_LABEL_TRACK_FILE, IDS_LABEL_NEW_TRACK_FILE, IDS_LABEL_TRACK_LABEL};
+    case kSaveTrack: return {IDS_TRACK_FILE_LABEL, IDS_LABEL_NEW_TRACK_FILE, IDS_LABEL_TRACK_LABEL};
     case kSaveRoad: return {IDS_LABEL_ROAD_FILE, IDS_LABEL_NEW_ROAD_FILE, IDS_LABEL_ROAD_LABEL};
     case kSaveTrail: return {IDS_LABEL_TRAIL_FILE, IDS_LABEL_NEW_TRAIL_FILE, IDS_LABEL_TRAIL_LABEL};
-    default: return {IDS_LABEL_DRAW_FILE, IDS_LABEL_NEW_DRAW_FILE, IDS_LABEL_DRAW_LABEL};
+    default: return {IDS_DRAW_FILE_LABEL, IDS_LABEL_NEW_DRAW_FILE, IDS_LABEL_DRAW_LABEL};
   }
 }
 
@@ -310,7 +310,7 @@ void ReceivePage::SetLabels() {
       break;
     case IDD_RECEIVE_WAYPOINTS_DRAW_LAYER: {
       const bool waypointFile = saveAs == kSaveWaypoints;
-      SetControlText(hwnd(), IDC_RECEIVE_LAYER_LABEL, waypointFile ? IDS_LABEL_WAYPOINT_FILE : IDS_LABEL_DRAW_FILE);
+      SetControlText(hwnd(), IDC_RECEIVE_LAYER_LABEL, waypointFile ? IDS_WAYPOINT_FILE_LABEL : IDS_DRAW_FILE_LABEL);
       SetControlText(hwnd(), IDC_RECEIVE_NEW_LAYER_LABEL,
                      waypointFile ? IDS_LABEL_NEW_WAYPOINT_FILE : IDS_LABEL_NEW_DRAW_FILE);
       const int text = waypointFile ? IDS_HELP_WAYPOINTS_TO_WAYPOINT_FILE : IDS_HELP_WAYPOINTS_TO_DRAW_FILE;

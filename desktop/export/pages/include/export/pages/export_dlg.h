@@ -30,16 +30,9 @@
 #include "platform/comptr.h"
 
 inline constexpr char kExportedMapName[] = "Exported Map";
-inline constexpr char kSwapkitLibrary[] = "Swapkit.dll";
-inline constexpr char kSwapkitEntry[] = "RunSwapkitard3";
 // The longest map name the page sends, and the longest it accepts.
 inline constexpr int kMapNameLimit = 27;
 inline constexpr int kNameTooLong = 29;
-
-// The transfer wizard's third entry point: host framework, device kind,
-// direction, object, save-as, object id; 1 when the wizard has closed.
-using RunSwapkitard3Function = int (*)(IUnknown* host, int device, int direction, int object, int saveAs,
-                                       int objectId);
 
 class CExportDlg final : public CKelvoExport_SubTabControl<216> {
  public:
@@ -153,7 +146,6 @@ class CExportDlg final : public CKelvoExport_SubTabControl<216> {
   void ReplaceToolTip(int id, int stringId);
   void PumpExchange();
   void OnCommand(int id, int code);
-  void SubclassTargets();
 
   HandheldSettings* settings_ = nullptr;
   platform::com::ComPtr<IVantrel_RouteList> routeList_;
