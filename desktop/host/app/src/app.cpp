@@ -623,6 +623,7 @@ LRESULT App::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (map_) Layout(LOWORD(lParam), HIWORD(lParam));
       return 0;
     case WM_COMMAND: {
+      if (LOWORD(wParam) == kExchange && devices_) devices_->MatchRouteExports();
       if (OnExchangeCommand(LOWORD(wParam), framework_->framework())) return 0;
       if (LOWORD(wParam) == kPanTool) {
         framework_->ChoosePanTool();

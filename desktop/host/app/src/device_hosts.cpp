@@ -90,6 +90,23 @@ std::string Latin1(const std::string& utf8) {
   return out;
 }
 
+// A route's places as the export takes them: the start and the end when
+// they have a position, every stop between.
+std::vector<host::RouteExportHost::Via> Places(const host::RouteHost::Route& route) {
+  std::vector<host::RouteExportHost::Via> places;
+  if (route.start.hasPosition) places.push_back({route.start.name, route.start.position});
+  for (const auto& stop : route.stops) places.push_back({stop.name, stop.position});
+  if (route.end.hasPosition) places.push_back({route.end.name, route.end.position});
+  return places;
+}
+
+std::string Key(const host::RouteHost::Route& route) {
+  std::string key = route.name + '\n';
+  for (const auto& p : Places(route))
+    key += p.name + '\t' + std::to_string(p.position.x) + ',' + std::to_string(p.position.y) + '\n';
+  return key;
+}
+
 }  // namespace
 
 std::vector<host::RouteExportHost::Via> CrossingCorners(const host::FeatureStore& store) {
@@ -147,10 +164,28 @@ DeviceHosts::DeviceHosts(host::HostFramework& framework, host::HostObject& host,
       host::RouteExportHost::Route out = host::RouteExportHost::DirectRoute(route.name, corners);
       out.id = shownRoute_;
       exports_.AddRoute(out);
+      matched_[shownRoute_] = Key(*routes_.route(shownRoute_));
     }
   }
   platform::shell::RegisterShellHandler("syncmgr.exe", &SyncManager);
   g_devices = this;
+}
+
+void DeviceHosts::MatchRouteExports() {
+  for (const host::RouteHost::Route& route : routes_.routes()) {
+    const std::string key = Key(route);
+    auto at = matched_.find(route.id);
+    if (at != matched_.end() && at->second == key) continue;
+    matched_[route.id] = key;
+    const auto places = Places(route);
+    host::RouteExportHost::Route out;
+    if (places.size() >= 2) out = host::RouteExportHost::DirectRoute(route.name, places);
+    out.id = route.id;
+    if (host::RouteExportHost::Route* old = exports_.route(route.id))
+      *old = out;  // fewer than two places: an empty route, which no handheld takes
+    else if (places.size() >= 2)
+      exports_.AddRoute(out);
+  }
 }
 
 DeviceHosts::~DeviceHosts() {

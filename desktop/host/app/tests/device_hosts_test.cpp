@@ -265,6 +265,16 @@ TEST_F(WizardFromTheProgram, TheRouteGoesToThePocketPCAndComesBack) {
     EXPECT_EQ(got.stops[i].name, shown.items[i].text.substr(0, 31)) << i;
     EXPECT_EQ(got.stops[i].position, shown.shape.at(i == 0 ? 0 : shown.items[i - 1].shapeEnd)) << i;
   }
+
+  // The route received is the program's as any other: it leaves again.
+  wizard = OpenWizard();
+  ASSERT_NE(wizard, nullptr);
+  Choose(wizard, u"Pocket PC", true, u"Route Directions");
+  app_->choose(Shown(wizard, IDC_SEND_ROUTE), u"Back from the Pocket PC");
+  Press(wizard, IDC_SEND_ACTION);
+  EXPECT_EQ(Answer(), u"The route was successfully sent to the device.");
+  Close(wizard);
+  EXPECT_TRUE(fs::exists(handheld_.path() / "My Documents" / "Back from the Pocket PC.RTE"));
 }
 
 }  // namespace

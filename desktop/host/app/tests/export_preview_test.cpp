@@ -212,13 +212,13 @@ TEST_F(ExportPreview, APersonExportsAnAreaChosenOnTheMap) {
   EXPECT_NE(chosen, "");
   EXPECT_NE(files.back().find(chosen), std::string::npos) << chosen;
 
-  // 6. Delete: the area's file goes. (The area's item stays on the map:
-  // the component deletes the file and its list entry but does not take
-  // the item away; see the picture.)
+  // 6. Delete: the area and its file are gone.
   app_->key(VK_DELETE);
   app_->waitIdle();
   EXPECT_EQ(MapFiles().size(), filesBefore);
-  Step("6-deleted");
+  Shot deleted = Step("6-deleted");
+  EXPECT_NE(deleted.At(areaAt.x, kViewTop + areaAt.y), kAreaGrey);
+  EXPECT_NE(deleted.At(areaAt.x, kViewTop + areaAt.y), kHighlightedGrey);
 
   // 7. The select tool off again, then the units switch: the size in
   // kilometres.

@@ -22,6 +22,7 @@
 // Apartment-threaded: the program's thread.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,12 @@ class DeviceHosts {
   host::RouteExportHost& exports() { return exports_; }
   // The route across the extract: its id in both models, 0 when none.
   LONG shownRoute() const { return shownRoute_; }
+  // Brings the route export in step with the route model (before each run
+  // of the wizard, which may have received routes since the last): a route
+  // new to the model, or changed since it was last matched, leaves as a
+  // direct route through its start, stops and end (those with a position;
+  // at least two). A route that has fewer keeps no export.
+  void MatchRouteExports();
 
  private:
   host::GpsHost gps_;
@@ -62,6 +69,7 @@ class DeviceHosts {
   host::RouteHost routes_;
   host::RouteExportHost exports_;
   LONG shownRoute_ = 0;
+  std::map<LONG, std::string> matched_;  // each route's places when its export was made
 };
 
 // The program's device hosts while it runs (its thread), else null.
