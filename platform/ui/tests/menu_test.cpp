@@ -232,7 +232,9 @@ TEST_F(DropDown, TheCascadeOpensBesideItsItemAndItsItemsFire) {
     EXPECT_EQ(item.left, before.left) << left;
     EXPECT_EQ(item.right, before.right) << left;
     const bool room = cascadeWidth <= 240 - (item.right - 1) || cascadeWidth <= item.left + 1;
-    if (room) EXPECT_TRUE(about.left >= item.right - 4 || about.right <= item.left + 4) << left;
+    if (room) {
+      EXPECT_TRUE(about.left >= item.right - 4 || about.right <= item.left + 4) << left;
+    }
     EXPECT_GE(about.left, 0) << left;
     EXPECT_LE(about.right, 240) << left;
   }
