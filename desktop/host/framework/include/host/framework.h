@@ -176,6 +176,11 @@ class HostFramework {
   void AnswerMessageBox(LONG answer, VARIANT_BOOL checked = VARIANT_FALSE);
   // Scripted answers no box has taken yet.
   std::size_t UnansweredScripts() const;
+  // The display items' all-items state (on at the start): components
+  // switch items by id in it, by name out of it.
+  void SetAllDisplayItems(bool all);
+  // Whether the views show the display item of that id (false: unknown).
+  bool DisplayItemShown(LONG id) const;
   // The scales the map view reports.
   void SetScales(double referenceScale, double currentScale);
   // The map component's point for an event interface, to fire events and
