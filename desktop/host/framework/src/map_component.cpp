@@ -165,6 +165,12 @@ class MapComponent final
     const RECT view = map.ViewRect();
     const geoPoint centre = map.GetCenter();
     map.SetCenter(map.DeviceToGeo(POINT{area->left + width / 2, area->top + height / 2}));
+    if (s->mapGround != CLR_INVALID) {
+      const RECT all{0, 0, width, height};
+      HBRUSH ground = CreateSolidBrush(s->mapGround);
+      FillRect(dc, &all, ground);
+      DeleteObject(ground);
+    }
     const bool drawn = map.Draw(dc, RECT{0, 0, width, height});
     if (drawn && s->items) s->items->Draw(dc);
     map.SetCenter(centre);

@@ -80,6 +80,7 @@ struct HostFramework::State {
   std::vector<DisplayItem> displayItems{{0x11850410, "Selection Outlines", false},
                                         {0x18840000, "Quadrangle Borders", true}};
   bool displayAll = true;
+  COLORREF mapGround = CLR_INVALID;  // under the map view's drawing (SetMapGround)
   DisplayItem* FindDisplayItem(LONG id) {
     for (DisplayItem& d : displayItems)
       if (d.id == id) return &d;

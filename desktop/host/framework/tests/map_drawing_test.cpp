@@ -95,7 +95,15 @@ class MapDrawing : public ::testing::Test {
 TEST_F(MapDrawing, AnAreaIsTheViewsOwnDrawingOfItWhateverTheKnownTable) {
   auto* drawing = Map<IVantrel_MapDrawingTables>(IID_IVantrel_MapDrawingTables);
   ASSERT_NE(drawing, nullptr);
+  // The view on the program's ground, as its window paints it; the areas'
+  // contexts start out another colour, so the ground must come with them.
+  constexpr COLORREF kGround = RGB(0xF2, 0xF0, 0xE8);
+  framework_->SetMapGround(kGround);
   Canvas view(640, 480);
+  const RECT whole{0, 0, 640, 480};
+  HBRUSH ground = CreateSolidBrush(kGround);
+  FillRect(view.dc, &whole, ground);
+  DeleteObject(ground);
   ASSERT_EQ(drawing->MapDrawing_Draw(view.dc, nullptr), S_OK);
   const RECT viewRect = host_.map().ViewRect();
   const geoPoint centre = host_.map().GetCenter();
