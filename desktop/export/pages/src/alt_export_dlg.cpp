@@ -118,7 +118,8 @@ struct Raised {
 
 // --- Construction and tables ----------------------------------------------------------------
 
-CAltExportDlg::CAltExportDlg(CKelvoExport_Control* owner) : CKelvoExport_SubTabControl<228>(owner) {}
+CAltExportDlg::CAltExportDlg(CKelvoExport_Control* owner)
+    : CKelvoExport_TablePage<228>(owner, kToolTips, kTabOrder) {}
 
 CAltExportDlg::~CAltExportDlg() {
   // The window goes first, so the hooked windows inside the ComboBoxExes
@@ -696,21 +697,3 @@ bool CAltExportDlg::KeepsEditColours(HWND control) {
   }
   return false;
 }
-
-void CAltExportDlg::AddToolTip(int id) {
-  AddPageToolTip(this->Tooltip(), this->window(), this->module(), kToolTips, id);
-}
-void CAltExportDlg::RemoveToolTip(int id) { RemovePageToolTip(this->Tooltip(), this->window(), kToolTips, id); }
-
-void CAltExportDlg::OnToolTipNeedText(NMHDR* header) {
-  if (!header) return;
-  const int id = ToolTipRowFor(this->window(), kToolTips, reinterpret_cast<HWND>(header->idFrom));
-  if (id == 0) return;
-  this->GetToolTipText(id, reinterpret_cast<NMTTDISPINFOA*>(header)->szText);
-}
-
-HWND CAltExportDlg::NextControl(HWND control) { return NextTabRow(this->window(), kTabOrder, control); }
-HWND CAltExportDlg::PreviousControl(HWND control) { return PreviousTabRow(this->window(), kTabOrder, control); }
-bool CAltExportDlg::IsTabControl(int id) { return IsTabRow(kTabOrder, id); }
-HWND CAltExportDlg::FirstControl() { return FirstTabRow(this->window(), kTabOrder); }
-HWND CAltExportDlg::LastControl() { return LastTabRow(this->window(), kTabOrder); }

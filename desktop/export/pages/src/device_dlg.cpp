@@ -41,7 +41,8 @@ constexpr TabOrderRow kTabOrder[] = {
 
 }  // namespace
 
-CDeviceDlg::CDeviceDlg(CKelvoExport_Control* owner) : CKelvoExport_SubTabControl<213>(owner) {}
+CDeviceDlg::CDeviceDlg(CKelvoExport_Control* owner)
+    : CKelvoExport_TablePage<213>(owner, kToolTips, kTabOrder) {}
 
 CDeviceDlg::~CDeviceDlg() {
   DestroyPageWindow();
@@ -150,19 +151,3 @@ bool CDeviceDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT* result) {
   *result = 0;
   return true;
 }
-
-void CDeviceDlg::AddToolTip(int id) { AddPageToolTip(this->Tooltip(), this->window(), this->module(), kToolTips, id); }
-void CDeviceDlg::RemoveToolTip(int id) { RemovePageToolTip(this->Tooltip(), this->window(), kToolTips, id); }
-
-void CDeviceDlg::OnToolTipNeedText(NMHDR* header) {
-  if (!header) return;
-  const int id = ToolTipRowFor(this->window(), kToolTips, reinterpret_cast<HWND>(header->idFrom));
-  if (id == 0) return;
-  this->GetToolTipText(id, reinterpret_cast<NMTTDISPINFOA*>(header)->szText);
-}
-
-HWND CDeviceDlg::NextControl(HWND control) { return NextTabRow(this->window(), kTabOrder, control); }
-HWND CDeviceDlg::PreviousControl(HWND control) { return PreviousTabRow(this->window(), kTabOrder, control); }
-bool CDeviceDlg::IsTabControl(int id) { return IsTabRow(kTabOrder, id); }
-HWND CDeviceDlg::FirstControl() { return FirstTabRow(this->window(), kTabOrder); }
-HWND CDeviceDlg::LastControl() { return LastTabRow(this->window(), kTabOrder); }

@@ -117,7 +117,8 @@ std::string Take(BSTR text) {
 
 // --- Construction and tables ----------------------------------------------------------------
 
-CExportDlg::CExportDlg(CKelvoExport_Control* owner) : CKelvoExport_SubTabControl<216>(owner) {}
+CExportDlg::CExportDlg(CKelvoExport_Control* owner)
+    : CKelvoExport_TablePage<216>(owner, kToolTips, kTabOrder) {}
 
 CExportDlg::~CExportDlg() {
   // The hooks name this page: they go with it.
@@ -1017,19 +1018,3 @@ void CExportDlg::ReplaceToolTip(int id, int stringId) {
   RemoveToolTip(id);
   AddPageToolTip(this->Tooltip(), this->window(), this->module(), kToolTips, id, stringId);
 }
-
-void CExportDlg::RemoveToolTip(int id) { RemovePageToolTip(this->Tooltip(), this->window(), kToolTips, id); }
-
-void CExportDlg::OnToolTipNeedText(NMHDR* header) {
-  if (!header) return;
-  const int id = ToolTipRowFor(this->window(), kToolTips, reinterpret_cast<HWND>(header->idFrom));
-  if (id == 0) return;
-  auto* info = reinterpret_cast<NMTTDISPINFOA*>(header);
-  this->GetToolTipText(id, info->szText);
-}
-
-HWND CExportDlg::NextControl(HWND control) { return NextTabRow(this->window(), kTabOrder, control); }
-HWND CExportDlg::PreviousControl(HWND control) { return PreviousTabRow(this->window(), kTabOrder, control); }
-bool CExportDlg::IsTabControl(int id) { return IsTabRow(kTabOrder, id); }
-HWND CExportDlg::FirstControl() { return FirstTabRow(this->window(), kTabOrder); }
-HWND CExportDlg::LastControl() { return LastTabRow(this->window(), kTabOrder); }

@@ -51,6 +51,15 @@ void PageKeys::SubclassChildren(HWND dialog) {
   }
 }
 
+void RelayToTooltip(HWND tip, HWND from, UINT msg, WPARAM wParam, LPARAM lParam) {
+  MSG m{};
+  m.hwnd = from;
+  m.message = msg;
+  m.wParam = wParam;
+  m.lParam = lParam;
+  SendMessageW(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
+}
+
 LRESULT PageKeys::ChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto it = Registry().find(hwnd);
   if (it == Registry().end()) return DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -71,14 +80,8 @@ LRESULT PageKeys::ChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
       // A page relays the moves only; the composite base the clicks too.
-      if (HWND tip = s.keys->Tooltip(); tip && (msg == WM_MOUSEMOVE || s.keys->base_ == Base::Composite)) {
-        MSG m{};
-        m.hwnd = hwnd;
-        m.message = msg;
-        m.wParam = wParam;
-        m.lParam = lParam;
-        SendMessageW(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
-      }
+      if (HWND tip = s.keys->Tooltip(); tip && (msg == WM_MOUSEMOVE || s.keys->base_ == Base::Composite))
+        RelayToTooltip(tip, hwnd, msg, wParam, lParam);
       break;
     case WM_SETFOCUS:
       if (s.keys->base_ == Base::Composite) {

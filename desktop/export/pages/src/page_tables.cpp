@@ -35,14 +35,8 @@ LRESULT TargetProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
       break;
     case WM_MOUSEMOVE:
-      if (HWND tip = hook.keys->Tooltip()) {
-        MSG m{};
-        m.hwnd = hwnd;
-        m.message = msg;
-        m.wParam = wParam;
-        m.lParam = lParam;
-        SendMessageW(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
-      }
+      if (HWND tip = hook.keys->Tooltip())
+        RelayToTooltip(tip, hwnd, msg, wParam, lParam);
       break;
     case WM_NCDESTROY: {
       const LRESULT r = CallWindowProcW(hook.original, hwnd, msg, wParam, lParam);
@@ -129,14 +123,8 @@ LRESULT RelayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (it == Relays().end()) return DefWindowProcW(hwnd, msg, wParam, lParam);
   const TargetHook hook = it->second;
   if (msg == WM_MOUSEMOVE) {
-    if (HWND tip = hook.keys->Tooltip()) {
-      MSG m{};
-      m.hwnd = hwnd;
-      m.message = msg;
-      m.wParam = wParam;
-      m.lParam = lParam;
-      SendMessageW(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
-    }
+    if (HWND tip = hook.keys->Tooltip())
+      RelayToTooltip(tip, hwnd, msg, wParam, lParam);
   } else if (msg == WM_NCDESTROY) {
     const LRESULT r = CallWindowProcW(hook.original, hwnd, msg, wParam, lParam);
     Relays().erase(hwnd);

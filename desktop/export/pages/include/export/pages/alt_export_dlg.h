@@ -24,10 +24,10 @@
 #include "export/control/control.h"
 #include "export/pages/owner_draw.h"
 #include "export/pages/page_tables.h"
-#include "export/pages/sub_tab_control.h"
+#include "export/pages/table_page.h"
 #include "handheld/handheldsettings.h"
 
-class CAltExportDlg final : public CKelvoExport_SubTabControl<228> {
+class CAltExportDlg final : public CKelvoExport_TablePage<228> {
  public:
   // `owner` null: the page stands alone and every request is skipped or
   // fails with 0x80004005.
@@ -68,14 +68,6 @@ class CAltExportDlg final : public CKelvoExport_SubTabControl<228> {
   bool DrawItem(const DRAWITEMSTRUCT& item) override;
   bool KeepsEditColours(HWND control) override;
   bool IsWhiteEdit(HWND control) override { return KeepsEditColours(control); }
-  void AddToolTip(int id) override;
-  void RemoveToolTip(int id) override;
-  void OnToolTipNeedText(NMHDR* header) override;
-  HWND NextControl(HWND control) override;
-  HWND PreviousControl(HWND control) override;
-  bool IsTabControl(int id) override;
-  HWND FirstControl() override;
-  HWND LastControl() override;
 
   // --- What the page does, by its own names (for the tests) ------------------------------
   // The export run: 0 or above for a written map, an export code, or

@@ -12,10 +12,10 @@
 
 #include "export/control/control.h"
 #include "export/pages/page_tables.h"
-#include "export/pages/sub_tab_control.h"
+#include "export/pages/table_page.h"
 #include "handheld/handheldsettings.h"
 
-class CDeviceDlg final : public CKelvoExport_SubTabControl<213> {
+class CDeviceDlg final : public CKelvoExport_TablePage<213> {
  public:
   // `owner` null: the page has no settings and every handler fails.
   explicit CDeviceDlg(CKelvoExport_Control* owner);
@@ -46,14 +46,6 @@ class CDeviceDlg final : public CKelvoExport_SubTabControl<213> {
   void InitControls() override;
   void OnInitControls() override;
   bool OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-  void AddToolTip(int id) override;
-  void RemoveToolTip(int id) override;
-  void OnToolTipNeedText(NMHDR* header) override;
-  HWND NextControl(HWND control) override;
-  HWND PreviousControl(HWND control) override;
-  bool IsTabControl(int id) override;
-  HWND FirstControl() override;
-  HWND LastControl() override;
 
   // --- The handlers (E_FAIL without settings, else S_OK) ---------------------------------
   // "Export to...": the folder browser (no owner); a chosen folder becomes

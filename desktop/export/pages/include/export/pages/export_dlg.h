@@ -24,7 +24,7 @@
 #include "export/mapareas.h"
 #include "export/pages/owner_draw.h"
 #include "export/pages/page_tables.h"
-#include "export/pages/sub_tab_control.h"
+#include "export/pages/table_page.h"
 #include "handheld/handheldsettings.h"
 #include "platform/classlib/list.h"
 #include "platform/comptr.h"
@@ -34,7 +34,7 @@ inline constexpr char kExportedMapName[] = "Exported Map";
 inline constexpr int kMapNameLimit = 27;
 inline constexpr int kNameTooLong = 29;
 
-class CExportDlg final : public CKelvoExport_SubTabControl<216> {
+class CExportDlg final : public CKelvoExport_TablePage<216> {
  public:
   // `owner` null: the page stands alone and every request is skipped or
   // fails with 0x80004005.
@@ -77,13 +77,6 @@ class CExportDlg final : public CKelvoExport_SubTabControl<216> {
   bool KeepsEditColours(HWND control) override;
   bool IsWhiteEdit(HWND control) override { return KeepsEditColours(control); }
   void AddToolTip(int id) override { ReplaceToolTip(id, 0); }
-  void RemoveToolTip(int id) override;
-  void OnToolTipNeedText(NMHDR* header) override;
-  HWND NextControl(HWND control) override;
-  HWND PreviousControl(HWND control) override;
-  bool IsTabControl(int id) override;
-  HWND FirstControl() override;
-  HWND LastControl() override;
 
   // --- What the page does, by its own names (for the tests) ----------------------------------
   // The export run: 0, an export code, or 0x80004005 without a control.

@@ -12,6 +12,10 @@
 
 class PageScheme;
 
+// Hands mouse message `msg` of window `from` to tooltip window `tip`
+// (TTM_RELAYEVENT): a tooltip sees only the mouse moves relayed to it.
+void RelayToTooltip(HWND tip, HWND from, UINT msg, WPARAM wParam, LPARAM lParam);
+
 class PageKeys {
  public:
   // A page template, or the control's composite base (which asks
