@@ -586,13 +586,18 @@ TEST_F(ExportComponent, HidingAndShowingKeepTheControlsStateWhole) {
   rec->returns = Modified();
   ASSERT_EQ(c->FixedFrameworkWindowEx_WindowCreated(0, 3, recUnknown), S_OK);
 
-  // Hidden: the control's record is stored, the capture released.
+  // Hidden: the control's record is stored, the capture released, the
+  // host's display items put back as they were before the tab.
   F().ClearLog();
   EXPECT_EQ(c->Component_ShowWindow(3, 0), S_OK);
   EXPECT_FALSE(c->shown());
   EXPECT_EQ(rec->gets, 1);
   EXPECT_TRUE(Same(c->state(), Modified()));
-  EXPECT_EQ(F().log(), std::vector<std::string>{"ReleaseCapture = 1"});
+  EXPECT_EQ(F().log(), (std::vector<std::string>{"ReleaseCapture = 1", "DisplaySettings_ShowItem(11850410, off) = 0",
+                                                 "DisplaySettings_ShowItem(18840000, on) = 0",
+                                                 "DisplaySettings_Refresh = 0"}));
+  EXPECT_FALSE(c->quadrangleFlag(0));
+  EXPECT_FALSE(c->quadrangleFlag(1));
 
   // Shown: pushed back whole, the view-mode text included, then an empty
   // information text; the quadrangle flags cleared.
@@ -607,8 +612,11 @@ TEST_F(ExportComponent, HidingAndShowingKeepTheControlsStateWhole) {
   EXPECT_EQ(rec->messages[0].type1, VT_BSTR);
   EXPECT_EQ(rec->messages[0].text1, "");
   EXPECT_EQ(rec->messages[0].type2, VT_EMPTY);
-  EXPECT_FALSE(c->quadrangleFlag(0));
-  EXPECT_FALSE(c->quadrangleFlag(1));
+  // Switched afresh on the host, and remembered for the next hiding.
+  EXPECT_TRUE(c->quadrangleFlag(0));
+  EXPECT_TRUE(c->quadrangleFlag(1));
+  EXPECT_TRUE(F().DisplayItemShown(0x11850410));
+  EXPECT_FALSE(F().DisplayItemShown(0x18840000));
 
   // Focus on the tab: commands 1 and 2 with empty parameters.
   EXPECT_EQ(c->FixedFrameworkWindow_Focus_FocusFirst(3), S_OK);

@@ -153,6 +153,8 @@ class GridSelectionTest : public ExportHost {
   }
   void WithDisplay() {
     display_ = std::make_shared<DisplayState>();
+    // The stand-in scripts the items' states; the program's own settings step aside.
+    F().Withhold(host::kMapComponentCookie, IID_IVantrel_DisplaySettings);
     host::OwnComponent::ListComponent<FakeDisplay>(F(), kDisplayCookie, display_, {});
   }
   Variant Send(LONG id, const VARIANT& p1, const VARIANT& p2 = Variant()) {

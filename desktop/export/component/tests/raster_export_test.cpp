@@ -200,6 +200,8 @@ class RasterExport : public ExportHost {
     host_.map().SetDisplayValue(9);
     drawing_ = std::make_shared<DrawingState>();
     drawing_->host = &host_;
+    // The stand-in records the calls; the program's own map drawing steps aside.
+    F().Withhold(host::kMapComponentCookie, IID_IVantrel_MapDrawingTables);
     host::OwnComponent::ListComponent<FakeDrawing>(F(), kDrawingCookie, drawing_, {});
   }
   void TearDown() override {

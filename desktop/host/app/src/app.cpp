@@ -152,6 +152,7 @@ class App final : public HostApp {
       shown_.push_back(true);
     }
     framework_ = std::make_unique<host::HostFramework>(host_);
+    framework_->SetMapGround(kMapGround);
     framework_->SetRedrawHandler([this](bool map) {
       if (map) mapChanged_ = true;
       if (map_) InvalidateRect(map_, nullptr, FALSE);

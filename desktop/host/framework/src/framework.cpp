@@ -416,4 +416,11 @@ IUnknown* HostFramework::ViewOf(int classIndex, const std::string& name) const {
   return nullptr;
 }
 
+void HostFramework::SetMapGround(COLORREF ground) { state_->mapGround = ground; }
+void HostFramework::SetAllDisplayItems(bool all) { state_->displayAll = all; }
+bool HostFramework::DisplayItemShown(LONG id) const {
+  const auto* d = state_->FindDisplayItem(id);
+  return d && d->shown;
+}
+
 }  // namespace host

@@ -6,6 +6,7 @@
 #include "platform/ui.h"
 
 #include "platform/connpoint.h"
+#include "platform/variant.h"
 #include "state.h"
 
 namespace host {
@@ -16,7 +17,7 @@ using platform::com::ConnectionPoint;
 class MapComponent final
     : public ComObject<IVantrel_Map2D_Set, IVantrel_Map2D_Get, IVantrel_ViewSetting, IVantrel_Map2DView_Window,
                        IVantrel_Map2DView_Capture, IConnectionPointContainer, IVantrel_TabRequests,
-                       IVantrel_MapDrawing> {
+                       IVantrel_MapDrawingTables, IVantrel_DisplaySettings> {
  public:
   MapComponent(IUnknown* outer, std::weak_ptr<HostFramework::State> state)
       : ComObject(outer), state_(std::move(state)) {}
@@ -150,6 +151,122 @@ class MapComponent final
     return drawn ? S_OK : E_FAIL;
   }
 
+  // The part of the view inside `area` drawn as the view draws it, the
+  // area's top left at the context's (0, 0): the map is centred on the
+  // area's middle for one draw of the area's size, then put back, so every
+  // pixel lands where the window's own drawing has it.
+  HRESULT MapDrawing_DrawArea(HDC dc, const RECT* area) override {
+    auto s = state_.lock();
+    if (!s) return E_UNEXPECTED;
+    if (!dc || !area) return E_POINTER;
+    const LONG width = area->right - area->left, height = area->bottom - area->top;
+    if (width <= 0 || height <= 0) return E_INVALIDARG;
+    HostMap& map = s->host.map();
+    const RECT view = map.ViewRect();
+    const geoPoint centre = map.GetCenter();
+    map.SetCenter(map.DeviceToGeo(POINT{area->left + width / 2, area->top + height / 2}));
+    if (s->mapGround != CLR_INVALID) {
+      const RECT all{0, 0, width, height};
+      HBRUSH ground = CreateSolidBrush(s->mapGround);
+      FillRect(dc, &all, ground);
+      DeleteObject(ground);
+    }
+    const bool drawn = map.Draw(dc, RECT{0, 0, width, height});
+    if (drawn && s->items) s->items->Draw(dc);
+    map.SetCenter(centre);
+    map.RestoreViewRect(view);
+    return drawn ? S_OK : E_FAIL;
+  }
+  // The program draws every feature table in the view's style; a table is
+  // known when the feature-table service of a loaded component lists it.
+  HRESULT MapDrawing_DrawAreaNamed(HDC dc, const RECT* area, BSTR table) override {
+    auto s = state_.lock();
+    if (!s) return E_UNEXPECTED;
+    if (!dc || !area) return E_POINTER;
+    bool known = false;
+    ForEachTables(*s, [&](IVantrel_FeatureTables* t) {
+      VARIANT_BOOL has = VARIANT_FALSE;
+      if (table && SUCCEEDED(t->FeatureTables_Has(table, &has)) && has != VARIANT_FALSE) known = true;
+    });
+    return known ? MapDrawing_DrawArea(dc, area) : E_INVALIDARG;
+  }
+  HRESULT MapDrawing_DrawAreaNumbered(HDC dc, const RECT* area, LONG table) override {
+    auto s = state_.lock();
+    if (!s) return E_UNEXPECTED;
+    if (!dc || !area) return E_POINTER;
+    bool known = false;
+    ForEachTables(*s, [&](IVantrel_FeatureTables* t) {
+      BSTR name = nullptr;
+      if (SUCCEEDED(t->FeatureTables_GetName(table, &name))) known = true;
+      SysFreeString(name);
+    });
+    return known ? MapDrawing_DrawArea(dc, area) : E_INVALIDARG;
+  }
+
+  HRESULT DisplaySettings_AllItems(VARIANT_BOOL* all) override {
+    auto s = state_.lock();
+    if (!s) return E_UNEXPECTED;
+    if (!all) return E_POINTER;
+    *all = s->displayAll ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  }
+  HRESULT DisplaySettings_IsShown(LONG item, VARIANT_BOOL* shown) override {
+    auto s = state_.lock();
+    if (!s) return E_UNEXPECTED;
+    if (!shown) return E_POINTER;
+    const auto* d = s->FindDisplayItem(item);
+    *shown = d && d->shown ? VARIANT_TRUE : VARIANT_FALSE;
+    return d ? S_OK : E_INVALIDARG;
+  }
+  HRESULT DisplaySettings_ShowItem(LONG item, VARIANT_BOOL show) override {
+    auto s = state_.lock();
+    if (!s) return E_UNEXPECTED;
+    auto* d = s->FindDisplayItem(item);
+    if (!d) return E_INVALIDARG;
+    d->shown = show != VARIANT_FALSE;
+    s->Log("DisplaySettings_ShowItem(" + Hex(item) + ", " + (d->shown ? "on" : "off") + ") = 0");
+    return S_OK;
+  }
+  HRESULT DisplaySettings_Names(BSTR* names) override {
+    auto s = state_.lock();
+    if (!s) return E_UNEXPECTED;
+    if (!names) return E_POINTER;
+    std::string list;
+    for (const auto& d : s->displayItems) list += (list.empty() ? "" : ",") + d.name;
+    *names = platform::com::BstrFromNarrow(list);
+    return S_OK;
+  }
+  HRESULT DisplaySettings_ItemName(LONG item, BSTR* name) override {
+    auto s = state_.lock();
+    if (!s) return E_UNEXPECTED;
+    if (!name) return E_POINTER;
+    *name = nullptr;
+    const auto* d = s->FindDisplayItem(item);
+    if (!d || d->name.empty()) return S_FALSE;
+    *name = platform::com::BstrFromNarrow(d->name);
+    return S_OK;
+  }
+  HRESULT DisplaySettings_ShowNamed(BSTR name, VARIANT_BOOL show) override {
+    auto s = state_.lock();
+    if (!s) return E_UNEXPECTED;
+    if (!name) return E_POINTER;
+    const std::string text = platform::com::NarrowFromBstr(name);
+    for (auto& d : s->displayItems) {
+      if (d.name != text) continue;
+      d.shown = show != VARIANT_FALSE;
+      s->Log("DisplaySettings_ShowNamed(" + Quoted(text) + ", " + (d.shown ? "on" : "off") + ") = 0");
+      return S_OK;
+    }
+    return E_INVALIDARG;
+  }
+  HRESULT DisplaySettings_Refresh() override {
+    auto s = state_.lock();
+    if (!s) return E_UNEXPECTED;
+    s->Log("DisplaySettings_Refresh = 0");
+    if (s->redraw) s->redraw(true);
+    return S_OK;
+  }
+
   // The capturing sink's turn at a message of the map view: true when it
   // handled it.
   bool CapturedInput(bool mouse, UINT message, LONG value, POINT at) {
@@ -203,10 +320,30 @@ class MapComponent final
                         {IID_IVantrel_Map2DView_Capture, static_cast<IVantrel_Map2DView_Capture*>(this)},
                         {IID_IConnectionPointContainer, static_cast<IConnectionPointContainer*>(this)},
                         {IID_IVantrel_TabRequests, static_cast<IVantrel_TabRequests*>(this)},
-                        {IID_IVantrel_MapDrawing, static_cast<IVantrel_MapDrawing*>(this)}});
+                        {IID_IVantrel_MapDrawing, static_cast<IVantrel_MapDrawing*>(this)},
+                        {IID_IVantrel_MapDrawingTables, static_cast<IVantrel_MapDrawingTables*>(this)},
+                        {IID_IVantrel_DisplaySettings, static_cast<IVantrel_DisplaySettings*>(this)}});
   }
 
  private:
+  static std::string Hex(LONG v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(v));
+    return text;
+  }
+  // Every loaded component's feature-table service.
+  template <class F>
+  static void ForEachTables(HostFramework::State& s, F&& f) {
+    for (const auto& e : s.entries) {
+      if (!e.site) continue;
+      void* p = nullptr;
+      if (FAILED(e.site->Identity()->QueryInterface(IID_IVantrel_FeatureTables, &p)) || !p) continue;
+      auto* tables = static_cast<IVantrel_FeatureTables*>(p);
+      f(tables);
+      tables->Release();
+    }
+  }
+
   // Tells the capturing sink its capture ended, and lets it go.
   void EndCapture() {
     IVantrel_Captured_Map2DView_Event_Sink* sink = sink_;

@@ -69,6 +69,23 @@ struct HostFramework::State {
   bool viewBusy = false;    // the program pans or zooms
   int mapEvents[16] = {};   // IVantrel_Map2D_Event methods fired, by method
   std::function<void(POINT)> showPoint;
+  // The display items the views list (IVantrel_DisplaySettings): feature
+  // classes by id, each with its name and whether the views show it. In the
+  // all-items state components switch them by id, otherwise by name.
+  struct DisplayItem {
+    LONG id;
+    std::string name;
+    bool shown;
+  };
+  std::vector<DisplayItem> displayItems{{0x11850410, "Selection Outlines", false},
+                                        {0x18840000, "Quadrangle Borders", true}};
+  bool displayAll = true;
+  COLORREF mapGround = CLR_INVALID;  // under the map view's drawing (SetMapGround)
+  DisplayItem* FindDisplayItem(LONG id) {
+    for (DisplayItem& d : displayItems)
+      if (d.id == id) return &d;
+    return nullptr;
+  }
 
   void Log(std::string line) { log.push_back(std::move(line)); }
   bool Withheld(SHORT cookie, const IID& iid) const {

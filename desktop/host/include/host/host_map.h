@@ -130,6 +130,9 @@ class HostMap final : public HostMapObject {
   geoRect GeoOfDevice(const RECT& r) const;
   // The view rectangle of the last draw.
   const RECT& ViewRect() const { return view_; }
+  // Puts back the view rectangle after a draw of another rectangle (an
+  // area drawn off screen), so positions follow the window's view again.
+  void RestoreViewRect(const RECT& r) { view_ = r; }
 
   // Draws every visible feature into `dc` over `rect`, emits its primitives
   // into the symbolizer context and keeps them. Returns false for a null DC.

@@ -176,6 +176,16 @@ class HostFramework {
   void AnswerMessageBox(LONG answer, VARIANT_BOOL checked = VARIANT_FALSE);
   // Scripted answers no box has taken yet.
   std::size_t UnansweredScripts() const;
+  // The colour the program's map view lays under the map: an area drawn
+  // for a component (a raster export) gets the same ground, so that it is
+  // the view's own pixels. CLR_INVALID (the start): the area's context is
+  // left as it was where no feature is drawn.
+  void SetMapGround(COLORREF ground);
+  // The display items' all-items state (on at the start): components
+  // switch items by id in it, by name out of it.
+  void SetAllDisplayItems(bool all);
+  // Whether the views show the display item of that id (false: unknown).
+  bool DisplayItemShown(LONG id) const;
   // The scales the map view reports.
   void SetScales(double referenceScale, double currentScale);
   // The map component's point for an event interface, to fire events and

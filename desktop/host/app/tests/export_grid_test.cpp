@@ -1,0 +1,138 @@
+// The program in grid mode (the export's selection grid over Liechtenstein,
+// as the desktop demo's --grid root sets it up) with the export tab: what
+// the export asks of the real host reaches it. Choosing the tab shows the
+// selection outlines and hides the quadrangle borders, leaving it puts them
+// back; an area the raster export would draw is the map view's own pixels.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "component/host_lookup.h"
+#include "host/framework.h"
+#include "hostapp/desktop_root.h"
+#include "hostapp/hostapp.h"
+#include "platform/registry.h"
+#include "platform/ui_screen.h"
+#include "testing/image.h"
+#include "testing/tempdir.h"
+#include "ui/test_app.h"
+
+namespace {
+
+using platform::ui::Screen;
+
+const std::string kExtract = std::string(QARN_OSM_DATA) + "/liechtenstein-2013-08-03.osm.pbf";
+constexpr LONG kOutlines = 0x11850410, kBorders = 0x18840000;
+constexpr int kExportTab = 1;
+
+class ExportGrid : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Screen::UseDesktop(1280, 800));
+    ASSERT_EQ(hostapp::PrepareDesktopRoot(dir_.str(), kExtract, true), "");
+    ASSERT_EQ(hostapp::InstallComponent(dir_.str(), QARN_KELVOEXPORT_MODULE), "");
+    hostapp::SetExtracts({kExtract});
+    hostapp::SetComponents({hostapp::kExportComponent});
+    app_ = std::make_unique<ui::test::App>();
+    app_->run([] { HostWinMain(nullptr, nullptr, nullptr, SW_SHOW); });
+    ASSERT_NE(app_->read<hostapp::HostApp*>([] { return hostapp::Running(); }), nullptr);
+  }
+  void TearDown() override {
+    app_.reset();
+    EXPECT_EQ(platform::com::LiveObjects(), 0);
+    hostapp::SetExtracts({});
+    hostapp::SetComponents({});
+    platform::RegistryUnload();
+    platform::SetRegistryMachine(platform::RegistryMachine::Handheld);
+    EXPECT_TRUE(Screen::UseHandheld());
+  }
+  bool Shown(LONG item) {
+    return app_->read<bool>([item] { return hostapp::Running()->Framework().DisplayItemShown(item); });
+  }
+
+  testing_support::TempDir dir_;
+  testing_support::ScopedEnv root_{"QARN_DESKTOP_ROOT", dir_.str()};
+  std::unique_ptr<ui::test::App> app_;
+};
+
+TEST_F(ExportGrid, TheExportTabSwitchesTheHostsDisplayItemsAndBack) {
+  // By id in the all-items state, then by name out of it.
+  for (bool all : {true, false}) {
+    SCOPED_TRACE(all ? "by id" : "by name");
+    app_->run([all] { hostapp::Running()->Framework().SetAllDisplayItems(all); });
+    ASSERT_FALSE(Shown(kOutlines));
+    ASSERT_TRUE(Shown(kBorders));
+    app_->run([] { hostapp::Running()->ChooseTab(kExportTab); });
+    app_->waitIdle();
+    EXPECT_TRUE(Shown(kOutlines));
+    EXPECT_FALSE(Shown(kBorders));
+    app_->run([] { hostapp::Running()->ChooseTab(0); });
+    app_->waitIdle();
+    EXPECT_FALSE(Shown(kOutlines));
+    EXPECT_TRUE(Shown(kBorders));
+  }
+}
+
+TEST_F(ExportGrid, AnAreaDrawnForTheRasterExportIsTheMapViewsOwn) {
+  app_->run([] { hostapp::Running()->ChooseTab(kExportTab); });
+  app_->waitIdle();
+  const std::string path = std::string(QARN_HOSTAPP_PICTURES) + "/export-grid-map.png";
+  ASSERT_TRUE(app_->screenshot(path));
+  testing_image::Image screen;
+  ASSERT_TRUE(testing_image::ReadPng(path, &screen));
+  constexpr int kW = 240, kH = 160;
+  // The area around the view's middle, drawn by the program for the export.
+  struct Drawn {
+    HRESULT hr = E_FAIL;
+    RECT area{};
+    std::uint32_t pixels[kW * kH] = {};
+  };
+  auto drawn = std::make_unique<Drawn>();
+  Drawn* d = drawn.get();
+  app_->run([d] {
+    hostapp::HostApp* app = hostapp::Running();
+    RECT client{};
+    GetClientRect(app->MapView(), &client);
+    d->area = RECT{client.right / 2 - kW / 2, client.bottom / 2 - kH / 2, client.right / 2 + kW / 2,
+                   client.bottom / 2 + kH / 2};
+    void* p = nullptr;
+    if (!QueryHostInterface(app->Framework().framework(), IID_IVantrel_MapDrawingTables, &p)) return;
+    auto* drawing = static_cast<IVantrel_MapDrawingTables*>(p);
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = kW;
+    info.bmiHeader.biHeight = -kH;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all{0, 0, kW, kH};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    d->hr = drawing->MapDrawing_DrawArea(dc, &d->area);
+    GdiFlush();
+    std::memcpy(d->pixels, bits, sizeof d->pixels);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    drawing->Release();
+  });
+  ASSERT_EQ(d->hr, S_OK);
+  const POINT origin = app_->read<POINT>([] {
+    POINT at{0, 0};
+    MapWindowPoints(hostapp::Running()->MapView(), hostapp::Running()->Frame(), &at, 1);
+    return at;
+  });
+  int differing = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      differing += (d->pixels[y * kW + x] & 0xFFFFFF) !=
+                   (screen.At(origin.x + d->area.left + x, origin.y + d->area.top + y) & 0xFFFFFF);
+  EXPECT_EQ(differing, 0);
+}
+
+}  // namespace
