@@ -182,8 +182,12 @@ TEST_F(HostLink, ConnectionStates) {
     EXPECT_EQ(status.slot, c.slot);
     w->CloseReceiver();
     EXPECT_EQ(S().closedSlots(), c.closed);
-    if (c.state == 2) EXPECT_EQ(w->FindConnection(1), nullptr);  // the closed one is gone
-    if (c.state == 3) EXPECT_NE(w->FindConnection(1), nullptr);
+    if (c.state == 2) {
+      EXPECT_EQ(w->FindConnection(1), nullptr);  // the closed one is gone
+    }
+    if (c.state == 3) {
+      EXPECT_NE(w->FindConnection(1), nullptr);
+    }
   }
 }
 

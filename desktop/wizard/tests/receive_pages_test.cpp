@@ -243,7 +243,9 @@ TEST_F(ReceivePages, EachPageByKind) {
     // Every page opens with nothing it could receive yet: a name to type
     // or an empty destination list.
     EXPECT_FALSE(ActionEnabled(w));
-    if (!c.walk.empty()) EXPECT_EQ(TabWalk(w, c.walk.front()), c.walk);
+    if (!c.walk.empty()) {
+      EXPECT_EQ(TabWalk(w, c.walk.front()), c.walk);
+    }
     if (c.picture) Picture(w, c.picture);
     A().command(w.hwnd(), IDC_WIZARD_CANCEL);
   }

@@ -581,7 +581,9 @@ TEST_F(SendPages, ProbingPagesOnlyProbe) {
     ASSERT_NE(dynamic_cast<SendProbePage*>(page_), nullptr);
     A().run([&] { SendMessageW(page_->hwnd(), kPageShown, 1, 0); });
     for (int list : {IDC_SEND_CUT_MAP, IDC_SEND_CUT_LEVEL, IDC_SEND_POINT_GROUP})
-      if (HWND l = Item(list)) EXPECT_TRUE(A().entries(l).empty());
+      if (HWND l = Item(list)) {
+        EXPECT_TRUE(A().entries(l).empty());
+      }
     gps_->ClearCalls();
     F().ClearLog();
     EXPECT_TRUE(A().read<bool>([&] { return page_->RunPendingAction(); }));

@@ -422,8 +422,12 @@ TEST_F(SendRoute, ItemsAndViasAsTheHandheldTakesThem) {
     for (std::size_t i = 0; i < got.size(); ++i) {
       EXPECT_EQ(got[i].name, c.want[i].name) << i;
       EXPECT_EQ(got[i].dir, c.want[i].dir) << i;
-      if (c.want[i].time) EXPECT_EQ(got[i].time, c.want[i].time) << i;
-      if (c.want[i].feet) EXPECT_EQ(got[i].feet, c.want[i].feet) << i;
+      if (c.want[i].time) {
+        EXPECT_EQ(got[i].time, c.want[i].time) << i;
+      }
+      if (c.want[i].feet) {
+        EXPECT_EQ(got[i].feet, c.want[i].feet) << i;
+      }
     }
     for (std::size_t i = 0; i < c.viaNames.size(); ++i) {
       const std::size_t at = 76 + 60 * got.size() + 40 * i;

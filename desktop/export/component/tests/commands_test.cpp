@@ -369,7 +369,9 @@ TEST_F(Commands, CancelArrivesWhileTheExportRuns) {
   Start(false);
   SetMachineNumber(kComponentKey, "currentdevice", 1);
   page_->onCall = [](RecordingPage& page, const std::string& call) {
-    if (call.rfind("SetProgress(", 0) == 0) EXPECT_EQ(page.owner().RequestCancel(), 0);
+    if (call.rfind("SetProgress(", 0) == 0) {
+      EXPECT_EQ(page.owner().RequestCancel(), 0);
+    }
   };
   std::vector<bool> seen;
   ops_->exportSize = 4096;

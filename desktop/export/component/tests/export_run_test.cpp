@@ -398,18 +398,21 @@ TEST_P(ExportRunError, EachCodeFromItsCauseLeavesTheHostAsItWas) {
   ExpectHostAsBefore(centre, level);
   EXPECT_EQ(!Logged("ViewSetting_Set(0)").empty(), e.changesHost);
   if (e.cause == Cause::kOverwriteNo || e.cause == Cause::kSerializerNotOpened) {
-    if (e.cause == Cause::kOverwriteNo) EXPECT_EQ(FileBytes(Device("West Oakland.PDB")), old);
+    if (e.cause == Cause::kOverwriteNo) {
+      EXPECT_EQ(FileBytes(Device("West Oakland.PDB")), old);
+    }
     EXPECT_TRUE(PageGot("StopWaiting")) << "the page learns of the cancel";
     EXPECT_TRUE(c_->cancelled());
   }
   if (e.cause != Cause::kOverwriteNo) {
     EXPECT_FALSE(fs::exists(Device("West Oakland.PDB")));
   }
-  if (e.cause == Cause::kFolderMissing)
+  if (e.cause == Cause::kFolderMissing) {
     EXPECT_EQ(Logged("MessageBox(\"The file name \"C:\\No Such Folder\\West Oakland.PDB\" is invalid.  Please change "
                      "the file name and press \"Save\" to continue.\", \"Warning\", 48)")
                   .size(),
               1u);
+  }
   EXPECT_TRUE(Logged("MessageBox(\"Error writing file.").empty()) << "a failed run reports its own code";
   EXPECT_EQ(AideLog().find("PltInstallFile"), std::string::npos);
   EXPECT_EQ(c_->areas().Count(), 0);

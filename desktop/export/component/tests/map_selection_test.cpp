@@ -40,7 +40,7 @@ LONG Packed(int x, int y) {
 // The named operations the component calls, recorded where a case needs
 // them.
 struct RecordingOperations final : ExportOperations {
-  explicit RecordingOperations(Log* log) : log(log) {}
+  explicit RecordingOperations(Log* into) : log(into) {}
   void DeleteAreaByIndex(Component&, LONG index, bool file) override {
     log->push_back("delete area " + std::to_string(index) + (file ? " with file" : ""));
   }

@@ -453,7 +453,9 @@ TEST_F(RasterExport, Codes) {
     EXPECT_EQ(RunRasterExport(*c_, area, k.emptyName ? "" : "Vaduz", &size), k.code);
     EXPECT_EQ(Joined(drawing_->calls), k.drawn);
     EXPECT_EQ(fs::exists(Device("Vaduz.PDB")), k.code == 0);
-    if (k.code != 0) EXPECT_EQ(size, -1);
+    if (k.code != 0) {
+      EXPECT_EQ(size, -1);
+    }
     ExpectHostRestored();
     const auto centred = std::count_if(F().log().begin(), F().log().end(), [](const std::string& l) {
       return l.rfind("Map2D_Set_ViewRect", 0) == 0;

@@ -26,7 +26,7 @@ struct Counted {
 
 // A host object that takes numbered requests: the items' data object.
 struct FakeItems : IVantrel_HostRequests, Counted {
-  explicit FakeItems(Log* log) : log(log) {}
+  explicit FakeItems(Log* into) : log(into) {}
   HRESULT QueryInterface(REFIID iid, void** out) override {
     if (iid != IID_IUnknown && iid != IID_IVantrel_HostRequests) return E_NOINTERFACE;
     *out = this;
@@ -57,7 +57,7 @@ struct FakeItems : IVantrel_HostRequests, Counted {
 
 // A host tool with its control.
 struct FakeTool : IVantrel_ToolControl, Counted {
-  explicit FakeTool(Log* log, IUnknown* connection) : log(log), connection(connection) {}
+  explicit FakeTool(Log* into, IUnknown* given) : log(into), connection(given) {}
   HRESULT QueryInterface(REFIID iid, void** out) override {
     if (iid != IID_IUnknown && iid != IID_IVantrel_ToolControl) return E_NOINTERFACE;
     *out = this;

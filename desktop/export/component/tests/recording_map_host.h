@@ -24,7 +24,7 @@ inline std::string At(POINT p) { return std::to_string(p.x) + "," + std::to_stri
 
 // A view: its frame and its one connection point (target events).
 struct FakeView : IVantrel_ViewFrame, IConnectionPointContainer, IConnectionPoint, Counted {
-  FakeView(Log* log, std::string name) : log(log), name(std::move(name)) {}
+  FakeView(Log* into, std::string viewName) : log(into), name(std::move(viewName)) {}
   HRESULT QueryInterface(REFIID iid, void** out) override {
     *out = nullptr;
     if (iid == IID_IUnknown || iid == IID_IVantrel_ViewFrame)
@@ -97,7 +97,7 @@ struct FakeView : IVantrel_ViewFrame, IConnectionPointContainer, IConnectionPoin
 
 // A view-list entry: its views by name.
 struct FakeEntry : IVantrel_NamedView, Counted {
-  FakeEntry(Log* log, CLSID viewClass, std::string label) : log(log), viewClass(viewClass), label(std::move(label)) {}
+  FakeEntry(Log* into, CLSID ofClass, std::string text) : log(into), viewClass(ofClass), label(std::move(text)) {}
   HRESULT QueryInterface(REFIID iid, void** out) override {
     *out = nullptr;
     if (iid != IID_IUnknown && !(iid == IID_IVantrel_NamedView && named)) return E_NOINTERFACE;
@@ -134,7 +134,7 @@ struct FakeEntry : IVantrel_NamedView, Counted {
 
 // The tab's control: the commands it is sent, and its state.
 struct FakeControl : IVantrel_KelvoExport_Control, Counted {
-  explicit FakeControl(Log* log) : log(log) {}
+  explicit FakeControl(Log* into) : log(into) {}
   HRESULT QueryInterface(REFIID iid, void** out) override {
     *out = nullptr;
     if (iid != IID_IUnknown && iid != IID_IVantrel_KelvoExport_Control) return E_NOINTERFACE;

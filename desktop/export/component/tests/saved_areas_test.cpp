@@ -203,7 +203,9 @@ TEST_F(SavedAreas, ZoomShowsAndListsTheLevelsAreas) {
     ASSERT_EQ(c_->KelvoExport_Component_Message(component_command::kZoom, Variant::I4(k.zoom), Variant(), &result),
               S_OK);
     EXPECT_EQ(LogHas("Map2D_Set_ViewRect"), k.viewRect != nullptr) << k.hostLevel;
-    if (k.viewRect) EXPECT_TRUE(LogHas(k.viewRect)) << k.hostLevel;
+    if (k.viewRect) {
+      EXPECT_TRUE(LogHas(k.viewRect)) << k.hostLevel;
+    }
   }
   // The last case: level 10; the preview takes its size and the page
   // shows it before the list.

@@ -46,7 +46,9 @@ class FindResult : public ::testing::Test {
     r = static_cast<IZtFindResult3*>(p);
   }
   void TearDown() override {
-    if (r) EXPECT_EQ(r->Release(), 0u);
+    if (r) {
+      EXPECT_EQ(r->Release(), 0u);
+    }
     EXPECT_EQ(CKelvoExportApp::Lock().Count(), 0);
   }
   std::string Text(HRESULT (IZtFindResult3::*get)(BSTR*), HRESULT expected = S_OK) {

@@ -103,7 +103,9 @@ TEST_F(PageKeysTest, TabTable) {
     EXPECT_EQ(page_->KeyDown(controls_[c.at], VK_TAB, c.shift, c.ctrl), c.consumed);
     EXPECT_EQ(GetFocus(), controls_[c.focusAfter >= 0 ? c.focusAfter : c.at]);
     EXPECT_EQ(HostCalls(), c.calls);
-    if (c.focusAfter >= 0) EXPECT_EQ(page_->focused, std::vector<HWND>{controls_[c.focusAfter]});
+    if (c.focusAfter >= 0) {
+      EXPECT_EQ(page_->focused, std::vector<HWND>{controls_[c.focusAfter]});
+    }
     TearDown();
     controls_.clear();
     dialog_ = nullptr;

@@ -219,7 +219,9 @@ TEST(PathCombine, NullWhenTheJoinDoesNotFit) {
     Buffer dest("");
     char* result = PathCombineDbcs(dest.data(), c.folder.c_str(), c.file.c_str());
     EXPECT_EQ(result != nullptr, c.fits);
-    if (result != nullptr) EXPECT_LT(std::strlen(result), kPathMax);
+    if (result != nullptr) {
+      EXPECT_LT(std::strlen(result), kPathMax);
+    }
   }
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 // A host that has the map interface or not, and counts its references.
 struct FakeHost : IUnknown {
-  explicit FakeHost(bool withMap) : withMap(withMap) {}
+  explicit FakeHost(bool offersMap) : withMap(offersMap) {}
   HRESULT QueryInterface(REFIID iid, void** out) override {
     *out = nullptr;
     if (iid == IID_IUnknown || (withMap && iid == IID_IVantrel_Map2D_Get)) {

@@ -72,7 +72,9 @@ TEST_F(ExportResources, TheTemplatesAreArial8ChildrenOfTheirSizes) {
       EXPECT_GE(item.x, 0) << item.id;
       EXPECT_LE(item.x + item.cx, d.cx) << item.id;
       const bool dropDown = item.className == WC_COMBOBOXEX;  // its height is the open list's
-      if (!dropDown) EXPECT_LE(item.y + item.cy, d.cy) << item.id;
+      if (!dropDown) {
+        EXPECT_LE(item.y + item.cy, d.cy) << item.id;
+      }
     }
   }
 }
@@ -106,14 +108,17 @@ void ExpectControls(const DialogTemplate& t, const std::vector<Control>& expecte
     EXPECT_EQ(item.id, c.id);
     EXPECT_EQ(KindOf(item), c.kind);
     if (c.kind != Kind::DropDownList && c.kind != Kind::EditableDropDown && c.kind != Kind::ReadOnlyEdit &&
-        c.kind != Kind::InfoBox)
+        c.kind != Kind::InfoBox) {
       EXPECT_EQ(item.text, c.text);
+    }
     EXPECT_EQ((item.style & WS_TABSTOP) != 0, c.tabStop);
     if (c.kind == Kind::ReadOnlyEdit || c.kind == Kind::InfoBox) {
       EXPECT_NE(item.style & ES_READONLY, 0u);
       EXPECT_NE(item.exStyle & WS_EX_CLIENTEDGE, 0u);
     }
-    if (c.kind == Kind::InfoBox) EXPECT_NE(item.style & WS_VSCROLL, 0u);
+    if (c.kind == Kind::InfoBox) {
+      EXPECT_NE(item.style & WS_VSCROLL, 0u);
+    }
   }
 }
 
