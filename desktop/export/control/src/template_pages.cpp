@@ -8,26 +8,13 @@
 namespace {
 
 template <int ID>
-class TemplatePage final : public CKelvoExport_SubTabControl<ID> {
+class TemplatePage final : public CKelvoExport_QuietPage<CKelvoExport_SubTabControl<ID>> {
  public:
-  TemplatePage(ExportPageKind kind, CKelvoExport_Control* owner) : CKelvoExport_SubTabControl<ID>(owner), kind_(kind) {}
+  TemplatePage(ExportPageKind kind, CKelvoExport_Control* owner)
+      : CKelvoExport_QuietPage<CKelvoExport_SubTabControl<ID>>(owner), kind_(kind) {}
 
   ExportPageKind Kind() const override { return kind_; }
   void ApplyState(const ControlState&) override {}
-  ExportPageState ReadState() const override { return {}; }
-  void Refresh(LONG) override {}
-  void SetInformationText(const std::string&) override {}
-  void ShowExportError(LONG) override {}
-  void AppendInformationText(const std::string&) override {}
-  void SetProgress(LONG) override {}
-  void SetProgressRange(LONG, LONG) override {}
-  void StopWaiting() override {}
-  void SetUnitSystem(LONG) override {}
-  void SelectFile(LONG) override {}
-  void ClearFileList() override {}
-  void AddFile(const std::string&, LONG) override {}
-  void SetSelectCheck(LONG) override {}
-  void ShowAreaSize(double, double) override {}
 
  private:
   ExportPageKind kind_;

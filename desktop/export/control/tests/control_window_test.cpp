@@ -282,25 +282,11 @@ TEST_F(ControlWindow, RefreshSendsTheNormalFontToEachDirectChild) {
 
 // A tab page over the device page's template: its four check boxes and
 // button are its tab stops.
-class DevicePage final : public CKelvoExport_SubTabControl<0xD5> {
+class DevicePage final : public CKelvoExport_QuietPage<CKelvoExport_SubTabControl<0xD5>> {
  public:
-  using CKelvoExport_SubTabControl::CKelvoExport_SubTabControl;
+  using CKelvoExport_QuietPage::CKelvoExport_QuietPage;
   ExportPageKind Kind() const override { return ExportPageKind::Export; }
   void ApplyState(const ControlState&) override {}
-  ExportPageState ReadState() const override { return {}; }
-  void Refresh(LONG) override {}
-  void SetInformationText(const std::string&) override {}
-  void ShowExportError(LONG) override {}
-  void AppendInformationText(const std::string&) override {}
-  void SetProgress(LONG) override {}
-  void SetProgressRange(LONG, LONG) override {}
-  void StopWaiting() override {}
-  void SetUnitSystem(LONG) override {}
-  void SelectFile(LONG) override {}
-  void ClearFileList() override {}
-  void AddFile(const std::string&, LONG) override {}
-  void SetSelectCheck(LONG) override {}
-  void ShowAreaSize(double, double) override {}
 };
 
 // The tab page answers the host with the control's cookies, and Shift+Tab

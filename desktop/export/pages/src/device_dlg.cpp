@@ -42,7 +42,7 @@ constexpr TabOrderRow kTabOrder[] = {
 }  // namespace
 
 CDeviceDlg::CDeviceDlg(CKelvoExport_Control* owner)
-    : CKelvoExport_TablePage<213>(owner, kToolTips, kTabOrder) {}
+    : CKelvoExport_QuietPage(owner, kToolTips, kTabOrder) {}
 
 CDeviceDlg::~CDeviceDlg() {
   DestroyPageWindow();

@@ -15,7 +15,7 @@
 #include "export/pages/table_page.h"
 #include "handheld/handheldsettings.h"
 
-class CDeviceDlg final : public CKelvoExport_TablePage<213> {
+class CDeviceDlg final : public CKelvoExport_QuietPage<CKelvoExport_TablePage<213>> {
  public:
   // `owner` null: the page has no settings and every handler fails.
   explicit CDeviceDlg(CKelvoExport_Control* owner);
@@ -27,20 +27,8 @@ class CDeviceDlg final : public CKelvoExport_TablePage<213> {
   // --- ExportPage: the state refreshes the page; no command applies -------------------
   ExportPageKind Kind() const override { return ExportPageKind::Export; }
   void ApplyState(const ControlState&) override { Refresh(); }
-  ExportPageState ReadState() const override { return {}; }
-  void Refresh(LONG) override {}
-  void SetInformationText(const std::string&) override {}
-  void ShowExportError(LONG) override {}
-  void AppendInformationText(const std::string&) override {}
-  void SetProgress(LONG) override {}
-  void SetProgressRange(LONG, LONG) override {}
-  void StopWaiting() override {}
-  void SetUnitSystem(LONG) override {}
-  void SelectFile(LONG) override {}
-  void ClearFileList() override {}
-  void AddFile(const std::string&, LONG) override {}
-  void SetSelectCheck(LONG) override {}
-  void ShowAreaSize(double, double) override {}
+  // Its own Refresh() below fills the controls; the command form does nothing.
+  using CKelvoExport_QuietPage::Refresh;
 
   // --- The template's hooks ------------------------------------------------------------
   void InitControls() override;

@@ -41,3 +41,27 @@ class CKelvoExport_SubTabControl : public VantrelSubDialog2<ID, CKelvoExport_Con
   void FocusFirstTabStop() override { this->MoveTo(this->FirstControl()); }
   void FocusLastTabStop() override { this->MoveTo(this->LastControl()); }
 };
+
+// A page that carries out none of the component's commands (the device
+// options page, a page shown from its template alone): each command is
+// taken and ignored, and its state is empty.
+template <class Page>
+class CKelvoExport_QuietPage : public Page {
+ public:
+  using Page::Page;
+
+  ExportPageState ReadState() const override { return {}; }
+  void Refresh(LONG) override {}
+  void SetInformationText(const std::string&) override {}
+  void ShowExportError(LONG) override {}
+  void AppendInformationText(const std::string&) override {}
+  void SetProgress(LONG) override {}
+  void SetProgressRange(LONG, LONG) override {}
+  void StopWaiting() override {}
+  void SetUnitSystem(LONG) override {}
+  void SelectFile(LONG) override {}
+  void ClearFileList() override {}
+  void AddFile(const std::string&, LONG) override {}
+  void SetSelectCheck(LONG) override {}
+  void ShowAreaSize(double, double) override {}
+};
