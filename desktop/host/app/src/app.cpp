@@ -693,7 +693,13 @@ LRESULT App::MapMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   // holding the map, then to the pan.
   if (msg == WM_LBUTTONDOWN) SetFocus(hwnd);
   if (mouse && msg != WM_MOUSEWHEEL && !dragging_) {
-    if (framework_->CapturedMouse(static_cast<LONG>(msg), static_cast<LONG>(wParam), p)) {
+    // The map window holds the mouse while the button is down, as for its
+    // own drags: the sink draws its rubber band on the window holding it,
+    // and the pointer may leave the view mid-drag.
+    if (msg == WM_LBUTTONDOWN && framework_->Captured()) SetCapture(hwnd);
+    const bool taken = framework_->CapturedMouse(static_cast<LONG>(msg), static_cast<LONG>(wParam), p);
+    if (msg == WM_LBUTTONUP && GetCapture() == hwnd) ReleaseCapture();
+    if (taken) {
       if (msg == WM_MOUSEMOVE) ShowPointer(p);
       return 0;
     }
