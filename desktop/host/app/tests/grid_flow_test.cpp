@@ -81,6 +81,14 @@ class GridFlow : public hostapp_test::GridProgram {
     return app_->read<HWND>(
         [files] { return reinterpret_cast<HWND>(SendMessageW(files, CBEM_GETEDITCONTROL, 0, 0)); });
   }
+  // An entry of one of the page's extended combo boxes chosen, as a person
+  // chooses it in the box's own list.
+  void Choose(int id, int index) {
+    HWND box = Item(id);
+    app_->choose(app_->read<HWND>([box] { return reinterpret_cast<HWND>(SendMessageW(box, CBEM_GETCOMBOCONTROL, 0, 0)); }),
+                 index);
+    app_->waitIdle();
+  }
   // A person's click in the middle of a page control.
   void Press(int id) {
     HWND w = Item(id);
@@ -181,44 +189,161 @@ TEST_F(GridFlow, APersonExportsCellsOfTheGrid) {
     GetClientRect(app->MapView(), &r);
     app->ZoomAbout(12, POINT{r.right / 2, r.bottom / 2});
   });
+
+  // 1. The tab: the alternate page, and the grid of level 10 on the map.
   app_->run([] { hostapp::Running()->ChooseTab(kExportTab); });
   app_->waitIdle();
-  const testing_image::Image start = Shot("1-tab");
+  const testing_image::Image start = Shot("1-grid");
   EXPECT_EQ(Text(Item(kFilesLevel)), "Files at zoom level 10");
   const geoPoint centre = app_->read<geoPoint>([] { return hostapp::Running()->Host().map().GetCenter(); });
-  // The grid corner nearest the middle, and the cells named from it.
+  // The grid's corner nearest the middle; cells are named from it.
   const Cell k{(centre.x + kStep / 2) / kStep, (centre.y + kStep / 2) / kStep};
   auto at = [k](std::int64_t dc, std::int64_t dr) { return Cell{k.column + dc, k.row + dr}; };
-  const POINT corner = Corner(k);
-  std::printf("corner %ld,%ld\n", static_cast<long>(corner.x), static_cast<long>(corner.y));
+  {
+    // The grid's lines run through the corner (a line is a pixel wide).
+    const POINT c = Corner(k);
+    const std::uint32_t line = start.At(c.x, c.y + 20);
+    EXPECT_EQ(line, start.At(c.x + 20, c.y)) << "both lines in one colour";
+    EXPECT_NE(line, start.At(c.x + 3, c.y + 20)) << "beside the line the map";
+  }
 
+  // 2. The select tool captures the view.
   Press(kSelectTool);
   EXPECT_TRUE(app_->read<bool>([] { return hostapp::Running()->Framework().Captured(); }));
 
-  // 25 pixels: no band; the button comes up as a click on the cell.
+  // 3. (18, 18) is 25 pixels: no band, and the button comes up as a click,
+  // which selects the cell under it.
   const Cell lone = at(1, -3);
-  const POINT a0{Middle(lone).x - 9, Middle(lone).y - 9};
-  Down(a0);
-  MoveHeld(POINT{a0.x + 18, a0.y + 18});
-  EXPECT_EQ(MapDifferences(start, Shot("2-short-drag")), 0) << "no band within 25 pixels";
-  Up(POINT{a0.x + 18, a0.y + 18});
-  Shot("3-short-drag-done");
-  for (const auto& r : Selected())
-    std::printf("sel %u %u %u %u\n", std::get<0>(r), std::get<1>(r), std::get<2>(r), std::get<3>(r));
-  std::printf("info: %s\n", Info().c_str());
+  const POINT a{Middle(lone).x - 9, Middle(lone).y - 9};
+  Down(a);
+  MoveHeld(POINT{a.x + 18, a.y + 18});
+  EXPECT_EQ(MapDifferences(start, Shot("2-25-pixels")), 0) << "no band within 25 pixels";
+  Up(POINT{a.x + 18, a.y + 18});
+  EXPECT_EQ(Selected(), (std::set{Tuple(RectOf(lone))}));
 
-  // 26 pixels across the corner: a band, then the four cells round it.
-  const POINT b0{corner.x - 9, corner.y - 9};
-  Down(b0);
-  MoveHeld(POINT{b0.x + 18, b0.y + 19});
-  const testing_image::Image banded = Shot("4-band");
-  EXPECT_GT(MapDifferences(start, banded), 0) << "the band shows past 25 pixels";
-  Up(POINT{b0.x + 18, b0.y + 19});
-  Shot("5-band-done");
-  for (const auto& r : Selected())
-    std::printf("sel %u %u %u %u\n", std::get<0>(r), std::get<1>(r), std::get<2>(r), std::get<3>(r));
-  std::printf("info: %s\n", Info().c_str());
-  (void)kLevelBox; (void)kClearAll; (void)kSave; (void)kDelete;
+  // 4. (18, 19) is 26: the band shows, and the four cells round the corner
+  // under it are selected.
+  const testing_image::Image one = Shot("3-one-cell");
+  const POINT b{Corner(k).x - 9, Corner(k).y - 9};
+  Down(b);
+  MoveHeld(POINT{b.x + 18, b.y + 19});
+  const testing_image::Image band = Shot("4-26-pixels");
+  EXPECT_GT(MapDifferences(one, band), 0) << "the band shows past 25 pixels";
+  EXPECT_NE(band.At(b.x + 10, b.y), one.At(b.x + 10, b.y)) << "its top side";
+  EXPECT_NE(band.At(b.x, b.y + 10), one.At(b.x, b.y + 10)) << "its left side";
+  Up(POINT{b.x + 18, b.y + 19});
+  std::set expected{Tuple(RectOf(lone)), Tuple(RectOf(at(-1, -1))), Tuple(RectOf(at(0, -1))),
+                    Tuple(RectOf(at(-1, 0))), Tuple(RectOf(at(0, 0)))};
+  EXPECT_EQ(Selected(), expected);
+
+  // 5. Reversed, from the south-east up to the north-west across the next
+  // corner east: its four cells join.
+  const POINT c2 = Corner(at(2, 0));
+  app_->mouseDrag(c2.x + 14, c2.y + 14, c2.x - 14, c2.y - 14, 4, MK_LBUTTON);
+  app_->waitIdle();
+  for (const Cell cell : {at(1, -1), at(2, -1), at(1, 0), at(2, 0)}) expected.insert(Tuple(RectOf(cell)));
+  EXPECT_EQ(Selected(), expected);
+
+  // 6. A band drawn twice, then Escape: it is gone, the map's pixels as
+  // they were, and nothing is selected when the button comes up.
+  const testing_image::Image before = Shot("5-nine-cells");
+  const POINT d = Middle(at(-1, 3));
+  Down(d);
+  MoveHeld(POINT{d.x + 30, d.y + 30});
+  MoveHeld(POINT{d.x + 45, d.y + 40});
+  EXPECT_GT(MapDifferences(before, Shot("6-band-twice")), 0);
+  app_->key(VK_ESCAPE);
+  EXPECT_EQ(MapDifferences(before, Shot("7-escaped")), 0) << "the band leaves no pixel behind";
+  Up(POINT{d.x + 45, d.y + 40});
+  EXPECT_EQ(Selected(), expected) << "an escaped drag selects nothing";
+  EXPECT_EQ(MapDifferences(before, Shot("8-released")), 0);
+
+  // 7. A click takes the lone cell away (the count line says so), a second
+  // one selects it again.
+  app_->click(Middle(lone).x, Middle(lone).y);
+  app_->waitIdle();
+  std::set<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>> eight = expected;
+  eight.erase(Tuple(RectOf(lone)));
+  EXPECT_EQ(Selected(), eight);
+  EXPECT_EQ(Info().rfind("You have 8 rectangle(s) currently selected.\r\n\r\n", 0), 0u) << Info();
+  app_->click(Middle(lone).x, Middle(lone).y);
+  app_->waitIdle();
+  EXPECT_EQ(Selected(), expected);
+
+  // 8. Save: "Exported Map-Map.PDB", whose level 10 tiles are the cells
+  // merged (the lone cell, and the 4 x 2 block), listed first.
+  Press(kSave);
+  const std::filesystem::path file = MapsFolder() / "Exported Map-Map.PDB";
+  ASSERT_TRUE(std::filesystem::exists(file)) << Info();
+  Shot("9-saved");
+  EXPECT_EQ(Info().rfind("You have 9 rectangle(s) currently selected.\r\n\r\n", 0), 0u) << Info();
+  {
+    CKelvoExport_MapDrawData cells, merged;
+    for (const auto& [x0, y0, x1, y1] : expected) cells.AddArea(geoRect{x0, y0, x1, y1}, nullptr, nullptr);
+    CopyMergedAreas(cells, merged);
+    ASSERT_EQ(merged.Count(), 2);
+    std::multiset<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>> want, got;
+    for (int i = 0; i < merged.Count(); ++i) want.insert(Tuple(merged.AreaAt(i).GetRect()));
+    geoRect whole{};
+    std::int32_t level = 0;
+    std::multimap<std::uint16_t, geoRect> tiles;
+    ASSERT_TRUE(GetMapFileTiles("C:\\Palm\\Maps\\Exported Map-Map.PDB", &whole, &level, &tiles));
+    EXPECT_EQ(level, 10);
+    for (auto [it, end] = tiles.equal_range(10); it != end; ++it) got.insert(Tuple(it->second));
+    EXPECT_EQ(got, want);
+  }
+  ASSERT_FALSE(Entries(Item(kFiles)).empty());
+  EXPECT_EQ(Entries(Item(kFiles)).front(), "Exported Map");
+
+  // 9. A level change clears the cells; back at 10 the files are those of
+  // level 10.
+  Choose(kLevelBox, 1);
+  EXPECT_TRUE(Selected().empty()) << "a level change clears";
+  Choose(kLevelBox, 0);
+  EXPECT_EQ(Text(Item(kFilesLevel)), "Files at zoom level 10");
+  ASSERT_FALSE(Entries(Item(kFiles)).empty());
+
+  // 10. Choosing the file selects its cells again, and the view shows the
+  // whole map: the toolbar names the level it went to.
+  Choose(kFiles, 0);
+  EXPECT_EQ(Selected(), expected);
+  const int level = app_->read<int>([] { return hostapp::Running()->Host().map().GetMagnification(); });
+  HWND frame = app_->read<HWND>([] { return hostapp::Running()->Frame(); });
+  EXPECT_EQ(Text(app_->read<HWND>([frame] { return GetDlgItem(frame, hostapp::kLevel); })),
+            "Level " + std::to_string(level));
+  Shot("10-chosen");
+
+  // 11. Shown again, the tab gets the page's state back, the file chosen
+  // in it: choosing it so asks for no cells (they stay cleared).
+  Press(kClearAll);
+  EXPECT_TRUE(Selected().empty());
+  app_->run([] { hostapp::Running()->ChooseTab(0); });
+  app_->run([] { hostapp::Running()->ChooseTab(kExportTab); });
+  app_->waitIdle();
+  EXPECT_EQ(Text(FilesEdit()), "Exported Map");
+  EXPECT_TRUE(Selected().empty()) << "applying a state chose the file without asking for its cells";
+
+  // 12. Delete: No keeps the file, Yes deletes it, and then it is missing.
+  Press(kDelete);
+  ASSERT_TRUE(app_->topModal().has_value());
+  EXPECT_EQ(app_->topModal()->caption, u"Confirm Delete");
+  app_->answer(IDNO, u"C:\\Palm\\Maps\\Exported Map-Map.PDB");
+  EXPECT_TRUE(std::filesystem::exists(file));
+  const std::string kept = "Deletion cancelled.";
+  EXPECT_EQ(Info().substr(Info().size() - std::min(Info().size(), kept.size())), kept) << Info();
+  Press(kDelete);
+  ASSERT_TRUE(app_->topModal().has_value());
+  app_->answer(IDYES, u"C:\\Palm\\Maps\\Exported Map-Map.PDB");
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_NE(Info().find("\"Exported Map-Map.pdb\" deleted."), std::string::npos) << Info();
+  EXPECT_TRUE(Entries(Item(kFiles)).empty());
+  HWND edit = FilesEdit();
+  app_->run([edit] { SetWindowTextW(edit, u"Exported Map"); });
+  Press(kDelete);
+  EXPECT_FALSE(app_->topModal().has_value()) << "nothing to ask about";
+  EXPECT_NE(Info().find("File delete failed. The file named \"Exported Map-Map.pdb\" was not found."),
+            std::string::npos)
+      << Info();
 }
 
 }  // namespace
