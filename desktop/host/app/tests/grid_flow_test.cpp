@@ -84,8 +84,9 @@ class GridFlow : public hostapp_test::GridProgram {
   // chooses it in the box's own list.
   void Choose(int id, int index) {
     HWND box = Item(id);
-    app_->choose(app_->read<HWND>([box] { return reinterpret_cast<HWND>(SendMessageW(box, CBEM_GETCOMBOCONTROL, 0, 0)); }),
-                 index);
+    HWND list =
+        app_->read<HWND>([box] { return reinterpret_cast<HWND>(SendMessageW(box, CBEM_GETCOMBOCONTROL, 0, 0)); });
+    app_->choose(list, index);
     app_->waitIdle();
   }
   // A person's click in the middle of a page control.
