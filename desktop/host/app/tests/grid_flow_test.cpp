@@ -80,13 +80,9 @@ class GridFlow : public hostapp_test::GridProgram {
     return app_->read<HWND>(
         [files] { return reinterpret_cast<HWND>(SendMessageW(files, CBEM_GETEDITCONTROL, 0, 0)); });
   }
-  // An entry of one of the page's extended combo boxes chosen, as a person
-  // chooses it in the box's own list.
+  // An entry of one of the page's combo boxes chosen in its list.
   void Choose(int id, int index) {
-    HWND box = Item(id);
-    HWND list =
-        app_->read<HWND>([box] { return reinterpret_cast<HWND>(SendMessageW(box, CBEM_GETCOMBOCONTROL, 0, 0)); });
-    app_->choose(list, index);
+    app_->choose(Item(id), index);
     app_->waitIdle();
   }
   // A person's click in the middle of a page control.
