@@ -583,6 +583,7 @@ class WideChain {
   static constexpr int kPad = 8;
   static constexpr int kNone = 1 << 30;
   static constexpr int kNoRow = INT32_MIN;
+  using PixelQuad = std::uint32_t __attribute__((vector_size(16)));  // four pixels
 
   // The open run of a chain, walk row y's pixels [a, b], and the way the
   // chain's rows go (1 down, -1 up, 0 not yet known); y is kNoRow while no
@@ -860,36 +861,7 @@ class WideChain {
     const int first = std::max(low + f, t_.top), last = std::min(high + f + W - 1, t_.bottom - 1);
     if (first > last) return;
     const Bitmap& bmp = pix_.b;
-    const std::ptrdiff_t pitch = bmp.pitch;
-    const PixelQuad vv = {v_, v_, v_, v_};
-    // Target row `row` is reached by walk rows row - f - r, r = 0 .. W - 1.
-    // Four target rows are worked out at once, as vectors of their runs'
-    // ends (the last block reads a few rows past the chain, which the padding
-    // holds, and draws only its own rows).
-    using Ends = int __attribute__((vector_size(16)));
-    auto load = [](const int* at) {
-      Ends e;
-      std::memcpy(&e, at, sizeof e);
-      return e;
-    };
-    auto rows = [&](int from, int to) {
-      std::uint32_t* line = bmp.Row(from);
-      for (int row = from; row <= to; row += 4) {
-        Ends a = load(runLo + (row - f)) + dlo[0];
-        Ends b = load(runHi + (row - f)) + dhi[0];
-        for (int r = 1; r < W; ++r) {
-          const Ends l = load(runLo + (row - f - r)) + dlo[r];
-          const Ends h = load(runHi + (row - f - r)) + dhi[r];
-          a = l < a ? l : a;
-          b = h > b ? h : b;
-        }
-        const Ends lefts = {left, left, left, left}, rights = {right, right, right, right};
-        a = a < lefts ? lefts : a;
-        b = b > rights ? rights : b;
-        const int n = std::min(4, to - row + 1);
-        for (int k = 0; k < n; ++k, line += pitch) StoreSpan(line, a[k], b[k], vv);
-      }
-    };
+    auto rows = [&](int from, int to) { LayRows<W>(runLo, runHi, from, to, left, right, bmp.Row(from), bmp.pitch, v_); };
     const int middleFrom = std::max(low + f + W - 1, first), middleTo = std::min(high + f, last);
     if (same && middleFrom <= middleTo) {
       if (first < middleFrom) rows(first, middleFrom - 1);
@@ -905,6 +877,70 @@ class WideChain {
       return;
     }
     rows(first, last);
+  }
+
+  // Target rows [from, to] of a chain's fill (see FillRows), `line` the
+  // first of them. Four rows are worked out at once, as vectors of their
+  // runs' ends (the last block reads a few rows past the chain, which the
+  // padding holds, and draws only its own rows). Everything the loop needs
+  // is a parameter or a constant, so that it stays in registers: the dot's
+  // rows are known when compiling, and a square dot (widths 2 and 3) takes
+  // its offsets once, after the runs' ends are folded.
+  template <int W>
+  __attribute__((noinline)) static void LayRows(const int* runLo, const int* runHi, int from, int to, int left,
+                                                int right, std::uint32_t* line, std::ptrdiff_t pitch,
+                                                std::uint32_t v) {
+    static constexpr DotRows kDot = kDots[W];
+    constexpr int f = kDot.first;
+    constexpr bool square = [] {
+      for (int r = 1; r < W; ++r) {
+        if (kDot.lo[r] != kDot.lo[0] || kDot.hi[r] != kDot.hi[0]) return false;
+      }
+      return true;
+    }();
+    using Ends = int __attribute__((vector_size(16)));
+    auto load = [](const int* at) {
+      Ends e;
+      std::memcpy(&e, at, sizeof e);
+      return e;
+    };
+    const Ends lefts = {left, left, left, left}, rights = {right, right, right, right};
+    const PixelQuad vv = {v, v, v, v};
+    for (int row = from; row <= to; row += 4) {
+      // Target row `row` is reached by walk rows row - f - r, r = 0 .. W - 1.
+      const int* const lo = runLo + (row - f);
+      const int* const hi = runHi + (row - f);
+      Ends a, b;
+      if constexpr (square) {
+        a = load(lo);
+        b = load(hi);
+        for (int r = 1; r < W; ++r) {
+          const Ends l = load(lo - r), h = load(hi - r);
+          a = l < a ? l : a;
+          b = h > b ? h : b;
+        }
+        a += kDot.lo[0];
+        b += kDot.hi[0];
+      } else {
+        a = load(lo) + kDot.lo[0];
+        b = load(hi) + kDot.hi[0];
+        for (int r = 1; r < W; ++r) {
+          const Ends l = load(lo - r) + kDot.lo[r], h = load(hi - r) + kDot.hi[r];
+          a = l < a ? l : a;
+          b = h > b ? h : b;
+        }
+      }
+      a = a < lefts ? lefts : a;
+      b = b > rights ? rights : b;
+      int as[4], bs[4];
+      std::memcpy(as, &a, sizeof as);
+      std::memcpy(bs, &b, sizeof bs);
+      if (to - row >= 3) {
+        for (int k = 0; k < 4; ++k, line += pitch) StoreSpan(line, as[k], bs[k], vv);
+      } else {
+        for (int k = 0; k <= to - row; ++k, line += pitch) StoreSpan(line, as[k], bs[k], vv);
+      }
+    }
   }
 
   // Whether walk rows [from, to] all hold the run [a, b]: four rows a
@@ -931,7 +967,6 @@ class WideChain {
   // Columns [a, b] of a row (none when b < a). A street's spans are a few
   // pixels long: those of 4 to 8 pixels are two stores of four pixels, of 2
   // or 3 two of two, overlapping as they must.
-  using PixelQuad = std::uint32_t __attribute__((vector_size(16)));
   static void StoreSpan(std::uint32_t* line, int a, int b, PixelQuad v4) {
     const int n = b - a + 1;
     std::uint32_t* p = line + a;
