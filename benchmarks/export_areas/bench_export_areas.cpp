@@ -46,6 +46,8 @@ struct Scene {
     if (!host.AddExtract(QARN_OSM_EXTRACT, config, &error)) return;
     host.map().SetMagnification(14);
     framework = std::make_unique<host::HostFramework>(host);
+    // The export's tab is up: the view shows its selection's outlines.
+    framework->ShowDisplayItem(0x11850410, true);
     void* p = nullptr;
     if (!QueryHostInterface(framework->framework(), IID_IVantrel_Map2D_Set, &p)) return;
     view = static_cast<IUnknown*>(p);

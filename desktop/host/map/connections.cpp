@@ -113,6 +113,7 @@ int DrawConnection(ztDataConnection& connection, const HostMap& map, HDC dc, con
   if (connection.BeginQuery(&query, 0, &params) != 0) return 0;
   int drawn = 0;
   for (int k = 0; k < kMaxItems && connection.NextItem(0) == 0; ++k) {
+    if (!map.ShowsClass(result.classCode)) continue;
     if (const std::int32_t* record = ComponentStyle(result.classCode)) {
       const int n = std::min(result.pointCount, kPointRoom);
       std::vector<POINT> device;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "host/connection_drawing.h"
 #include "render.h"
@@ -111,6 +112,19 @@ void HostMap::SetNamedSetting(HDC /*dc*/, const char* text, std::int32_t value) 
 void HostMap::SetNamedSetting(const std::string& text, std::int32_t value) {
   settingText_ = text.substr(0, 255);
   settingValue_ = value;
+}
+
+void HostMap::SetHiddenClasses(std::vector<std::uint32_t> families) {
+  hidden_ = std::move(families);
+  hidesComponentOutlines_ = std::any_of(hidden_.begin(), hidden_.end(), [](std::uint32_t family) {
+    return fcInFamily(kComponentOutlineClass, family);
+  });
+}
+
+bool HostMap::ShowsClass(std::uint32_t classCode) const {
+  for (std::uint32_t family : hidden_)
+    if (fcInFamily(classCode, family)) return false;
+  return !(hidesComponentOutlines_ && ComponentStyle(classCode) != nullptr);
 }
 
 std::uint32_t HostMap::UnitsPerPixel() const { return 1u << (24 - magnification_); }

@@ -78,7 +78,7 @@ void Renderer::Collect(const HostSource& source, ztFilter filter) {
     const Style* style = StyleOf(f.classCode);
     if (style == nullptr || level_ < style->minLevel || f.points.empty()) continue;
     if (filter != 0 && FilterCompare(filter, f.classCode) != 0) continue;
-    if (!Overlaps(source.BoxOf(i), extent_)) continue;
+    if (!Overlaps(source.BoxOf(i), extent_) || !map_.ShowsClass(f.classCode)) continue;
     items_.push_back(Item{&source, i, style});
   }
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ztfc/ztfc.h"
+
 namespace host {
 namespace {
 
@@ -67,6 +69,11 @@ const Entry kTable[] = {
 // Points of interest share one style.
 const Style kPointOfInterest{Layer::kPoint, 15, Rgb(200, 40, 40), Rgb(60, 20, 20), 1, 1, false, 70, 0};
 
+// Quadrangle borders (a data set of map sheets' outlines, any class of the
+// family): outlined, never filled, once a sheet is a few pixels wide.
+constexpr std::uint32_t kQuadrangleBorderFamily = 0x18840000;
+const Style kQuadrangleBorder{Layer::kArea, 8, Rgb(200, 110, 30), Rgb(200, 110, 30), 1, 1, false, 92, 5};
+
 }  // namespace
 
 const Style* StyleOf(std::uint32_t classCode) {
@@ -74,6 +81,7 @@ const Style* StyleOf(std::uint32_t classCode) {
     if (e.classCode == classCode) return &e.style;
   }
   if ((classCode >> 16) == 0x0881 && (classCode & 0xF000) != 0x5000) return &kPointOfInterest;
+  if (fcInFamily(classCode, kQuadrangleBorderFamily)) return &kQuadrangleBorder;
   return nullptr;
 }
 

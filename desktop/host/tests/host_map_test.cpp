@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -202,6 +203,32 @@ TEST_F(HostMapDraw, AddressesOnlyWhenTheSourceReturnsThem) {
   EXPECT_FALSE(RunOf("Mill Street")[0]->hasAddress);
 }
 
+// The view's hidden classes are families: every code under one is left
+// out of the drawing and of what map production picks; the rest stay as
+// they were, and an empty list shows everything again.
+TEST_F(HostMapDraw, HiddenClassFamiliesAreNeitherDrawnNorEmitted) {
+  auto classes = [&] {
+    map_.Draw(canvas_.dc(), RECT{0, 0, 1600, 1600});
+    std::vector<std::uint32_t> out;
+    for (const auto& p : map_.LastDraw()) out.push_back(p.classCode);
+    return out;
+  };
+  const std::vector<std::uint32_t> all = classes();
+  for (std::uint32_t family : {0x11070000u, 0x11071000u, 0x08810000u, 0x11840000u}) {
+    SCOPED_TRACE(std::to_string(family));
+    auto inFamily = [family](std::uint32_t c) { return fcInFamily(c, family); };
+    ASSERT_GT(std::count_if(all.begin(), all.end(), inFamily), 0);
+    map_.SetHiddenClasses({family});
+    const std::vector<std::uint32_t> shown = classes();
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(), inFamily), 0);
+    std::vector<std::uint32_t> rest;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(rest), [&](std::uint32_t c) { return !inFamily(c); });
+    EXPECT_EQ(shown, rest);
+  }
+  map_.SetHiddenClasses({});
+  EXPECT_EQ(classes(), all);
+}
+
 TEST_F(HostMapDraw, OnlyWhatTheViewShows) {
   map_.SetMagnification(8);  // residential streets are not drawn this far out
   EXPECT_TRUE(RunOf("Mill Street").empty());
@@ -275,6 +302,45 @@ TEST(ComponentStyles, AnAreaIsFilledAndOutlinedAsItsRecordSays) {
     EXPECT_EQ(GetPixel(canvas.dc(), 200, 240), RGB(255, 255, 255)) << c.what;  // outside
     map.RemoveDataSource(&area);
     ++classCode;
+  }
+}
+
+// What the view's hidden classes do to other connections' items: a
+// component's style class shows as a selection outline (0x11850410), so a
+// hidden family holding that class hides it; quadrangle borders are drawn
+// in their own style by family, from level 8 on.
+TEST(ComponentStyles, HiddenFamiliesHideConnectionItemsByWhatTheyShowAs) {
+  const std::int32_t record[6] = {0x0505A5, 3, 0, 3, 0xC8C8C8, 1};
+  constexpr std::uint32_t kComponentClass = 0x4F000101;
+  RegisterComponentStyle(kComponentClass, record);
+  struct Case {
+    const char* what;
+    std::uint32_t classCode;
+    std::vector<std::uint32_t> hidden;
+    bool drawn;
+  } cases[] = {
+      {"an area of a component", kComponentClass, {}, true},
+      {"its outlines hidden", kComponentClass, {0x11850410}, false},
+      {"a wider family hidden", kComponentClass, {0x11850000}, false},
+      {"the quadrangles hidden", kComponentClass, {0x18840000}, true},
+      {"a quadrangle border", 0x18840410, {}, true},
+      {"the border's family hidden", 0x18840410, {0x18840000}, false},
+      {"the outlines hidden", 0x18840410, {0x11850410}, true},
+      {"the grid is neither", 0x11101431, {0x11850410, 0x18840000}, true},
+  };
+  for (const Case& c : cases) {
+    HostMap map;
+    map.SetMagnification(12);
+    const std::uint32_t u = map.UnitsPerPixel();
+    OneArea area(c.classCode, geoRect{0x80000000u - 100 * u, 0x80000000u - 50 * u, 0x80000000u + 100 * u,
+                                      0x80000000u + 50 * u});
+    map.AddDataSource(&area);
+    map.SetHiddenClasses(c.hidden);
+    Canvas canvas(640, 480);
+    PatBlt(canvas.dc(), 0, 0, 640, 480, WHITENESS);
+    ASSERT_TRUE(map.Draw(canvas.dc(), RECT{0, 0, 640, 480}));
+    EXPECT_EQ(GetPixel(canvas.dc(), 220, 240) != RGB(255, 255, 255), c.drawn) << c.what;
+    map.RemoveDataSource(&area);
   }
 }
 

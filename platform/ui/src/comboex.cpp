@@ -248,8 +248,10 @@ LRESULT ComboExProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCDESTROY:
       return DropControlState<ComboEx>(hwnd, msg, wParam, lParam);
     default:
-      // The combo box messages are the inner combo's.
-      if (msg >= CB_LIMITTEXT && msg <= 0x0166 && s.combo) return SendMessageW(s.combo, msg, wParam, lParam);
+      // The combo box messages are the inner combo's, and so is a choice made
+      // in the open list (the test driver's kComboChoose).
+      if (((msg >= CB_LIMITTEXT && msg <= 0x0166) || msg == kComboChoose) && s.combo)
+        return SendMessageW(s.combo, msg, wParam, lParam);
       return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
 }

@@ -172,6 +172,11 @@ TEST_F(DesktopControls, DropDownListComboBoxExHasNoEdit) {
   SetFocus(other);
   EXPECT_EQ(g_told, (std::vector<std::string>{"command 228 3", "command 228 1", "command 228 4"}));
   EXPECT_EQ(SendMessageW(ex, CB_GETITEMDATA, SendMessageW(ex, CB_GETCURSEL, 0, 0), 0), 4);
+  // A choice sent to the extended box itself is its inner combo's.
+  g_told.clear();
+  SendMessageW(ex, platform::ui::kComboChoose, 0, 0);
+  EXPECT_EQ(g_told, (std::vector<std::string>{"command 228 1"}));
+  EXPECT_EQ(SendMessageW(ex, CB_GETCURSEL, 0, 0), 0);
 }
 
 // --- Tooltips ---------------------------------------------------------------------------

@@ -3,20 +3,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <vector>
 
-#include "component/host_lookup.h"
 #include "export/pages/export_page_texts.h"
 #include "export/pages/page_layout.h"
 #include "export/pages/page_services.h"
 #include "export/res/alt_export_page.h"
 #include "export/res/export_page.h"
 #include "export/res/resource.h"
-#include "platform/comptr.h"
 #include "platform/desktopctl.h"
-
-using platform::com::ComPtr;
 
 namespace {
 
@@ -36,31 +30,10 @@ enum : int {
   kInfo = IDC_ALT_INFORMATION,
 };
 
-constexpr LONG kNotDone = static_cast<LONG>(0x80004005u);
-constexpr LONG kOutOfMemory = static_cast<LONG>(0x8007000Eu);
-constexpr LONG kRefusedOverwrite = -10016;
-constexpr LONG kNameLengthError = -10011;
-constexpr LONG kRegistryError = -10019;
-constexpr LONG kNoPathError = -10020;
-constexpr LONG kSelectionGridError = -10021;
 // The component's answer to a delete the user said No to.
 constexpr LONG kDeleteCancelled = 1;
 constexpr char kExportedMap[] = "Exported Map";
 constexpr char kMapFileSuffix[] = "-Map.pdb";
-// Level kinds (the control state's zoom areas) of the two levels offered.
-constexpr LONG kKindMajorRoads = 3;
-constexpr LONG kKindAllRoads = 4;
-
-LONG LevelOfKind(LONG kind) {
-  switch (kind) {
-    case 0: return 4;
-    case 1: return 6;
-    case 2: return 8;
-    case 4: return 12;
-    default: return 10;
-  }
-}
-
 // The level a kind shows as in "Files at zoom level ...".
 const char* FilesLevelText(LONG kind) {
   switch (kind) {
@@ -104,7 +77,12 @@ constexpr TabOrderRow kTabOrder[] = {
     {kDelete, 1, RowTarget::kControl}, {kExchange, 1, RowTarget::kControl}, {kBrowse, 1, RowTarget::kControl},
 };
 
-OwnerDrawPainter Painter() { return OwnerDrawPainter(g_ownerDraw, std::size(g_ownerDraw)); }
+// The controls in the parts both exporting pages share. The name list
+// gates Save as the default button; names are cut at 27 characters, and the
+// selection grid's error has its own text.
+constexpr ExportingPageIds kShared = {.level = kLevel, .selectTool = kSelectTool, .name = kMapFile, .save = kSave,
+                                      .exchange = kExchange, .info = kInfo, .editGate = kMapFile,
+                                      .longestName = static_cast<int>(kMapNameCut), .gridErrors = true};
 
 // Sets `flag` for the life of the object.
 struct Raised {
@@ -119,7 +97,7 @@ struct Raised {
 // --- Construction and tables ----------------------------------------------------------------
 
 CAltExportDlg::CAltExportDlg(CKelvoExport_Control* owner)
-    : CKelvoExport_TablePage<228>(owner, kToolTips, kTabOrder) {}
+    : CKelvoExport_ExportingPage<228>(owner, kToolTips, kTabOrder, g_ownerDraw, kShared) {}
 
 CAltExportDlg::~CAltExportDlg() {
   // The window goes first, so the hooked windows inside the ComboBoxExes
@@ -148,39 +126,7 @@ const TabOrderRow* CAltExportDlg::TabOrderTable(std::size_t* count) {
 
 // --- Small helpers -----------------------------------------------------------------------------
 
-HWND CAltExportDlg::Item(int id) const { return this->window() ? GetDlgItem(this->window(), id) : nullptr; }
-
-HWND CAltExportDlg::NameEdit() const {
-  HWND c = Item(kMapFile);
-  return c ? reinterpret_cast<HWND>(SendMessageA(c, CBEM_GETEDITCONTROL, 0, 0)) : nullptr;
-}
-
-std::string CAltExportDlg::NameText(std::size_t limit) const {
-  HWND edit = NameEdit();
-  if (!edit) return {};
-  std::vector<char> text(limit + 1, '\0');
-  GetWindowTextA(edit, text.data(), static_cast<int>(text.size()));
-  return text.data();
-}
-
-void CAltExportDlg::SetNameText(const std::string& text) {
-  if (HWND edit = NameEdit()) SetWindowTextA(edit, text.c_str());
-}
-
-std::string CAltExportDlg::DatabasePath() const {
-  if (!settings_) return {};
-  char folder[kSettingsPathBytes] = {};
-  settings_->GetDatabasePath(folder, kSettingsCurrentDevice);
-  return folder;
-}
-
-std::string CAltExportDlg::LoadText(int id) const { return PageString(this->module(), id); }
-
-bool CAltExportDlg::selectOn() const { return Painter().Toggle(kSelectTool); }
-
-void CAltExportDlg::SetSelect(bool on) {
-  if (this->window()) Painter().SetToggle(this->window(), kSelectTool, on);
-}
+std::string CAltExportDlg::NameText(std::size_t limit) const { return WindowText(NameEdit(), limit); }
 
 void CAltExportDlg::ShowFolder() {
   if (HWND folder = Item(kFolder)) SetWindowTextA(folder, DatabasePath().c_str());
@@ -190,9 +136,7 @@ void CAltExportDlg::ShowFolder() {
 
 void CAltExportDlg::InitControls() {
   const Raised busy(busy_);
-  if (control()) settings_ = &control()->settings();
-  CKelvoExport_SubTabControl<228>::InitControls();
-  SubclassTabTargets(*this, this->window(), kTabOrder);
+  StartControls();
   // The folder field is outside the tab order: its tip needs its moves.
   RelayToolTipMoves(*this, this->window(), kToolTips);
   ReloadMapName();
@@ -201,13 +145,6 @@ void CAltExportDlg::InitControls() {
   Layout();
   FillLevels();
   ShowStringId(IDS_GRID_PAGE_HELP);
-}
-
-void CAltExportDlg::OnInitControls() {
-  // A page window made again (the tab shown after its window went) gets a
-  // new tooltip window; the old window's goes.
-  if (HWND old = this->Tooltip(); old && IsWindow(old)) DestroyWindow(old);
-  this->SetToolTipWindow(CreatePageToolTips(this->window(), this->module(), kToolTips));
 }
 
 void CAltExportDlg::ReloadMapName() {
@@ -222,29 +159,9 @@ void CAltExportDlg::ReloadMapName() {
 }
 
 void CAltExportDlg::FillLevels() {
-  HWND levels = Item(kLevel);
-  if (!levels) return;
-  for (const auto& [id, kind] : {std::pair{IDS_LEVEL_10, kKindMajorRoads}, std::pair{IDS_LEVEL_12, kKindAllRoads}}) {
-    const std::string text = LoadText(id);
-    COMBOBOXEXITEMA item{};
-    item.mask = CBEIF_TEXT | CBEIF_LPARAM;
-    item.iItem = -1;
-    item.pszText = const_cast<char*>(text.c_str());
-    item.lParam = kind;
-    SendMessageA(levels, CBEM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
-  }
-  // The first level follows the host's map: 10-0 below zoom 11, else 12-0.
-  if (!control() || !control()->framework()) return;
-  void* p = nullptr;
-  if (FAILED(FindHostComponentInterface(control()->componentCookie(), control()->framework(), IID_IVantrel_Map2D_Get,
-                                        &p)))
-    return;
-  ComPtr<IVantrel_Map2D_Get> map;
-  map.Adopt(static_cast<IVantrel_Map2D_Get*>(p));
-  LONG zoom = 0;
-  double scale = 1.0;
-  map->Map2D_Get_Zoom(&zoom, &scale);
-  ApplyKind(zoom < 11 ? kKindMajorRoads : kKindAllRoads, true);
+  if (!Item(kLevel)) return;
+  AddLevelChoices();
+  FollowHostZoom();
 }
 
 void CAltExportDlg::Layout() {
@@ -258,27 +175,14 @@ void CAltExportDlg::Layout() {
 
 // --- Levels, the select tool, the file list -----------------------------------------------------
 
-void CAltExportDlg::ApplyKind(LONG kind, bool send) {
-  kind_ = kind;
-  HWND levels = Item(kLevel);
-  LRESULT found = -1;
-  const LRESULT n = levels ? SendMessageA(levels, CB_GETCOUNT, 0, 0) : 0;
-  for (LRESULT i = 0; i < n && found < 0; ++i)
-    if (SendMessageA(levels, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == kind) found = i;
-  if (levels) SendMessageA(levels, CB_SETCURSEL, static_cast<WPARAM>(found), 0);
-  if (send && control()) control()->RequestZoom(LevelOfKind(kind));
-}
-
 void CAltExportDlg::LevelChanged() {
-  HWND levels = Item(kLevel);
-  const LRESULT at = levels ? SendMessageA(levels, CB_GETCURSEL, 0, 0) : -1;
-  if (at < 0) return;
-  const LONG kind = static_cast<LONG>(SendMessageA(levels, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+  const std::optional<LONG> kind = ChosenKind();
+  if (!kind) return;
   if (selectOn()) {
     SetSelect(false);
     if (control()) control()->RequestCapture(false);
   }
-  ApplyKind(kind, true);
+  ApplyKind(*kind, true);
   // Cells of one level mean nothing at another: the selection goes.
   if (control()) control()->RequestClearAreas();
 }
@@ -302,13 +206,9 @@ void CAltExportDlg::ClearAll() {
 
 void CAltExportDlg::ChooseById(LONG id) {
   HWND files = Item(kMapFile);
-  const LRESULT n = files ? SendMessageA(files, CB_GETCOUNT, 0, 0) : 0;
-  for (LRESULT i = 0; i < n; ++i) {
-    if (SendMessageA(files, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == id) {
-      SendMessageA(files, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-      selectedFileId_ = id;
-      break;
-    }
+  if (const LRESULT at = EntryWithDatum(files, id); at >= 0) {
+    SendMessageA(files, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    selectedFileId_ = id;
   }
   AfterChoice();
 }
@@ -351,34 +251,6 @@ void CAltExportDlg::SetInformationText(const std::string& text) {
     ShowInformation(text);
 }
 
-void CAltExportDlg::AppendInformationText(const std::string& text) {
-  HWND box = Item(kInfo);
-  if (!box) return;
-  const int length = GetWindowTextLengthA(box);
-  std::string old(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
-  GetWindowTextA(box, old.data(), static_cast<int>(old.size()));
-  old.resize(std::strlen(old.c_str()));
-  const std::string shown = old.empty() ? text : old + " \r\n" + text;
-  SetWindowTextA(box, shown.c_str());
-}
-
-std::string CAltExportDlg::ErrorText(LONG code) const {
-  static const std::map<LONG, int> kStrings = {
-      {-10001, IDS_ERR_NO_ROUTE},       {-10002, IDS_ERR_NO_FILENAME},   {-10003, IDS_ERR_FEATURE_TABLE},
-      {-10004, IDS_ERR_PALETTE},        {-10005, IDS_ERR_NO_DEVICE},     {-10006, IDS_ERR_NO_VECTOR},
-      {-10007, IDS_ERR_NO_RASTER},      {-10008, IDS_ERR_NO_DIRECTIONS}, {-10009, IDS_ERR_NO_ROUTEWEAVE},
-      {-10010, IDS_ERR_COM},            {-10012, IDS_ERR_NO_SELECTION},  {-10014, IDS_ERR_FILE_IO},
-      {-10015, IDS_ERR_BAD_SERIALIZER}, {-10017, IDS_ERR_QUAD},          {-10018, IDS_ERR_DATA_CONNECTION},
-      {-10019, IDS_ERR_REGISTRY},       {-10020, IDS_ERR_NO_PATH},       {kSelectionGridError, IDS_ERR_SELECTION_GRID},
-      {kOutOfMemory, IDS_ERR_OUT_OF_MEMORY},
-  };
-  if (code == kRefusedOverwrite) return {};
-  if (code == kNameLengthError)
-    return FormatPageText(LoadText(IDS_ERR_NAME_LENGTH).c_str(), static_cast<int>(kMapNameCut));
-  if (const auto it = kStrings.find(code); it != kStrings.end()) return LoadText(it->second);
-  return "Unknown error " + std::to_string(code) + " encountered.";
-}
-
 void CAltExportDlg::ShowExportError(LONG code) {
   if (code == kRefusedOverwrite) return;
   ShowInformation(ErrorText(code));
@@ -391,23 +263,6 @@ void CAltExportDlg::Refresh(LONG) { ShowFolder(); }
 void CAltExportDlg::SetProgress(LONG) { PumpExchange(); }
 void CAltExportDlg::SetProgressRange(LONG, LONG) { PumpExchange(); }
 
-void CAltExportDlg::PumpExchange() {
-  HWND exchange = Item(kExchange);
-  if (!exchange) return;
-  MSG msg{};
-  while (PeekMessage(&msg, exchange, 0, 0, PM_REMOVE)) {
-    if (!IsDialogMessage(this->window(), &msg)) {
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
-  }
-}
-
-void CAltExportDlg::SetUnitSystem(LONG units) {
-  unitSystem_ = units;
-  ApplyKind(kind_, false);
-}
-
 void CAltExportDlg::SelectFile(LONG item) { ChooseById(item); }
 
 void CAltExportDlg::ClearFileList() {
@@ -416,13 +271,7 @@ void CAltExportDlg::ClearFileList() {
 }
 
 void CAltExportDlg::AddFile(const std::string& name, LONG) {
-  HWND files = Item(kMapFile);
-  if (!files || name.empty()) return;
-  COMBOBOXEXITEMA entry{};
-  entry.mask = CBEIF_TEXT;
-  entry.iItem = 0;
-  entry.pszText = const_cast<char*>(name.c_str());
-  SendMessageA(files, CBEM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&entry));
+  if (!name.empty()) InsertEntry(Item(kMapFile), name, 0);
 }
 
 void CAltExportDlg::RemoveFileNamed(const std::string& name) {
@@ -467,12 +316,7 @@ void CAltExportDlg::ApplyState(const ControlState& state) {
 ExportPageState CAltExportDlg::ReadState() const {
   ExportPageState s;
   s.selectCheck = this->HasLiveWindow() ? selectOn() : selectOnKept_;
-  s.zoomChoice = kind_;
-  if (HWND levels = Item(kLevel)) {
-    const LRESULT at = SendMessageA(levels, CB_GETCURSEL, 0, 0);
-    if (at >= 0)
-      s.zoomChoice = static_cast<std::int32_t>(SendMessageA(levels, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
-  }
+  s.zoomChoice = ChosenKind().value_or(kind_);
   s.mapId = selectedFileId_;
   s.fileBoxText = NameText(kNameFieldLimit);
   return s;
@@ -480,48 +324,12 @@ ExportPageState CAltExportDlg::ReadState() const {
 
 // --- Messages -------------------------------------------------------------------------------------
 
-bool CAltExportDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  switch (msg) {
-    case WM_DESTROY:
-      selectOnKept_ = selectOn();
-      return false;
-    case WM_SIZE:
-      Layout();
-      *result = 0;
-      return true;
-    case WM_COMMAND:
-      return (OnCommand(LOWORD(wParam), HIWORD(wParam)), true);
-    case WM_NOTIFY: {
-      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (!header || header->idFrom != static_cast<UINT_PTR>(kMapFile)) return false;
-      if (header->code == CBEN_BEGINEDIT) {
-        if (IsWindowEnabled(Item(kMapFile))) this->SetDefaultButton(Item(kSave), true);
-        *result = 0;
-        return true;
-      }
-      if (header->code == CBEN_ENDEDITA || header->code == CBEN_ENDEDITW) {
-        if (GetFocus() != NameEdit()) this->SetDefaultButton(nullptr, true);
-        *result = 0;
-        return true;
-      }
-      return false;
-    }
-    default:
-      return false;
-  }
-}
+void CAltExportDlg::KeepControlState() { selectOnKept_ = selectOn(); }
 
 void CAltExportDlg::OnCommand(int id, int code) {
   switch (id) {
     case kExchange:
-      // While a run is under way the Exchange button, whose messages alone
-      // the run lets through, cancels it.
-      if (running_) {
-        if (control()) control()->RequestCancel();
-        cancel_ = true;
-      } else {
-        StartTransferWizard(control(), &wizard_);
-      }
+      ExchangeClicked();
       return;
     case kSave:
       Save();
@@ -650,20 +458,9 @@ bool CAltExportDlg::OnEnterKey() {
   HWND button = this->GetDefaultButton();
   switch (button ? GetDlgCtrlID(button) : 0) {
     case kMapFile:
-    case kSave: {
-      HWND field = Item(kMapFile);
-      HWND focus = GetFocus();
-      if (focus && field && (focus == field || IsChild(field, focus))) {
-        bool any = false;
-        if (control()->RequestHasAreas(&any) != 0 || !any) return true;
-        const std::string name = NameText(kNameFieldLimit);
-        bool yes = false;
-        if (control()->RequestAskYesNo("Save file?", "Save file " + name + "?", &yes) == 0 && yes) RunExport();
-      } else if (IsWindowEnabled(Item(kSave))) {
-        Save();
-      }
+    case kSave:
+      EnterOnSave(Item(kMapFile));
       return true;
-    }
     case kSelectTool:
       FlipSelectTool();
       return true;
@@ -679,15 +476,10 @@ bool CAltExportDlg::OnEnterKey() {
 }
 
 void CAltExportDlg::OnControlFocused(HWND focused) {
-  HWND page = this->window();
-  HWND child = focused;
-  while (child && GetParent(child) != page) child = GetParent(child);
-  const int id = child ? GetDlgCtrlID(child) : 0;
+  const int id = PageChildId(focused);
   const bool own = id == kSelectTool || id == kBrowse || id == kDelete || id == kSave;
   this->SetDefaultButton(own ? Item(id) : nullptr, true);
 }
-
-bool CAltExportDlg::DrawItem(const DRAWITEMSTRUCT& item) { return Painter().Draw(item, this->Painting()); }
 
 bool CAltExportDlg::KeepsEditColours(HWND control) {
   if (!control) return false;

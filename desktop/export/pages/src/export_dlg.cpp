@@ -1,11 +1,7 @@
 // The export page (export/pages/export_dlg.h).
 #include "export/pages/export_dlg.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <map>
-#include <vector>
 
 #include "component/host_lookup.h"
 #include "export/pages/export_page_texts.h"
@@ -48,28 +44,9 @@ enum : int {
   kProgress = IDC_EXPORT_PROGRESS,
 };
 
-constexpr LONG kNotDone = static_cast<LONG>(0x80004005u);
-constexpr LONG kOutOfMemory = static_cast<LONG>(0x8007000Eu);
-constexpr LONG kRefusedOverwrite = -10016;
-constexpr LONG kNameLengthError = -10011;
-constexpr LONG kRegistryError = -10019;
-constexpr LONG kNoPathError = -10020;
 // The item datum the saved-file list refuses to store shows this value's
 // (unknown) error text.
 constexpr LONG kDatumRefused = 17607;
-// The area kinds of the level list and the zoom levels they mean.
-constexpr LONG kKindMajorRoads = 3;  // MAG10_AREA
-constexpr LONG kKindAllRoads = 4;    // MAG12_AREA
-
-LONG LevelOfKind(LONG kind) {
-  switch (kind) {
-    case 0: return 4;
-    case 1: return 6;
-    case 2: return 8;
-    case 4: return 12;
-    default: return 10;
-  }
-}
 
 // The page's owner-drawn controls (shared by every page of this class).
 OwnerDrawRow g_ownerDraw[] = {
@@ -105,7 +82,12 @@ constexpr TabOrderRow kTabOrder[] = {
     {kUser, 1, RowTarget::kCombo},
 };
 
-OwnerDrawPainter Painter() { return OwnerDrawPainter(g_ownerDraw, std::size(g_ownerDraw)); }
+// The controls in the parts both exporting pages share. Save itself gates
+// its becoming the default button; the name-length error tells of 28
+// characters.
+constexpr ExportingPageIds kShared = {.level = kLevel, .selectTool = kSelectTool, .name = kMapName, .save = kSave,
+                                      .exchange = kExchange, .info = kInfo, .editGate = kSave,
+                                      .longestName = kNameTooLong - 1, .gridErrors = false};
 
 std::string Take(BSTR text) {
   std::string out = text ? platform::com::NarrowFromBstr(text) : std::string();
@@ -118,7 +100,7 @@ std::string Take(BSTR text) {
 // --- Construction and tables ----------------------------------------------------------------
 
 CExportDlg::CExportDlg(CKelvoExport_Control* owner)
-    : CKelvoExport_TablePage<216>(owner, kToolTips, kTabOrder) {}
+    : CKelvoExport_ExportingPage<216>(owner, kToolTips, kTabOrder, g_ownerDraw, kShared) {}
 
 CExportDlg::~CExportDlg() {
   // The hooks name this page: they go with it.
@@ -146,7 +128,6 @@ const TabOrderRow* CExportDlg::TabOrderTable(std::size_t* count) {
 
 // --- Small helpers -----------------------------------------------------------------------------
 
-HWND CExportDlg::Item(int id) const { return this->window() ? GetDlgItem(this->window(), id) : nullptr; }
 bool CExportDlg::Checked(int id) const { return this->window() && IsDlgButtonChecked(this->window(), id) != 0; }
 void CExportDlg::Check(int id, bool on) {
   if (this->window()) CheckDlgButton(this->window(), id, on ? BST_CHECKED : BST_UNCHECKED);
@@ -155,52 +136,21 @@ void CExportDlg::Enable(int id, bool on) {
   if (HWND c = Item(id)) EnableWindow(c, on ? TRUE : FALSE);
 }
 
-std::string CExportDlg::Text(int id, std::size_t limit) const {
-  HWND c = Item(id);
-  if (!c) return {};
-  std::vector<char> text(limit + 1, '\0');
-  GetWindowTextA(c, text.data(), static_cast<int>(text.size()));
-  return text.data();
-}
-
-std::string CExportDlg::LoadText(int id) const { return PageString(this->module(), id); }
-
-HWND CExportDlg::NameEdit() const {
-  HWND c = Item(kMapName);
-  return c ? reinterpret_cast<HWND>(SendMessageA(c, CBEM_GETEDITCONTROL, 0, 0)) : nullptr;
-}
+std::string CExportDlg::Text(int id, std::size_t limit) const { return WindowText(Item(id), limit); }
 
 HWND CExportDlg::NameField() const { return Item(SavedLayout() ? kSavedName : kMapName); }
 
 std::string CExportDlg::NameText(std::size_t limit) const {
-  HWND field = SavedLayout() ? Item(kSavedName) : NameEdit();
-  if (!field) return {};
-  std::vector<char> text(limit + 1, '\0');
-  GetWindowTextA(field, text.data(), static_cast<int>(text.size()));
-  return text.data();
-}
-
-void CExportDlg::SetNameText(const std::string& text) {
-  if (HWND edit = NameEdit()) SetWindowTextA(edit, text.c_str());
+  return WindowText(SavedLayout() ? Item(kSavedName) : NameEdit(), limit);
 }
 
 bool CExportDlg::SavedLayout() const { return settings_ != nullptr && settings_->GetUIStyleViewSaved() != 0; }
-bool CExportDlg::selectOn() const { return Painter().Toggle(kSelectTool); }
 bool CExportDlg::PalmUser() const { return settings_ == nullptr || (settings_->GetExportDevice() & 1) != 0; }
-
-std::string CExportDlg::DatabasePath() const {
-  if (!settings_) return {};
-  char folder[kSettingsPathBytes] = {};
-  settings_->GetDatabasePath(folder, kSettingsCurrentDevice);
-  return folder;
-}
 
 // --- Initialisation ---------------------------------------------------------------------------
 
 void CExportDlg::InitControls() {
-  if (control()) settings_ = &control()->settings();
-  CKelvoExport_SubTabControl<216>::InitControls();
-  SubclassTabTargets(*this, this->window(), kTabOrder);
+  StartControls();
   if (control() && control()->framework()) {
     void* p = nullptr;
     if (SUCCEEDED(FindHostComponentInterface(control()->componentCookie(), control()->framework(),
@@ -218,37 +168,9 @@ void CExportDlg::InitControls() {
   DoRefresh(true);
 
   // The levels, and the first one from the host's map view.
-  HWND levels = Item(kLevel);
-  for (const auto& [id, kind] : {std::pair{IDS_LEVEL_10, kKindMajorRoads}, std::pair{IDS_LEVEL_12, kKindAllRoads}}) {
-    const std::string text = LoadText(id);
-    COMBOBOXEXITEMA item{};
-    item.mask = CBEIF_TEXT | CBEIF_LPARAM;
-    item.iItem = -1;
-    item.pszText = const_cast<char*>(text.c_str());
-    item.lParam = kind;
-    if (levels) SendMessageA(levels, CBEM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
-  }
-  if (control() && control()->framework()) {
-    void* p = nullptr;
-    if (SUCCEEDED(FindHostComponentInterface(control()->componentCookie(), control()->framework(),
-                                             IID_IVantrel_Map2D_Get, &p))) {
-      ComPtr<IVantrel_Map2D_Get> map;
-      map.Adopt(static_cast<IVantrel_Map2D_Get*>(p));
-      LONG zoom = 0;
-      double scale = 1.0;
-      map->Map2D_Get_Zoom(&zoom, &scale);
-      ApplyKind(zoom < 11 ? kKindMajorRoads : kKindAllRoads, true);
-    }
-  }
+  AddLevelChoices();
+  FollowHostZoom();
   ShowStringId(IDS_PAGE_HELP);
-}
-
-void CExportDlg::OnInitControls() {
-  // A page window made again (the tab shown after its window went) gets a
-  // new tooltip window; the one of the old window goes.
-  if (HWND old = this->Tooltip(); old && IsWindow(old)) DestroyWindow(old);
-  HWND tip = CreatePageToolTips(this->window(), this->module(), kToolTips);
-  this->SetToolTipWindow(tip);
 }
 
 // --- Layout ----------------------------------------------------------------------------------
@@ -286,7 +208,7 @@ void CExportDlg::RefreshSelection(bool notify, int name) {
     Enable(kCenter, !s);
     Enable(kDelete, s && selectedFileId_ != -1);
   } else {
-    Painter().SetToggle(this->window(), kSelectTool, false);
+    SetSelect(false);
     if (notify && control()) control()->RequestToolMode(0);
     for (int id : {int{kLevelLabel}, int{kLevel}, int{kAreaSize}, int{kCenter}, int{kSelectTool}, int{kDelete}, name}) Enable(id, false);
   }
@@ -419,12 +341,7 @@ void CExportDlg::FillRoutes() {
     for (LONG i = 0; i < count; ++i) {
       BSTR name = nullptr;
       routeList_->RouteList_Name(i, &name);
-      const std::string text = Take(name);
-      COMBOBOXEXITEMA item{};
-      item.mask = CBEIF_TEXT;
-      item.iItem = -1;
-      item.pszText = const_cast<char*>(text.c_str());
-      SendMessageA(routes, CBEM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+      InsertEntry(routes, Take(name), -1);
     }
   }
   const ActiveRoute active = FindActiveRoute(control());
@@ -448,12 +365,7 @@ void CExportDlg::FillUsers() {
     std::size_t start = 0;
     while (!names.empty() && start <= names.size()) {
       const std::size_t comma = names.find(',', start);
-      const std::string name = names.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-      COMBOBOXEXITEMA item{};
-      item.mask = CBEIF_TEXT;
-      item.iItem = -1;
-      item.pszText = const_cast<char*>(name.c_str());
-      SendMessageA(users, CBEM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+      InsertEntry(users, names.substr(start, comma == std::string::npos ? std::string::npos : comma - start), -1);
       if (comma == std::string::npos) break;
       start = comma + 1;
     }
@@ -496,30 +408,13 @@ void CExportDlg::RefillSavedFiles(bool keepChoice) {
 // --- Levels and the select tool -----------------------------------------------------------------
 
 void CExportDlg::LevelChanged() {
-  HWND levels = Item(kLevel);
-  const LRESULT at = SendMessageA(levels, CB_GETCURSEL, 0, 0);
-  if (at < 0) return;
-  const LONG kind = static_cast<LONG>(SendMessageA(levels, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+  const std::optional<LONG> kind = ChosenKind();
+  if (!kind) return;
   if (selectOn()) {
     SetSelect(false);
     if (control()) control()->RequestToolMode(Checked(kMapCheck) ? 1 : 0);
   }
-  ApplyKind(kind, true);
-}
-
-void CExportDlg::ApplyKind(LONG kind, bool send) {
-  kind_ = kind;
-  HWND levels = Item(kLevel);
-  LRESULT found = -1;
-  const LRESULT n = levels ? SendMessageA(levels, CB_GETCOUNT, 0, 0) : 0;
-  for (LRESULT i = 0; i < n && found < 0; ++i)
-    if (SendMessageA(levels, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == kind) found = i;
-  if (levels) SendMessageA(levels, CB_SETCURSEL, static_cast<WPARAM>(found), 0);
-  if (send && control()) control()->RequestZoom(LevelOfKind(kind));
-}
-
-void CExportDlg::SetSelect(bool on) {
-  if (this->window()) Painter().SetToggle(this->window(), kSelectTool, on);
+  ApplyKind(*kind, true);
 }
 
 void CExportDlg::FlipSelectTool() {
@@ -538,33 +433,7 @@ void CExportDlg::SetInformationText(const std::string& text) {
   }
 }
 
-void CExportDlg::AppendInformationText(const std::string& text) {
-  HWND box = Item(kInfo);
-  if (!box) return;
-  const int length = GetWindowTextLengthA(box);
-  std::string old(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
-  GetWindowTextA(box, old.data(), static_cast<int>(old.size()));
-  old.resize(std::strlen(old.c_str()));
-  const std::string shown = old.empty() ? text : old + " \r\n" + text;
-  SetWindowTextA(box, shown.c_str());
-}
-
 void CExportDlg::ShowStringId(int id) { SetInformationText(LoadText(id)); }
-
-std::string CExportDlg::ErrorText(LONG code) const {
-  static const std::map<LONG, int> kStrings = {
-      {-10001, IDS_ERR_NO_ROUTE},        {-10002, IDS_ERR_NO_FILENAME},    {-10003, IDS_ERR_FEATURE_TABLE},
-      {-10004, IDS_ERR_PALETTE},         {-10005, IDS_ERR_NO_DEVICE},      {-10006, IDS_ERR_NO_VECTOR},
-      {-10007, IDS_ERR_NO_RASTER},       {-10008, IDS_ERR_NO_DIRECTIONS},  {-10009, IDS_ERR_NO_ROUTEWEAVE},
-      {-10010, IDS_ERR_COM},             {-10012, IDS_ERR_NO_SELECTION},   {-10014, IDS_ERR_FILE_IO},
-      {-10015, IDS_ERR_BAD_SERIALIZER},  {-10017, IDS_ERR_QUAD},           {-10018, IDS_ERR_DATA_CONNECTION},
-      {-10019, IDS_ERR_REGISTRY},        {-10020, IDS_ERR_NO_PATH},        {kOutOfMemory, IDS_ERR_OUT_OF_MEMORY},
-  };
-  if (code == kRefusedOverwrite) return {};
-  if (code == kNameLengthError) return FormatPageText(LoadText(IDS_ERR_NAME_LENGTH).c_str(), kNameTooLong - 1);
-  if (const auto it = kStrings.find(code); it != kStrings.end()) return LoadText(it->second);
-  return "Unknown error " + std::to_string(code) + " encountered.";
-}
 
 void CExportDlg::ShowExportError(LONG code) {
   if (code == kRefusedOverwrite) return;
@@ -597,18 +466,6 @@ void CExportDlg::SetProgressRange(LONG low, LONG high) {
   PumpExchange();
 }
 
-void CExportDlg::PumpExchange() {
-  HWND exchange = Item(kExchange);
-  if (!exchange) return;
-  MSG msg{};
-  while (PeekMessage(&msg, exchange, 0, 0, PM_REMOVE)) {
-    if (!IsDialogMessage(this->window(), &msg)) {
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
-  }
-}
-
 void CExportDlg::ShowSyncButton() {
   if (!settings_ || (settings_->GetExportDevice() & 1) != 0) SetWindowTextA(Item(kSave), "Sync");
   DoRefresh(false);
@@ -620,23 +477,15 @@ void CExportDlg::ShowSaveButton() {
   DoRefresh(false);
 }
 
-void CExportDlg::SetUnitSystem(LONG units) {
-  unitSystem_ = units;
-  ApplyKind(kind_, false);
-}
-
 void CExportDlg::SelectFile(LONG item) {
   HWND names = Item(kMapName);
-  const LRESULT n = names ? SendMessageA(names, CB_GETCOUNT, 0, 0) : 0;
-  bool matched = false;
-  for (LRESULT i = 0; i < n && !matched; ++i) {
-    if (SendMessageA(names, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == item) {
-      SendMessageA(names, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-      selectedFileId_ = item;
-      matched = true;
-    }
+  const LRESULT at = EntryWithDatum(names, item);
+  if (at >= 0) {
+    SendMessageA(names, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    selectedFileId_ = item;
+  } else if (selectedFileId_ == -1) {
+    SetNameText(kExportedMapName);
   }
-  if (!matched && selectedFileId_ == -1) SetNameText(kExportedMapName);
   DoRefresh(false);
 }
 
@@ -647,16 +496,7 @@ void CExportDlg::ClearFileList() {
   DoRefresh(false);
 }
 
-void CExportDlg::AddFile(const std::string& name, LONG item) {
-  HWND names = Item(kMapName);
-  if (!names) return;
-  COMBOBOXEXITEMA entry{};
-  entry.mask = CBEIF_TEXT | CBEIF_LPARAM;
-  entry.iItem = -1;
-  entry.pszText = const_cast<char*>(name.c_str());
-  entry.lParam = item;
-  SendMessageA(names, CBEM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&entry));
-}
+void CExportDlg::AddFile(const std::string& name, LONG item) { InsertEntry(Item(kMapName), name, -1, item); }
 
 void CExportDlg::SetSelectCheck(LONG state) {
   SetSelect(state != 0);
@@ -665,13 +505,8 @@ void CExportDlg::SetSelectCheck(LONG state) {
 
 void CExportDlg::RemoveFile(LONG item) {
   HWND names = Item(kMapName);
-  const LRESULT n = names ? SendMessageA(names, CB_GETCOUNT, 0, 0) : 0;
-  for (LRESULT i = 0; i < n; ++i) {
-    if (SendMessageA(names, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == item) {
-      SendMessageA(names, CBEM_DELETEITEM, static_cast<WPARAM>(i), 0);
-      return;
-    }
-  }
+  if (const LRESULT at = EntryWithDatum(names, item); at >= 0)
+    SendMessageA(names, CBEM_DELETEITEM, static_cast<WPARAM>(at), 0);
 }
 
 void CExportDlg::ShowAreaSize(double width, double height) {
@@ -741,51 +576,17 @@ ExportPageState CExportDlg::ReadState() const {
 
 // --- Messages --------------------------------------------------------------------------------------
 
-bool CExportDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  switch (msg) {
-    case WM_DESTROY:
-      mapChecked_ = Checked(kMapCheck);
-      routeChecked_ = Checked(kRouteCheck);
-      selectOnKept_ = selectOn();
-      userChecked_ = Checked(kUserCheck);
-      return false;
-    case WM_SIZE:
-      Layout();
-      *result = 0;
-      return true;
-    case WM_COMMAND:
-      return (OnCommand(LOWORD(wParam), HIWORD(wParam)), true);
-    case WM_NOTIFY: {
-      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (!header || header->idFrom != static_cast<UINT_PTR>(kMapName)) return false;
-      if (header->code == CBEN_BEGINEDIT) {
-        if (IsWindowEnabled(Item(kSave))) this->SetDefaultButton(Item(kSave), true);
-        *result = 0;
-        return true;
-      }
-      if (header->code == CBEN_ENDEDITA || header->code == CBEN_ENDEDITW) {
-        if (GetFocus() != NameEdit()) this->SetDefaultButton(nullptr, true);
-        *result = 0;
-        return true;
-      }
-      return false;
-    }
-    default:
-      return false;
-  }
+void CExportDlg::KeepControlState() {
+  mapChecked_ = Checked(kMapCheck);
+  routeChecked_ = Checked(kRouteCheck);
+  selectOnKept_ = selectOn();
+  userChecked_ = Checked(kUserCheck);
 }
 
 void CExportDlg::OnCommand(int id, int code) {
   switch (id) {
     case kExchange:
-      // While a run is under way the Exchange button, whose messages alone
-      // the run lets through, cancels it.
-      if (running_) {
-        if (control()) control()->RequestCancel();
-        cancel_ = true;
-      } else {
-        StartWizard();
-      }
+      ExchangeClicked();
       return;
     case kSave:
       Save();
@@ -936,7 +737,7 @@ void CExportDlg::Delete() {
   DoRefresh(false);
 }
 
-// --- The folder chooser and the wizard -------------------------------------------------------------
+// --- The folder chooser -------------------------------------------------------------
 
 LONG CExportDlg::ChooseFolder() {
   if (!settings_) return kNotDone;
@@ -944,8 +745,6 @@ LONG CExportDlg::ChooseFolder() {
   DoRefresh(false);
   return 0;
 }
-
-void CExportDlg::StartWizard() { StartTransferWizard(control(), &wizard_); }
 
 // --- Keys, focus, drawing, tooltips -----------------------------------------------------------------
 
@@ -956,20 +755,9 @@ bool CExportDlg::OnEnterKey() {
   switch (id) {
     case kMapName:
     case kSavedName:
-    case kSave: {
-      HWND field = NameField();
-      HWND focus = GetFocus();
-      if (focus && field && (focus == field || IsChild(field, focus))) {
-        bool any = false;
-        if (control()->RequestHasAreas(&any) != 0 || !any) return true;
-        const std::string name = NameText(kNameFieldLimit);
-        bool yes = false;
-        if (control()->RequestAskYesNo("Save file?", "Save file " + name + "?", &yes) == 0 && yes) RunExport();
-      } else if (IsWindowEnabled(Item(kSave))) {
-        Save();
-      }
+    case kSave:
+      EnterOnSave(NameField());
       return true;
-    }
     case kSelectTool:
       FlipSelectTool();
       return true;
@@ -989,10 +777,7 @@ bool CExportDlg::OnEnterKey() {
 }
 
 void CExportDlg::OnControlFocused(HWND control) {
-  HWND page = this->window();
-  HWND child = control;
-  while (child && GetParent(child) != page) child = GetParent(child);
-  const int id = child ? GetDlgCtrlID(child) : 0;
+  const int id = PageChildId(control);
   int button = 0;
   switch (id) {
     case kMapName: button = kSave; break;
@@ -1006,8 +791,6 @@ void CExportDlg::OnControlFocused(HWND control) {
   }
   this->SetDefaultButton(button ? Item(button) : nullptr, true);
 }
-
-bool CExportDlg::DrawItem(const DRAWITEMSTRUCT& item) { return Painter().Draw(item, this->Painting()); }
 
 bool CExportDlg::KeepsEditColours(HWND control) {
   HWND names = Item(kMapName);

@@ -32,6 +32,7 @@
 #include "platform/oleinplace.h"
 #include "platform/threads.h"
 #include "platform/ui_screen.h"
+#include "page_host.h"
 #include "recording_page.h"
 #include "testing/mapbuilder.h"
 #include "testing/tempdir.h"
@@ -41,8 +42,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::com::Variant;
 
-constexpr char kRootKey[] = "Software\\Vantrel\\QarnHH";
-constexpr char kPalmKey[] = "Software\\Vantrel\\QarnHH\\PalmOS";
 constexpr char kCountLine[] = "You have 3 rectangle(s) currently selected.\r\n\r\n";
 constexpr char kHelpStart[] = "In order to create a route on an exported map";
 
@@ -117,79 +116,23 @@ class ScriptedComponent final : public platform::com::ComObject<IVantrel_KelvoEx
   }
 };
 
-class AltExportPageTest : public ExportHost {
+class AltExportPageTest : public ComponentPageTest<CAltExportDlg> {
  protected:
   void SetUp() override {
-    ExportHost::SetUp();
-    fs::create_directories(dir_.path() / "C" / "Maps");
-    SetMachineNumber(kPalmKey, "Version", 200);
-    SetMachineText(kPalmKey, "DatabasePath", "C:\\Maps");
-    SetMachineNumber(kComponentKey, "currentdevice", 1);
-    SetMachineNumber(kRootKey, "ExportDevice", 1);
+    ComponentPageTest::SetUp();
     SetMachineNumber(kComponentKey, "SinglePackageSelectionMode", 1);
     SetMachineText(kComponentKey, "GridSize10", "1.5");
-    services_ = std::make_unique<host::DesktopServices>(F());
-    services_->SetProgramFolder("C:\\Program");
-  }
-  void TearDown() override {
-    Stop();
-    services_.reset();
-    if (controlBrush_) DeleteObject(controlBrush_);
-    if (pageBrush_) DeleteObject(pageBrush_);
-    ExportHost::TearDown();
   }
 
-  // The component loaded, its control in the host's window, the tab shown:
-  // the page exists.
-  // `recording` false: the component's own operations do the work.
+  // The page the module's control makes in grid mode; with `recording`
+  // false the component's own operations do the work.
   void Start(int width = 1000, int height = 150, bool recording = true) {
-    cookie_ = Load();
-    c_ = C(cookie_);
-    ASSERT_NE(c_, nullptr);
-    if (recording) {
-      auto ops = std::make_unique<RecordingOperations>();
-      ops_ = ops.get();
-      c_->SetOperations(std::move(ops));
-    }
-    control_ = HostControl(cookie_);
-    ASSERT_NE(control_, nullptr);
-    host_window_ = CreateWindowExW(WS_EX_CONTROLPARENT, u"STATIC", u"tab area", WS_POPUP | WS_VISIBLE, 0, 0, width,
-                                   height, nullptr, nullptr, nullptr, nullptr);
-    void* p = nullptr;
-    ASSERT_EQ(c_->control()->QueryInterface(IID_IOleObject, &p), S_OK);
-    ole_ = static_cast<IOleObject*>(p);
-    const RECT where{0, 0, width, height};
-    ASSERT_EQ(ole_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, host_window_, &where), S_OK);
-    ASSERT_EQ(F().ShowTab(cookie_, true), S_OK);
-    ASSERT_NE(control_->Page(), nullptr);
-    ASSERT_EQ(control_->Page()->Kind(), ExportPageKind::Alternate) << "the module's control makes the grid page";
-    page_ = static_cast<CAltExportDlg*>(control_->Page());
-    ASSERT_TRUE(page_->HasWindow());
-    if (ops_) {
-      startCalls_ = ops_->calls;
-      ops_->calls.clear();
-    }
+    ASSERT_NO_FATAL_FAILURE(ShowPage(width, height, recording, nullptr, nullptr));
+    ASSERT_EQ(page_->Kind(), ExportPageKind::Alternate) << "the module's control makes the grid page";
     MarkLog();
   }
-  void Stop() {
-    if (ole_) ole_->Release();
-    ole_ = nullptr;
-    if (cookie_) F().UnloadComponent(cookie_);
-    cookie_ = 0;
-    if (IsWindow(host_window_)) DestroyWindow(host_window_);
-    host_window_ = nullptr;
-  }
-  HWND Item(int id) const { return GetDlgItem(page_->PageWindow(), id); }
   HWND NameEdit() const { return reinterpret_cast<HWND>(SendMessageA(Item(250), CBEM_GETEDITCONTROL, 0, 0)); }
-  static std::string Text(HWND w) {
-    char text[4096] = {};
-    GetWindowTextA(w, text, sizeof text);
-    return text;
-  }
   std::string Info() const { return Text(Item(243)); }
-  void Click(int id) {
-    SendMessageA(page_->PageWindow(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id)));
-  }
   void Choose(int id, LRESULT at) {
     SendMessageA(Item(id), CB_SETCURSEL, static_cast<WPARAM>(at), 0);
     SendMessageA(page_->PageWindow(), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(Item(id)));
@@ -197,43 +140,6 @@ class AltExportPageTest : public ExportHost {
   void Send(LONG id, const Variant& a = Variant(), const Variant& b = Variant()) {
     Variant result;
     EXPECT_EQ(control_->KelvoExport_Control_Message(id, a, b, &result), S_OK);
-  }
-  std::string Calls() const {
-    std::string out;
-    for (const auto& c : ops_->calls) out += (out.empty() ? "" : "; ") + c;
-    return out;
-  }
-  bool Called(const std::string& call) const {
-    return std::find(ops_->calls.begin(), ops_->calls.end(), call) != ops_->calls.end();
-  }
-  // The host's colour scheme for pictures: a light page, white controls,
-  // dark text (the brushes live as long as the fixture).
-  void UseLightScheme() {
-    const COLORREF colours[6] = {RGB(255, 255, 255), RGB(236, 233, 216), RGB(128, 128, 128),
-                                 RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(255, 255, 255)};
-    if (!controlBrush_) controlBrush_ = CreateSolidBrush(colours[0]);
-    if (!pageBrush_) pageBrush_ = CreateSolidBrush(colours[1]);
-    for (int i = 0; i < 6; ++i) services_->SetFrameworkItem(5 + i, static_cast<std::intptr_t>(colours[i]));
-    services_->SetFrameworkItem(3, reinterpret_cast<std::intptr_t>(controlBrush_));
-    services_->SetFrameworkItem(4, reinterpret_cast<std::intptr_t>(pageBrush_));
-  }
-  // The host's log from here on.
-  void MarkLog() { logFrom_ = F().log().size(); }
-  bool LogHas(const std::string& part) {
-    const auto& log = F().log();
-    for (std::size_t i = logFrom_; i < log.size(); ++i)
-      if (log[i].find(part) != std::string::npos) return true;
-    return false;
-  }
-  std::vector<std::string> Entries(int id) const {
-    std::vector<std::string> out;
-    const LRESULT n = SendMessageA(Item(id), CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < n; ++i) {
-      char text[512] = {};
-      SendMessageA(Item(id), CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-      out.push_back(text);
-    }
-    return out;
   }
   // The record the component pushes when the tab is shown again.
   static ControlState State() {
@@ -246,19 +152,6 @@ class AltExportPageTest : public ExportHost {
     s.export_zoom_level = 3;
     return s;
   }
-
-  std::unique_ptr<host::DesktopServices> services_;
-  SHORT cookie_ = 0;
-  CKelvoExport_Component* c_ = nullptr;
-  RecordingOperations* ops_ = nullptr;
-  CKelvoExport_Control* control_ = nullptr;
-  IOleObject* ole_ = nullptr;
-  HWND host_window_ = nullptr;
-  CAltExportDlg* page_ = nullptr;
-  std::vector<std::string> startCalls_;
-  std::size_t logFrom_ = 0;
-  HBRUSH controlBrush_ = nullptr;
-  HBRUSH pageBrush_ = nullptr;
 };
 
 // What the page shows once the tab is first shown: the level first from
@@ -677,20 +570,8 @@ TEST_F(AltExportPageTest, ExchangeStartsTheWizardOrCancelsARun) {
   EXPECT_EQ(Info(), "Export canceled");
   EXPECT_FALSE(fs::exists(log)) << "no wizard during the run";
   EXPECT_EQ(Text(NameEdit()), "Vaduz") << "New waited";
-  MSG msg{};
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  PumpMessages();
   EXPECT_EQ(Text(NameEdit()), "Exported Map") << "New after the run";
-}
-
-// The folder browser answered from the thread's event pump: cancelled, or
-// the folder `g_folder` opened and taken.
-const char16_t* g_folder = nullptr;
-void AnswerBrowser() {
-  const auto modals = platform::ui::RunningModals();
-  if (modals.empty()) return;
-  HWND top = modals.back().hwnd;
-  if (g_folder) PostMessageW(top, platform::ui::kFolderGo, 0, reinterpret_cast<LPARAM>(g_folder));
-  PostMessageW(top, WM_COMMAND, g_folder ? IDOK : IDCANCEL, 0);
 }
 
 // Browse... stores the chosen folder, shows it and sends the level again
@@ -795,8 +676,7 @@ TEST_F(AltExportPageTest, GridFlowOverLiechtenstein) {
   EXPECT_EQ(Entries(250).front(), "Exported Map") << "listed first, as the page names it";
   EXPECT_EQ(Info().rfind("You have " + std::to_string(cells) + " rectangle(s) currently selected.", 0), 0u) << Info();
   if (const char* dir = std::getenv("QARN_PAGE_PICTURES")) {
-    MSG msg{};
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    PumpMessages();
     EXPECT_TRUE(platform::ui::Screen::SaveScreenshot((std::string(dir) + "/alt-export-page-saved.png").c_str()));
   }
 
@@ -848,23 +728,10 @@ TEST_F(AltExportPageTest, HoveringShowsEachControlsString) {
       {228, RowTarget::kCombo, u"Select a zoom level from which to cut your map."},
       {250, RowTarget::kEdit, u"Select a previously cut file, or type in the name to use the next time you Save."},
   };
-  auto pump = [] {
-    MSG msg{};
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-  };
   for (const auto& k : cases) {
     HWND target = RowWindow(page_->PageWindow(), k.id, k.target);
     ASSERT_NE(target, nullptr) << k.id;
-    RECT r{};
-    GetWindowRect(target, &r);
-    platform::ui::Screen::MouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2, 0);
-    pump();
-    clock.advance(200);
-    pump();
-    EXPECT_EQ(platform::ui::ShownTooltip(), k.text) << k.id;
-    platform::ui::Screen::MouseMove(1010, 165, 0);
-    pump();
-    SendMessageW(page_->Tooltip(), TTM_POP, 0, 0);
+    ExpectTipOf(target, k.id, k.text, clock, page_->Tooltip(), {1010, 165});
   }
   Stop();
   platform::ui::Screen::UseHandheld();
@@ -884,8 +751,7 @@ TEST_F(AltExportPageTest, Pictures) {
     Click(214);
     ops_->areas = 3;
     Send(control_command::kInformationText, Variant::NarrowText("Your Map file 'Vaduz-Map' can be found in C:\\Maps."));
-    MSG msg{};
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    PumpMessages();
     EXPECT_TRUE(platform::ui::Screen::SaveScreenshot((std::string(dir) + "/" + file).c_str())) << file;
     Stop();
     platform::ui::Screen::UseHandheld();

@@ -18,12 +18,12 @@
 #include "platform/oleinplace.h"
 #include "platform/threads.h"
 #include "platform/ui_screen.h"
+#include "page_host.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kPalmKey[] = "Software\\Vantrel\\QarnHH\\PalmOS";
 constexpr char kWinCEKey[] = "Software\\Vantrel\\QarnHH\\WinCE";
 
 // A number of a machine key as the hive holds it; -1 when missing.
@@ -46,24 +46,13 @@ std::string StoredString(const char* key, const char* name) {
   return r == 0 ? text : "(missing)";
 }
 
-class DevicePageTest : public ExportHost {
+class DevicePageTest : public PageHostTest<CDeviceDlg> {
  protected:
-  void SetUp() override {
-    ExportHost::SetUp();
-    services_ = std::make_unique<host::DesktopServices>(F());
-  }
-  void TearDown() override {
-    Stop();
-    services_.reset();
-    ExportHost::TearDown();
-  }
   // The control on the host's window with the device page selected, for
   // device kind `device`.
   void Start(DWORD device) {
     SetMachineNumber(kComponentKey, "currentdevice", device);
-    if (!host_window_)
-      host_window_ = CreateWindowExW(WS_EX_CONTROLPARENT, u"STATIC", u"tab area", WS_POPUP | WS_VISIBLE, 0, 0, 800,
-                                     150, nullptr, nullptr, nullptr, nullptr);
+    if (!host_window_) MakeHostWindow(800, 150);
     void* p = nullptr;
     ASSERT_EQ(CKelvoExport_Control::Create(nullptr, IID_IOleObject, &p), S_OK);
     ole_ = static_cast<IOleObject*>(p);
@@ -81,29 +70,16 @@ class DevicePageTest : public ExportHost {
     ASSERT_NE(page_, nullptr);
     ASSERT_TRUE(page_->HasWindow());
   }
-  void Stop() {
+  void Stop() override {
     if (control_) control_->KelvoExport_Control_Disconnect();
     if (ole_) ole_->Release();
     ole_ = nullptr;
     control_ = nullptr;
-    if (IsWindow(host_window_)) DestroyWindow(host_window_);
-    host_window_ = nullptr;
+    DestroyHostWindow();
   }
-  HWND Item(int id) const { return GetDlgItem(page_->PageWindow(), id); }
   bool Checked(int id) const { return IsDlgButtonChecked(page_->PageWindow(), id) == BST_CHECKED; }
   // A click on a check box: its check flips, then the page hears of it.
   void Click(int id) { SendMessageA(Item(id), BM_CLICK, 0, 0); }
-  static std::string Text(HWND w) {
-    char text[512] = {};
-    GetWindowTextA(w, text, sizeof text);
-    return text;
-  }
-
-  std::unique_ptr<host::DesktopServices> services_;
-  HWND host_window_ = nullptr;
-  IOleObject* ole_ = nullptr;
-  CKelvoExport_Control* control_ = nullptr;
-  CDeviceDlg* page_ = nullptr;
 };
 
 // "Use Color" by device kind, version and bit depth.
@@ -205,33 +181,15 @@ TEST_F(DevicePageTest, WithoutSettingsEveryHandlerFails) {
   EXPECT_EQ(page.UseColor(), E_FAIL);
 }
 
-// The folder browser, answered from the thread's event pump: cancelled,
-// or `g_folder` chosen. It has no owner and the host is not asked for one.
-const char16_t* g_folder = nullptr;
-HWND g_browserOwner = reinterpret_cast<HWND>(1);
-std::string g_picture;
-void AnswerBrowser() {
-  const auto modals = platform::ui::RunningModals();
-  if (modals.empty()) return;
-  HWND top = modals.back().hwnd;
-  g_browserOwner = GetWindow(top, GW_OWNER);
-  if (!g_picture.empty()) {
-    for (HWND w : platform::ui::Screen::ZOrder())
-      RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    platform::ui::Screen::SaveScreenshot(g_picture.c_str());
-    g_picture.clear();
-  }
-  if (g_folder) PostMessageW(top, platform::ui::kFolderGo, 0, reinterpret_cast<LPARAM>(g_folder));
-  PostMessageW(top, WM_COMMAND, g_folder ? IDOK : IDCANCEL, 0);
-}
-
 TEST_F(DevicePageTest, ExportToChoosesTheDevicesFolder) {
   fs::create_directories(dir_.path() / "C" / "Maps");
   SetMachineText(kPalmKey, "DatabasePath", "C:\\Old");
   ASSERT_NO_FATAL_FAILURE(Start(1));
   EXPECT_EQ(Text(Item(205)), "C:\\Old");
+  // The folder browser has no owner, and the host is not asked for one.
   platform::ui::SetEventPump(GetCurrentThreadId(), &AnswerBrowser);
   g_folder = nullptr;
+  g_browserOwner = reinterpret_cast<HWND>(1);  // a window no browser has
   Click(215);
   EXPECT_EQ(g_browserOwner, nullptr) << "the browser has no owner";
   EXPECT_EQ(StoredString(kPalmKey, "DatabasePath"), "C:\\Old") << "cancelled: unchanged";
@@ -283,22 +241,7 @@ TEST_F(DevicePageTest, HoveringShowsEachControlsString) {
       {215, u"Select the folder where cut maps will be saved."},
       {245, u"Notes on the current device's export settings."},
   };
-  auto pump = [] {
-    MSG msg{};
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-  };
-  for (const auto& k : cases) {
-    RECT r{};
-    GetWindowRect(Item(k.id), &r);
-    platform::ui::Screen::MouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2, 0);
-    pump();
-    clock.advance(200);
-    pump();
-    EXPECT_EQ(platform::ui::ShownTooltip(), k.text) << k.id;
-    platform::ui::Screen::MouseMove(810, 165, 0);
-    pump();
-    SendMessageW(page_->Tooltip(), TTM_POP, 0, 0);
-  }
+  for (const auto& k : cases) ExpectTipOf(Item(k.id), k.id, k.text, clock, page_->Tooltip(), {810, 165});
   Stop();
   platform::ui::Screen::UseHandheld();
   platform::base::SetClock(nullptr);
@@ -310,30 +253,21 @@ TEST_F(DevicePageTest, HoveringShowsEachControlsString) {
 TEST_F(DevicePageTest, Pictures) {
   const char* dir = std::getenv("QARN_PAGE_PICTURES");
   if (!dir) GTEST_SKIP() << "QARN_PAGE_PICTURES not set";
-  const COLORREF colours[6] = {RGB(255, 255, 255), RGB(236, 233, 216), RGB(128, 128, 128),
-                               RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(255, 255, 255)};
-  HBRUSH controlBrush = CreateSolidBrush(colours[0]);
-  HBRUSH pageBrush = CreateSolidBrush(colours[1]);
-  for (int i = 0; i < 6; ++i) services_->SetFrameworkItem(5 + i, static_cast<std::intptr_t>(colours[i]));
-  services_->SetFrameworkItem(3, reinterpret_cast<std::intptr_t>(controlBrush));
-  services_->SetFrameworkItem(4, reinterpret_cast<std::intptr_t>(pageBrush));
+  UseLightScheme();
   ASSERT_TRUE(platform::ui::Screen::UseDesktop(820, 420));
   SetMachineNumber(kWinCEKey, "SyncOptions", 1);
   SetMachineText(kWinCEKey, "DatabasePath", "C:\\Documents\\Pocket PC\\Maps");
   ASSERT_NO_FATAL_FAILURE(Start(4));
-  MSG msg{};
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  PumpMessages();
   EXPECT_TRUE(platform::ui::Screen::SaveScreenshot((std::string(dir) + "/device-page.png").c_str()));
   g_folder = nullptr;
-  g_picture = std::string(dir) + "/device-page-folder-browser.png";
+  g_browserPicture = std::string(dir) + "/device-page-folder-browser.png";
   platform::ui::SetEventPump(GetCurrentThreadId(), &AnswerBrowser);
   Click(215);
   platform::ui::SetEventPump(GetCurrentThreadId(), nullptr);
-  EXPECT_TRUE(g_picture.empty()) << "the browser was shown";
+  EXPECT_TRUE(g_browserPicture.empty()) << "the browser was shown";
   Stop();
   platform::ui::Screen::UseHandheld();
-  DeleteObject(controlBrush);
-  DeleteObject(pageBrush);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "platform/oleinplace.h"
 #include "platform/threads.h"
 #include "platform/ui_screen.h"
+#include "page_host.h"
 #include "recording_page.h"
 
 namespace {
@@ -35,8 +36,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::com::Variant;
 
-constexpr char kRootKey[] = "Software\\Vantrel\\QarnHH";
-constexpr char kPalmKey[] = "Software\\Vantrel\\QarnHH\\PalmOS";
 constexpr char kFolderLine[] = "Saved File Location:\r\nC:\\Maps\r\n\r\n";
 
 std::string ReadFile(const fs::path& p) {
@@ -46,27 +45,12 @@ std::string ReadFile(const fs::path& p) {
   return s.str();
 }
 
-class ExportPageTest : public ExportHost {
+class ExportPageTest : public ComponentPageTest<CExportDlg> {
  protected:
   void SetUp() override {
-    ExportHost::SetUp();
-    fs::create_directories(dir_.path() / "C" / "Maps");
-    SetMachineNumber(kPalmKey, "Version", 200);
-    SetMachineText(kPalmKey, "DatabasePath", "C:\\Maps");
-    SetMachineNumber(kComponentKey, "currentdevice", 1);
-    SetMachineNumber(kRootKey, "ExportDevice", 1);
+    ComponentPageTest::SetUp();
     SetMachineNumber(kComponentKey, "SinglePackageSelectionMode", 0);
     InstallAide();
-    services_ = std::make_unique<host::DesktopServices>(F());
-    services_->SetProgramFolder("C:\\Program");
-  }
-  void TearDown() override {
-    if (ole_) ole_->Release();
-    ole_ = nullptr;
-    if (cookie_) F().UnloadComponent(cookie_);
-    if (IsWindow(host_window_)) DestroyWindow(host_window_);
-    services_.reset();
-    ExportHost::TearDown();
   }
   void InstallAide() {
     const fs::path folder = dir_.path() / "C" / "Palm";
@@ -80,82 +64,15 @@ class ExportPageTest : public ExportHost {
     RegCloseKey(k);
   }
 
-  // The component loaded, its control in the host's window, the tab shown:
-  // the page exists.
+  // The page of the control's export kind; `real` operations in place of
+  // the recording ones.
   void Start(int width = 800, int height = 150, std::unique_ptr<ExportOperations> real = nullptr) {
-    cookie_ = Load();
-    c_ = C(cookie_);
-    ASSERT_NE(c_, nullptr);
-    if (real) {
-      c_->SetOperations(std::move(real));
-    } else {
-      auto ops = std::make_unique<RecordingOperations>();
-      ops_ = ops.get();
-      c_->SetOperations(std::move(ops));
-    }
-    control_ = HostControl(cookie_);
-    ASSERT_NE(control_, nullptr);
-    control_->SetPageFactory(CExportDlg::Factory());
-    host_window_ = CreateWindowExW(WS_EX_CONTROLPARENT, u"STATIC", u"tab area", WS_POPUP | WS_VISIBLE, 0, 0, width,
-                                   height, nullptr, nullptr, nullptr, nullptr);
-    void* p = nullptr;
-    ASSERT_EQ(c_->control()->QueryInterface(IID_IOleObject, &p), S_OK);
-    ole_ = static_cast<IOleObject*>(p);
-    const RECT where{0, 0, width, height};
-    ASSERT_EQ(ole_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, host_window_, &where), S_OK);
-    ASSERT_EQ(F().ShowTab(cookie_, true), S_OK);
-    page_ = static_cast<CExportDlg*>(control_->Page());
-    ASSERT_NE(page_, nullptr);
-    ASSERT_TRUE(page_->HasWindow());
-    if (ops_) {
-      startCalls_ = ops_->calls;
-      ops_->calls.clear();
-    }
+    ASSERT_NO_FATAL_FAILURE(ShowPage(width, height, true, std::move(real), CExportDlg::Factory()));
   }
-  HWND Item(int id) const { return GetDlgItem(page_->PageWindow(), id); }
   HWND NameEdit() const { return reinterpret_cast<HWND>(SendMessageA(Item(204), CBEM_GETEDITCONTROL, 0, 0)); }
-  static std::string Text(HWND w) {
-    char text[4096] = {};
-    GetWindowTextA(w, text, sizeof text);
-    return text;
-  }
-  bool LogHas(const std::string& part) {
-    for (const std::string& l : F().log())
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
   std::string Info() const { return Text(Item(IDC_EXPORT_INFO)); }
   bool Enabled(int id) const { return IsWindowEnabled(Item(id)) != 0; }
-  void Click(int id) { SendMessageA(page_->PageWindow(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id))); }
   void SetCheck(int id, bool on) { CheckDlgButton(page_->PageWindow(), id, on ? BST_CHECKED : BST_UNCHECKED); }
-  std::string Calls() const {
-    std::string out;
-    for (const auto& c : ops_->calls) out += (out.empty() ? "" : "; ") + c;
-    return out;
-  }
-  bool Called(const std::string& call) const {
-    return std::find(ops_->calls.begin(), ops_->calls.end(), call) != ops_->calls.end();
-  }
-  std::vector<std::string> Entries(int id) const {
-    std::vector<std::string> out;
-    const LRESULT n = SendMessageA(Item(id), CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < n; ++i) {
-      char text[512] = {};
-      SendMessageA(Item(id), CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-      out.push_back(text);
-    }
-    return out;
-  }
-
-  std::unique_ptr<host::DesktopServices> services_;
-  SHORT cookie_ = 0;
-  CKelvoExport_Component* c_ = nullptr;
-  RecordingOperations* ops_ = nullptr;
-  CKelvoExport_Control* control_ = nullptr;
-  IOleObject* ole_ = nullptr;
-  HWND host_window_ = nullptr;
-  CExportDlg* page_ = nullptr;
-  std::vector<std::string> startCalls_;
 };
 
 // What the page shows once the tab is first shown.
@@ -211,11 +128,7 @@ TEST_F(ExportPageTest, TheHostsZoomChoosesTheFirstLevel) {
     EXPECT_NE(std::find(startCalls_.begin(), startCalls_.end(), "SetPreviewSizeForLevel(" + std::to_string(level) + ")"),
               startCalls_.end())
         << zoom;
-    ole_->Release();
-    ole_ = nullptr;
-    F().UnloadComponent(cookie_);
-    cookie_ = 0;
-    DestroyWindow(host_window_);
+    Stop();
   }
 }
 
@@ -662,11 +575,7 @@ TEST_F(ExportPageTest, ARealExportOverLiechtenstein) {
   EXPECT_FALSE(fs::exists(file));
   EXPECT_TRUE(page_->cancelled());
   EXPECT_EQ(Info(), "Saved File Location:\r\nC:\\My Documents\r\n\r\nExport canceled");
-  ole_->Release();
-  ole_ = nullptr;
-  F().UnloadComponent(cookie_);
-  cookie_ = 0;
-  DestroyWindow(host_window_);
+  Stop();
   exportServices->SetProgressWindow(nullptr);
   exportServices.reset();
   platform::ui::Screen::UseHandheld();
@@ -752,10 +661,7 @@ TEST_F(ExportPageTest, RoutesFromTheHost) {
   SendMessageA(RowWindow(page_->PageWindow(), 259, RowTarget::kCombo), platform::ui::kComboChoose, 0, 0);
   EXPECT_EQ(g_selectedRoute, 0);
 
-  ole_->Release();
-  ole_ = nullptr;
-  F().UnloadComponent(cookie_);
-  cookie_ = 0;
+  Unload();
   F().UnloadComponent(routes);
   CoRevokeClassObject(registration);
 }
@@ -800,29 +706,7 @@ TEST_F(ExportPageTest, TheHostsOwnRoutes) {
   const std::string written = ReadFile(dir_.path() / "C" / "Maps" / "To Schaan.PDB");
   EXPECT_NE(written.find("Alpha"), std::string::npos) << "the route chosen";
   EXPECT_EQ(written.find("Bravo"), std::string::npos);
-  ole_->Release();
-  ole_ = nullptr;
-  F().UnloadComponent(cookie_);
-  cookie_ = 0;
-}
-
-// The folder browser answered from the thread's event pump: cancelled, or
-// the folder `g_folder` opened and taken.
-const char16_t* g_folder = nullptr;
-std::string g_browserPicture;  // a PNG of the open browser, when named
-void AnswerBrowser() {
-  const auto modals = platform::ui::RunningModals();
-  if (modals.empty()) return;
-  HWND top = modals.back().hwnd;
-  if (!g_browserPicture.empty()) {
-    // Painted at once (the pump may not read the queue itself).
-    for (HWND w : platform::ui::Screen::ZOrder())
-      RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    platform::ui::Screen::SaveScreenshot(g_browserPicture.c_str());
-    g_browserPicture.clear();
-  }
-  if (g_folder) PostMessageW(top, platform::ui::kFolderGo, 0, reinterpret_cast<LPARAM>(g_folder));
-  PostMessageW(top, WM_COMMAND, g_folder ? IDOK : IDCANCEL, 0);
+  Unload();
 }
 
 // Save with no folder set opens the browser: cancelled, the run stops with
@@ -923,30 +807,9 @@ TEST_F(ExportPageTest, HoveringShowsEachControlsString) {
   for (const auto& k : cases) {
     HWND target = RowWindow(page_->PageWindow(), k.id, k.target);
     ASSERT_NE(target, nullptr) << k.id;
-    RECT r{};
-    GetWindowRect(target, &r);
-    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    // The move reaches the control (which relays it), then the pointer
-    // rests for the initial delay.
-    auto pump = [] {
-      MSG msg{};
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    };
-    platform::ui::Screen::MouseMove(x, y, 0);
-    pump();
-    clock.advance(200);
-    pump();
-    EXPECT_EQ(platform::ui::ShownTooltip(), k.text) << k.id;
-    // Away from every tool: the tip goes.
-    platform::ui::Screen::MouseMove(810, 165, 0);
-    pump();
-    SendMessageW(page_->Tooltip(), TTM_POP, 0, 0);
+    ExpectTipOf(target, k.id, k.text, clock, page_->Tooltip(), {810, 165});
   }
-  ole_->Release();
-  ole_ = nullptr;
-  F().UnloadComponent(cookie_);
-  cookie_ = 0;
-  DestroyWindow(host_window_);
+  Stop();
   platform::ui::Screen::UseHandheld();
   platform::base::SetClock(nullptr);
 }
@@ -970,14 +833,7 @@ TEST_F(ExportPageTest, Pictures) {
       {"export-page-exported.png", 1, 0, 1},
       {"export-page-error.png", 1, 0, 2},
   };
-  // The host's colour scheme: a light page, white controls, dark text.
-  const COLORREF colours[6] = {RGB(255, 255, 255), RGB(236, 233, 216), RGB(128, 128, 128),
-                               RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(255, 255, 255)};
-  HBRUSH controlBrush = CreateSolidBrush(colours[0]);
-  HBRUSH pageBrush = CreateSolidBrush(colours[1]);
-  for (int i = 0; i < 6; ++i) services_->SetFrameworkItem(5 + i, static_cast<std::intptr_t>(colours[i]));
-  services_->SetFrameworkItem(3, reinterpret_cast<std::intptr_t>(controlBrush));
-  services_->SetFrameworkItem(4, reinterpret_cast<std::intptr_t>(pageBrush));
+  UseLightScheme();
   for (const auto& k : cases) {
     ASSERT_TRUE(platform::ui::Screen::UseDesktop(820, 170));
     SetMachineNumber(kRootKey, "ExportDevice", k.exportDevice);
@@ -994,14 +850,9 @@ TEST_F(ExportPageTest, Pictures) {
       ops_->exportCode = k.action == 2 ? -10012 : 0;
       page_->Save();
     }
-    MSG msg{};
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    PumpMessages();
     EXPECT_TRUE(platform::ui::Screen::SaveScreenshot((std::string(dir) + "/" + k.file).c_str())) << k.file;
-    ole_->Release();
-    ole_ = nullptr;
-    F().UnloadComponent(cookie_);
-    cookie_ = 0;
-    DestroyWindow(host_window_);
+    Stop();
     platform::ui::Screen::UseHandheld();
   }
   // The folder browser over the page, opened by Save without a folder.
@@ -1014,14 +865,8 @@ TEST_F(ExportPageTest, Pictures) {
   page_->Save();
   platform::ui::SetEventPump(GetCurrentThreadId(), nullptr);
   EXPECT_TRUE(g_browserPicture.empty()) << "the browser was shown";
-  ole_->Release();
-  ole_ = nullptr;
-  F().UnloadComponent(cookie_);
-  cookie_ = 0;
-  DestroyWindow(host_window_);
+  Stop();
   platform::ui::Screen::UseHandheld();
-  DeleteObject(controlBrush);
-  DeleteObject(pageBrush);
 }
 
 }  // namespace

@@ -252,6 +252,7 @@ class App final : public HostApp {
   bool mapChanged_ = true;
   HWND units_ = nullptr, pan_ = nullptr;
   LONG unitSystem_ = 0;  // 0 statute (miles), 1 metric
+  int shownLevel_ = -1;  // the level the toolbar names
 };
 
 LRESULT CALLBACK_Frame(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -544,7 +545,10 @@ void App::SetUnitSystem(LONG units) {
 }
 
 void App::ShowLevel() {
-  const std::u16string text = u"Level " + platform::Widen(std::to_string(host_.map().GetMagnification()));
+  const int level = host_.map().GetMagnification();
+  if (level == shownLevel_) return;
+  shownLevel_ = level;
+  const std::u16string text = u"Level " + platform::Widen(std::to_string(level));
   SetWindowTextW(level_, text.c_str());
 }
 
@@ -669,6 +673,9 @@ void App::PaintMap(HWND hwnd) {
   DeleteObject(ground);
   host_.map().Draw(hdc, r);
   framework_->items().Draw(hdc);  // the components' items over the map
+  // Components move the view too (the export shows a whole map file):
+  // the toolbar names the level the map is drawn at.
+  ShowLevel();
   HGDIOBJ oldFont = SelectObject(hdc, font_);
   SIZE size{};
   GetTextExtentPoint32W(hdc, kCredit, static_cast<int>(std::char_traits<char16_t>::length(kCredit)), &size);
@@ -693,7 +700,13 @@ LRESULT App::MapMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   // holding the map, then to the pan.
   if (msg == WM_LBUTTONDOWN) SetFocus(hwnd);
   if (mouse && msg != WM_MOUSEWHEEL && !dragging_) {
-    if (framework_->CapturedMouse(static_cast<LONG>(msg), static_cast<LONG>(wParam), p)) {
+    // The map window holds the mouse while the button is down, as for its
+    // own drags: the sink draws its rubber band on the window holding it,
+    // and the pointer may leave the view mid-drag.
+    if (msg == WM_LBUTTONDOWN && framework_->Captured()) SetCapture(hwnd);
+    const bool taken = framework_->CapturedMouse(static_cast<LONG>(msg), static_cast<LONG>(wParam), p);
+    if (msg == WM_LBUTTONUP && GetCapture() == hwnd) ReleaseCapture();
+    if (taken) {
       if (msg == WM_MOUSEMOVE) ShowPointer(p);
       return 0;
     }
@@ -714,6 +727,13 @@ LRESULT App::MapMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
       PaintMap(hwnd);
       return 0;
+    case WM_GETDLGCODE: {
+      // A component holding the view hears the keys (Escape drops its
+      // drag) before the frame's dialog keys take them; Tab still leaves.
+      const auto* key = reinterpret_cast<const MSG*>(lParam);
+      if (framework_->Captured() && !(key && key->wParam == VK_TAB)) return DLGC_WANTALLKEYS;
+      return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
     case WM_LBUTTONDOWN:
       dragging_ = true;
       dragFrom_ = p;

@@ -10,52 +10,14 @@
 #include <string>
 
 #include "component/host_lookup.h"
-#include "host/framework.h"
-#include "hostapp/desktop_root.h"
-#include "hostapp/hostapp.h"
-#include "platform/registry.h"
-#include "platform/ui_screen.h"
+#include "grid_program.h"
 #include "testing/image.h"
-#include "testing/tempdir.h"
-#include "ui/test_app.h"
 
 namespace {
 
-using platform::ui::Screen;
-
-const std::string kExtract = std::string(QARN_OSM_DATA) + "/liechtenstein-2013-08-03.osm.pbf";
 constexpr LONG kOutlines = 0x11850410, kBorders = 0x18840000;
-constexpr int kExportTab = 1;
-
-class ExportGrid : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(Screen::UseDesktop(1280, 800));
-    ASSERT_EQ(hostapp::PrepareDesktopRoot(dir_.str(), kExtract, true), "");
-    ASSERT_EQ(hostapp::InstallComponent(dir_.str(), QARN_KELVOEXPORT_MODULE), "");
-    hostapp::SetExtracts({kExtract});
-    hostapp::SetComponents({hostapp::kExportComponent});
-    app_ = std::make_unique<ui::test::App>();
-    app_->run([] { HostWinMain(nullptr, nullptr, nullptr, SW_SHOW); });
-    ASSERT_NE(app_->read<hostapp::HostApp*>([] { return hostapp::Running(); }), nullptr);
-  }
-  void TearDown() override {
-    app_.reset();
-    EXPECT_EQ(platform::com::LiveObjects(), 0);
-    hostapp::SetExtracts({});
-    hostapp::SetComponents({});
-    platform::RegistryUnload();
-    platform::SetRegistryMachine(platform::RegistryMachine::Handheld);
-    EXPECT_TRUE(Screen::UseHandheld());
-  }
-  bool Shown(LONG item) {
-    return app_->read<bool>([item] { return hostapp::Running()->Framework().DisplayItemShown(item); });
-  }
-
-  testing_support::TempDir dir_;
-  testing_support::ScopedEnv root_{"QARN_DESKTOP_ROOT", dir_.str()};
-  std::unique_ptr<ui::test::App> app_;
-};
+using hostapp_test::kExportTab;
+using ExportGrid = hostapp_test::GridProgram;
 
 TEST_F(ExportGrid, TheExportTabSwitchesTheHostsDisplayItemsAndBack) {
   // By id in the all-items state, then by name out of it.

@@ -60,6 +60,7 @@ HostFramework::HostFramework(HostObject& host) : state_(std::make_shared<State>(
   state_->dataView = std::make_unique<DataView>(state_);
   state_->items = std::make_unique<MapItems>(state_);
   AddView(state_, 0, "Primary", true);  // the program's map view
+  state_->ApplyDisplayItems();          // the selection outlines start hidden
   auto* site = new ComponentSite(state_, kMapComponentCookie);
   CreateMapComponent(state_, site);
   State::Entry map;
@@ -89,6 +90,7 @@ HostFramework::~HostFramework() {
   if (state_->framework) state_->framework->Release();
   state_->framework = nullptr;
   state_->dataView.reset();
+  state_->host.map().SetHiddenClasses({});  // the display items were this framework's
 }
 
 IUnknown* HostFramework::framework() const { return state_->framework; }
@@ -421,6 +423,13 @@ void HostFramework::SetAllDisplayItems(bool all) { state_->displayAll = all; }
 bool HostFramework::DisplayItemShown(LONG id) const {
   const auto* d = state_->FindDisplayItem(id);
   return d && d->shown;
+}
+bool HostFramework::ShowDisplayItem(LONG id, bool shown) {
+  auto* d = state_->FindDisplayItem(id);
+  if (!d) return false;
+  d->shown = shown;
+  state_->ApplyDisplayItems();
+  return true;
 }
 
 }  // namespace host

@@ -224,6 +224,7 @@ class MapComponent final
     auto* d = s->FindDisplayItem(item);
     if (!d) return E_INVALIDARG;
     d->shown = show != VARIANT_FALSE;
+    s->ApplyDisplayItems();
     s->Log("DisplaySettings_ShowItem(" + Hex(item) + ", " + (d->shown ? "on" : "off") + ") = 0");
     return S_OK;
   }
@@ -254,6 +255,7 @@ class MapComponent final
     for (auto& d : s->displayItems) {
       if (d.name != text) continue;
       d.shown = show != VARIANT_FALSE;
+      s->ApplyDisplayItems();
       s->Log("DisplaySettings_ShowNamed(" + Quoted(text) + ", " + (d.shown ? "on" : "off") + ") = 0");
       return S_OK;
     }

@@ -768,7 +768,7 @@ void MapItems::Draw(HDC dc) const {
                           std::find(selection_.begin(), selection_.end(), item.id1) != selection_.end();
       const LONG cls = picked && classes->second.size() > 1 ? classes->second[1] : classes->second[0];
       const std::int32_t* record = ComponentStyle(static_cast<std::uint32_t>(cls));
-      if (!record) continue;
+      if (!record || !s->host.map().ShowsClass(static_cast<std::uint32_t>(cls))) continue;
       POINT ring[4];
       for (int i = 0; i < 4; ++i)
         ring[i] = s->host.map().GeoToDevice(geoPoint{static_cast<std::uint32_t>(points->second[2 * i]),

@@ -86,6 +86,15 @@ struct HostFramework::State {
       if (d.id == id) return &d;
     return nullptr;
   }
+  // The map view hides the classes of the items hidden now (an item's id
+  // is its class family). The items are the framework's, and so is the
+  // map: a second framework's view keeps its own.
+  void ApplyDisplayItems() {
+    std::vector<std::uint32_t> hidden;
+    for (const DisplayItem& d : displayItems)
+      if (!d.shown) hidden.push_back(static_cast<std::uint32_t>(d.id));
+    host.map().SetHiddenClasses(std::move(hidden));
+  }
 
   void Log(std::string line) { log.push_back(std::move(line)); }
   bool Withheld(SHORT cookie, const IID& iid) const {

@@ -1,11 +1,13 @@
 // The map component's drawing of an area and its display items, as the
 // export's raster and grid modes meet them: an area drawn by the program is
-// the window's own drawing of it, pixel for pixel, and display items switch
-// by id and by name.
+// the window's own drawing of it, pixel for pixel; display items switch by
+// id and by name, and a hidden item takes exactly its classes off the map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "component/host_service.h"
 #include "host/export_services.h"
 #include "host/framework.h"
+#include "host/store.h"
+#include "platform/gdi.h"
 #include "platform/ui.h"
 #include "platform/variant.h"
 #include "testing/tempdir.h"
@@ -58,6 +62,73 @@ struct Canvas {
   std::uint32_t* bits = nullptr;
 };
 
+// Pixels in which two canvases of one size differ.
+int Differing(const Canvas& a, const Canvas& b) {
+  GdiFlush();
+  int n = 0;
+  for (int i = 0; i < a.width * a.height; ++i) n += (a.bits[i] & 0xFFFFFF) != (b.bits[i] & 0xFFFFFF);
+  return n;
+}
+
+// Another connection's items over the map, as the program's map has them
+// while the export's tab is up: the selected areas in the class the export's
+// style record was given, the borders of a quadrangle data set, the
+// selection grid's lines. A predicate leaves classes out, to draw what the
+// view must show when they are hidden.
+class Overlay final : public ztDataConnection {
+ public:
+  struct Item {
+    std::int32_t kind;
+    std::uint32_t classCode;
+    std::vector<geoPoint> points;
+  };
+  std::vector<Item> items;
+  std::function<bool(std::uint32_t)> leaveOut;
+
+  int BeginQuery(ztQuery* query, ztFilter, ParameterSet*) override {
+    query_ = query;
+    next_ = 0;
+    return 0;
+  }
+  int NextItem(std::int32_t) override {
+    while (query_ && query_->result && next_ < items.size()) {
+      const Item& item = items[next_++];
+      if (leaveOut && leaveOut(item.classCode)) continue;
+      ztFeatureRecord& r = *query_->result;
+      r.kind = item.kind;
+      r.classCode = item.classCode;
+      r.pointCount = static_cast<std::int32_t>(std::min<std::size_t>(item.points.size(), r.pointCapacity));
+      std::copy_n(item.points.begin(), r.pointCount, r.points);
+      return 0;
+    }
+    return -9;
+  }
+  int EndQuery(std::int32_t) override {
+    query_ = nullptr;
+    return 0;
+  }
+
+  // Pixel (dx, dy) from the middle of a view centred on `centre`, `u` units
+  // a pixel.
+  static geoPoint At(geoPoint centre, std::uint32_t u, int dx, int dy) {
+    return geoPoint{static_cast<std::uint32_t>(centre.x + static_cast<std::int64_t>(dx) * u),
+                    static_cast<std::uint32_t>(centre.y + static_cast<std::int64_t>(dy) * u)};
+  }
+  // A closed ring (kind 10, as the export's areas come) over pixels
+  // (x0, y0) - (x1, y1) from the middle.
+  void AddRing(std::uint32_t classCode, geoPoint c, std::uint32_t u, int x0, int y0, int x1, int y1) {
+    items.push_back({10, classCode, {At(c, u, x0, y0), At(c, u, x1, y0), At(c, u, x1, y1), At(c, u, x0, y1),
+                                     At(c, u, x0, y0)}});
+  }
+  void AddLine(std::uint32_t classCode, geoPoint c, std::uint32_t u, int x0, int y0, int x1, int y1) {
+    items.push_back({10, classCode, {At(c, u, x0, y0), At(c, u, x1, y1)}});
+  }
+
+ private:
+  ztQuery* query_ = nullptr;
+  std::size_t next_ = 0;
+};
+
 class MapDrawing : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -85,6 +156,61 @@ class MapDrawing : public ::testing::Test {
     EXPECT_TRUE(QueryHostInterface(framework_->framework(), iid, &p));
     return static_cast<I*>(p);
   }
+
+  // Vaduz's streets at level 13 (Liechtenstein), on a host of its own; a
+  // quadrangle corner (9.5 E, 47.125 N) lies left of and below the middle.
+  static void StreetView(host::HostObject& host) {
+    std::string error;
+    ASSERT_TRUE(host.AddExtract(std::string(QARN_OSM_DATA) + "/liechtenstein-2013-08-03.osm.pbf", {}, &error))
+        << error;
+    host.map().SetCenter(host::GeoFromDegrees(9.5209, 47.1410));
+    host.map().SetMagnification(13);
+  }
+  // The overlay over the fixture's view: two selected areas in the class
+  // the framework service gives the export's normal style, quadrangle
+  // borders of a class under 0x18840000 every 7.5 minutes, the grid's lines
+  // every 90 pixels.
+  void FillOverlay(Overlay& overlay, std::uint32_t areaClass) {
+    const geoPoint c = host_.map().GetCenter();
+    const std::uint32_t u = host_.map().UnitsPerPixel();
+    overlay.AddRing(areaClass, c, u, -200, -150, -60, -40);
+    overlay.AddRing(areaClass, c, u, 30, 20, 250, 170);
+    const std::int64_t sheet = 1048575;  // 7.5 minutes
+    const std::int64_t x0 = (c.x - 400 * static_cast<std::int64_t>(u)) / sheet * sheet;
+    const std::int64_t y0 = (c.y - 300 * static_cast<std::int64_t>(u)) / sheet * sheet;
+    for (std::int64_t x = x0; x < c.x + 400 * static_cast<std::int64_t>(u); x += sheet)
+      for (std::int64_t y = y0; y < c.y + 300 * static_cast<std::int64_t>(u); y += sheet) {
+        const auto a = static_cast<std::uint32_t>(x), b = static_cast<std::uint32_t>(y);
+        const auto a2 = static_cast<std::uint32_t>(x + sheet), b2 = static_cast<std::uint32_t>(y + sheet);
+        overlay.items.push_back({12, kQuadrangleClass, {{a, b}, {a2, b}, {a2, b2}, {a, b2}, {a, b}}});
+      }
+    for (int k = -3; k <= 3; ++k) {
+      overlay.AddLine(kGridClass, c, u, k * 90 + 7, -240, k * 90 + 7, 240);
+      overlay.AddLine(kGridClass, c, u, -320, k * 90 + 7, 320, k * 90 + 7);
+    }
+  }
+  // The class the framework service gives the export's normal areas.
+  std::uint32_t AreaClass() {
+    void* p = nullptr;
+    EXPECT_EQ(framework_->framework()->QueryInterface(IID_IVantrel_FrameworkService, &p), S_OK);
+    auto* service = static_cast<IVantrel_FrameworkService*>(p);
+    LONG record[6] = {329125, 3, 0, 3, 13158600, 1};
+    LONG answer = 0;
+    EXPECT_EQ(service->FrameworkService_Request(kServiceRequestStyleClass, record, &answer), S_OK);
+    service->Release();
+    return static_cast<std::uint32_t>(answer);
+  }
+  // The view as the window shows it, on the program's ground.
+  static void Paint(IVantrel_MapDrawingTables* drawing, Canvas& canvas) {
+    const RECT all{0, 0, canvas.width, canvas.height};
+    HBRUSH ground = CreateSolidBrush(RGB(0xF2, 0xF0, 0xE8));
+    FillRect(canvas.dc, &all, ground);
+    DeleteObject(ground);
+    ASSERT_EQ(drawing->MapDrawing_Draw(canvas.dc, nullptr), S_OK);
+  }
+
+  static constexpr LONG kOutlines = 0x11850410, kBorders = 0x18840000;
+  static constexpr std::uint32_t kQuadrangleClass = 0x18840410, kGridClass = 0x11101431;
 
   testing_support::TempDir dir_;
   host::HostObject host_{(dir_.path() / "connectivity").string()};
@@ -172,7 +298,6 @@ TEST_F(MapDrawing, UnknownTablesAndBadAreasDrawNothing) {
 }
 
 TEST_F(MapDrawing, DisplayItemsSwitchByIdAndByName) {
-  constexpr LONG kOutlines = 0x11850410, kBorders = 0x18840000;
   auto* settings = Map<IVantrel_DisplaySettings>(IID_IVantrel_DisplaySettings);
   ASSERT_NE(settings, nullptr);
   VARIANT_BOOL v = VARIANT_FALSE;
@@ -223,6 +348,135 @@ TEST_F(MapDrawing, DisplayItemsSwitchByIdAndByName) {
   EXPECT_EQ(redraws, 1);
   EXPECT_EQ(framework_->log().back(), "DisplaySettings_Refresh = 0");
   settings->Release();
+}
+
+// Hiding an item takes exactly the pixels of its classes off the map: the
+// refreshed view is the view drawn without those items, pixel for pixel,
+// and showing it again gives the view back. The selection outlines are the
+// export's selected areas (they start hidden); the quadrangle borders are
+// the classes under 0x18840000; the grid and the map's own features are
+// neither.
+TEST_F(MapDrawing, AHiddenItemTakesExactlyItsClassesOffTheMap) {
+  StreetView(host_);
+  const std::uint32_t areaClass = AreaClass();
+  Overlay overlay;
+  FillOverlay(overlay, areaClass);
+  host_.map().AddDataSource(&overlay);
+  auto* drawing = Map<IVantrel_MapDrawingTables>(IID_IVantrel_MapDrawingTables);
+  auto* settings = Map<IVantrel_DisplaySettings>(IID_IVantrel_DisplaySettings);
+  ASSERT_NE(drawing, nullptr);
+  ASSERT_NE(settings, nullptr);
+  Canvas refreshed(640, 480);
+  int redraws = 0;
+  framework_->SetRedrawHandler([&](bool) {
+    ++redraws;
+    Paint(drawing, refreshed);
+  });
+  // What the view shows with some of the overlay left out.
+  auto drawnWithout = [&](std::function<bool(std::uint32_t)> leaveOut, Canvas& out) {
+    overlay.leaveOut = std::move(leaveOut);
+    Paint(drawing, out);
+    overlay.leaveOut = nullptr;
+  };
+  const auto isArea = [areaClass](std::uint32_t c) { return c == areaClass; };
+  const auto isBorder = [](std::uint32_t c) { return fcInFamily(c, 0x18840000); };
+
+  // At the start the selection outlines are hidden.
+  Canvas start(640, 480), noAreas(640, 480);
+  Paint(drawing, start);
+  drawnWithout(isArea, noAreas);
+  EXPECT_EQ(Differing(start, noAreas), 0);
+  platform::gdi::SaveBitmapPng(start.bitmap, (::testing::TempDir() + "display-items-start.png").c_str());
+
+  struct Case {
+    LONG id;
+    const char* name;
+    std::function<bool(std::uint32_t)> classes;
+  } cases[] = {{kOutlines, "Selection Outlines", isArea}, {kBorders, "Quadrangle Borders", isBorder}};
+  for (bool byId : {true, false}) {
+    framework_->SetAllDisplayItems(byId);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (byId ? " by id" : " by name"));
+      ASSERT_TRUE(framework_->ShowDisplayItem(kOutlines, true));
+      ASSERT_TRUE(framework_->ShowDisplayItem(kBorders, true));
+      Canvas all(640, 480), without(640, 480);
+      Paint(drawing, all);
+      drawnWithout(c.classes, without);
+      EXPECT_GT(Differing(all, without), 500) << "the items are on the map";
+      auto show = [&](bool on) {
+        const VARIANT_BOOL v = on ? VARIANT_TRUE : VARIANT_FALSE;
+        if (byId) return settings->DisplaySettings_ShowItem(c.id, v);
+        BSTR name = platform::com::BstrFromNarrow(c.name);
+        const HRESULT hr = settings->DisplaySettings_ShowNamed(name, v);
+        SysFreeString(name);
+        return hr;
+      };
+      ASSERT_EQ(show(false), S_OK);
+      redraws = 0;
+      ASSERT_EQ(settings->DisplaySettings_Refresh(), S_OK);
+      EXPECT_EQ(redraws, 1);
+      EXPECT_EQ(Differing(refreshed, without), 0);
+      if (byId) {
+        std::string stem = ::testing::TempDir() + "display-items-" + c.name;
+        std::replace(stem.begin(), stem.end(), ' ', '-');
+        platform::gdi::SaveBitmapPng(all.bitmap, (stem + "-shown.png").c_str());
+        platform::gdi::SaveBitmapPng(refreshed.bitmap, (stem + "-hidden.png").c_str());
+      }
+      ASSERT_EQ(show(true), S_OK);
+      ASSERT_EQ(settings->DisplaySettings_Refresh(), S_OK);
+      EXPECT_EQ(redraws, 2);
+      EXPECT_EQ(Differing(refreshed, all), 0);
+    }
+  }
+  // Both hidden: what is left is the map and the grid.
+  ASSERT_TRUE(framework_->ShowDisplayItem(kOutlines, false));
+  ASSERT_TRUE(framework_->ShowDisplayItem(kBorders, false));
+  Canvas neither(640, 480), expected(640, 480), bare(640, 480);
+  Paint(drawing, neither);
+  drawnWithout([&](std::uint32_t c) { return isArea(c) || isBorder(c); }, expected);
+  EXPECT_EQ(Differing(neither, expected), 0);
+  drawnWithout([](std::uint32_t) { return true; }, bare);
+  EXPECT_GT(Differing(neither, bare), 500) << "the grid is still drawn";
+  framework_->SetRedrawHandler(nullptr);
+  host_.map().RemoveDataSource(&overlay);
+  settings->Release();
+  drawing->Release();
+}
+
+// The items belong to one map view: hiding the borders in one program's
+// view leaves another's as it was, and a map whose framework has gone shows
+// everything again.
+TEST_F(MapDrawing, EachViewKeepsItsOwnDisplayItems) {
+  host::HostObject other{(dir_.path() / "other").string()};
+  std::string error;
+  ASSERT_TRUE(other.AddExtract(std::string(QARN_OSM_DATA) + "/West-Oakland.osm.bz2", {}, &error)) << error;
+  other.map().SetCenter(host_.map().GetCenter());
+  other.map().SetMagnification(host_.map().GetMagnification());
+  auto second = std::make_unique<host::HostFramework>(other);
+  Overlay overlay;
+  FillOverlay(overlay, AreaClass());
+  host_.map().AddDataSource(&overlay);
+  other.map().AddDataSource(&overlay);
+  const RECT all{0, 0, 640, 480};
+  Canvas everything(640, 480), before(640, 480), after(640, 480), first(640, 480), released(640, 480);
+  ASSERT_TRUE(second->ShowDisplayItem(kOutlines, true));
+  ASSERT_TRUE(other.map().Draw(everything.dc, all));
+  ASSERT_TRUE(second->ShowDisplayItem(kOutlines, false));
+  ASSERT_TRUE(other.map().Draw(before.dc, all));
+
+  ASSERT_TRUE(framework_->ShowDisplayItem(kBorders, false));
+  ASSERT_TRUE(other.map().Draw(after.dc, all));
+  ASSERT_TRUE(host_.map().Draw(first.dc, all));
+  EXPECT_EQ(Differing(before, after), 0);
+  EXPECT_GT(Differing(first, after), 500);
+  EXPECT_TRUE(second->DisplayItemShown(kBorders));
+
+  ASSERT_TRUE(second->ShowDisplayItem(kBorders, false));
+  second.reset();
+  ASSERT_TRUE(other.map().Draw(released.dc, all));
+  EXPECT_EQ(Differing(released, everything), 0);
+  host_.map().RemoveDataSource(&overlay);
+  other.map().RemoveDataSource(&overlay);
 }
 
 }  // namespace

@@ -187,6 +187,40 @@ TEST_F(MapItems, AnAreaKeepsItsPropertiesAndGoesByAPointInsideIt) {
   EXPECT_EQ(Reg().list[0].properties.at(1), std::vector<LONG>{4});
 }
 
+// An area item in the class the export's style record was given is one of
+// its selection's outlines: drawn only while the view shows them.
+TEST_F(MapItems, AreaItemsShowWithTheSelectionOutlines) {
+  ASSERT_EQ(connection_.Register(), S_OK);
+  void* p = nullptr;
+  ASSERT_EQ(framework_->framework()->QueryInterface(IID_IVantrel_FrameworkService, &p), S_OK);
+  auto* service = static_cast<IVantrel_FrameworkService*>(p);
+  LONG normal[6] = {329125, 3, 0, 3, 13158600, 1}, areaClass = 0;
+  ASSERT_EQ(service->FrameworkService_Request(kServiceRequestStyleClass, normal, &areaClass), S_OK);
+  service->Release();
+  const geoPoint ring[4] = {At(-100, -60), At(100, -60), At(100, 60), At(-100, 60)};
+  ASSERT_EQ(connection_.AddArea(ring, 0, areaClass, areaClass), S_OK);
+  auto inside = [&] {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateBitmap(640, 480, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    const RECT all{0, 0, 640, 480};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    Items().Draw(dc);
+    const COLORREF c = GetPixel(dc, Screen(0, 0).x, Screen(0, 0).y);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return c;
+  };
+  EXPECT_EQ(inside(), RGB(255, 255, 255));  // hidden at the start
+  ASSERT_TRUE(framework_->ShowDisplayItem(0x11850410, true));
+  EXPECT_EQ(inside(), static_cast<COLORREF>(13158600));
+  ASSERT_TRUE(framework_->ShowDisplayItem(0x18840000, false));  // another item changes nothing
+  EXPECT_EQ(inside(), static_cast<COLORREF>(13158600));
+  ASSERT_TRUE(framework_->ShowDisplayItem(0x11850410, false));
+  EXPECT_EQ(inside(), RGB(255, 255, 255));
+}
+
 TEST_F(MapItems, TheOutlineItemIsAGreyBorderAndGoesWithItsRemoval) {
   ASSERT_EQ(connection_.Register(), S_OK);
   ShowOutline(-100, -60, 100, 60);

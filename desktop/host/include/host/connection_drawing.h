@@ -20,9 +20,17 @@ class HostMap;
 // that magnification: lines with the style's pen, areas filled with its
 // colour (not for area style 5, outline only) and outlined with its second
 // colour. Items of a class the framework service gave a component (below)
-// are drawn in that class's record instead, at every magnification.
-// Returns the items drawn; 0 when the query cannot begin.
+// are drawn in that class's record instead, at every magnification. Items
+// of a class the view hides (HostMap::ShowsClass) are skipped. Returns the
+// items drawn; 0 when the query cannot begin.
 int DrawConnection(ztDataConnection& connection, const HostMap& map, HDC dc, const RECT& rect);
+
+// What items drawn in a component's style record show as in the view's
+// display classes (HostMap::ShowsClass): the only such items are the
+// outlines of a component's selection (the export's selected areas), and
+// the host files them with the class of selection outlines, the class the
+// export itself keeps out of its cuts.
+inline constexpr std::uint32_t kComponentOutlineClass = 0x11850410;
 
 // The style records components asked the framework service for, by the
 // class it answered, for the process: (line colour, line width, -, -, fill

@@ -112,6 +112,18 @@ class HostMap final : public HostMapObject {
   void SetFilter(ztFilter filter) { filter_ = filter; }
   ztFilter GetFilter() const { return filter_; }
 
+  // The display classes the view hides: a feature or item whose class is
+  // in the family (fcInFamily) of one of them is neither drawn nor emitted,
+  // whether it comes from the map's own sources or from another connection.
+  // Kept per map, so each view shows its own; empty (the start) hides
+  // nothing. Unlike the filter, which map production sets for a cut, these
+  // are what the user chose to see. The classes components were given for
+  // their style records (RegisterComponentStyle) are drawn by components
+  // only to outline their selection: they show as kComponentOutlineClass.
+  // A class is shown when neither it nor what it shows as is hidden.
+  void SetHiddenClasses(std::vector<std::uint32_t> families);
+  bool ShowsClass(std::uint32_t classCode) const;
+
   // The symbolizer context every draw emits into.
   symContext* GetSymContext() const { return sym_; }
 
@@ -169,6 +181,8 @@ class HostMap final : public HostMapObject {
   RECT view_{0, 0, 640, 480};
   std::vector<ztDataConnection*> sources_;
   ztFilter filter_ = 0;
+  std::vector<std::uint32_t> hidden_;
+  bool hidesComponentOutlines_ = false;  // a hidden family holds kComponentOutlineClass
   symContext* sym_;
   std::string settingText_;
   std::int32_t settingValue_ = 0;

@@ -68,6 +68,9 @@ class WindowBase {
   // to the host, Enter and Escape do nothing, Down on a control that starts
   // a group clicks the next item of the group. True when consumed.
   bool OnControlKey(HWND control, WPARAM key);
+  // Gives the focus to the first control of the table that Tab could
+  // reach (an edit with its text selected); false when there is none.
+  bool FocusFirstControl();
 
  protected:
   // Keeps the window and subclasses the controls of the keyboard table.

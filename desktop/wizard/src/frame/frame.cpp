@@ -80,7 +80,9 @@ INT_PTR WizardFrame::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     SetWindowLongW(hwnd, DWL_USER, reinterpret_cast<LONG_PTR>(self));
     self->Attach(hwnd);
     self->OnInitDialog();
-    return TRUE;
+    // The shown page has the focus already (the dialog's own choice would
+    // be the first tab stop, Back, disabled on the first page).
+    return FALSE;
   }
   auto* self = reinterpret_cast<WizardFrame*>(GetWindowLongW(hwnd, DWL_USER));
   if (!self) return FALSE;
@@ -256,6 +258,10 @@ void WizardFrame::ShowCurrentPage() {
   if (!title_.empty() && !p->title().empty()) caption += " - ";
   caption += p->title();
   SetWindowTextA(hwnd(), caption.c_str());
+  // The keyboard starts on the page (its first control Tab reaches), else
+  // on Next: the focus must not stay in the page just hidden, nor on Back
+  // when the page disabled it.
+  if (!p->FocusFirstControl()) SetFocus(GetDlgItem(hwnd(), IDC_WIZARD_NEXT));
 }
 
 void WizardFrame::HideCurrentPage() {

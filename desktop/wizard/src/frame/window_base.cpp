@@ -260,6 +260,23 @@ bool WindowBase::HandFocusToHost(LONG direction, LONG mode) {
   return true;
 }
 
+bool WindowBase::FocusFirstControl() {
+  // Shown by its own style: while the dialog opens, its window is not
+  // visible yet.
+  for (const KeyEntry& entry : keys_) {
+    HWND control = GetDlgItem(hwnd_, entry.id);
+    if (!entry.tabStop || !control || !(GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) ||
+        !IsWindowEnabled(control))
+      continue;
+    HWND target = Target(entry);
+    if (!target) continue;
+    SetFocus(target);
+    if (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(target, EM_SETSEL, 0, -1);
+    return true;
+  }
+  return false;
+}
+
 bool WindowBase::OnControlKey(HWND control, WPARAM key) {
   if (key == VK_RETURN || key == VK_ESCAPE) return true;
   if (key == VK_TAB) {

@@ -186,6 +186,10 @@ class HostFramework {
   void SetAllDisplayItems(bool all);
   // Whether the views show the display item of that id (false: unknown).
   bool DisplayItemShown(LONG id) const;
+  // Shows or hides a display item as the user would, without the log and
+  // without a redraw; false for an unknown id. The map view draws nothing
+  // of a hidden item's class family (HostMap::SetHiddenClasses).
+  bool ShowDisplayItem(LONG id, bool shown);
   // The scales the map view reports.
   void SetScales(double referenceScale, double currentScale);
   // The map component's point for an event interface, to fire events and

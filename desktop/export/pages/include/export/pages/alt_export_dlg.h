@@ -18,16 +18,14 @@
 // messages of the Exchange button (255) alone, which then cancels the run.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "export/control/control.h"
+#include "export/pages/exporting_page.h"
 #include "export/pages/owner_draw.h"
 #include "export/pages/page_tables.h"
-#include "export/pages/table_page.h"
-#include "handheld/handheldsettings.h"
 
-class CAltExportDlg final : public CKelvoExport_TablePage<228> {
+class CAltExportDlg final : public CKelvoExport_ExportingPage<228> {
  public:
   // `owner` null: the page stands alone and every request is skipped or
   // fails with 0x80004005.
@@ -38,18 +36,15 @@ class CAltExportDlg final : public CKelvoExport_TablePage<228> {
   // the export kind.
   static ExportPageFactory Factory();
 
-  // --- ExportPage ----------------------------------------------------------------------
+  // --- ExportPage (StopWaiting, AppendInformationText, SetUnitSystem: the base's) -----------
   ExportPageKind Kind() const override { return ExportPageKind::Alternate; }
   void ApplyState(const ControlState& state) override;
   ExportPageState ReadState() const override;
   void Refresh(LONG value) override;                            // 3: the folder into 205
   void SetInformationText(const std::string& text) override;    // 4: empty shows the page's help
   void ShowExportError(LONG code) override;                     // 5
-  void AppendInformationText(const std::string& text) override;  // 6
   void SetProgress(LONG percent) override;                      // 7
   void SetProgressRange(LONG low, LONG high) override;          // 8
-  void StopWaiting() override { cancel_ = true; }               // 9
-  void SetUnitSystem(LONG units) override;                      // 12
   void SelectFile(LONG item) override;                          // 13
   void ClearFileList() override;                                // 14
   void AddFile(const std::string& name, LONG item) override;    // 15: at the top, no datum
@@ -61,20 +56,16 @@ class CAltExportDlg final : public CKelvoExport_TablePage<228> {
 
   // --- The template's hooks ------------------------------------------------------------
   void InitControls() override;
-  void OnInitControls() override;
-  bool OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   bool OnEnterKey() override;
   void OnControlFocused(HWND control) override;
-  bool DrawItem(const DRAWITEMSTRUCT& item) override;
   bool KeepsEditColours(HWND control) override;
-  bool IsWhiteEdit(HWND control) override { return KeepsEditColours(control); }
 
   // --- What the page does, by its own names (for the tests) ------------------------------
   // The export run: 0 or above for a written map, an export code, or
   // 0x80004005 without a control.
-  LONG RunExport();
+  LONG RunExport() override;
   // Save (254): the run, then the saved name's entry chosen.
-  LONG Save();
+  LONG Save() override;
   // Delete (234): the file of the name in 250, through the component.
   void Delete();
   // New (235), Clear All (216), the select tool (214), the level (228).
@@ -84,14 +75,8 @@ class CAltExportDlg final : public CKelvoExport_TablePage<228> {
   void LevelChanged();
   // The folder chooser (215): 0, or 0x80004005 without settings.
   LONG ChooseFolder();
-  // The error text of a code (nothing for -10016).
-  std::string ErrorText(LONG code) const;
-  bool selectOn() const;
   bool busy() const { return busy_; }
-  LONG selectedFileId() const { return selectedFileId_; }
   LONG levelKind() const { return kind_; }
-  bool cancelled() const { return cancel_; }
-  HMODULE wizardLibrary() const { return wizard_; }
   // The tables the page's controls are described by.
   static OwnerDrawRow* OwnerDrawTable();
   static std::size_t OwnerDrawRows();
@@ -99,36 +84,20 @@ class CAltExportDlg final : public CKelvoExport_TablePage<228> {
   static const TabOrderRow* TabOrderTable(std::size_t* count);
 
  private:
-  CKelvoExport_Control* control() const { return this->owner(); }
-  HWND Item(int id) const;
-  HWND NameEdit() const;  // the edit of 250
-  std::string NameText(std::size_t limit) const;
-  void SetNameText(const std::string& text);
-  std::string DatabasePath() const;
-  std::string LoadText(int id) const;
+  void Layout() override;
+  void OnCommand(int id, int code) override;
+  void KeepControlState() override;
+  std::string NameText(std::size_t limit) const override;
 
-  void Layout();
   void ShowFolder();
   void ReloadMapName();
   void FillLevels();
-  void ApplyKind(LONG kind, bool send);
-  void SetSelect(bool on);
   void ChooseById(LONG id);
   void ChooseByPosition(LONG position);
   void AfterChoice();
   // Sets the information box: the count of selected rectangles first.
   void ShowInformation(const std::string& text);
   void ShowStringId(int id);
-  void PumpExchange();
-  void OnCommand(int id, int code);
 
-  HandheldSettings* settings_ = nullptr;
-  bool selectOnKept_ = false;
-  std::int32_t selectedFileId_ = -1;
-  LONG unitSystem_ = 0;
-  LONG kind_ = 3;
-  bool cancel_ = false;
   bool busy_ = false;
-  bool running_ = false;
-  HMODULE wizard_ = nullptr;
 };

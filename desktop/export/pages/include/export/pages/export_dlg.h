@@ -22,9 +22,9 @@
 
 #include "export/control/control.h"
 #include "export/mapareas.h"
+#include "export/pages/exporting_page.h"
 #include "export/pages/owner_draw.h"
 #include "export/pages/page_tables.h"
-#include "export/pages/table_page.h"
 #include "handheld/handheldsettings.h"
 #include "platform/classlib/list.h"
 #include "platform/comptr.h"
@@ -34,7 +34,7 @@ inline constexpr char kExportedMapName[] = "Exported Map";
 inline constexpr int kMapNameLimit = 27;
 inline constexpr int kNameTooLong = 29;
 
-class CExportDlg final : public CKelvoExport_TablePage<216> {
+class CExportDlg final : public CKelvoExport_ExportingPage<216> {
  public:
   // `owner` null: the page stands alone and every request is skipped or
   // fails with 0x80004005.
@@ -45,20 +45,17 @@ class CExportDlg final : public CKelvoExport_TablePage<216> {
   // alternate one.
   static ExportPageFactory Factory();
 
-  // --- ExportPage ----------------------------------------------------------------------
+  // --- ExportPage (StopWaiting, AppendInformationText, SetUnitSystem: the base's) -----------
   ExportPageKind Kind() const override { return ExportPageKind::Export; }
   void ApplyState(const ControlState& state) override;
   ExportPageState ReadState() const override;
   void Refresh(LONG value) override;
   void SetInformationText(const std::string& text) override;
   void ShowExportError(LONG code) override;
-  void AppendInformationText(const std::string& text) override;
   void SetProgress(LONG percent) override;
   void SetProgressRange(LONG low, LONG high) override;
-  void StopWaiting() override { cancel_ = true; }
   void ShowSyncButton() override;
   void ShowSaveButton() override;
-  void SetUnitSystem(LONG units) override;
   void SelectFile(LONG item) override;
   void ClearFileList() override;
   void AddFile(const std::string& name, LONG item) override;
@@ -69,56 +66,40 @@ class CExportDlg final : public CKelvoExport_TablePage<216> {
 
   // --- The template's hooks ------------------------------------------------------------
   void InitControls() override;
-  void OnInitControls() override;
-  bool OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   bool OnEnterKey() override;
   void OnControlFocused(HWND control) override;
-  bool DrawItem(const DRAWITEMSTRUCT& item) override;
   bool KeepsEditColours(HWND control) override;
-  bool IsWhiteEdit(HWND control) override { return KeepsEditColours(control); }
   void AddToolTip(int id) override { ReplaceToolTip(id, 0); }
 
   // --- What the page does, by its own names (for the tests) ----------------------------------
   // The export run: 0, an export code, or 0x80004005 without a control.
-  LONG RunExport();
+  LONG RunExport() override;
   // Save (button 254): the run between keeping and restoring 260's choice.
-  LONG Save();
+  LONG Save() override;
   // The folder chooser (button 215): 0 or 0x80004005 without settings.
   LONG ChooseFolder();
-  // The transfer wizard (button 255).
-  void StartWizard();
-  // The error text of a code (nothing for -10016).
-  std::string ErrorText(LONG code) const;
   bool SavedLayout() const;
-  bool selectOn() const;
-  LONG selectedFileId() const { return selectedFileId_; }
-  bool cancelled() const { return cancel_; }
-  bool running() const { return running_; }
   const CList<DovozaDodoDedUdav>& savedAreas() const { return savedAreas_; }
-  // The library the wizard was loaded from, kept loaded.
-  HMODULE wizardLibrary() const { return wizard_; }
   // The tables the page's controls are described by.
   static OwnerDrawRow* OwnerDrawTable();
   static const ToolTipRow* ToolTipTable(std::size_t* count);
   static const TabOrderRow* TabOrderTable(std::size_t* count);
 
  private:
-  CKelvoExport_Control* control() const { return this->owner(); }
-  HWND Item(int id) const;
+  void Layout() override;
+  void OnCommand(int id, int code) override;
+  void KeepControlState() override;
+  // 249's text in the saved-file layout, else the edit of 204's.
+  std::string NameText(std::size_t limit) const override;
+
   bool Checked(int id) const;
   void Check(int id, bool on);
   void Enable(int id, bool on);
   std::string Text(int id, std::size_t limit = 1023) const;
-  std::string LoadText(int id) const;
-  HWND NameEdit() const;       // the edit of 204
-  HWND NameField() const;      // 249 in the saved-file layout, else 204
-  std::string NameText(std::size_t limit) const;
-  void SetNameText(const std::string& text);
+  HWND NameField() const;  // 249 in the saved-file layout, else 204
   bool PalmUser() const;
-  std::string DatabasePath() const;
   bool HasActiveRoute();
 
-  void Layout();
   void DoRefresh(bool notify);
   void RefreshClassic(bool notify);
   void RefreshSaved(bool notify);
@@ -131,26 +112,14 @@ class CExportDlg final : public CKelvoExport_TablePage<216> {
   void FillUsers();
   void RefillSavedFiles(bool keepChoice);
   void LevelChanged();
-  void ApplyKind(LONG kind, bool send);
   void FlipSelectTool();
-  void SetSelect(bool on);
   void Delete();
   void ShowStringId(int id);
   void ReplaceToolTip(int id, int stringId);
-  void PumpExchange();
-  void OnCommand(int id, int code);
 
-  HandheldSettings* settings_ = nullptr;
   platform::com::ComPtr<IVantrel_RouteList> routeList_;
   bool mapChecked_ = true;
   bool routeChecked_ = false;
-  bool selectOnKept_ = false;
   bool userChecked_ = true;
-  std::int32_t selectedFileId_ = -1;
-  LONG unitSystem_ = 0;
-  LONG kind_ = 3;
-  bool cancel_ = false;
-  bool running_ = false;
   CList<DovozaDodoDedUdav> savedAreas_;
-  HMODULE wizard_ = nullptr;
 };
