@@ -5,6 +5,7 @@
 // leaves its page, and the keyboard starts on the page. The pictures of the whole screen go to the test's
 // folder (QARN_WIZARD_PICTURES) to be looked at.
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/wtext.h"
 #include "test_files.h"
 #include "wizard/codes.h"
+#include "wizard/gps_device_setup.h"
 #include "wizard/resource_ids.h"
 
 namespace {
@@ -270,6 +272,36 @@ TEST_F(Window, EveryPageNamesItselfAndFits) {
     EXPECT_EQ(caption.rfind(u"Swapkit - ", 0), 0u) << platform::Narrow(caption);
     EXPECT_GT(caption.size(), std::u16string(u"Swapkit - ").size()) << platform::Narrow(caption);
     Look(c.name);
+  }
+}
+
+// The two setup dialogs the start page's "Device Settings..." opens.
+TEST_F(Window, TheSetupDialogsFit) {
+  struct Case {
+    const char* name;
+    std::u16string caption;
+    std::function<void()> open;
+  };
+  GpsDeviceSetupDialog gps(Host(), W());
+  const Case cases[] = {
+      {"gps_device_setup", u"GPS Device Setup", [&] { gps.RunModal(nullptr); }},
+      {"palm_device_setup", u"Palm Device Setup", [&] { W().EditDeviceSettings(kPalmOS); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    A().run(c.open);
+    auto top = A().topModal();
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->caption, c.caption);
+    const std::vector<Misfit> misfits = A().read<std::vector<Misfit>>([&] { return Misfits(top->hwnd); });
+    EXPECT_TRUE(misfits.empty()) << Describe(misfits);
+    EXPECT_TRUE(A().read<bool>([&] {
+      HWND focus = GetFocus();
+      return focus && IsChild(top->hwnd, focus) && IsWindowEnabled(focus);
+    }));
+    A().screenshot((pictures_ / (std::string(c.name) + ".png")).string());
+    A().answer(IDCANCEL, c.caption);
+    EXPECT_FALSE(A().topModal());
   }
 }
 

@@ -90,6 +90,7 @@ HostFramework::~HostFramework() {
   if (state_->framework) state_->framework->Release();
   state_->framework = nullptr;
   state_->dataView.reset();
+  state_->host.map().SetHiddenClasses({});  // the display items were this framework's
 }
 
 IUnknown* HostFramework::framework() const { return state_->framework; }
@@ -392,6 +393,7 @@ bool HostFramework::CapturedKey(LONG message, LONG key, POINT at) {
 }
 
 bool HostFramework::Captured() const { return MapCaptured(state_->map); }
+HGDIOBJ HostFramework::ViewCursor() const { return MapCursor(state_->map); }
 
 void HostFramework::ChoosePanTool() {
   state_->Log("pan tool chosen");
