@@ -13,40 +13,21 @@
 #include <filesystem>
 #include <memory>
 
-#include "component/app.h"
 #include "component/component.h"
 #include "component/export_run.h"
 #include "export/dataobjects/datdata.h"
 #include "export/harness.h"
-#include "export/kelvoexport.h"
 #include "export/preview/geometry.h"
 #include "export/run.h"
 #include "host/export_services.h"
 #include "host/framework.h"
 #include "platform/comobject.h"
-#include "platform/registry.h"
-#include "testing/tempdir.h"
+#include "testing/export_setup.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kPalm[] = "Software\\Vantrel\\QarnHH\\PalmOS";
-constexpr char kComponentKey[] = "Software\\Vantrel\\Host\\Components\\Vantrel.QarnHHSA.KelvoExport_Component.1";
-
-void SetNumber(const char* key, const char* name, DWORD value) {
-  HKEY k = nullptr;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr) != 0) std::abort();
-  RegSetValueExA(k, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-  RegCloseKey(k);
-}
-void SetText(const char* key, const char* name, const std::string& text) {
-  HKEY k = nullptr;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr) != 0) std::abort();
-  RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                 static_cast<DWORD>(text.size() + 1));
-  RegCloseKey(k);
-}
 
 // The preview over the whole extract at level 12.
 class Preview final : public ExportOperations {
@@ -59,50 +40,26 @@ class Preview final : public ExportOperations {
   }
 };
 
-void Registered() {}
-
 // A desktop root, the host over Liechtenstein with its framework and
 // export services, and the component loaded by its ProgID from the classes
 // of this program.
 struct World {
-  World() : host((dir.path() / "connectivity").string()) {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    platform::SetRegistryMachine(platform::RegistryMachine::Desktop);
-    platform::RegistryUnload();
-    fs::create_directories(dir.path() / "C" / "Maps");
-    SetNumber(kPalm, "Version", 200);
-    SetText(kPalm, "DatabasePath", "C:\\Maps");
-    SetNumber(kComponentKey, "currentdevice", 1);
+  World() : host((desktop.path() / "connectivity").string()) {
+    testing_support::UsePalmMapsFolder(desktop);
     std::string error;
     if (!host.AddExtract(std::string(QARN_OSM_DATA) + "/liechtenstein-2013-08-03.osm.pbf", {}, &error)) std::abort();
     area = host.map().NextSource(nullptr)->store().bounds;
-    if (FAILED(CKelvoExportApp::RegisterServer(reinterpret_cast<const void*>(&Registered)))) std::abort();
-    for (const auto& c : CKelvoExportApp::ObjectMap()) {
-      void* factory = nullptr;
-      if (FAILED(platform::com::CreateClassFactory(c.create, c.aggregatable, CKelvoExportApp::Lock(),
-                                                   IID_IClassFactory, &factory)))
-        std::abort();
-      DWORD registration = 0;
-      CoRegisterClassObject(c.clsid, static_cast<IUnknown*>(factory), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
-                            &registration);
-      static_cast<IUnknown*>(factory)->Release();
-    }
+    testing_support::RegisterExportClasses();
     framework = std::make_unique<host::HostFramework>(host);
     services = std::make_unique<host::ExportServices>(*framework, host);
     services->ListHostSources();
-    cookie = framework->LoadComponent(kKelvoExportComponentProgId);
-    void* p = nullptr;
-    if (cookie <= 0 || FAILED(framework->ComponentOf(cookie)->QueryInterface(IID_IVantrel_Component, &p)))
-      std::abort();
-    static_cast<IUnknown*>(p)->Release();
-    component = static_cast<CKelvoExport_Component*>(static_cast<IVantrel_Component*>(p));
+    component = &testing_support::LoadExportComponent(*framework, &cookie);
     auto preview = std::make_unique<Preview>();
     preview->rect = area;
     component->SetOperations(std::move(preview));
   }
 
-  testing_support::TempDir dir;
-  testing_support::ScopedEnv root{"QARN_DESKTOP_ROOT", dir.str()};
+  testing_support::DesktopRoot desktop;
   host::HostObject host;
   geoRect area{};
   std::unique_ptr<host::HostFramework> framework;
@@ -112,7 +69,7 @@ struct World {
 };
 
 LONG ExportMapOnce(World& w, LONG* size) {
-  fs::remove(w.dir.path() / "C" / "Maps" / "Component.PDB");
+  fs::remove(w.desktop.path() / "C" / "Maps" / "Component.PDB");
   const LONG code = ComponentExportMap(*w.component, "Component", false, size);
   w.framework->ClearLog();
   return code;
@@ -179,7 +136,7 @@ void BM_RunVectorExport(benchmark::State& state) {
   for (auto _ : state) {
     ExportComponent progress;
     if (RunVectorExport(w.host, progress, v.job) != 0) state.SkipWithError("RunVectorExport failed");
-    size = static_cast<std::int64_t>(fs::file_size(w.dir.path() / "C" / "Maps" / "Vector.PDB"));
+    size = static_cast<std::int64_t>(fs::file_size(w.desktop.path() / "C" / "Maps" / "Vector.PDB"));
   }
   state.counters["bytes"] = static_cast<double>(size);
 }

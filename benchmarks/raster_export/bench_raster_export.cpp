@@ -10,38 +10,19 @@
 #include <filesystem>
 #include <memory>
 
-#include "component/app.h"
 #include "component/component.h"
 #include "component/raster_export.h"
 #include "export/colour.h"
-#include "export/kelvoexport.h"
 #include "host/framework.h"
 #include "host/own_component.h"
 #include "platform/comobject.h"
-#include "platform/registry.h"
-#include "testing/tempdir.h"
+#include "testing/export_setup.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kPalm[] = "Software\\Vantrel\\QarnHH\\PalmOS";
-constexpr char kComponentKey[] = "Software\\Vantrel\\Host\\Components\\Vantrel.QarnHHSA.KelvoExport_Component.1";
 constexpr int kSide = 1024;
-
-void SetNumber(const char* key, const char* name, DWORD value) {
-  HKEY k = nullptr;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr) != 0) std::abort();
-  RegSetValueExA(k, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-  RegCloseKey(k);
-}
-void SetText(const char* key, const char* name, const std::string& text) {
-  HKEY k = nullptr;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr) != 0) std::abort();
-  RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                 static_cast<DWORD>(text.size() + 1));
-  RegCloseKey(k);
-}
 
 // The host's map drawing: the view's centre drawn over the area's size.
 class Drawing final : public platform::com::ComObject<IVantrel_MapDrawingTables> {
@@ -65,39 +46,20 @@ class Drawing final : public platform::com::ComObject<IVantrel_MapDrawingTables>
   std::weak_ptr<host::HostObject*> host_;
 };
 
-void Registered() {}
-
 struct World {
-  World() : host((dir.path() / "connectivity").string()) {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    platform::SetRegistryMachine(platform::RegistryMachine::Desktop);
-    platform::RegistryUnload();
-    fs::create_directories(dir.path() / "C" / "Maps");
-    SetNumber(kPalm, "Version", 200);
-    SetText(kPalm, "DatabasePath", "C:\\Maps");
-    SetNumber(kComponentKey, "currentdevice", 1);
+  World() : host((desktop.path() / "connectivity").string()) {
+    testing_support::UsePalmMapsFolder(desktop);
     std::string error;
     if (!host.AddExtract(std::string(QARN_OSM_DATA) + "/liechtenstein-2013-08-03.osm.pbf", {}, &error)) std::abort();
-    if (FAILED(CKelvoExportApp::RegisterServer(reinterpret_cast<const void*>(&Registered)))) std::abort();
-    for (const auto& c : CKelvoExportApp::ObjectMap()) {
-      void* factory = nullptr;
-      if (FAILED(platform::com::CreateClassFactory(c.create, c.aggregatable, CKelvoExportApp::Lock(),
-                                                   IID_IClassFactory, &factory)))
-        std::abort();
-      DWORD registration = 0;
-      CoRegisterClassObject(c.clsid, static_cast<IUnknown*>(factory), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
-                            &registration);
-      static_cast<IUnknown*>(factory)->Release();
-    }
+    testing_support::RegisterExportClasses();
     framework = std::make_unique<host::HostFramework>(host);
     hostRef = std::make_shared<host::HostObject*>(&host);
+    // The host's own map component draws areas only for the feature tables
+    // a loaded component lists (none here): this program's drawing answers
+    // in its place, as the drawing alone that BM_HostDrawing times.
+    framework->Withhold(host::kMapComponentCookie, IID_IVantrel_MapDrawingTables);
     host::OwnComponent::ListComponent<Drawing>(*framework, 1011, hostRef, {});
-    cookie = framework->LoadComponent(kKelvoExportComponentProgId);
-    void* p = nullptr;
-    if (cookie <= 0 || FAILED(framework->ComponentOf(cookie)->QueryInterface(IID_IVantrel_Component, &p)))
-      std::abort();
-    static_cast<IUnknown*>(p)->Release();
-    component = static_cast<CKelvoExport_Component*>(static_cast<IVantrel_Component*>(p));
+    component = &testing_support::LoadExportComponent(*framework, &cookie);
     // Vaduz at level 14, the area 1024 pixels square round the centre.
     host.map().SetMagnification(14);
     host.map().SetCenter(geoPoint{static_cast<std::uint32_t>((9.5209 + 256) * 8388608.0),
@@ -107,8 +69,7 @@ struct World {
     area = {c.x - kSide / 2 * upp, c.y - kSide / 2 * upp, c.x + kSide / 2 * upp, c.y + kSide / 2 * upp};
   }
 
-  testing_support::TempDir dir;
-  testing_support::ScopedEnv root{"QARN_DESKTOP_ROOT", dir.str()};
+  testing_support::DesktopRoot desktop;
   host::HostObject host;
   std::shared_ptr<host::HostObject*> hostRef;
   geoRect area{};
@@ -118,7 +79,7 @@ struct World {
 };
 
 LONG ExportOnce(World& w, LONG* size) {
-  fs::remove(w.dir.path() / "C" / "Maps" / "Raster.PDB");
+  fs::remove(w.desktop.path() / "C" / "Maps" / "Raster.PDB");
   const LONG code = RunRasterExport(*w.component, w.area, "Raster", size);
   w.framework->ClearLog();
   return code;
@@ -161,7 +122,7 @@ void BM_RasterExport(benchmark::State& state) {
   LONG size = 0;
   for (auto _ : state)
     if (ExportOnce(w, &size) != 0) state.SkipWithError("RunRasterExport failed");
-  state.counters["bytes"] = static_cast<double>(fs::file_size(w.dir.path() / "C" / "Maps" / "Raster.PDB"));
+  state.counters["bytes"] = static_cast<double>(fs::file_size(w.desktop.path() / "C" / "Maps" / "Raster.PDB"));
 }
 BENCHMARK(BM_RasterExport)->Unit(benchmark::kMillisecond)->Iterations(5);
 

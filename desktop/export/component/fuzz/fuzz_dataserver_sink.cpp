@@ -16,8 +16,7 @@
 #include <vector>
 
 #include "component/component.h"
-#include "platform/registry.h"
-#include "testing/tempdir.h"
+#include "testing/export_setup.h"
 #include "ztdata/ztdata.h"
 
 namespace {
@@ -62,34 +61,14 @@ struct Holder final : ztDataConnection, IVantrel_DataConnectionAttach {
   std::string name;
 };
 
-struct World {
-  World() {
-    rootEnv = std::make_unique<testing_support::ScopedEnv>("QARN_DESKTOP_ROOT", root->str());
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    platform::SetRegistryMachine(platform::RegistryMachine::Desktop);
-    void* p = nullptr;
-    Check(CKelvoExport_Component::Create(nullptr, IID_IVantrel_DataServerEvents, &p) == S_OK);
-    sink = static_cast<IVantrel_DataServerEvents*>(p);
-  }
-  testing_support::TempDir* root = new testing_support::TempDir();
-  std::unique_ptr<testing_support::ScopedEnv> rootEnv;
-  IVantrel_DataServerEvents* sink = nullptr;
-};
-
-World& TheWorld() {
-  static World* world = [] {
-    auto* w = new World();
-    std::atexit([] { delete TheWorld().root; });
-    return w;
-  }();
-  return *world;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  World& w = TheWorld();
-  auto* component = static_cast<CKelvoExport_Component*>(w.sink);
+  // One component for the process, never destroyed, over a desktop root
+  // removed at exit.
+  IVantrel_DataServerEvents& sink =
+      testing_support::LoneExportComponent<IVantrel_DataServerEvents>(IID_IVantrel_DataServerEvents);
+  auto* component = static_cast<CKelvoExport_Component*>(&sink);
   std::vector<std::unique_ptr<Holder>> holders;
   std::vector<Holder*> recorded;
   Holder* source = nullptr;
@@ -121,8 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       holders.push_back(std::move(made));
       announced = h->Unknown();
     }
-    const HRESULT hr = deferred ? w.sink->DataServerEvents_NewConnectionDeferred(0, announced)
-                                : w.sink->DataServerEvents_NewConnection(0, announced);
+    const HRESULT hr = deferred ? sink.DataServerEvents_NewConnectionDeferred(0, announced)
+                                : sink.DataServerEvents_NewConnection(0, announced);
     Check(hr == S_OK);
 
     const bool seen = h && std::find(recorded.begin(), recorded.end(), h) != recorded.end();

@@ -7,14 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 
 #include "component/component.h"
 #include "component/persistence.h"
-#include "platform/registry.h"
 #include "platform/storage.h"
 #include "platform/wtext.h"
-#include "testing/tempdir.h"
+#include "testing/export_setup.h"
 
 namespace {
 
@@ -22,34 +20,12 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-struct World {
-  World() {
-    rootEnv = std::make_unique<testing_support::ScopedEnv>("QARN_DESKTOP_ROOT", root->str());
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    platform::SetRegistryMachine(platform::RegistryMachine::Desktop);
-    void* p = nullptr;
-    Check(CKelvoExport_Component::Create(nullptr, IID_IVantrel_Persist, &p) == S_OK);
-    persist = static_cast<IVantrel_Persist*>(p);
-  }
-  // Removed at exit (the component is never destroyed).
-  testing_support::TempDir* root = new testing_support::TempDir();
-  std::unique_ptr<testing_support::ScopedEnv> rootEnv;
-  IVantrel_Persist* persist = nullptr;
-};
-
-World& TheWorld() {
-  static World* world = [] {
-    auto* w = new World();
-    std::atexit([] { delete TheWorld().root; });
-    return w;
-  }();
-  return *world;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  World& w = TheWorld();
+  // One component for the process, never destroyed, over a desktop root
+  // removed at exit.
+  IVantrel_Persist& persist = testing_support::LoneExportComponent<IVantrel_Persist>(IID_IVantrel_Persist);
   IStorage* root = nullptr;
   Check(platform::com::CreateMemoryStorage(&root) == S_OK);
   IStorage* sub = nullptr;
@@ -61,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   stream->Release();
   sub->Release();
 
-  auto* component = static_cast<CKelvoExport_Component*>(w.persist);
-  Check(w.persist->Persist_Load(0, root) == S_OK);
+  auto* component = static_cast<CKelvoExport_Component*>(&persist);
+  Check(persist.Persist_Load(0, root) == S_OK);
   Check(component->areas().Count() == 0);
 
   for (const SavedArea& a : LoadAreaList(root)) {

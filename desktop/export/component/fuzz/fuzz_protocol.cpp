@@ -26,13 +26,12 @@
 #include <memory>
 #include <string>
 
-#include "component/app.h"
 #include "component/component.h"
 #include "export/control/control.h"
 #include "host/framework.h"
 #include "platform/registry.h"
 #include "recording_page.h"
-#include "testing/tempdir.h"
+#include "testing/export_setup.h"
 
 namespace {
 
@@ -67,19 +66,10 @@ class FuzzOperations final : public ExportOperations {
 
 struct World {
   World() {
-    rootEnv = std::make_unique<testing_support::ScopedEnv>("QARN_DESKTOP_ROOT", root->str());
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    platform::SetRegistryMachine(platform::RegistryMachine::Desktop);
-    CKelvoExportApp::RegisterServer(reinterpret_cast<const void*>(&Check));
-    for (const auto& c : CKelvoExportApp::ObjectMap()) {
-      void* factory = nullptr;
-      platform::com::CreateClassFactory(c.create, c.aggregatable, CKelvoExportApp::Lock(), IID_IClassFactory, &factory);
-      DWORD cookie = 0;
-      CoRegisterClassObject(c.clsid, static_cast<IUnknown*>(factory), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
-                            &cookie);
-      static_cast<IUnknown*>(factory)->Release();
-    }
-    host = std::make_unique<host::HostObject>((root->path() / "connectivity").string());
+    // The desktop root lasts as long as the process; its folder goes at exit.
+    const testing_support::DesktopRoot& root = testing_support::ProcessDesktopRoot();
+    testing_support::RegisterExportClasses();
+    host = std::make_unique<host::HostObject>((root.path() / "connectivity").string());
     framework = std::make_unique<host::HostFramework>(*host);
     SetMachineNumber("SinglePackageSelectionMode", 0);
     SetMachineNumber("currentdevice", 1);
@@ -112,9 +102,6 @@ struct World {
     Check(exportPages.last && altPages.last && altPages.last->Kind() == ExportPageKind::Alternate);
   }
 
-  // Removed at exit (the rest of the world is never destroyed).
-  testing_support::TempDir* root = new testing_support::TempDir();
-  std::unique_ptr<testing_support::ScopedEnv> rootEnv;
   std::unique_ptr<host::HostObject> host;
   std::unique_ptr<host::HostFramework> framework;
   IVantrel_KelvoExport_Component* componentMessage = nullptr;
@@ -126,13 +113,9 @@ struct World {
 };
 
 // Never destroyed: the host and its components live as long as the
-// process; only the folder goes at exit.
+// process.
 World& TheWorld() {
-  static World* world = [] {
-    auto* w = new World();
-    std::atexit([] { delete TheWorld().root; });
-    return w;
-  }();
+  static World* world = new World();
   return *world;
 }
 

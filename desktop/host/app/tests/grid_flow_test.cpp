@@ -53,15 +53,14 @@ geoPoint Geo(double lon, double lat) {
 // (column, row) x kStep).
 struct Cell {
   std::int64_t column, row;
-  auto operator<=>(const Cell&) const = default;
 };
 geoRect RectOf(Cell c) {
   return geoRect{static_cast<std::uint32_t>(c.column * kStep), static_cast<std::uint32_t>(c.row * kStep),
                  static_cast<std::uint32_t>((c.column + 1) * kStep), static_cast<std::uint32_t>((c.row + 1) * kStep)};
 }
-std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t> Tuple(const geoRect& r) {
-  return {r.xmin, r.ymin, r.xmax, r.ymax};
-}
+using Rect = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>;
+using Rects = std::set<Rect>;
+Rect Tuple(const geoRect& r) { return {r.xmin, r.ymin, r.xmax, r.ymax}; }
 
 class GridFlow : public hostapp_test::GridProgram {
  protected:
@@ -81,12 +80,9 @@ class GridFlow : public hostapp_test::GridProgram {
     return app_->read<HWND>(
         [files] { return reinterpret_cast<HWND>(SendMessageW(files, CBEM_GETEDITCONTROL, 0, 0)); });
   }
-  // An entry of one of the page's extended combo boxes chosen, as a person
-  // chooses it in the box's own list.
+  // An entry of one of the page's combo boxes chosen in its list.
   void Choose(int id, int index) {
-    HWND box = Item(id);
-    app_->choose(app_->read<HWND>([box] { return reinterpret_cast<HWND>(SendMessageW(box, CBEM_GETCOMBOCONTROL, 0, 0)); }),
-                 index);
+    app_->choose(Item(id), index);
     app_->waitIdle();
   }
   // A person's click in the middle of a page control.
@@ -100,7 +96,7 @@ class GridFlow : public hostapp_test::GridProgram {
     app_->click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     app_->waitIdle();
   }
-  // A point of the map in screen pixels, and the other way round.
+  // A point of the map in screen pixels.
   POINT Screen(geoPoint g) {
     return app_->read<POINT>([g] {
       POINT p = hostapp::Running()->Host().map().GeoToDevice(g);
@@ -113,8 +109,8 @@ class GridFlow : public hostapp_test::GridProgram {
     return Screen(geoPoint{r.xmin + kStep / 2, r.ymin + kStep / 2});
   }
   POINT Corner(Cell c) { return Screen(geoPoint{RectOf(c).xmin, RectOf(c).ymin}); }
-  // The pointer pressed at a, moved to b in `steps`, released (unless
-  // `release` is false).
+  // The pointer pressed, moved with the button held, released: each its own
+  // step, so that the screen can be seen between them.
   void Down(POINT a) {
     app_->run([a] {
       platform::ui::Screen::MouseMove(a.x, a.y, 0);
@@ -130,8 +126,7 @@ class GridFlow : public hostapp_test::GridProgram {
   }
   // The selected cells, as the component hands them to the host: every
   // rectangle (five points) of the connections announced to its map view.
-  std::set<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>> Selected() {
-    using Rects = std::set<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>>;
+  Rects Selected() {
     return app_->read<Rects>([] {
       Rects out;
       hostapp::HostApp* app = hostapp::Running();
@@ -153,7 +148,7 @@ class GridFlow : public hostapp_test::GridProgram {
       return out;
     });
   }
-  // The map window's pixels in a screenshot.
+  // The screen as the step left it, kept as grid-flow-<name>.png.
   testing_image::Image Shot(const std::string& name) {
     const std::string path = std::string(QARN_HOSTAPP_PICTURES) + "/grid-flow-" + name + ".png";
     testing_image::Image image;
@@ -161,6 +156,7 @@ class GridFlow : public hostapp_test::GridProgram {
     EXPECT_TRUE(testing_image::ReadPng(path, &image)) << name;
     return image;
   }
+  // How many of the map window's pixels differ between two screens.
   int MapDifferences(const testing_image::Image& a, const testing_image::Image& b) {
     const RECT view = app_->read<RECT>([] {
       RECT r{};
@@ -219,7 +215,7 @@ TEST_F(GridFlow, APersonExportsCellsOfTheGrid) {
   MoveHeld(POINT{a.x + 18, a.y + 18});
   EXPECT_EQ(MapDifferences(start, Shot("2-25-pixels")), 0) << "no band within 25 pixels";
   Up(POINT{a.x + 18, a.y + 18});
-  EXPECT_EQ(Selected(), (std::set{Tuple(RectOf(lone))}));
+  EXPECT_EQ(Selected(), Rects{Tuple(RectOf(lone))});
 
   // 4. (18, 19) is 26: the band shows, and the four cells round the corner
   // under it are selected.
@@ -232,7 +228,7 @@ TEST_F(GridFlow, APersonExportsCellsOfTheGrid) {
   EXPECT_NE(band.At(b.x + 10, b.y), one.At(b.x + 10, b.y)) << "its top side";
   EXPECT_NE(band.At(b.x, b.y + 10), one.At(b.x, b.y + 10)) << "its left side";
   Up(POINT{b.x + 18, b.y + 19});
-  std::set expected{Tuple(RectOf(lone)), Tuple(RectOf(at(-1, -1))), Tuple(RectOf(at(0, -1))),
+  Rects expected{Tuple(RectOf(lone)), Tuple(RectOf(at(-1, -1))), Tuple(RectOf(at(0, -1))),
                     Tuple(RectOf(at(-1, 0))), Tuple(RectOf(at(0, 0)))};
   EXPECT_EQ(Selected(), expected);
 
@@ -262,7 +258,7 @@ TEST_F(GridFlow, APersonExportsCellsOfTheGrid) {
   // one selects it again.
   app_->click(Middle(lone).x, Middle(lone).y);
   app_->waitIdle();
-  std::set<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>> eight = expected;
+  Rects eight = expected;
   eight.erase(Tuple(RectOf(lone)));
   EXPECT_EQ(Selected(), eight);
   EXPECT_EQ(Info().rfind("You have 8 rectangle(s) currently selected.\r\n\r\n", 0), 0u) << Info();
@@ -282,7 +278,7 @@ TEST_F(GridFlow, APersonExportsCellsOfTheGrid) {
     for (const auto& [x0, y0, x1, y1] : expected) cells.AddArea(geoRect{x0, y0, x1, y1}, nullptr, nullptr);
     CopyMergedAreas(cells, merged);
     ASSERT_EQ(merged.Count(), 2);
-    std::multiset<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>> want, got;
+    std::multiset<Rect> want, got;
     for (int i = 0; i < merged.Count(); ++i) want.insert(Tuple(merged.AreaAt(i).GetRect()));
     geoRect whole{};
     std::int32_t level = 0;

@@ -90,6 +90,7 @@ HostFramework::~HostFramework() {
   if (state_->framework) state_->framework->Release();
   state_->framework = nullptr;
   state_->dataView.reset();
+  state_->host.map().SetHiddenClasses({});  // the display items were this framework's
 }
 
 IUnknown* HostFramework::framework() const { return state_->framework; }

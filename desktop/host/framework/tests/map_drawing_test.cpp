@@ -444,7 +444,8 @@ TEST_F(MapDrawing, AHiddenItemTakesExactlyItsClassesOffTheMap) {
 }
 
 // The items belong to one map view: hiding the borders in one program's
-// view leaves another's as it was.
+// view leaves another's as it was, and a map whose framework has gone shows
+// everything again.
 TEST_F(MapDrawing, EachViewKeepsItsOwnDisplayItems) {
   host::HostObject other{(dir_.path() / "other").string()};
   std::string error;
@@ -456,14 +457,24 @@ TEST_F(MapDrawing, EachViewKeepsItsOwnDisplayItems) {
   FillOverlay(overlay, AreaClass());
   host_.map().AddDataSource(&overlay);
   other.map().AddDataSource(&overlay);
-  Canvas before(640, 480), after(640, 480), first(640, 480);
-  ASSERT_TRUE(other.map().Draw(before.dc, RECT{0, 0, 640, 480}));
+  const RECT all{0, 0, 640, 480};
+  Canvas everything(640, 480), before(640, 480), after(640, 480), first(640, 480), released(640, 480);
+  ASSERT_TRUE(second->ShowDisplayItem(kOutlines, true));
+  ASSERT_TRUE(other.map().Draw(everything.dc, all));
+  ASSERT_TRUE(second->ShowDisplayItem(kOutlines, false));
+  ASSERT_TRUE(other.map().Draw(before.dc, all));
+
   ASSERT_TRUE(framework_->ShowDisplayItem(kBorders, false));
-  ASSERT_TRUE(other.map().Draw(after.dc, RECT{0, 0, 640, 480}));
-  ASSERT_TRUE(host_.map().Draw(first.dc, RECT{0, 0, 640, 480}));
+  ASSERT_TRUE(other.map().Draw(after.dc, all));
+  ASSERT_TRUE(host_.map().Draw(first.dc, all));
   EXPECT_EQ(Differing(before, after), 0);
   EXPECT_GT(Differing(first, after), 500);
   EXPECT_TRUE(second->DisplayItemShown(kBorders));
+
+  ASSERT_TRUE(second->ShowDisplayItem(kBorders, false));
+  second.reset();
+  ASSERT_TRUE(other.map().Draw(released.dc, all));
+  EXPECT_EQ(Differing(released, everything), 0);
   host_.map().RemoveDataSource(&overlay);
   other.map().RemoveDataSource(&overlay);
 }

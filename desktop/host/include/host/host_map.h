@@ -122,7 +122,6 @@ class HostMap final : public HostMapObject {
   // only to outline their selection: they show as kComponentOutlineClass.
   // A class is shown when neither it nor what it shows as is hidden.
   void SetHiddenClasses(std::vector<std::uint32_t> families);
-  const std::vector<std::uint32_t>& HiddenClasses() const { return hidden_; }
   bool ShowsClass(std::uint32_t classCode) const;
 
   // The symbolizer context every draw emits into.
