@@ -12,6 +12,10 @@
 namespace {
 
 constexpr std::uint32_t kFourthByte = 0xFF000000u;
+// Runs of at least kPrefetchFrom pixels ask for their lines kPrefetchAhead
+// pixels (2 KiB) ahead of the merge.
+constexpr std::int32_t kPrefetchFrom = 8192;
+constexpr std::int32_t kPrefetchAhead = 512;
 
 void MergePlain(std::uint32_t* q, std::int32_t n, std::uint32_t rgb) {
   for (std::int32_t k = 0; k < n; ++k) q[k] = (q[k] & kFourthByte) | rgb;
@@ -43,15 +47,28 @@ __attribute__((target("avx2"))) void MergeAvx2(std::uint32_t* q, std::int32_t n,
   // run's end.
   std::uint32_t* p = q + ((32 - (reinterpret_cast<std::uintptr_t>(q) & 31)) >> 2);
   std::uint32_t* const end = q + n;
-  for (; p + 32 <= end; p += 32) {
-    auto* const v = reinterpret_cast<__m256i*>(p);
-    const __m256i a = _mm256_load_si256(v), b = _mm256_load_si256(v + 1);
-    const __m256i c = _mm256_load_si256(v + 2), d = _mm256_load_si256(v + 3);
-    _mm256_store_si256(v, merge(a));
-    _mm256_store_si256(v + 1, merge(b));
-    _mm256_store_si256(v + 2, merge(c));
-    _mm256_store_si256(v + 3, merge(d));
-  }
+#define merge_two_lines(p)                                                    \
+  do {                                                                        \
+    auto* const v = reinterpret_cast<__m256i*>(p);                            \
+    const __m256i a = _mm256_load_si256(v), b = _mm256_load_si256(v + 1);     \
+    const __m256i c = _mm256_load_si256(v + 2), d = _mm256_load_si256(v + 3); \
+    _mm256_store_si256(v, merge(a));                                          \
+    _mm256_store_si256(v + 1, merge(b));                                      \
+    _mm256_store_si256(v + 2, merge(c));                                      \
+    _mm256_store_si256(v + 3, merge(d));                                      \
+  } while (false)
+  // A long run (whole rows joined into one) asks for its lines 2 KiB ahead
+  // of the merge, further than the processor's own prefetching reaches, so
+  // its reads seldom wait on the cache. Only lines of the run are asked for.
+  // Row-long runs do without: there the requests measured slower.
+  if (n >= kPrefetchFrom)
+    for (; end - p >= 32 + kPrefetchAhead; p += 32) {
+      __builtin_prefetch(p + kPrefetchAhead);
+      __builtin_prefetch(p + kPrefetchAhead + 16);
+      merge_two_lines(p);
+    }
+  for (; end - p >= 32; p += 32) merge_two_lines(p);
+#undef merge_two_lines
   for (; p + 8 <= end; p += 8) {
     auto* const v = reinterpret_cast<__m256i*>(p);
     _mm256_store_si256(v, merge(_mm256_load_si256(v)));

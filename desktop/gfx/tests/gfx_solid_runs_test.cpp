@@ -21,7 +21,7 @@ struct Random {
   }
 };
 
-// Every width from 0 to 67 (and a few long ones), starting at every pixel of
+// Every width from 0 to 67 (and some long ones), starting at every pixel of
 // a 64-byte line, in a buffer that ends where the run ends (so a store past
 // the end is a heap overflow under the address sanitizer): the colour in the
 // first three bytes of each pixel of the run, every fourth byte and every
@@ -31,7 +31,8 @@ TEST(RowFill, EveryWidthAtEveryStartWritesThreeBytesAPixel) {
   Random random{7};
   std::vector<int> widths;
   for (int n = 0; n <= 67; ++n) widths.push_back(n);
-  for (int n : {100, 139, 511, 512, 513, 600, 1100}) widths.push_back(n);
+  // Long runs ask for their lines ahead from 8192 pixels on.
+  for (int n : {100, 139, 511, 512, 513, 600, 1100, 8191, 8192, 8193, 8705}) widths.push_back(n);
   for (RowFill way : {RowFill::kPlain, RowFill::kWideMerge})
     for (int start = 0; start < 16; ++start)
       for (int n : widths) {
