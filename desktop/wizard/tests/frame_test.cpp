@@ -238,59 +238,60 @@ TEST_F(Frame, ModalWindowRegister) {
 }
 
 // Tab and Shift+Tab walk the page's table (tab stops that are shown and
-// enabled), an edit reached all selected; past either end, and Ctrl+Tab
-// anywhere, the focus goes to the host, which then has it.
-TEST_F(Frame, TabWalksTheTableAndHandsTheFocusToTheHost) {
+// enabled), an edit reached all selected; past either end they go on in
+// the frame's buttons and from them back into the page. The focus never
+// goes to the host, whose windows the modal wizard has disabled, even when
+// the host offers its keyboard-focus interface; Ctrl+Tab does nothing.
+TEST_F(Frame, TabWalksThePageAndTheButtonsAndStaysInTheWizard) {
   KeysPage page(Host(), "Keys");
   WizardFrame frame(Host(), "Swapkit", nullptr);
   frame.AddPage(&page);
   Open(frame);
   auto control = [&](int id) { return GetDlgItem(page.hwnd(), id); };
-  A().run([&] { SetFocus(control(kEdit)); });
+  EXPECT_EQ(Focus(), control(kEdit)) << "the page's first control when it is shown";
   F().ClearLog();
   A().key(VK_TAB);
   EXPECT_EQ(Focus(), control(kPress));
   A().key(VK_TAB);  // past the list (no tab stop) and the disabled edit
   EXPECT_EQ(Focus(), control(kRadioOne));
-  A().key(VK_TAB);  // the rest is no tab stop or hidden: out to the host
-  EXPECT_EQ(Focus(), control(kRadioOne));
-  A().key(VK_TAB, ui::test::App::kShift);
-  A().key(VK_TAB, ui::test::App::kShift);
+  A().key(VK_TAB);  // the rest is no tab stop or hidden; Back is hidden on the only page
+  EXPECT_EQ(Focus(), Item(frame, IDC_WIZARD_NEXT));
+  A().key(VK_TAB);
+  EXPECT_EQ(Focus(), Item(frame, IDC_WIZARD_CANCEL));
+  A().run([&] { SendMessageW(control(kEdit), EM_SETSEL, static_cast<WPARAM>(-1), 0); });
+  A().key(VK_TAB);  // round into the page, its edit all selected
   EXPECT_EQ(Focus(), control(kEdit));
   DWORD start = 1, end = 0;
   A().run([&] { SendMessageW(control(kEdit), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end)); });
   EXPECT_EQ(start, 0u);
   EXPECT_EQ(end, 5u);
-  A().key(VK_TAB, ui::test::App::kShift);  // out backwards
+  A().key(VK_TAB, ui::test::App::kShift);  // backwards out of the page: the last button
+  EXPECT_EQ(Focus(), Item(frame, IDC_WIZARD_CANCEL));
+  A().key(VK_TAB, ui::test::App::kShift);
+  A().key(VK_TAB, ui::test::App::kShift);  // past Next: the page's last control
+  EXPECT_EQ(Focus(), control(kRadioOne));
   A().key(VK_TAB, ui::test::App::kCtrl);
   A().key(VK_TAB, ui::test::App::kCtrl | ui::test::App::kShift);
-  EXPECT_EQ(Logged("KeyboardFocus"), (std::vector<std::string>{"KeyboardFocus_Hand(0, 0, -1, -1) = 0",
-                                                               "KeyboardFocus_Hand(0, 0, -1, -1) = 0",
-                                                               "KeyboardFocus_Hand(0, -1, -1, -1) = 0",
-                                                               "KeyboardFocus_Hand(-1, -1, -1, -1) = 0"}));
+  EXPECT_EQ(Focus(), control(kRadioOne));
+  EXPECT_TRUE(Logged("KeyboardFocus").empty());
   EXPECT_EQ(A().text(control(kEdit)), u"alpha");  // no Tab character typed
   A().command(frame.hwnd(), IDC_WIZARD_CANCEL);
 }
 
-TEST_F(Frame, WithoutTheHostsFocusTheFocusStays) {
-  F().Withhold(host::kServicesComponentCookie, IID_IVantrel_KeyboardFocus);
-  KeysPage page(Host(), "Keys");
+// A page without a control Tab can reach: the walk goes round the frame's
+// buttons alone.
+TEST_F(Frame, WithoutPageControlsTabGoesRoundTheButtons) {
+  TestPage page(Host(), kSmallPage, "Only Page");
   WizardFrame frame(Host(), "Swapkit", nullptr);
   frame.AddPage(&page);
   Open(frame);
-  HWND edit = GetDlgItem(page.hwnd(), kEdit);
-  A().run([&] { SetFocus(edit); });
-  A().key(VK_TAB, ui::test::App::kShift);
-  EXPECT_EQ(Focus(), edit);
-  A().key(VK_TAB, ui::test::App::kCtrl);
-  EXPECT_EQ(Focus(), edit);
-  EXPECT_TRUE(Logged("KeyboardFocus").empty());
-  // The frame's own table: Back (disabled on the only page), Next, Cancel.
-  A().run([&] { SetFocus(Item(frame, IDC_WIZARD_CANCEL)); });
-  A().key(VK_TAB, ui::test::App::kShift);
+  EXPECT_EQ(Focus(), Item(frame, IDC_WIZARD_NEXT)) << "Next, when the page has nothing to focus";
+  A().key(VK_TAB);
+  EXPECT_EQ(Focus(), Item(frame, IDC_WIZARD_CANCEL));
+  A().key(VK_TAB);
   EXPECT_EQ(Focus(), Item(frame, IDC_WIZARD_NEXT));
   A().key(VK_TAB, ui::test::App::kShift);
-  EXPECT_EQ(Focus(), Item(frame, IDC_WIZARD_NEXT));
+  EXPECT_EQ(Focus(), Item(frame, IDC_WIZARD_CANCEL));
   A().command(frame.hwnd(), IDC_WIZARD_CANCEL);
 }
 

@@ -156,16 +156,19 @@ class ReceivePages : public GpsTest {
     return index >= 0 && static_cast<std::size_t>(index) < entries.size() ? entries[static_cast<std::size_t>(index)]
                                                                             : u"";
   }
-  // The controls Tab reaches from the first one, in order.
+  // The page's controls Tab reaches from the first one, in order, until it
+  // goes on to the frame's buttons; the focus is then put back on the
+  // page's last control reached.
   std::vector<int> TabWalk(TestWizard& w, int first) {
     A().run([&] { SetFocus(GetDlgItem(Shown(w), first)); });
     std::vector<int> walk{first};
     for (int step = 0; step < 12; ++step) {
       A().key(VK_TAB);
-      const int id = A().read<int>([&] { return GetDlgCtrlID(GetFocus()); });
-      if (id == walk.back()) break;  // out to the host: the focus stays
-      walk.push_back(id);
+      const bool onPage = A().read<bool>([&] { return IsChild(Shown(w), GetFocus()) != FALSE; });
+      if (!onPage) break;
+      walk.push_back(A().read<int>([&] { return GetDlgCtrlID(GetFocus()); }));
     }
+    A().run([&] { SetFocus(GetDlgItem(Shown(w), walk.back())); });
     return walk;
   }
   // The receiver's downloads, with their arguments.

@@ -51,6 +51,8 @@ class PageBase : public WindowBase {
   // combo box and edit box of the page.
   virtual bool IsInputControl(HWND control) const;
   HBRUSH ColourControl(UINT msg, HDC hdc, HWND control) override;
+  // Past either end of the page's controls: the frame's buttons.
+  bool FocusPastEnd(bool backwards) override;
 
  private:
   static INT_PTR Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -99,6 +101,8 @@ class WizardFrame : public ColouredDialog {
   // the host lacks it), and setting it.
   HWND ModalWindow();
   void SetModalWindow(HWND window);
+  // Past either end of the buttons: the shown page's controls.
+  bool FocusPastEnd(bool backwards) override;
 
  private:
   static INT_PTR Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -64,13 +64,20 @@ class WindowBase {
   void SetKeyTable(std::vector<KeyEntry> table) { keys_ = std::move(table); }
 
   // A key pressed in one of the window's subclassed controls: Tab and
-  // Shift+Tab walk the table, Ctrl+Tab and the table's ends hand the focus
-  // to the host, Enter and Escape do nothing, Down on a control that starts
-  // a group clicks the next item of the group. True when consumed.
+  // Shift+Tab walk the table and, past either end, go on in the window's
+  // neighbour (a page's frame, the frame's page) or round to the table's
+  // other end; Ctrl+Tab, Enter and Escape do nothing; Down on a control that
+  // starts a group clicks the next item of the group. True when consumed.
+  //
+  // The wizard's windows are modal: the host's windows behind them are
+  // disabled, so the focus is never handed to the host (its tab strip
+  // would take the keys, and Ctrl+Tab would switch its tabs behind the
+  // wizard).
   bool OnControlKey(HWND control, WPARAM key);
-  // Gives the focus to the first control of the table that Tab could
-  // reach (an edit with its text selected); false when there is none.
-  bool FocusFirstControl();
+  // Gives the focus to the first (or last) control of the table that Tab
+  // could reach (an edit with its text selected); false when there is none.
+  bool FocusFirstControl() { return FocusEnd(false); }
+  bool FocusLastControl() { return FocusEnd(true); }
 
  protected:
   // Keeps the window and subclasses the controls of the keyboard table.
@@ -81,15 +88,17 @@ class WindowBase {
   // The answer to WM_CTLCOLORSTATIC, WM_CTLCOLOREDIT and
   // WM_CTLCOLORLISTBOX for `control`; null leaves the control's own look.
   virtual HBRUSH ColourControl(UINT msg, HDC hdc, HWND control);
-  // Hands the keyboard focus to the host (its keyboard-focus interface);
-  // false when the host has none.
-  bool HandFocusToHost(LONG direction, LONG mode);
+  // Tab past the table's last entry (Shift+Tab past its first: `backwards`):
+  // the focus to the neighbouring window's first (last) control; false when
+  // there is none, and the walk goes round the window's own table.
+  virtual bool FocusPastEnd(bool /*backwards*/) { return false; }
 
  private:
   void Subclass(HWND control);
   bool Reachable(const KeyEntry& entry) const;
   HWND Target(const KeyEntry& entry) const;
   int EntryOf(HWND control) const;
+  bool FocusEnd(bool last);
 
   HWND hwnd_ = nullptr;
   IUnknown* host_ = nullptr;

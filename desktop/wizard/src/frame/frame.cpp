@@ -264,6 +264,11 @@ void WizardFrame::ShowCurrentPage() {
   if (!p->FocusFirstControl()) SetFocus(GetDlgItem(hwnd(), IDC_WIZARD_NEXT));
 }
 
+bool WizardFrame::FocusPastEnd(bool backwards) {
+  PageBase* p = page(current_);
+  return p && p->hwnd() && (backwards ? p->FocusLastControl() : p->FocusFirstControl());
+}
+
 void WizardFrame::HideCurrentPage() {
   PageBase* p = page(current_);
   if (p && p->hwnd()) ShowWindow(p->hwnd(), SW_HIDE);

@@ -69,4 +69,8 @@ HBRUSH PageBase::ColourControl(UINT msg, HDC hdc, HWND control) {
   return WindowBase::ColourControl(msg, hdc, control);
 }
 
+bool PageBase::FocusPastEnd(bool backwards) {
+  return frame_ && (backwards ? frame_->FocusLastControl() : frame_->FocusFirstControl());
+}
+
 }  // namespace wizard

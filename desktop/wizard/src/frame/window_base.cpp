@@ -252,18 +252,11 @@ int WindowBase::EntryOf(HWND control) const {
   return -1;
 }
 
-bool WindowBase::HandFocusToHost(LONG direction, LONG mode) {
-  auto focus = HostInterface<IVantrel_KeyboardFocus>(host_, IID_IVantrel_KeyboardFocus);
-  if (!focus) return false;
-  // The wizard is no component of the host's and has no tab window.
-  focus->KeyboardFocus_Hand(direction, mode, -1, -1);
-  return true;
-}
-
-bool WindowBase::FocusFirstControl() {
+bool WindowBase::FocusEnd(bool last) {
   // Shown by its own style: while the dialog opens, its window is not
   // visible yet.
-  for (const KeyEntry& entry : keys_) {
+  for (std::size_t i = 0; i < keys_.size(); ++i) {
+    const KeyEntry& entry = keys_[last ? keys_.size() - 1 - i : i];
     HWND control = GetDlgItem(hwnd_, entry.id);
     if (!entry.tabStop || !control || !(GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) ||
         !IsWindowEnabled(control))
@@ -280,11 +273,8 @@ bool WindowBase::FocusFirstControl() {
 bool WindowBase::OnControlKey(HWND control, WPARAM key) {
   if (key == VK_RETURN || key == VK_ESCAPE) return true;
   if (key == VK_TAB) {
+    if (GetKeyState(VK_CONTROL) < 0) return true;
     const bool shift = GetKeyState(VK_SHIFT) < 0;
-    if (GetKeyState(VK_CONTROL) < 0) {
-      HandFocusToHost(shift ? -1 : 0, -1);
-      return true;
-    }
     const int at = EntryOf(control);
     const int n = static_cast<int>(keys_.size());
     for (int i = at + (shift ? -1 : 1); at >= 0 && i >= 0 && i < n; i += shift ? -1 : 1) {
@@ -294,8 +284,8 @@ bool WindowBase::OnControlKey(HWND control, WPARAM key) {
       if (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(target, EM_SETSEL, 0, -1);
       return true;
     }
-    // Past either end: out of the window to the host, or nowhere.
-    HandFocusToHost(0, 0);
+    // Past either end: on in the neighbouring window, else round.
+    if (!FocusPastEnd(shift)) FocusEnd(shift);
     return true;
   }
   if (key == VK_DOWN && (GetWindowLongW(control, GWL_STYLE) & WS_GROUP)) {
