@@ -1,6 +1,8 @@
 // ztGfx's span writers and GDI's copy against pixman doing the same work on
 // the same 1024 x 1024 32-bit surface:
-// - plain spans (gfxWritePixelRuns, mode 3) vs pixman_image_fill_rectangles;
+// - plain spans (gfxWritePixelRuns, mode 3) vs pixman_image_fill_rectangles,
+//   over whole rows and over rows 16 pixels in from either side (runs that do
+//   not meet end to end, each written on its own);
 // - blended spans (gfxWritePixelRuns, opacity 128) vs OVER of a solid colour
 //   with a constant-alpha mask;
 // - tiled pattern spans (gfxSpanTiledBitmap, a 16 x 16 pattern) vs a
@@ -25,20 +27,39 @@ struct Surface : bench_gfx::Surface {
   }
 };
 
+// One surface (and a second for the copies) for every benchmark of a run,
+// so that both sides of a comparison write the very same memory: separate
+// surfaces lie in different physical pages, whose placement in the caches
+// moved one side's time against the other's from run to run.
+// The screen is set up first: a desktop screen of 32 bits, so that bitmaps
+// realised for the surface's DC are 32 bits like the surface (the tiled
+// spans' pattern). The surfaces live until the program ends.
+Surface& Shared(int which = 0) {
+  static Surface* const s = [] {
+    platform::gdi::ConfigureScreen(1280, 1024, 32);
+    return new Surface[2];
+  }();
+  return s[which];
+}
+
+// Spans and rectangles: the whole surface, or 16 pixels in from the left
+// and right edges.
+constexpr int kInset = 16;
+
 struct Runs {
   std::vector<devPoint> starts;
   std::vector<std::int32_t> lengths;
-  Runs() {
+  explicit Runs(int inset = 0) {
     for (int y = 0; y < kSide; ++y) {
-      starts.push_back({0, y});
-      lengths.push_back(kSide);
+      starts.push_back({inset, y});
+      lengths.push_back(kSide - 2 * inset);
     }
   }
 };
 
-void Spans(benchmark::State& state, std::uint16_t mode) {
-  Surface s;
-  Runs runs;
+void Spans(benchmark::State& state, std::uint16_t mode, int inset = 0) {
+  Surface& s = Shared();
+  Runs runs(inset);
   gfxContext* c = gfxCreateGC();
   gfxSetDC(c, s.dc);
   gfxSetDIBSection(c, s.section);
@@ -49,29 +70,34 @@ void Spans(benchmark::State& state, std::uint16_t mode) {
     gfxWritePixelRuns(c, &p, kSide, runs.starts.data(), runs.lengths.data());
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+  state.SetItemsProcessed(state.iterations() * runs.lengths[0] * kSide);
   gfxSetDC(c, nullptr);
   gfxDestroyGC(c);
 }
 
 void BM_GfxPlainSpans(benchmark::State& state) { Spans(state, 3); }
+void BM_GfxPlainSpansInset(benchmark::State& state) { Spans(state, 3, kInset); }
 void BM_GfxBlendSpans(benchmark::State& state) { Spans(state, 0xA080); }
 
-void BM_PixmanFill(benchmark::State& state) {
-  Surface s;
+void Fill(benchmark::State& state, int inset) {
+  Surface& s = Shared();
   pixman_image_t* dst = s.Image();
   const pixman_color_t colour{30 * 257, 60 * 257, 90 * 257, 0xFFFF};
-  const pixman_rectangle16_t all{0, 0, kSide, kSide};
+  const pixman_rectangle16_t rectangle{static_cast<std::int16_t>(inset), 0,
+                                       static_cast<std::uint16_t>(kSide - 2 * inset), kSide};
   for (auto _ : state) {
-    pixman_image_fill_rectangles(PIXMAN_OP_SRC, dst, &colour, 1, &all);
+    pixman_image_fill_rectangles(PIXMAN_OP_SRC, dst, &colour, 1, &rectangle);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+  state.SetItemsProcessed(state.iterations() * (kSide - 2 * inset) * kSide);
   pixman_image_unref(dst);
 }
 
+void BM_PixmanFill(benchmark::State& state) { Fill(state, 0); }
+void BM_PixmanFillInset(benchmark::State& state) { Fill(state, kInset); }
+
 void BM_PixmanOverConstantAlpha(benchmark::State& state) {
-  Surface s;
+  Surface& s = Shared();
   pixman_image_t* dst = s.Image();
   const pixman_color_t colour{30 * 257, 60 * 257, 90 * 257, 0xFFFF};
   const pixman_color_t alpha{0, 0, 0, 128 * 257};
@@ -120,7 +146,7 @@ struct Pattern {
 void BM_GfxTiledSpans(benchmark::State& state) {
   // A desktop screen: bitmaps realised for it are 32 bits, like the section.
   platform::gdi::ConfigureScreen(1280, 1024, 32);
-  Surface s;
+  Surface& s = Shared();
   Runs runs;
   Pattern pat;
   gfxContext* c = gfxCreateGC();
@@ -141,7 +167,7 @@ void BM_GfxTiledSpans(benchmark::State& state) {
 }
 
 void BM_PixmanRepeatTiled(benchmark::State& state) {
-  Surface s;
+  Surface& s = Shared();
   Pattern pat;
   pixman_image_t* dst = s.Image();
   pixman_image_t* src = pixman_image_create_bits(PIXMAN_x8r8g8b8, 16, 16, pat.pixels.data(), 16 * 4);
@@ -156,7 +182,7 @@ void BM_PixmanRepeatTiled(benchmark::State& state) {
 }
 
 void BM_GdiBitBltCopy(benchmark::State& state) {
-  Surface a, b;
+  Surface &a = Shared(0), &b = Shared(1);
   for (auto _ : state) {
     BitBlt(b.dc, 0, 0, kSide, kSide, a.dc, 0, 0, SRCCOPY);
     benchmark::ClobberMemory();
@@ -165,7 +191,7 @@ void BM_GdiBitBltCopy(benchmark::State& state) {
 }
 
 void BM_PixmanCopy(benchmark::State& state) {
-  Surface a, b;
+  Surface &a = Shared(0), &b = Shared(1);
   pixman_image_t* src = a.Image();
   pixman_image_t* dst = b.Image();
   for (auto _ : state) {
@@ -179,6 +205,8 @@ void BM_PixmanCopy(benchmark::State& state) {
 
 BENCHMARK(BM_GfxPlainSpans);
 BENCHMARK(BM_PixmanFill);
+BENCHMARK(BM_GfxPlainSpansInset);
+BENCHMARK(BM_PixmanFillInset);
 BENCHMARK(BM_GfxBlendSpans);
 BENCHMARK(BM_PixmanOverConstantAlpha);
 BENCHMARK(BM_GfxTiledSpans);

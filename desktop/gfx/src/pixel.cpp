@@ -171,6 +171,61 @@ COLORREF RunValue(const symPrimitive* p) {
   return gfxIsShade(p->mode) ? (p->mode & 0xFFu) : static_cast<COLORREF>(p->polygon.colour);
 }
 
+// Solid runs into a 32-bit DIB, each clipped to the area as below, written
+// by row fills. Runs that meet end to end in memory are filled as one:
+// whole rows of a DIB without row padding follow one another (downwards in
+// a top-down DIB, upwards in a bottom-up one), as the rows of a polygon
+// wider than the area do. One long fill has one start and one end to align,
+// and one call, instead of one a row. Every write of a solid call puts the
+// same three bytes into a pixel and keeps its fourth, so the order in which
+// the runs land does not matter. The joined runs lie inside the image, so
+// their length fits an int32.
+void FillSolidRuns32(gfxPixelWriter& w, gfxRowFill32 fill, std::int32_t count, const devPoint* runs,
+                     const std::int32_t* lengths, std::int32_t ox, std::int32_t oy, std::int32_t areaW,
+                     std::int32_t areaH) {
+  const std::uint32_t rgb = (std::uint32_t{GetRValue(w.colour)} << 16) | (std::uint32_t{GetGValue(w.colour)} << 8) |
+                            GetBValue(w.colour);
+  // Row y (from the top) starts rowBase + y x rowStep bytes into the bits,
+  // as gfxDibOffset has it.
+  const std::int64_t stride = w.stride, height = w.height, width = w.width, size = w.imageSize;
+  const std::int64_t rowBase = w.topDown ? 0 : (height - 1) * stride;
+  const std::int64_t rowStep = w.topDown ? stride : -stride;
+  std::uint32_t* first = nullptr;  // the fill not yet written
+  std::uint32_t* end = nullptr;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const std::int64_t y = std::int64_t{runs[i].y} - oy;
+    if (y < 0 || y >= areaH) continue;
+    std::int64_t x = std::int64_t{runs[i].x} - ox, n = lengths[i];
+    if (x < 0) {
+      n += x;
+      x = 0;
+    }
+    n = std::min<std::int64_t>(n, std::int64_t{areaW} - x);
+    if (n <= 0) continue;
+    const auto offset = static_cast<std::uint32_t>(rowBase + y * rowStep + x * 4);
+    if (y < height && x + n <= width && std::int64_t{offset} + n * 4 <= size) {
+      auto* const q = reinterpret_cast<std::uint32_t*>(w.bits + offset);  // rows of a 32-bit DIB are 4-byte aligned
+      if (q == end) {
+        end = q + n;
+      } else if (q + n == first) {
+        first = q;
+      } else {
+        if (first != end) fill(first, static_cast<std::int32_t>(end - first), rgb);
+        first = q;
+        end = q + n;
+      }
+      continue;
+    }
+    // Partly outside the image: pixel by pixel, which writes what lies inside.
+    w.y = static_cast<std::int32_t>(y);
+    for (w.x = static_cast<std::int32_t>(x); n > 0; --n, ++w.x) {
+      w.offset = gfxDibOffset(w, w.x, w.y);
+      gfxWriteDibPixel(&w);
+    }
+  }
+  if (first != end) fill(first, static_cast<std::int32_t>(end - first), rgb);
+}
+
 }  // namespace
 
 void gfxWritePixelRuns(gfxContext* c, symPrimitive* p, std::int32_t count, const devPoint* runs,
@@ -204,9 +259,10 @@ void gfxWritePixelRuns(gfxContext* c, symPrimitive* p, std::int32_t count, const
   }
   // A solid run into a 32-bit section is a row fill; the way to fill is
   // picked once for all the runs.
-  const gfxRowFill32 fill32 = !(w.mode & 0x8000) && w.bytesPerPixel == 4 ? gfxChosenRowFill32() : nullptr;
-  const std::uint32_t rgb = (std::uint32_t{GetRValue(w.colour)} << 16) | (std::uint32_t{GetGValue(w.colour)} << 8) |
-                            GetBValue(w.colour);
+  if (!(w.mode & 0x8000) && w.bytesPerPixel == 4) {
+    FillSolidRuns32(w, gfxChosenRowFill32(), count, runs, lengths, ox, oy, areaW, areaH);
+    return;
+  }
   for (std::int32_t i = 0; i < count; ++i) {
     const std::int64_t y = std::int64_t{runs[i].y} - oy;
     if (y < 0 || y >= areaH) continue;
@@ -224,11 +280,7 @@ void gfxWritePixelRuns(gfxContext* c, symPrimitive* p, std::int32_t count, const
     // gfxWriteDibPixel would pixel by pixel.
     if (w.y < w.height && std::int64_t{w.x} + n <= w.width &&
         std::uint64_t{w.offset} + static_cast<std::uint64_t>(n) * w.bytesPerPixel <= w.imageSize) {
-      if (fill32) {
-        fill32(reinterpret_cast<std::uint32_t*>(w.bits + w.offset), static_cast<std::int32_t>(n), rgb);
-      } else {
-        gfxWriteDibRun(w, static_cast<std::int32_t>(n));
-      }
+      gfxWriteDibRun(w, static_cast<std::int32_t>(n));
       continue;
     }
     for (; n > 0; --n, ++w.x) {

@@ -35,7 +35,10 @@ __attribute__((target("avx2"))) void MergeAvx2(std::uint32_t* q, std::int32_t n,
 #define merge(v) _mm256_or_si256(_mm256_and_si256((v), keep), colour)
   auto* const first = reinterpret_cast<__m256i*>(q);
   auto* const last = reinterpret_cast<__m256i*>(q + n - 8);
-  _mm256_storeu_si256(first, merge(_mm256_loadu_si256(first)));
+  // The ends are read before the body is written and stored after it: a
+  // load that partly overlaps a store still on its way to the cache cannot
+  // take its bytes from that store and waits for it to land.
+  const __m256i head = merge(_mm256_loadu_si256(first)), tail = merge(_mm256_loadu_si256(last));
   // From the first multiple of 32 bytes after q to the last one before the
   // run's end.
   std::uint32_t* p = q + ((32 - (reinterpret_cast<std::uintptr_t>(q) & 31)) >> 2);
@@ -53,7 +56,8 @@ __attribute__((target("avx2"))) void MergeAvx2(std::uint32_t* q, std::int32_t n,
     auto* const v = reinterpret_cast<__m256i*>(p);
     _mm256_store_si256(v, merge(_mm256_load_si256(v)));
   }
-  _mm256_storeu_si256(last, merge(_mm256_loadu_si256(last)));
+  _mm256_storeu_si256(first, head);
+  _mm256_storeu_si256(last, tail);
 #undef merge
 }
 

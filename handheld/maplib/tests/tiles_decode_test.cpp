@@ -186,30 +186,51 @@ TEST(TileDecode, PointsOnTheSearchPathUseStepAndShiftIn64Bits) {
   EXPECT_EQ(n, 0);
 }
 
-// Placing and turning in one pass gives RotatePoints' points exactly, at
-// any angle, centre, origin and step (the one pass turns both coordinates
-// side by side).
+// Placing and turning gives RotatePoints' points exactly, at any angle,
+// centre, origin and step, into device points and into the GDI's points:
+// short shapes and long ones (placed eight points at a time, then turned).
 TEST(TileDecode, TurnedPointsAreRotatePointsOwn) {
   StreetTile s;
   std::mt19937 rng(36);
+  std::uniform_int_distribution<int> unit(0, 255);
+  mapbuilder::Tile t = mapbuilder::Tile::Spanning(kBox);
+  std::vector<int> ids;
+  for (int n : {9, 37}) {
+    std::vector<mapbuilder::Pt> pts;
+    for (int i = 0; i < n; ++i) pts.push_back({static_cast<std::uint8_t>(unit(rng)), static_cast<std::uint8_t>(unit(rng))});
+    ids.push_back(t.AddShape({.kind = 3, .classCode = 0x11040000, .points = pts}));
+  }
+  std::vector<std::uint16_t> off;
+  const Bytes bytes = t.Encode(&off);
+  const TileRecord rec{bytes.data(), static_cast<UInt32>(bytes.size())};
+  std::vector<Feature> features = {s.at(s.main), s.at(s.runs), s.at(s.area)};
+  for (int id : ids) features.push_back(TilePointer(rec, off.at(static_cast<std::size_t>(id))));
+
   std::uniform_int_distribution<int> angle(0, 3599), near(-4000, 4000);
-  std::uniform_int_distribution<UInt32> step(0x100, 0x400000);
+  std::uniform_int_distribution<UInt32> step(0x100, 0x400000), wide(0x1000000, 0x4000000);
   for (int n = 0; n < 2000; ++n) {
     const double a = angle(rng) * 3.14159265358979 / 1800;
     const PointRotation turn{std::sin(a), std::cos(a), {near(rng), near(rng)}};
-    const UInt32 xstep = step(rng), ystep = step(rng);
+    // Steps below 2^24 and beyond (placed one point at a time).
+    const UInt32 xstep = n % 4 == 3 ? wide(rng) : step(rng), ystep = n % 4 == 3 ? wide(rng) : step(rng);
     const devPoint origin{near(rng) * 64, near(rng) * 64};
-    for (int id : {s.main, s.runs, s.area}) {
-      devPoint got[4], want[4];
-      UInt16 n1 = 0, n2 = 0;
-      ASSERT_TRUE(FeatureGetPoints(s.at(id), &n1, got, 4, xstep, ystep, origin, &turn));
-      ASSERT_TRUE(FeatureGetPoints(s.at(id), &n2, want, 4, xstep, ystep, origin, nullptr));
+    for (const Feature f : features) {
+      devPoint got[40], want[40];
+      POINT gdi[40];
+      UInt16 n1 = 0, n2 = 0, n3 = 0;
+      ASSERT_TRUE(FeatureGetPoints(f, &n1, got, 40, xstep, ystep, origin, &turn));
+      ASSERT_TRUE(FeatureGetPoints(f, &n3, gdi, 40, xstep, ystep, origin, &turn));
+      ASSERT_TRUE(FeatureGetPoints(f, &n2, want, 40, xstep, ystep, origin, nullptr));
       ASSERT_EQ(n1, n2);
+      ASSERT_EQ(n3, n2);
       RotatePoints(want, n2, turn.sine, turn.cosine, &turn.center, 0);
       for (UInt16 i = 0; i < n1; ++i) {
         ASSERT_EQ(got[i].x, want[i].x) << "case " << n << " point " << i;
         ASSERT_EQ(got[i].y, want[i].y) << "case " << n << " point " << i;
+        ASSERT_EQ(gdi[i].x, want[i].x) << "case " << n << " point " << i;
+        ASSERT_EQ(gdi[i].y, want[i].y) << "case " << n << " point " << i;
       }
+      if (n2 > 0) EXPECT_FALSE(FeatureGetPoints(f, &n1, gdi, static_cast<UInt16>(n2 - 1), xstep, ystep, origin, &turn));
     }
   }
 }

@@ -470,6 +470,7 @@ __attribute__((target("avx2"))) const POINT* StretchEndByFours(const POINT* p, c
 #endif
 
 bool gScalarStretches = false;  // tests: the stretches one point at a time
+bool gFourRowFills = false;     // tests: a wide chain's rows four at a time
 
 template <int Axis, bool Up>
 const POINT* StretchEnd(const POINT* p, const POINT* end, int bound) {
@@ -511,7 +512,7 @@ class WideChain {
         spanX_(static_cast<unsigned>(right_ - left_)),
         spanY_(static_cast<unsigned>(bottom_ - top_)) {
     static RowSpans runs;  // the walk rows' runs; every drawing call holds the library lock
-    const std::size_t need = static_cast<std::size_t>(t.bottom) + 2 * kPad + 4;
+    const std::size_t need = static_cast<std::size_t>(t.bottom) + 2 * kPad + 8;
     if (runs.lo.size() < need) {
       runs.lo.resize(need);
       runs.hi.resize(need);
@@ -578,8 +579,8 @@ class WideChain {
  private:
   // Walk rows lie within the grown view, 3 rows beyond the target's, and a
   // chain's neighbours up to 4 rows further are marked empty when it is
-  // filled, and read up to 3 more in blocks of four rows: the runs are kept
-  // for the surface's rows -8 to bottom + 11.
+  // filled, and read up to 7 more in blocks of eight rows: the runs are kept
+  // for the surface's rows -8 to bottom + 15.
   static constexpr int kPad = 8;
   static constexpr int kNone = 1 << 30;
   static constexpr int kNoRow = INT32_MIN;
@@ -606,7 +607,7 @@ class WideChain {
   // Walk row `row`'s pixels [xa, xb], in walk order: they join the open run
   // when the walk stays in its row; otherwise that run is kept and the walk
   // moves one row on, unless it turns back in rows, which fills the chain.
-  void Add(Open& o, int row, int xa, int xb) {
+  __attribute__((always_inline)) void Add(Open& o, int row, int xa, int xb) {
     if (o.dir != 0 && row == o.y + o.dir) {  // on, the chain's way
       Next(o, row, xa, xb);
       return;
@@ -861,7 +862,16 @@ class WideChain {
     const int first = std::max(low + f, t_.top), last = std::min(high + f + W - 1, t_.bottom - 1);
     if (first > last) return;
     const Bitmap& bmp = pix_.b;
-    auto rows = [&](int from, int to) { LayRows<W>(runLo, runHi, from, to, left, right, bmp.Row(from), bmp.pitch, v_); };
+    auto rows = [&](int from, int to) __attribute__((always_inline)) {
+#if defined(QARN_GDI_STRETCH_AVX2)
+      static const bool avx2 = __builtin_cpu_supports("avx2");
+      if (avx2 && !gFourRowFills) {
+        LayRowsByEights<W>(runLo, runHi, from, to, left, right, bmp.Row(from), bmp.pitch, v_);
+        return;
+      }
+#endif
+      LayRows<W>(runLo, runHi, from, to, left, right, bmp.Row(from), bmp.pitch, v_);
+    };
     const int middleFrom = std::max(low + f + W - 1, first), middleTo = std::min(high + f, last);
     if (same && middleFrom <= middleTo) {
       if (first < middleFrom) rows(first, middleFrom - 1);
@@ -942,6 +952,64 @@ class WideChain {
       }
     }
   }
+
+#if defined(QARN_GDI_STRETCH_AVX2)
+  // LayRows eight rows at a time, where the processor has AVX2: the runs'
+  // ends folded with one instruction a dot row (SSE2 has no 32-bit minimum
+  // or maximum), the spans stored as LayRows stores them.
+  template <int W>
+  __attribute__((noinline, target("avx2"))) static void LayRowsByEights(const int* runLo, const int* runHi, int from,
+                                                                        int to, int left, int right,
+                                                                        std::uint32_t* line, std::ptrdiff_t pitch,
+                                                                        std::uint32_t v) {
+    static constexpr DotRows kDot = kDots[W];
+    constexpr int f = kDot.first;
+    constexpr bool square = [] {
+      for (int r = 1; r < W; ++r) {
+        if (kDot.lo[r] != kDot.lo[0] || kDot.hi[r] != kDot.hi[0]) return false;
+      }
+      return true;
+    }();
+    // (a lambda would be compiled without AVX2)
+#define QARN_LOAD8(at) _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))
+    const __m256i lefts = _mm256_set1_epi32(left), rights = _mm256_set1_epi32(right);
+    const PixelQuad vv = {v, v, v, v};
+    for (int row = from; row <= to; row += 8) {
+      // Target row `row` is reached by walk rows row - f - r, r = 0 .. W - 1.
+      const int* const lo = runLo + (row - f);
+      const int* const hi = runHi + (row - f);
+      __m256i a, b;
+      if constexpr (square) {
+        a = QARN_LOAD8(lo);
+        b = QARN_LOAD8(hi);
+        for (int r = 1; r < W; ++r) {
+          a = _mm256_min_epi32(a, QARN_LOAD8(lo - r));
+          b = _mm256_max_epi32(b, QARN_LOAD8(hi - r));
+        }
+        a = _mm256_add_epi32(a, _mm256_set1_epi32(kDot.lo[0]));
+        b = _mm256_add_epi32(b, _mm256_set1_epi32(kDot.hi[0]));
+      } else {
+        a = _mm256_add_epi32(QARN_LOAD8(lo), _mm256_set1_epi32(kDot.lo[0]));
+        b = _mm256_add_epi32(QARN_LOAD8(hi), _mm256_set1_epi32(kDot.hi[0]));
+        for (int r = 1; r < W; ++r) {
+          a = _mm256_min_epi32(a, _mm256_add_epi32(QARN_LOAD8(lo - r), _mm256_set1_epi32(kDot.lo[r])));
+          b = _mm256_max_epi32(b, _mm256_add_epi32(QARN_LOAD8(hi - r), _mm256_set1_epi32(kDot.hi[r])));
+        }
+      }
+      a = _mm256_max_epi32(a, lefts);
+      b = _mm256_min_epi32(b, rights);
+      int as[8], bs[8];
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(as), a);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(bs), b);
+      if (to - row >= 7) {
+        for (int k = 0; k < 8; ++k, line += pitch) StoreSpan(line, as[k], bs[k], vv);
+      } else {
+        for (int k = 0; k <= to - row; ++k, line += pitch) StoreSpan(line, as[k], bs[k], vv);
+      }
+    }
+  }
+#undef QARN_LOAD8
+#endif
 
   // Whether walk rows [from, to] all hold the run [a, b]: four rows a
   // comparison, as a street along a column keeps hundreds.
@@ -1578,6 +1646,10 @@ BOOL platform::gdi::FillRows(HDC hdc, int top, const int* from, const int* to, i
 }
 
 namespace platform::gdi::testing {
+void UseFourRowFills(bool on) {
+  GDI_LOCK();
+  gFourRowFills = on;
+}
 void UseScalarStretches(bool on) {
   GDI_LOCK();
   gScalarStretches = on;

@@ -162,6 +162,7 @@ TEST(GdiWidePen, LongWanderingPolylinesMatchTheStamping) {
   std::uniform_int_distribution<int> width(2, 5), step(-3, 3), lean(0, 2), pick(0, 9);
   for (int n = 0; n < 60; ++n) {
     const bool clipped = n % 2 == 1;
+    platform::gdi::testing::UseFourRowFills(n % 4 >= 2);  // rows four at a time, and eight where the processor can
     Surface got(kW, kH, 16), want(kW, kH, 16);
     if (clipped) {
       IntersectClipRect(got.dc(), 9, 6, 48, 40);
@@ -186,6 +187,7 @@ TEST(GdiWidePen, LongWanderingPolylinesMatchTheStamping) {
     DrawReference(want.dc(), s);
     EXPECT_EQ(got.Rows(), want.Rows()) << "stroke " << n << " width " << s.width << (clipped ? ", clipped" : "");
   }
+  platform::gdi::testing::UseFourRowFills(false);
   // A street that leaves the view on the right and comes back from the left
   // one row lower: its two visible pieces must not be joined across the gap.
   for (int w = 2; w <= 5; ++w) {
@@ -244,9 +246,12 @@ TEST(GdiWidePen, GridStreetsMatchTheStamping) {
     for (int i = 0; i < 40; ++i) edge.push_back({edge.back().x, edge.back().y + 3});          // and far down past the bottom
     lines.emplace_back("to the view's edges", edge);
   }
+  // The baseline ways (stretches one point at a time, rows four at a time)
+  // and the wider ones where the processor has them.
   for (bool oneByOne : {false, true})
   for (const auto& [name, points] : lines) {
     platform::gdi::testing::UseScalarStretches(oneByOne);
+    platform::gdi::testing::UseFourRowFills(oneByOne);
     for (int width = 1; width <= 5; ++width) {
       for (bool clipped : {false, true}) {
         Surface got(kW, kH, 16), want(kW, kH, 16);
@@ -263,6 +268,7 @@ TEST(GdiWidePen, GridStreetsMatchTheStamping) {
     }
   }
   platform::gdi::testing::UseScalarStretches(false);
+  platform::gdi::testing::UseFourRowFills(false);
 }
 
 }  // namespace

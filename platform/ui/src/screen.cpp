@@ -397,6 +397,45 @@ bool Screen::HasDoneButton(HWND hwnd) {
 
 namespace {
 
+constexpr int kCaptionHeight = 21;
+
+// On a desktop screen a top-level window with a caption gets its caption
+// strip and a one-pixel frame drawn outside its rectangle, so that the
+// window's own surface, its client rectangle and hit tests stay exactly
+// as they are (the handheld shows the foreground window's title on its
+// bar instead). The strip is in the highlight colour while the window or
+// a window it owns is in front. Message boxes draw their own strip.
+void DrawCaption(HDC dc, HWND hwnd) {
+  WindowPtr w = Get(hwnd);
+  if (!w || !Shown(*w)) return;
+  std::u16string text;
+  {
+    UI_LOCK();
+    if (w->messageBox || (w->style & WS_CHILD) || (w->style & WS_CAPTION) != WS_CAPTION) return;
+    text = w->text;
+  }
+  const RECT r = ScreenRect(*w);
+  HWND front = GetForegroundWindow();
+  const bool active = front && (front == hwnd || GetWindow(front, GW_OWNER) == hwnd);
+  SelectClipRgn(dc, nullptr);  // the last window laid left its clip behind
+  FillBoxColor(dc, {r.left - 1, r.top - kCaptionHeight - 1, r.right + 1, r.bottom + 1}, RGB(0, 0, 0));
+  FillBoxColor(dc, {r.left, r.top - kCaptionHeight, r.right, r.top},
+               GetSysColor(active ? COLOR_HIGHLIGHT : COLOR_BTNSHADOW));
+  if (text.empty()) return;
+  HFONT font = BarFont(true);
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  const COLORREF oldInk = SetTextColor(dc, RGB(255, 255, 255));
+  HRGN clip = CreateRectRgn(r.left, r.top - kCaptionHeight, r.right, r.top);
+  SelectClipRgn(dc, clip);
+  DeleteObject(clip);
+  DrawOneLine(dc, text, {r.left + 4, r.top - kCaptionHeight, r.right - 2, r.top}, 0, true);
+  SetTextColor(dc, oldInk);
+  SetBkMode(dc, oldMode);
+  SelectObject(dc, oldFont);
+  DeleteObject(font);
+}
+
 // A desktop's composite: a 32-bit top-down DIB section, so that whoever
 // shows it can read its rows as they are.
 HBITMAP DesktopComposite() {
@@ -417,11 +456,17 @@ HBITMAP DesktopComposite() {
   const RECT all{0, 0, width, height};
   for (HWND h : TopmostLast()) {
     WindowPtr w = Get(h);
-    if (w && !(w->exStyle & WS_EX_TOPMOST)) Lay(dc, h, all);
+    if (w && !(w->exStyle & WS_EX_TOPMOST)) {
+      DrawCaption(dc, h);
+      Lay(dc, h, all);
+    }
   }
   for (HWND h : TopmostLast()) {
     WindowPtr w = Get(h);
-    if (w && (w->exStyle & WS_EX_TOPMOST)) Lay(dc, h, all);
+    if (w && (w->exStyle & WS_EX_TOPMOST)) {
+      DrawCaption(dc, h);
+      Lay(dc, h, all);
+    }
   }
   SelectObject(dc, old);
   DeleteDC(dc);

@@ -152,6 +152,58 @@ TEST_F(Desktop, UnitsWorkAreaAndTheCompositeAreTheDesktops) {
   DeleteObject(shot);
 }
 
+// A top-level window with a caption has its strip and frame drawn outside
+// its rectangle, in the highlight colour while it is in front; windows
+// without a caption, children and message boxes get none.
+TEST_F(Desktop, CaptionedWindowsShowTheirCaptionAboveTheirRectangle) {
+  HWND captioned = CreateWindowExW(0, u"STATIC", u"Caption Test", WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 100, 200,
+                                   100, nullptr, nullptr, nullptr, nullptr);
+  HWND bare = CreateWindowExW(0, u"STATIC", u"Bare", WS_POPUP | WS_VISIBLE, 400, 100, 200, 100, nullptr, nullptr,
+                              nullptr, nullptr);
+  ASSERT_NE(captioned, nullptr);
+  ASSERT_NE(bare, nullptr);
+  const auto colour = [](COLORREF c) {
+    return static_cast<std::uint32_t>(GetRValue(c)) << 16 | static_cast<std::uint32_t>(GetGValue(c)) << 8 |
+           GetBValue(c);
+  };
+  struct Shot {
+    std::uint32_t at(int x, int y) const { return px[y * 1280 + x] & 0xFFFFFF; }
+    // White pixels inside the captioned window's strip.
+    int inked() const {
+      int n = 0;
+      for (int y = 79; y < 100; ++y)
+        for (int x = 100; x < 300; ++x) n += at(x, y) == 0xFFFFFF ? 1 : 0;
+      return n;
+    }
+    const std::uint32_t* px;
+  };
+  const auto shoot = [](auto&& check) {
+    HBITMAP bmp = Screen::Composite();
+    BITMAP bm{};
+    ASSERT_EQ(GetObjectW(bmp, sizeof bm, &bm), static_cast<int>(sizeof bm));
+    check(Shot{static_cast<const std::uint32_t*>(bm.bmBits)});
+    DeleteObject(bmp);
+  };
+  SetForegroundWindow(captioned);
+  shoot([&](const Shot& s) {
+    EXPECT_EQ(s.at(150, 81), colour(GetSysColor(COLOR_HIGHLIGHT)));
+    EXPECT_EQ(s.at(99, 150), 0u) << "the frame's left side";
+    EXPECT_EQ(s.at(150, 200), 0u) << "the frame's bottom";
+    EXPECT_GT(s.inked(), 20) << "the caption's text";
+    EXPECT_EQ(s.at(450, 90), 0x3A6EA5u) << "no strip over a window without a caption";
+  });
+  SetForegroundWindow(bare);
+  shoot([&](const Shot& s) { EXPECT_EQ(s.at(150, 81), colour(GetSysColor(COLOR_BTNSHADOW))); });
+  SetWindowTextW(captioned, u"");
+  shoot([&](const Shot& s) { EXPECT_EQ(s.inked(), 0); });
+  RECT r{};
+  GetWindowRect(captioned, &r);
+  EXPECT_EQ(r.left, 100);
+  EXPECT_EQ(r.top, 100);
+  EXPECT_EQ(r.right, 300);
+  EXPECT_EQ(r.bottom, 200);
+}
+
 BOOL EndingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
   if (msg == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) EndDialog(hwnd, LOWORD(wParam));
   return msg == WM_COMMAND;

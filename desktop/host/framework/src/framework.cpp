@@ -393,6 +393,7 @@ bool HostFramework::CapturedKey(LONG message, LONG key, POINT at) {
 }
 
 bool HostFramework::Captured() const { return MapCaptured(state_->map); }
+HGDIOBJ HostFramework::ViewCursor() const { return MapCursor(state_->map); }
 
 void HostFramework::ChoosePanTool() {
   state_->Log("pan tool chosen");

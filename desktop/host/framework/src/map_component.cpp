@@ -82,6 +82,9 @@ class MapComponent final
     auto s = state_.lock();
     if (!s) return E_UNEXPECTED;
     cursor_ = cursor;
+    // Shown at once: a component sets it in the middle of a drag, and the
+    // program keeps it on the map window while the view is captured.
+    if (cursor) ::SetCursor(static_cast<HCURSOR>(cursor));
     s->Log(std::string("SetCursor(") + (cursor ? "cursor" : "none") + ") = 0");
     return S_OK;
   }
@@ -393,5 +396,6 @@ void MapEndCapture(MapComponent* map, SHORT cookie) {
   if (map) map->EndCaptureOf(cookie);
 }
 bool MapCaptured(MapComponent* map) { return map && map->Captured(); }
+HGDIOBJ MapCursor(MapComponent* map) { return map ? map->cursor() : nullptr; }
 
 }  // namespace host

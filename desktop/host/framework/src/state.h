@@ -162,6 +162,7 @@ void MapRefuseAdvise(MapComponent* map, bool refuse);
 bool MapCapturedInput(MapComponent* map, bool mouse, UINT message, LONG value, POINT at);
 void MapEndCapture(MapComponent* map, SHORT cookie);
 bool MapCaptured(MapComponent* map);
+HGDIOBJ MapCursor(MapComponent* map);
 
 template <class I>
 I* QueryAs(IUnknown* object, const IID& iid) {

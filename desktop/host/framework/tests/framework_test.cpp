@@ -16,6 +16,7 @@
 #include "platform/connpoint.h"
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "platform/ui.h"
 #include "platform/variant.h"
 #include "test_component.h"
 #include "testing/tempdir.h"
@@ -254,6 +255,19 @@ TEST_F(Framework, TheMapComponentAnswersOverTheHostMap) {
   ASSERT_EQ(window->Map2DView_Window_MapToScreen(back, &screen), S_OK);
   EXPECT_EQ(screen.x, 100);
   EXPECT_EQ(screen.y, 50);
+
+  // A component's cursor shows at once and the program can read it back;
+  // taking it away (null) leaves what shows to the program's window.
+  const HCURSOR was = GetCursor();
+  const HCURSOR cross = LoadCursorW(nullptr, IDC_CROSS);
+  EXPECT_EQ(F().ViewCursor(), nullptr);
+  ASSERT_EQ(window->Map2DView_Window_SetCursor(cross), S_OK);
+  EXPECT_EQ(GetCursor(), cross);
+  EXPECT_EQ(F().ViewCursor(), cross);
+  ASSERT_EQ(window->Map2DView_Window_SetCursor(nullptr), S_OK);
+  EXPECT_EQ(F().ViewCursor(), nullptr);
+  EXPECT_EQ(GetCursor(), cross);
+  SetCursor(was);
 
   // Folders: the connectivity folder through the host object; unknown names.
   auto* folders = Map<IVantrel_DocumentFolders>(IID_IVantrel_DocumentFolders);

@@ -289,12 +289,44 @@ void PlacePoints(const UInt8* data, UInt16 n, P* out, UInt32 xstep, UInt32 ystep
   }
 }
 
+#if defined(__SSE2__)
+// Placed points within 2^30 of the centre (TurnsNearCentre) turned about it
+// in place, a point in two double lanes, {dy s + dx c, dy c + dx (-s)}: the
+// products and sums of the turn below, so the same doubles and, truncated,
+// the same pixels. A placed coordinate there is the 64-bit one, and its
+// offset from the centre fits in 32 bits.
+template <typename P>
+void TurnPlaced(P* out, UInt16 n, double s, double c, devPoint centre) {
+  const __m128d byY = _mm_set_pd(c, s), byX = _mm_set_pd(-s, c);  // {s, c}, {c, -s}
+  const __m128i at = _mm_set_epi32(0, 0, centre.y, centre.x);
+  for (UInt16 i = 0; i < n; ++i) {
+    const __m128i offset = _mm_sub_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + i)), at);
+    const __m128d d = _mm_cvtepi32_pd(offset);
+    const __m128d dx = _mm_unpacklo_pd(d, d), dy = _mm_unpackhi_pd(d, d);
+    const __m128i turned = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(dy, byY), _mm_mul_pd(dx, byX)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_add_epi32(turned, at));
+  }
+}
+#endif
+
 template <typename P>
 bool PointsInto(Feature f, UInt16* count, P* out, UInt16 capacity, UInt32 xstep, UInt32 ystep, devPoint origin,
                 const PointRotation* rotation) {
   UInt16 n = 0;
   if (rotation && !(rotation->sine == 0 && rotation->cosine == 1) &&
       TurnsNearCentre(xstep, ystep, origin, rotation->center)) {
+#if defined(__SSE2__)
+    if (out && f && !FeatureIsLabel(f)) {
+      // A shape's points placed at once, then turned.
+      if (count) *count = 0;
+      ShapeHeader h;
+      if (!ShapeReadHeader(f, &h) || h.points > capacity) return false;
+      PlacePoints(f.data + 16, h.points, out, xstep, ystep, origin);
+      TurnPlaced(out, h.points, rotation->sine, rotation->cosine, rotation->center);
+      if (count) *count = h.points;
+      return true;
+    }
+#endif
     // Placed and turned in one pass, as RotatePoints would turn them: the
     // offsets from the centre (below 2^30) and their turns (below 2^31)
     // fit in 32 bits, where a point's two coordinates are converted and

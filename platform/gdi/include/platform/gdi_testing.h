@@ -11,6 +11,9 @@ void UseScalarTurns(bool on);
 // On, a wide polyline's stretches along a row or a column are followed one
 // point at a time even where the processor could look at four at once.
 void UseScalarStretches(bool on);
+// On, a wide polyline's rows are worked out four at a time even where the
+// processor could take eight.
+void UseFourRowFills(bool on);
 // How many font faces are open: those of live fonts and a few let go last.
 std::size_t OpenFaceCount();
 }  // namespace platform::gdi::testing

@@ -127,6 +127,10 @@ class HostFramework {
   bool CapturedMouse(LONG message, LONG keys, POINT at);
   bool CapturedKey(LONG message, LONG key, POINT at);
   bool Captured() const;
+  // The cursor a component last set on the map view (null for none, and
+  // at the start). Setting it shows it at once; the program keeps it on
+  // its map window while a component holds the view captured. An HCURSOR.
+  HGDIOBJ ViewCursor() const;
   // The host's pan tool is chosen: a capture ends (CaptureEnded) and a
   // component's tool loses the map (its event 2).
   void ChoosePanTool();
