@@ -200,7 +200,7 @@ void PaintCombo(HWND hwnd, const Window& w) {
   SetBkMode(hdc, TRANSPARENT);
   SetTextColor(hdc, !w.enabled ? GetSysColor(COLOR_BTNSHADOW) : brush ? parentInk : GetSysColor(COLOR_WINDOWTEXT));
   RECT box{r.left + 3, r.top + 1, arrow.left - 2, r.bottom - 1};
-  if (!Editable(w)) DrawOneLine(hdc, text, box, 0, true);  // an editable one's edit shows its text
+  if (!Editable(w)) DrawOneLine(hdc, text, box, 0, true, true);  // an editable one's edit shows its text
   if (focused) DrawFocusFrame(hdc, RECT{r.left + 2, r.top + 2, arrow.left - 1, r.bottom - 2});
   if (oldFont) SelectObject(hdc, oldFont);
   EndPaint(hwnd, &ps);

@@ -1,5 +1,7 @@
 #include "text.h"
 
+#include <algorithm>
+
 namespace platform::ui {
 namespace {
 
@@ -66,12 +68,19 @@ int DrawWrapped(HDC hdc, const std::u16string& text, const RECT& box, int align)
   return y - box.top;
 }
 
-void DrawOneLine(HDC hdc, const std::u16string& text, const RECT& box, int align, bool middle) {
+void DrawOneLine(HDC hdc, const std::u16string& text, const RECT& box, int align, bool middle, bool cutAtSides) {
   int w = Width(hdc, text);
   int h = LineHeight(hdc);
   int x = align == 1 ? box.left + (box.right - box.left - w) / 2 : align == 2 ? box.right - w : box.left;
   int y = middle ? box.top + (box.bottom - box.top - h) / 2 : box.top;
-  TextOutW(hdc, x, y, text.c_str(), static_cast<int>(text.size()));
+  if (!cutAtSides) {
+    TextOutW(hdc, x, y, text.c_str(), static_cast<int>(text.size()));
+    return;
+  }
+  // Above and below, the line keeps its full height: boxes are often
+  // shorter than a line.
+  const RECT clip{box.left, std::min<LONG>(box.top, y), box.right, std::max<LONG>(box.bottom, y + h)};
+  ExtTextOutW(hdc, x, y, ETO_CLIPPED, &clip, text.c_str(), static_cast<UINT>(text.size()), nullptr);
 }
 
 }  // namespace platform::ui

@@ -14,8 +14,11 @@ std::vector<std::u16string> WrapText(HDC hdc, const std::u16string& text, int wi
 // Draws wrapped lines from the top of the box; align 0 left, 1 centre, 2 right.
 // Returns the height used.
 int DrawWrapped(HDC hdc, const std::u16string& text, const RECT& box, int align);
-// One line in the box; `middle` centres it vertically.
-void DrawOneLine(HDC hdc, const std::u16string& text, const RECT& box, int align, bool middle);
+// One line in the box; `middle` centres it vertically. `cutAtSides` cuts
+// what runs past the box's left and right (a closed combo's text must stop
+// short of its arrow).
+void DrawOneLine(HDC hdc, const std::u16string& text, const RECT& box, int align, bool middle,
+                 bool cutAtSides = false);
 int LineHeight(HDC hdc);
 
 }  // namespace platform::ui

@@ -179,6 +179,30 @@ TEST_F(DesktopControls, DropDownListComboBoxExHasNoEdit) {
   EXPECT_EQ(SendMessageW(ex, CB_GETCURSEL, 0, 0), 0);
 }
 
+// A closed list's text longer than its box stops short of the arrow.
+TEST_F(DesktopControls, AClosedListsLongTextStopsShortOfItsArrow) {
+  HWND parent = CreateWindowExW(0, u"ToldParent", u"p", WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+  HWND combo = CreateWindowExW(0, u"COMBOBOX", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 10, 120, 120, parent,
+                               reinterpret_cast<HMENU>(5), nullptr, nullptr);
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::u16string(60, u'W').c_str()));
+  SendMessageW(combo, CB_SETCURSEL, 0, 0);
+  RedrawWindow(combo, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  Pump();
+  RECT r{};
+  GetClientRect(combo, &r);
+  HDC dc = GetDC(combo);
+  const int arrowLeft = r.right - 14;
+  int inkLeft = 0, inkOver = 0;
+  for (int y = r.top + 2; y < r.bottom - 2; ++y) {
+    for (int x = 4; x < arrowLeft - 2; ++x) inkLeft += GetPixel(dc, x, y) == GetSysColor(COLOR_WINDOWTEXT) ? 1 : 0;
+    for (int x = arrowLeft - 2; x < arrowLeft + 3; ++x)
+      inkOver += GetPixel(dc, x, y) == GetSysColor(COLOR_WINDOWTEXT) && x != arrowLeft ? 1 : 0;
+  }
+  ReleaseDC(combo, dc);
+  EXPECT_GT(inkLeft, 50) << "the text is drawn";
+  EXPECT_EQ(inkOver, 0) << "nothing of it over the arrow";
+}
+
 // --- Tooltips ---------------------------------------------------------------------------
 
 HWND g_tips = nullptr;

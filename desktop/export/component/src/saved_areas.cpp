@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <limits>
 
 #include "component/component.h"
 #include "component/export_run.h"
@@ -202,6 +203,10 @@ void ShowSavedAreas(CKelvoExport_Component& c, SavedAreaLists& lists, LONG level
     }
   }
   if (active) client.Activate(true);
+  // The view is zoomed out to the level above the one shown; a level so
+  // low that there is none above it (only a bad command carries one)
+  // zooms nothing.
+  if (level == std::numeric_limits<LONG>::min()) return;
   auto get = HostInterface<IVantrel_Map2D_Get>(c.framework(), IID_IVantrel_Map2D_Get);
   auto set = HostInterface<IVantrel_Map2D_Set>(c.framework(), IID_IVantrel_Map2D_Set);
   LONG zoom = 0;

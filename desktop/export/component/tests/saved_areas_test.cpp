@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -194,7 +195,11 @@ TEST_F(SavedAreas, ZoomShowsAndListsTheLevelsAreas) {
     int hostLevel;
     LONG zoom;
     const char* viewRect;  // the level the view is set to, or null
-  } cases[] = {{14, 12, ", 11, 1) = 0"}, {11, 12, ", 11, 1) = 0"}, {10, 12, nullptr}, {3, 10, nullptr}};
+  } cases[] = {{14, std::numeric_limits<LONG>::min(), nullptr},
+               {14, 12, ", 11, 1) = 0"},
+               {11, 12, ", 11, 1) = 0"},
+               {10, 12, nullptr},
+               {3, 10, nullptr}};
   for (const auto& k : cases) {
     host_.map().SetMagnification(k.hostLevel);
     F().ClearLog();

@@ -96,6 +96,16 @@ class GridFlow : public hostapp_test::GridProgram {
     app_->click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     app_->waitIdle();
   }
+  // The pointer on the page, clear of its controls.
+  void HoverPage() {
+    HWND page = Page();
+    const RECT r = app_->read<RECT>([page] {
+      RECT out{};
+      GetWindowRect(page, &out);
+      return out;
+    });
+    app_->hover(r.left + 2, r.bottom - 2);
+  }
   // A point of the map in screen pixels.
   POINT Screen(geoPoint g) {
     return app_->read<POINT>([g] {
@@ -227,7 +237,19 @@ TEST_F(GridFlow, APersonExportsCellsOfTheGrid) {
   EXPECT_GT(MapDifferences(one, band), 0) << "the band shows past 25 pixels";
   EXPECT_NE(band.At(b.x + 10, b.y), one.At(b.x + 10, b.y)) << "its top side";
   EXPECT_NE(band.At(b.x, b.y + 10), one.At(b.x, b.y + 10)) << "its left side";
+  const HCURSOR arrow = app_->read<HCURSOR>([] { return LoadCursorW(nullptr, IDC_ARROW); });
+  const HCURSOR selecting = app_->read<HCURSOR>(
+      [] { return static_cast<HCURSOR>(hostapp::Running()->Framework().ViewCursor()); });
+  EXPECT_NE(selecting, nullptr) << "the band sets the selection cursor";
+  EXPECT_NE(selecting, arrow);
+  EXPECT_EQ(app_->cursor(), selecting);
   Up(POINT{b.x + 18, b.y + 19});
+  // The select tool still holds the view: the pointer back on the map from
+  // the page (which shows the arrow) shows the selection cursor again.
+  HoverPage();
+  EXPECT_EQ(app_->cursor(), arrow);
+  app_->hover(Middle(at(-2, 2)).x, Middle(at(-2, 2)).y);
+  EXPECT_EQ(app_->cursor(), selecting);
   Rects expected{Tuple(RectOf(lone)), Tuple(RectOf(at(-1, -1))), Tuple(RectOf(at(0, -1))),
                     Tuple(RectOf(at(-1, 0))), Tuple(RectOf(at(0, 0)))};
   EXPECT_EQ(Selected(), expected);
@@ -295,6 +317,9 @@ TEST_F(GridFlow, APersonExportsCellsOfTheGrid) {
   // level 10.
   Choose(kLevelBox, 1);
   EXPECT_TRUE(Selected().empty()) << "a level change clears";
+  HoverPage();
+  app_->hover(Middle(at(-2, 2)).x, Middle(at(-2, 2)).y);
+  EXPECT_EQ(app_->cursor(), arrow) << "the select tool let go of the view";
   Choose(kLevelBox, 0);
   EXPECT_EQ(Text(Item(kFilesLevel)), "Files at zoom level 10");
   ASSERT_FALSE(Entries(Item(kFiles)).empty());

@@ -157,7 +157,10 @@ class MapComponent final
   // The part of the view inside `area` drawn as the view draws it, the
   // area's top left at the context's (0, 0): the map is centred on the
   // area's middle for one draw of the area's size, then put back, so every
-  // pixel lands where the window's own drawing has it.
+  // pixel lands where the window's own drawing has it. The drawing is a
+  // component's output (a raster export), so the outlines of the
+  // components' selection stay out of it even while the view shows them:
+  // a selected cell would otherwise come out as its grey fill.
   HRESULT MapDrawing_DrawArea(HDC dc, const RECT* area) override {
     auto s = state_.lock();
     if (!s) return E_UNEXPECTED;
@@ -174,8 +177,10 @@ class MapComponent final
       FillRect(dc, &all, ground);
       DeleteObject(ground);
     }
+    s->ApplyDisplayItems(true);
     const bool drawn = map.Draw(dc, RECT{0, 0, width, height});
     if (drawn && s->items) s->items->Draw(dc);
+    s->ApplyDisplayItems();
     map.SetCenter(centre);
     map.RestoreViewRect(view);
     return drawn ? S_OK : E_FAIL;

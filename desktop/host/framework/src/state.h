@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/connection_drawing.h"
 #include "host/data_view.h"
 #include "host/framework.h"
 #include "host/map_items.h"
@@ -88,11 +89,14 @@ struct HostFramework::State {
   }
   // The map view hides the classes of the items hidden now (an item's id
   // is its class family). The items are the framework's, and so is the
-  // map: a second framework's view keeps its own.
-  void ApplyDisplayItems() {
+  // map: a second framework's view keeps its own. Drawing for a
+  // component's output (`forOutput`) also leaves out the components'
+  // selection outlines, shown or not.
+  void ApplyDisplayItems(bool forOutput = false) {
     std::vector<std::uint32_t> hidden;
     for (const DisplayItem& d : displayItems)
       if (!d.shown) hidden.push_back(static_cast<std::uint32_t>(d.id));
+    if (forOutput) hidden.push_back(kComponentOutlineClass);
     host.map().SetHiddenClasses(std::move(hidden));
   }
 

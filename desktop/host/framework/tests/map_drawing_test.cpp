@@ -443,6 +443,40 @@ TEST_F(MapDrawing, AHiddenItemTakesExactlyItsClassesOffTheMap) {
   drawing->Release();
 }
 
+// An area drawn for a component is its output (a raster export): the
+// outlines of the components' selection stay out of it while the view
+// shows them, and the view keeps showing them.
+TEST_F(MapDrawing, AnAreaDrawnForAComponentLeavesTheSelectionOutlinesOut) {
+  Overlay overlay;
+  FillOverlay(overlay, AreaClass());
+  host_.map().AddDataSource(&overlay);
+  auto* drawing = Map<IVantrel_MapDrawingTables>(IID_IVantrel_MapDrawingTables);
+  ASSERT_NE(drawing, nullptr);
+  framework_->SetMapGround(RGB(0xF2, 0xF0, 0xE8));  // Paint's ground
+  Canvas shown(640, 480), hidden(640, 480), again(640, 480);
+  ASSERT_TRUE(framework_->ShowDisplayItem(kOutlines, false));
+  Paint(drawing, hidden);
+  ASSERT_TRUE(framework_->ShowDisplayItem(kOutlines, true));
+  Paint(drawing, shown);
+
+  const RECT area{300, 200, 600, 420};  // over the second selected area
+  Canvas out(area.right - area.left, area.bottom - area.top);
+  ASSERT_EQ(drawing->MapDrawing_DrawArea(out.dc, &area), S_OK);
+  int fromHidden = 0, fromShown = 0;
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x) {
+      fromHidden += (out.At(x, y) & 0xFFFFFF) != (hidden.At(area.left + x, area.top + y) & 0xFFFFFF);
+      fromShown += (out.At(x, y) & 0xFFFFFF) != (shown.At(area.left + x, area.top + y) & 0xFFFFFF);
+    }
+  EXPECT_EQ(fromHidden, 0);
+  EXPECT_GT(fromShown, 500);
+  Paint(drawing, again);
+  EXPECT_EQ(Differing(again, shown), 0);
+  EXPECT_TRUE(framework_->DisplayItemShown(kOutlines));
+  host_.map().RemoveDataSource(&overlay);
+  drawing->Release();
+}
+
 // The items belong to one map view: hiding the borders in one program's
 // view leaves another's as it was, and a map whose framework has gone shows
 // everything again.
