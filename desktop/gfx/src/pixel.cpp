@@ -171,56 +171,59 @@ COLORREF RunValue(const symPrimitive* p) {
   return gfxIsShade(p->mode) ? (p->mode & 0xFFu) : static_cast<COLORREF>(p->polygon.colour);
 }
 
-// Solid runs into a 32-bit DIB, each clipped to the area as below, written
-// by row fills. Runs that meet end to end in memory are filled as one:
-// whole rows of a DIB without row padding follow one another (downwards in
-// a top-down DIB, upwards in a bottom-up one), as the rows of a polygon
-// wider than the area do. One long fill has one start and one end to align,
-// and one call, instead of one a row. Every write of a solid call puts the
-// same three bytes into a pixel and keeps its fourth, so the order in which
-// the runs land does not matter. The joined runs lie inside the image, so
-// their length fits an int32.
+// Solid runs into a 32-bit DIB, clipped as gfxWritePixelRuns clips runs,
+// written by row fills. Runs that meet end to end in memory are filled as
+// one: a 32-bit DIB's rows have no padding, so whole rows follow one another
+// (downwards in a top-down DIB, upwards in a bottom-up one), as the rows of
+// a polygon wider than the area do. One long fill has one start and one end
+// to align, and one call, instead of one a row. Every write of a solid call
+// puts the same three bytes into a pixel and keeps its fourth, so the order
+// in which the runs land does not matter. The joined runs lie inside the
+// image, so their length fits an int32.
 void FillSolidRuns32(gfxPixelWriter& w, gfxRowFill32 fill, std::int32_t count, const devPoint* runs,
                      const std::int32_t* lengths, std::int32_t ox, std::int32_t oy, std::int32_t areaW,
                      std::int32_t areaH) {
   const std::uint32_t rgb = (std::uint32_t{GetRValue(w.colour)} << 16) | (std::uint32_t{GetGValue(w.colour)} << 8) |
                             GetBValue(w.colour);
-  // Row y (from the top) starts rowBase + y x rowStep bytes into the bits,
-  // as gfxDibOffset has it.
-  const std::int64_t stride = w.stride, height = w.height, width = w.width, size = w.imageSize;
-  const std::int64_t rowBase = w.topDown ? 0 : (height - 1) * stride;
-  const std::int64_t rowStep = w.topDown ? stride : -stride;
+  // The pixels a run can reach: device rows oy up to oy + rows and columns
+  // ox up to xEnd, the area's pixels that lie in the image (gfxWriteDibPixel
+  // writes nothing beyond the image's width or height).
+  const std::int64_t rows = std::max<std::int64_t>(0, std::min(areaH, w.height));
+  const std::int64_t xEnd = std::int64_t{ox} + std::max<std::int64_t>(0, std::min(areaW, w.width));
+  // Row 0 (the top one) and the step from a row to the one below, in pixels
+  // (a 32-bit row is width pixels, without padding), as gfxDibOffset counts.
+  auto* const bits = reinterpret_cast<std::uint32_t*>(w.bits);  // a 32-bit DIB's bits are 4-byte aligned
+  std::uint32_t* const row0 = w.topDown ? bits : bits + std::int64_t{w.height - 1} * w.width;
+  const std::int64_t step = w.topDown ? w.width : -std::int64_t{w.width};
+  const std::uint32_t* const imageEnd = bits + w.imageSize / 4;
   std::uint32_t* first = nullptr;  // the fill not yet written
   std::uint32_t* end = nullptr;
   for (std::int32_t i = 0; i < count; ++i) {
     const std::int64_t y = std::int64_t{runs[i].y} - oy;
-    if (y < 0 || y >= areaH) continue;
-    std::int64_t x = std::int64_t{runs[i].x} - ox, n = lengths[i];
-    if (x < 0) {
-      n += x;
-      x = 0;
-    }
-    n = std::min<std::int64_t>(n, std::int64_t{areaW} - x);
-    if (n <= 0) continue;
-    const auto offset = static_cast<std::uint32_t>(rowBase + y * rowStep + x * 4);
-    if (y < height && x + n <= width && std::int64_t{offset} + n * 4 <= size) {
-      auto* const q = reinterpret_cast<std::uint32_t*>(w.bits + offset);  // rows of a 32-bit DIB are 4-byte aligned
-      if (q == end) {
-        end = q + n;
-      } else if (q + n == first) {
-        first = q;
-      } else {
-        if (first != end) fill(first, static_cast<std::int32_t>(end - first), rgb);
-        first = q;
-        end = q + n;
+    if (static_cast<std::uint64_t>(y) >= static_cast<std::uint64_t>(rows)) continue;
+    const std::int64_t x = std::max<std::int64_t>(runs[i].x, ox);
+    const std::int64_t xStop = std::min(std::int64_t{runs[i].x} + lengths[i], xEnd);
+    if (xStop <= x) continue;
+    std::uint32_t* const q = row0 + y * step + (x - ox);
+    std::uint32_t* const qEnd = q + (xStop - x);
+    if (qEnd > imageEnd) {
+      // A row past an image size smaller than the rows: pixel by pixel, as
+      // many as fit.
+      w.y = static_cast<std::int32_t>(y);
+      for (w.x = static_cast<std::int32_t>(x - ox); w.x < xStop - ox; ++w.x) {
+        w.offset = gfxDibOffset(w, w.x, w.y);
+        gfxWriteDibPixel(&w);
       }
       continue;
     }
-    // Partly outside the image: pixel by pixel, which writes what lies inside.
-    w.y = static_cast<std::int32_t>(y);
-    for (w.x = static_cast<std::int32_t>(x); n > 0; --n, ++w.x) {
-      w.offset = gfxDibOffset(w, w.x, w.y);
-      gfxWriteDibPixel(&w);
+    if (q == end) {
+      end = qEnd;
+    } else if (qEnd == first) {
+      first = q;
+    } else {
+      if (first != end) fill(first, static_cast<std::int32_t>(end - first), rgb);
+      first = q;
+      end = qEnd;
     }
   }
   if (first != end) fill(first, static_cast<std::int32_t>(end - first), rgb);
