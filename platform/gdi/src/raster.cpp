@@ -401,6 +401,7 @@ inline void WalkRuns(int x0, int y0, int x1, int y1, Across across, Down down) {
 constexpr int kShortSteps = 4;
 struct ShortWalk {
   int runs = 0;
+  int step = 0;  // the way its rows go, 1 down or -1 up
   int row[kShortSteps] = {}, from[kShortSteps] = {}, to[kShortSteps] = {};
 };
 constexpr std::array<ShortWalk, (2 * kShortSteps + 1) * (2 * kShortSteps + 1)> MakeShortWalks() {
@@ -410,6 +411,7 @@ constexpr std::array<ShortWalk, (2 * kShortSteps + 1) * (2 * kShortSteps + 1)> M
       ShortWalk& w = walks[static_cast<std::size_t>((dy + kShortSteps) * (2 * kShortSteps + 1) + dx + kShortSteps)];
       const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
       const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+      w.step = sy;
       const bool xMajor = adx >= ady;
       const int aMaj = xMajor ? adx : ady, aMin = xMajor ? ady : adx;
       for (int i = 0; i < std::max(aMaj, 1); ++i) {
@@ -807,7 +809,15 @@ class WideChain {
     } else if (static_cast<unsigned>(dx + kShortSteps) <= 2u * kShortSteps &&
                static_cast<unsigned>(dy + kShortSteps) <= 2u * kShortSteps) {
       const ShortWalk& w = kShortWalks[(dy + kShortSteps) * (2 * kShortSteps + 1) + dx + kShortSteps];
-      for (int k = 0; k < w.runs; ++k) Add(o, y0 + w.row[k], x0 + w.from[k], x0 + w.to[k]);
+      Add(o, y0 + w.row[0], x0 + w.from[0], x0 + w.to[0]);
+      // Each later run is the next row the walk's way: where the chain goes
+      // that way too (nearly always), it is kept and the next one opened
+      // without Add's tests.
+      if (o.dir == w.step) {
+        for (int k = 1; k < w.runs; ++k) Next(o, y0 + w.row[k], x0 + w.from[k], x0 + w.to[k]);
+      } else {
+        for (int k = 1; k < w.runs; ++k) Add(o, y0 + w.row[k], x0 + w.from[k], x0 + w.to[k]);
+      }
     } else {
       Keep(o);
       Segment(x0, y0, x1, y1);
