@@ -262,7 +262,9 @@ TEST_F(Frame, TabWalksThePageAndTheButtonsAndStaysInTheWizard) {
   A().key(VK_TAB);  // round into the page, its edit all selected
   EXPECT_EQ(Focus(), control(kEdit));
   DWORD start = 1, end = 0;
-  A().run([&] { SendMessageW(control(kEdit), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end)); });
+  A().run([&] {
+    SendMessageW(control(kEdit), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  });
   EXPECT_EQ(start, 0u);
   EXPECT_EQ(end, 5u);
   A().key(VK_TAB, ui::test::App::kShift);  // backwards out of the page: the last button

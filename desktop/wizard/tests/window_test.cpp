@@ -2,8 +2,9 @@
 // each device kind and direction: the frame's caption names the page, and
 // no text is cut off by its control (each label, button, radio button and
 // group box caption fits its control in the dialog font), no control
-// leaves its page, and the keyboard starts on the page. The pictures of the whole screen go to the test's
-// folder (QARN_WIZARD_PICTURES) to be looked at.
+// leaves its page, and the keyboard starts on the page. The pictures of the
+// whole screen go to the test's folder (QARN_WIZARD_PICTURES) to be looked
+// at.
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -137,7 +138,8 @@ class Window : public GpsTest {
     SetText(HKEY_CURRENT_USER,
             "Software\\Microsoft\\Windows CE Services\\Partners\\Pocket\\Services\\Synchronization",
             "Briefcase Path", "C:\\Sync");
-    for (const char* folder : {"Palm", "Sync", "PalmDesktop", "GPS Transfer", "Vantrel Docs/Mobile Maps/Route Transfer"})
+    for (const char* folder :
+         {"Palm", "Sync", "PalmDesktop", "GPS Transfer", "Vantrel Docs/Mobile Maps/Route Transfer"})
       fs::create_directories(Desktop(folder));
     fs::copy_file(QARN_INSTAIDE, Desktop("PalmDesktop") / "Instaide.dll", fs::copy_options::overwrite_existing);
     std::ofstream(Desktop("PalmDesktop") / "Users.txt") << "Ann\nBob\n";

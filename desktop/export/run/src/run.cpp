@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <filesystem>
+#include <system_error>
 
 #include "export/preview/geometry.h"
 #include "platform/classlib/file.h"
@@ -51,7 +52,11 @@ void Show(RunProgress& p, std::int32_t position) {
 }  // namespace
 
 bool ExportFileExists(const std::string& path) {
-  return std::filesystem::exists(platform::MapPath(std::u16string(path.begin(), path.end())));
+  // The name comes from the host's command or a saved area: one the file
+  // system cannot hold (too long, a part past its limit) is a file that is
+  // not there, never an exception out through a COM method.
+  std::error_code error;
+  return std::filesystem::exists(platform::MapPath(std::u16string(path.begin(), path.end())), error);
 }
 
 void RemoveExportFile(const std::string& path) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "export/route_run.h"
@@ -60,6 +62,16 @@ TEST_F(Run, ExportPathsPerDevice) {
     if (c.device == kSettingsPalmOS || c.device == kSettingsWinCE) settings_.SetDatabasePath(c.folder, c.device);
     EXPECT_EQ(MakeExportPath(settings_, "A"), c.path) << c.device << " " << c.folder;
   }
+}
+
+// The name of a file to look for comes from the host's command: one the
+// file system refuses (a part longer than it allows) is simply not there.
+TEST_F(Run, AFileTheSystemCannotNameIsNotThere) {
+  std::filesystem::create_directories(Maps());
+  std::ofstream(Maps() / "A.PDB") << "x";
+  EXPECT_TRUE(ExportFileExists("C:\\Maps\\A.PDB"));
+  EXPECT_FALSE(ExportFileExists("C:\\Maps\\B.PDB"));
+  EXPECT_FALSE(ExportFileExists("C:\\Maps\\" + std::string(300, 'N') + ".PDB"));
 }
 
 TEST(CutLevels, LevelsAndOptions) {
