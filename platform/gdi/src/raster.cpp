@@ -191,6 +191,14 @@ constexpr DotRows MakeDot(int width) {
 // its dot's rows as constants.
 constexpr std::array<DotRows, 6> kDots = {MakeDot(1), MakeDot(1), MakeDot(2), MakeDot(3), MakeDot(4), MakeDot(5)};
 const DotRows& DotOf(int width) { return kDots[static_cast<std::size_t>(std::clamp(width, 1, 5))]; }
+// A dot whose rows all span the same columns (widths 2 and 3): a filler
+// takes its offsets once, after folding the runs' ends.
+constexpr bool SquareDot(const DotRows& d) {
+  for (int r = 1; r < d.count; ++r) {
+    if (d.lo[r] != d.lo[0] || d.hi[r] != d.hi[0]) return false;
+  }
+  return true;
+}
 
 // Per-row extent of a wide line, rows [first, last] of the target.
 struct RowSpans {
@@ -899,6 +907,20 @@ class WideChain {
     rows(first, last);
   }
 
+  // The spans of a block of N rows folded at once, from `line` down, of
+  // which rows 0 .. `last` are the chain's (all N but at the chain's end);
+  // `line` is left under them. A whole block's loop has a constant count,
+  // so that it unrolls.
+  template <int N>
+  __attribute__((always_inline)) static void StoreBlock(std::uint32_t*& line, std::ptrdiff_t pitch, const int* as,
+                                                        const int* bs, int last, const PixelQuad& vv) {
+    if (last >= N - 1) {
+      for (int k = 0; k < N; ++k, line += pitch) StoreSpan(line, as[k], bs[k], vv);
+    } else {
+      for (int k = 0; k <= last; ++k, line += pitch) StoreSpan(line, as[k], bs[k], vv);
+    }
+  }
+
   // Target rows [from, to] of a chain's fill (see FillRows), `line` the
   // first of them. Four rows are worked out at once, as vectors of their
   // runs' ends (the last block reads a few rows past the chain, which the
@@ -912,12 +934,7 @@ class WideChain {
                                                 std::uint32_t v) {
     static constexpr DotRows kDot = kDots[W];
     constexpr int f = kDot.first;
-    constexpr bool square = [] {
-      for (int r = 1; r < W; ++r) {
-        if (kDot.lo[r] != kDot.lo[0] || kDot.hi[r] != kDot.hi[0]) return false;
-      }
-      return true;
-    }();
+    constexpr bool square = SquareDot(kDot);
     using Ends = int __attribute__((vector_size(16)));
     auto load = [](const int* at) {
       Ends e;
@@ -955,11 +972,7 @@ class WideChain {
       int as[4], bs[4];
       std::memcpy(as, &a, sizeof as);
       std::memcpy(bs, &b, sizeof bs);
-      if (to - row >= 3) {
-        for (int k = 0; k < 4; ++k, line += pitch) StoreSpan(line, as[k], bs[k], vv);
-      } else {
-        for (int k = 0; k <= to - row; ++k, line += pitch) StoreSpan(line, as[k], bs[k], vv);
-      }
+      StoreBlock<4>(line, pitch, as, bs, to - row, vv);
     }
   }
 
@@ -974,12 +987,7 @@ class WideChain {
                                                                         std::uint32_t v) {
     static constexpr DotRows kDot = kDots[W];
     constexpr int f = kDot.first;
-    constexpr bool square = [] {
-      for (int r = 1; r < W; ++r) {
-        if (kDot.lo[r] != kDot.lo[0] || kDot.hi[r] != kDot.hi[0]) return false;
-      }
-      return true;
-    }();
+    constexpr bool square = SquareDot(kDot);
     // (a lambda would be compiled without AVX2)
 #define QARN_LOAD8(at) _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))
     const __m256i lefts = _mm256_set1_epi32(left), rights = _mm256_set1_epi32(right);
@@ -1011,11 +1019,7 @@ class WideChain {
       int as[8], bs[8];
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(as), a);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(bs), b);
-      if (to - row >= 7) {
-        for (int k = 0; k < 8; ++k, line += pitch) StoreSpan(line, as[k], bs[k], vv);
-      } else {
-        for (int k = 0; k <= to - row; ++k, line += pitch) StoreSpan(line, as[k], bs[k], vv);
-      }
+      StoreBlock<8>(line, pitch, as, bs, to - row, vv);
     }
   }
 #undef QARN_LOAD8
