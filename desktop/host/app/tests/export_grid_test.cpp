@@ -2,7 +2,8 @@
 // as the desktop demo's --grid root sets it up) with the export tab: what
 // the export asks of the real host reaches it. Choosing the tab shows the
 // selection outlines and hides the quadrangle borders, leaving it puts them
-// back; an area the raster export would draw is the map view's own pixels.
+// back; an area the raster export would draw is the map view's own pixels,
+// less the selection grid's lines.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -89,12 +90,23 @@ TEST_F(ExportGrid, AnAreaDrawnForTheRasterExportIsTheMapViewsOwn) {
     MapWindowPoints(hostapp::Running()->MapView(), hostapp::Running()->Frame(), &at, 1);
     return at;
   });
-  int differing = 0;
+  // The selection grid's lines are there for the person choosing cells:
+  // the drawn area is the map under them.
+  constexpr std::uint32_t kGridLine = 0x9628AA;
+  int differing = 0, underGrid = 0, gridDrawn = 0;
   for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x)
-      differing += (d->pixels[y * kW + x] & 0xFFFFFF) !=
-                   (screen.At(origin.x + d->area.left + x, origin.y + d->area.top + y) & 0xFFFFFF);
+    for (int x = 0; x < kW; ++x) {
+      const std::uint32_t drawnPixel = d->pixels[y * kW + x] & 0xFFFFFF;
+      const std::uint32_t shown = screen.At(origin.x + d->area.left + x, origin.y + d->area.top + y) & 0xFFFFFF;
+      gridDrawn += drawnPixel == kGridLine;
+      if (shown == kGridLine)
+        ++underGrid;
+      else
+        differing += drawnPixel != shown;
+    }
   EXPECT_EQ(differing, 0);
+  EXPECT_GT(underGrid, 100) << "the grid crosses the area on the screen";
+  EXPECT_EQ(gridDrawn, 0) << "and stays out of the drawn area";
 }
 
 }  // namespace

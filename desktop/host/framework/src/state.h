@@ -96,7 +96,13 @@ struct HostFramework::State {
     std::vector<std::uint32_t> hidden;
     for (const DisplayItem& d : displayItems)
       if (!d.shown) hidden.push_back(static_cast<std::uint32_t>(d.id));
-    if (forOutput) hidden.push_back(kComponentOutlineClass);
+    // A component's output (a raster export's tiles) shows the map alone:
+    // what is drawn over it for the person choosing (the selection's
+    // outlines, the selection grid, the preview's outline) stays out.
+    if (forOutput)
+      hidden.insert(hidden.end(), {kComponentOutlineClass, kSelectionGridClass,
+                                   static_cast<std::uint32_t>(kOutlineClassBorder),
+                                   static_cast<std::uint32_t>(kOutlineClassFill)});
     host.map().SetHiddenClasses(std::move(hidden));
   }
 

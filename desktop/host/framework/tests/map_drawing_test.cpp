@@ -444,8 +444,8 @@ TEST_F(MapDrawing, AHiddenItemTakesExactlyItsClassesOffTheMap) {
 }
 
 // An area drawn for a component is its output (a raster export): the
-// outlines of the components' selection stay out of it while the view
-// shows them, and the view keeps showing them.
+// outlines of the components' selection and the selection grid stay out of
+// it while the view shows them, and the view keeps showing them.
 TEST_F(MapDrawing, AnAreaDrawnForAComponentLeavesTheSelectionOutlinesOut) {
   Overlay overlay;
   FillOverlay(overlay, AreaClass());
@@ -453,22 +453,28 @@ TEST_F(MapDrawing, AnAreaDrawnForAComponentLeavesTheSelectionOutlinesOut) {
   auto* drawing = Map<IVantrel_MapDrawingTables>(IID_IVantrel_MapDrawingTables);
   ASSERT_NE(drawing, nullptr);
   framework_->SetMapGround(RGB(0xF2, 0xF0, 0xE8));  // Paint's ground
-  Canvas shown(640, 480), hidden(640, 480), again(640, 480);
+  Canvas shown(640, 480), hidden(640, 480), gridded(640, 480), again(640, 480);
   ASSERT_TRUE(framework_->ShowDisplayItem(kOutlines, false));
+  Paint(drawing, gridded);
+  overlay.leaveOut = [](std::uint32_t c) { return c == kGridClass; };
   Paint(drawing, hidden);
+  overlay.leaveOut = nullptr;
   ASSERT_TRUE(framework_->ShowDisplayItem(kOutlines, true));
   Paint(drawing, shown);
 
   const RECT area{300, 200, 600, 420};  // over the second selected area
   Canvas out(area.right - area.left, area.bottom - area.top);
   ASSERT_EQ(drawing->MapDrawing_DrawArea(out.dc, &area), S_OK);
-  int fromHidden = 0, fromShown = 0;
+  int fromHidden = 0, fromGridded = 0, fromShown = 0;
   for (int y = 0; y < out.height; ++y)
     for (int x = 0; x < out.width; ++x) {
-      fromHidden += (out.At(x, y) & 0xFFFFFF) != (hidden.At(area.left + x, area.top + y) & 0xFFFFFF);
-      fromShown += (out.At(x, y) & 0xFFFFFF) != (shown.At(area.left + x, area.top + y) & 0xFFFFFF);
+      const std::uint32_t o = out.At(x, y) & 0xFFFFFF;
+      fromHidden += o != (hidden.At(area.left + x, area.top + y) & 0xFFFFFF);
+      fromGridded += o != (gridded.At(area.left + x, area.top + y) & 0xFFFFFF);
+      fromShown += o != (shown.At(area.left + x, area.top + y) & 0xFFFFFF);
     }
   EXPECT_EQ(fromHidden, 0);
+  EXPECT_GT(fromGridded, 100) << "the grid's lines stay out";
   EXPECT_GT(fromShown, 500);
   Paint(drawing, again);
   EXPECT_EQ(Differing(again, shown), 0);

@@ -31,6 +31,9 @@ int DrawConnection(ztDataConnection& connection, const HostMap& map, HDC dc, con
 // the host files them with the class of selection outlines, the class the
 // export itself keeps out of its cuts.
 inline constexpr std::uint32_t kComponentOutlineClass = 0x11850410;
+// The lines of the selection grid a component adds to the view in its grid
+// mode, drawn for the person choosing cells.
+inline constexpr std::uint32_t kSelectionGridClass = 0x11101431;
 
 // The style records components asked the framework service for, by the
 // class it answered, for the process: (line colour, line width, -, -, fill
