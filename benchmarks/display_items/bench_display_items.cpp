@@ -5,36 +5,17 @@
 // families. The peer is the same redraw with nothing hidden, in the same run.
 #include <benchmark/benchmark.h>
 
-#include <memory>
-#include <string>
+#include <cstddef>
 
-#include "host/framework.h"
-#include "host/host_object.h"
-#include "host/import.h"
-#include "platform/gdi.h"
+#include "testing/map_view_scene.h"
 
 namespace {
 
 constexpr RECT kView{0, 0, 1280, 574};
 constexpr LONG kOutlines = 0x11850410, kBorders = 0x18840000;
 
-struct Scene {
-  host::HostObject host{"/tmp/qarn-bench-display-items"};
-  std::unique_ptr<host::HostFramework> framework;
-  HDC dc = nullptr;
-  HBITMAP bitmap = nullptr;
-  std::string error;
-
-  Scene() {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    host::ImportConfig config;
-    if (!host.AddExtract(QARN_OSM_EXTRACT, config, &error)) return;
-    host.map().SetMagnification(14);
-    framework = std::make_unique<host::HostFramework>(host);
-    dc = CreateCompatibleDC(nullptr);
-    bitmap = CreateBitmap(kView.right, kView.bottom, 1, 32, nullptr);
-    SelectObject(dc, bitmap);
-  }
+struct Scene : testing_support::MapViewScene {
+  Scene() : MapViewScene("/tmp/qarn-bench-display-items", QARN_OSM_EXTRACT, 14, kView) {}
   // Shows or hides both items; the primitives the redraw emits, so the
   // cases can be seen to draw the same map.
   std::size_t Set(bool outlines, bool borders) {

@@ -17,10 +17,7 @@
 #include "export/dataobjects/mapdrawdata.h"
 #include "export/dataobjects/registration.h"
 #include "host/connection_drawing.h"
-#include "host/framework.h"
-#include "host/host_object.h"
-#include "host/import.h"
-#include "platform/gdi.h"
+#include "testing/map_view_scene.h"
 
 namespace {
 
@@ -28,24 +25,15 @@ constexpr RECT kView{0, 0, 1280, 574};
 constexpr SHORT kViewId = 7;
 constexpr int kCells = 20;
 
-struct Scene {
-  host::HostObject host{"/tmp/qarn-bench-export-areas"};
-  std::unique_ptr<host::HostFramework> framework;
+struct Scene : testing_support::MapViewScene {
   IVantrel_FrameworkService* service = nullptr;
   IUnknown* view = nullptr;
   CKelvoExport_MapDrawData areas;
   DataConnectionRegistration registration;
-  HDC dc = nullptr;
-  HBITMAP bitmap = nullptr;
   bool ready = false;
-  std::string error;
 
-  Scene() {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    host::ImportConfig config;
-    if (!host.AddExtract(QARN_OSM_EXTRACT, config, &error)) return;
-    host.map().SetMagnification(14);
-    framework = std::make_unique<host::HostFramework>(host);
+  Scene() : MapViewScene("/tmp/qarn-bench-export-areas", QARN_OSM_EXTRACT, 14, kView) {
+    if (!framework) return;
     // The export's tab is up: the view shows its selection's outlines.
     framework->ShowDisplayItem(0x11850410, true);
     void* p = nullptr;
@@ -54,9 +42,6 @@ struct Scene {
     framework->framework()->QueryInterface(IID_IVantrel_FrameworkService, &p);
     service = static_cast<IVantrel_FrameworkService*>(p);
     SetAreaClassService(service);
-    dc = CreateCompatibleDC(nullptr);
-    bitmap = CreateBitmap(kView.right, kView.bottom, 1, 32, nullptr);
-    SelectObject(dc, bitmap);
     host.map().Draw(dc, kView);  // the view's rectangle, so device points land in it
     const int w = kView.right / kCells, h = kView.bottom / kCells;
     for (int row = 0; row < kCells; ++row)

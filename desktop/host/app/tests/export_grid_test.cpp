@@ -11,7 +11,7 @@
 #include <string>
 
 #include "component/host_lookup.h"
-#include "grid_program.h"
+#include "desktop_program.h"
 #include "testing/image.h"
 
 namespace {

@@ -18,67 +18,23 @@
 #include <string>
 #include <vector>
 
-#include "host/framework.h"
+#include "desktop_program.h"
 #include "host/map_items.h"
-#include "hostapp/desktop_root.h"
 #include "hostapp/hostapp.h"
-#include "platform/registry.h"
-#include "platform/ui_screen.h"
-#include "platform/wtext.h"
 #include "testing/image.h"
-#include "testing/tempdir.h"
-#include "ui/test_app.h"
 
 namespace {
 
-using platform::ui::Screen;
+using namespace hostapp_test;
 
-const std::string kExtract = std::string(QARN_OSM_DATA) + "/liechtenstein-2013-08-03.osm.pbf";
-
-// The export page's controls.
-constexpr int kLevelBox = 228;
-constexpr int kAreaSize = 231;
-constexpr int kSelectTool = 214;
-constexpr int kMapName = 204;
-constexpr int kSave = 254;
-// The program's map view on the 1280 x 800 screen.
-constexpr int kViewTop = hostapp::kToolbarHeight;
 constexpr COLORREF kBorderGrey = RGB(0x80, 0x80, 0x80);
 constexpr COLORREF kAreaGrey = RGB(0xC8, 0xC8, 0xC8);
 constexpr COLORREF kHighlightedGrey = RGB(0xE1, 0xE1, 0xE1);
 // Statute miles in a degree of latitude.
 constexpr double kMilesPerDegree = 69.05;
 
-class ExportPreview : public ::testing::Test {
+class ExportPreview : public DesktopProgram {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(Screen::UseDesktop(1280, 800));
-    ASSERT_EQ(hostapp::PrepareDesktopRoot(dir_.str(), kExtract, false), "");
-    ASSERT_EQ(hostapp::InstallComponent(dir_.str(), QARN_KELVOEXPORT_MODULE), "");
-    hostapp::SetExtracts({kExtract});
-    hostapp::SetComponents({hostapp::kExportComponent});
-    app_ = std::make_unique<ui::test::App>();
-    app_->run([] { HostWinMain(nullptr, nullptr, nullptr, SW_SHOW); });
-    ASSERT_NE(app_->read<hostapp::HostApp*>([] { return hostapp::Running(); }), nullptr);
-  }
-  void TearDown() override {
-    app_.reset();
-    EXPECT_EQ(platform::com::LiveObjects(), 0);
-    hostapp::SetExtracts({});
-    hostapp::SetComponents({});
-    platform::RegistryUnload();
-    platform::SetRegistryMachine(platform::RegistryMachine::Handheld);
-    EXPECT_TRUE(Screen::UseHandheld());
-  }
-
-  HWND Page() {
-    return app_->read<HWND>([] { return GetWindow(hostapp::Running()->TabWindow(1), GW_CHILD); });
-  }
-  HWND PageItem(int id) {
-    HWND page = Page();
-    return app_->read<HWND>([page, id] { return GetDlgItem(page, id); });
-  }
-  std::u16string Text(HWND w) { return app_->text(w); }
   // The export rectangle's outline item as the host keeps it, in the map
   // view's pixels; false when there is none.
   bool Outline(RECT* out) {
@@ -144,10 +100,6 @@ class ExportPreview : public ::testing::Test {
     for (const auto& e : std::filesystem::directory_iterator(MapsFolder(), ec)) out.push_back(e.path().filename());
     return out;
   }
-
-  testing_support::TempDir dir_;
-  testing_support::ScopedEnv root_{"QARN_DESKTOP_ROOT", dir_.str()};
-  std::unique_ptr<ui::test::App> app_;
 };
 
 TEST_F(ExportPreview, APersonExportsAnAreaChosenOnTheMap) {
@@ -179,12 +131,12 @@ TEST_F(ExportPreview, APersonExportsAnAreaChosenOnTheMap) {
   EXPECT_EQ(dragged.At(moved.left, kViewTop + (moved.top + moved.bottom) / 2), kBorderGrey);
 
   // 3. Level 12: 6 miles tall, both sizes in the text.
-  app_->choose(PageItem(kLevelBox), u"12-0 All Roads (Routable)");
+  app_->choose(Item(kLevelBox), u"12-0 All Roads (Routable)");
   geoRect level12{};
   ASSERT_TRUE(OutlineGeo(&level12));
   const double tall = (level12.ymax - level12.ymin) / 8388608.0 * kMilesPerDegree;
   EXPECT_NEAR(tall, 6.0, 0.5);
-  const std::string size = platform::ToUtf8(Text(PageItem(kAreaSize)));
+  const std::string size = Text(Item(kAreaSize));
   EXPECT_EQ(size.rfind("Export Area:", 0), 0u) << size;
   EXPECT_NE(size.find(" mi x "), std::string::npos) << size;
   Step("3-level12");
@@ -206,7 +158,7 @@ TEST_F(ExportPreview, APersonExportsAnAreaChosenOnTheMap) {
   app_->click(areaAt.x, kViewTop + areaAt.y);
   Shot picked = Step("5-picked");
   EXPECT_EQ(picked.At(areaAt.x, kViewTop + areaAt.y), kHighlightedGrey);
-  const std::string chosen = platform::ToUtf8(Text(PageItem(kMapName)));
+  const std::string chosen = Text(Item(kMapName));
   const std::vector<std::string> files = MapFiles();
   ASSERT_EQ(files.size(), filesBefore + 1);
   EXPECT_NE(chosen, "");
@@ -225,7 +177,7 @@ TEST_F(ExportPreview, APersonExportsAnAreaChosenOnTheMap) {
   app_->command(Page(), kSelectTool);
   app_->command(app_->read<HWND>([] { return hostapp::Running()->Frame(); }), hostapp::kUnits);
   app_->waitIdle();
-  const std::string metric = platform::ToUtf8(Text(PageItem(kAreaSize)));
+  const std::string metric = Text(Item(kAreaSize));
   EXPECT_NE(metric.find(" km x "), std::string::npos) << metric;
   EXPECT_EQ(app_->read<LONG>([] { return hostapp::Running()->UnitSystem(); }), 1);
   Step("7-kilometres");

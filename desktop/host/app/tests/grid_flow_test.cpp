@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "desktop_program.h"
 #include "export/dataobjects/mapdrawdata.h"
 #include "export/mapareas.h"
-#include "grid_program.h"
 #include "host/data_view.h"
 #include "platform/desktopctl.h"
 #include "platform/wtext.h"
@@ -27,18 +27,8 @@
 
 namespace {
 
-using hostapp_test::kExportTab;
-
-// The alternate page's controls.
-constexpr int kLevelBox = 228;
-constexpr int kSelectTool = 214;
-constexpr int kClearAll = 216;
-constexpr int kFiles = 250;
-constexpr int kFilesLevel = 230;
-constexpr int kSave = 254;
-constexpr int kDelete = 234;
-constexpr int kInfo = 243;
-constexpr int kViewTop = hostapp::kToolbarHeight;
+// The export page's controls and the map view's place on the screen.
+using namespace hostapp_test;
 
 // The grid's step at 1.5 minutes, in map units (2^23 a degree), as the
 // selection grid takes it: whole units, cut.
@@ -62,18 +52,10 @@ using Rect = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32
 using Rects = std::set<Rect>;
 Rect Tuple(const geoRect& r) { return {r.xmin, r.ymin, r.xmax, r.ymax}; }
 
-class GridFlow : public hostapp_test::GridProgram {
+class GridFlow : public GridProgram {
  protected:
-  void MoreSettings() override { ASSERT_TRUE(hostapp_test::SetComponentText("GridSize10", "1.5")); }
+  void MoreSettings() override { ASSERT_TRUE(SetComponentText("GridSize10", "1.5")); }
 
-  HWND Page() {
-    return app_->read<HWND>([] { return GetWindow(hostapp::Running()->TabWindow(kExportTab), GW_CHILD); });
-  }
-  HWND Item(int id) {
-    HWND page = Page();
-    return app_->read<HWND>([page, id] { return GetDlgItem(page, id); });
-  }
-  std::string Text(HWND w) { return platform::ToUtf8(app_->text(w)); }
   std::string Info() { return Text(Item(kInfo)); }
   HWND FilesEdit() {
     HWND files = Item(kFiles);

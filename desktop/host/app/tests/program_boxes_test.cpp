@@ -8,20 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "hostapp/desktop_root.h"
+#include "desktop_program.h"
 #include "hostapp/hostapp.h"
 #include "hostapp/message_boxes.h"
-#include "platform/registry.h"
-#include "platform/ui_screen.h"
-#include "testing/tempdir.h"
-#include "ui/test_app.h"
 
 namespace {
 
-using platform::ui::Screen;
-
-const std::string kExtract = std::string(QARN_OSM_DATA) + "/liechtenstein-2013-08-03.osm.pbf";
-const std::string kComponentKey = std::string(hostapp::kComponentKeys) + hostapp::kExportComponent;
+using namespace hostapp_test;
 
 DWORD ReadNumber(const char* name) {
   HKEY key = nullptr;
@@ -32,41 +25,13 @@ DWORD ReadNumber(const char* name) {
   return value;
 }
 
-class ProgramBoxes : public ::testing::Test {
+class ProgramBoxes : public DesktopProgram {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(Screen::UseDesktop(1280, 800));
-    ASSERT_EQ(hostapp::PrepareDesktopRoot(dir_.str(), kExtract, false), "");
-    ASSERT_EQ(hostapp::InstallComponent(dir_.str(), QARN_KELVOEXPORT_MODULE), "");
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kComponentKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                              nullptr),
-              ERROR_SUCCESS);
-    const DWORD one = 1;
-    RegSetValueExA(key, "ShowMag12RouteOnlyMsg", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
-    RegCloseKey(key);
-    hostapp::SetExtracts({kExtract});
-    hostapp::SetComponents({hostapp::kExportComponent});
-    app_ = std::make_unique<ui::test::App>();
-    app_->run([] { HostWinMain(nullptr, nullptr, nullptr, SW_SHOW); });
-    ASSERT_NE(app_->read<hostapp::HostApp*>([] { return hostapp::Running(); }), nullptr);
-  }
-  void TearDown() override {
-    app_.reset();
-    hostapp::SetExtracts({});
-    hostapp::SetComponents({});
-    platform::RegistryUnload();
-    platform::SetRegistryMachine(platform::RegistryMachine::Handheld);
-    EXPECT_TRUE(Screen::UseHandheld());
-  }
+  void MoreSettings() override { ASSERT_TRUE(SetComponentNumber("ShowMag12RouteOnlyMsg", 1)); }
   bool LogHas(const std::string& line) {
     const auto log = app_->read<std::vector<std::string>>([] { return hostapp::Running()->Framework().log(); });
     return std::find(log.begin(), log.end(), line) != log.end();
   }
-
-  testing_support::TempDir dir_;
-  testing_support::ScopedEnv root_{"QARN_DESKTOP_ROOT", dir_.str()};
-  std::unique_ptr<ui::test::App> app_;
 };
 
 TEST_F(ProgramBoxes, TheRoutingNoteIsAProgramBoxWithItsCheck) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,21 @@ class MapItems : public ::testing::Test {
   void AddArea(int x0, int y0, int x1, int y1, LONG index) {
     const geoPoint p[4] = {At(x0, y0), At(x1, y0), At(x1, y1), At(x0, y1)};
     ASSERT_EQ(connection_.AddArea(p, index, 0x40000001, 0x40000002), S_OK);
+  }
+  // The items drawn on a white 640 x 480 bitmap; its colours at `points`.
+  std::vector<COLORREF> DrawnAt(std::initializer_list<POINT> points) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateBitmap(640, 480, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    const RECT all{0, 0, 640, 480};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    Items().Draw(dc);
+    std::vector<COLORREF> out;
+    for (const POINT& p : points) out.push_back(GetPixel(dc, p.x, p.y));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return out;
   }
   // The outline item, as the preview shows it.
   void ShowOutline(int x0, int y0, int x1, int y1) {
@@ -199,19 +215,7 @@ TEST_F(MapItems, AreaItemsShowWithTheSelectionOutlines) {
   service->Release();
   const geoPoint ring[4] = {At(-100, -60), At(100, -60), At(100, 60), At(-100, 60)};
   ASSERT_EQ(connection_.AddArea(ring, 0, areaClass, areaClass), S_OK);
-  auto inside = [&] {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateBitmap(640, 480, 1, 32, nullptr);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    const RECT all{0, 0, 640, 480};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    Items().Draw(dc);
-    const COLORREF c = GetPixel(dc, Screen(0, 0).x, Screen(0, 0).y);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    return c;
-  };
+  auto inside = [&] { return DrawnAt({Screen(0, 0)})[0]; };
   EXPECT_EQ(inside(), RGB(255, 255, 255));  // hidden at the start
   ASSERT_TRUE(framework_->ShowDisplayItem(0x11850410, true));
   EXPECT_EQ(inside(), static_cast<COLORREF>(13158600));
@@ -228,17 +232,9 @@ TEST_F(MapItems, TheOutlineItemIsAGreyBorderAndGoesWithItsRemoval) {
   EXPECT_EQ(Lines("FrameworkItems2_Announce"), Log{"FrameworkItems2_Announce(1, 1, 1, -1) = 0"});
 
   auto draw = [&](COLORREF* border, COLORREF* inside) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateBitmap(640, 480, 1, 32, nullptr);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    const RECT all{0, 0, 640, 480};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    Items().Draw(dc);
-    *border = GetPixel(dc, Screen(-100, 0).x, Screen(-100, 0).y);
-    *inside = GetPixel(dc, Screen(0, 0).x, Screen(0, 0).y);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
+    const std::vector<COLORREF> c = DrawnAt({Screen(-100, 0), Screen(0, 0)});
+    *border = c[0];
+    *inside = c[1];
   };
   COLORREF border = 0, inside = 0;
   draw(&border, &inside);
