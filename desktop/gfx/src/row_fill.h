@@ -4,8 +4,9 @@
 // the writer's and stays as it was. A 24-bit run is a plain pattern fill. A
 // 32-bit run reads every pixel back to keep its fourth byte and merges, as
 // wide as the processor allows: a store to a line not in the cache reads the
-// line anyway, so the merge runs at the speed of a plain fill of the same
-// bytes (stores under a byte mask, which read nothing, measured slower). The
+// line anyway, so the merge runs within a few per cent of a plain fill of the
+// same bytes, and a long run that asks for its lines ahead runs faster than
+// one (stores under a byte mask, which read nothing, measured slower). The
 // choice is made once, from the processor the program runs on; every way
 // writes the same bytes.
 #pragma once
