@@ -74,7 +74,7 @@ class DesktopProgram : public ::testing::Test {
   }
   void TearDown() override {
     app_.reset();
-    EXPECT_EQ(platform::com::LiveObjects(), 0);
+    EXPECT_EQ(platform::com::LiveObjects(), 0) << "the component and its control went with the program";
     hostapp::SetExtracts({});
     hostapp::SetComponents({});
     platform::RegistryUnload();

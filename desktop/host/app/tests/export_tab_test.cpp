@@ -9,46 +9,23 @@
 #include <string>
 #include <vector>
 
-#include "hostapp/desktop_root.h"
+#include "desktop_program.h"
 #include "hostapp/hostapp.h"
 #include "platform/desktopctl.h"
-#include "platform/registry.h"
-#include "platform/ui_screen.h"
 #include "testing/image.h"
-#include "testing/tempdir.h"
-#include "ui/test_app.h"
 
 namespace {
 
-using platform::ui::Screen;
-
-const std::string kExtract = std::string(QARN_OSM_DATA) + "/liechtenstein-2013-08-03.osm.pbf";
 const std::string kExportTabShot = std::string(QARN_HOSTAPP_TEST_DATA) + "/export_tab.png";
 const std::string kExportPageShot = std::string(QARN_HOSTAPP_TEST_DATA) + "/export_page.png";
 
-class ExportTab : public ::testing::Test {
+class ExportTab : public hostapp_test::DesktopProgram {
  protected:
-  virtual bool Grid() const { return true; }
+  explicit ExportTab(bool grid = true) : DesktopProgram(grid) {}
   void SetUp() override {
-    ASSERT_TRUE(Screen::UseDesktop(1280, 800));
-    ASSERT_EQ(hostapp::PrepareDesktopRoot(dir_.str(), kExtract, Grid()), "");
-    ASSERT_EQ(hostapp::InstallComponent(dir_.str(), QARN_KELVOEXPORT_MODULE), "");
-    hostapp::SetExtracts({kExtract});
-    hostapp::SetComponents({hostapp::kExportComponent});
-    app_ = std::make_unique<ui::test::App>();
-    app_->run([] { HostWinMain(nullptr, nullptr, nullptr, SW_SHOW); });
-    ASSERT_NE(app_->read<hostapp::HostApp*>([] { return hostapp::Running(); }), nullptr);
+    ASSERT_NO_FATAL_FAILURE(DesktopProgram::SetUp());
     frame_ = app_->read<HWND>([] { return hostapp::Running()->Frame(); });
     strip_ = app_->read<HWND>([] { return hostapp::Running()->TabStrip(); });
-  }
-  void TearDown() override {
-    app_.reset();
-    EXPECT_EQ(platform::com::LiveObjects(), 0) << "the component and its control went with the program";
-    hostapp::SetExtracts({});
-    hostapp::SetComponents({});
-    platform::RegistryUnload();
-    platform::SetRegistryMachine(platform::RegistryMachine::Handheld);
-    EXPECT_TRUE(Screen::UseHandheld());
   }
 
   // The log's lines of the tab's life: the program's calls on the
@@ -76,10 +53,6 @@ class ExportTab : public ::testing::Test {
   HWND Control() {
     return app_->read<HWND>([] { return hostapp::Running()->TabWindow(1); });
   }
-  HWND Page() {
-    HWND control = Control();
-    return app_->read<HWND>([control] { return GetWindow(control, GW_CHILD); });
-  }
   // The id of the page's control that has the focus (a ComboBoxEx's for
   // its inner windows), or of the program's window.
   int FocusId() {
@@ -103,9 +76,6 @@ class ExportTab : public ::testing::Test {
     return it == log.end() ? -1 : static_cast<int>(it - log.begin());
   }
 
-  testing_support::TempDir dir_;
-  testing_support::ScopedEnv root_{"QARN_DESKTOP_ROOT", dir_.str()};
-  std::unique_ptr<ui::test::App> app_;
   HWND frame_ = nullptr, strip_ = nullptr;
 };
 
@@ -174,7 +144,7 @@ TEST_F(ExportTab, ItsScreenIsTheReference) {
 // Without the grid the tab shows the export page itself (dialog 216).
 class ExportTabPreview : public ExportTab {
  protected:
-  bool Grid() const override { return false; }
+  ExportTabPreview() : ExportTab(false) {}
 };
 
 TEST_F(ExportTabPreview, ItsScreenIsTheExportPage) {
