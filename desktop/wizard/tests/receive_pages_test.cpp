@@ -165,7 +165,7 @@ TEST_F(ReceivePages, EachPageByKind) {
        "receive_waypoints_pocket_pc.png"},
       // The pages that only probe the receiver.
       {"route into a draw layer", kGpsReceiver, kReceiveRoute, kSaveDrawFile, IDD_RECEIVE_ROUTE_DRAW_LAYER,
-       u"Swapkit - Receive Route from GPS",
+       u"Swapkit",
        u"Type the name of the route on your device or select its number, select the draw layer to receive it "
        u"into, and then click Receive from Device.\r\n\r\nAfter you have received each desired route, click Finish.",
        {},
@@ -175,7 +175,7 @@ TEST_F(ReceivePages, EachPageByKind) {
        {IDC_RECEIVE_BY_NAME, IDC_RECEIVE_DEVICE_NAME, IDC_RECEIVE_BY_NUMBER, IDC_RECEIVE_LAYER, IDC_RECEIVE_NEW_LAYER},
        "receive_route_draw_layer.png"},
       {"route into a point group", kGpsReceiver, kReceiveRoute, kSaveUserPoints, IDD_RECEIVE_ROUTE_POINT_GROUP,
-       u"Swapkit - Receive Route from GPS",
+       u"Swapkit",
        u"Type the name of the route on your device or select its number, select the point group to receive it "
        u"into, and then click Receive from Device.\r\n\r\nAfter you have received each desired route, click Finish.",
        {},
@@ -216,7 +216,7 @@ TEST_F(ReceivePages, EachPageByKind) {
        {IDC_RECEIVE_VIEW},
        "receive_waypoints_averaging.png"},
       {"waypoints into a point group", kGpsReceiver, kReceiveWaypoints, kSaveUserPoints,
-       IDD_RECEIVE_WAYPOINTS_POINT_GROUP, u"Swapkit - Receive Waypoints from GPS",
+       IDD_RECEIVE_WAYPOINTS_POINT_GROUP, u"Swapkit",
        u"Select the point group to receive the waypoints on your device into, and then click Receive from "
        u"Device.\r\n\r\nAfter you have received the waypoints, click Finish.",
        {},

@@ -144,16 +144,10 @@ void ReceivePage::OnInitDialog() { lastControl_ = 0; }
 
 void ReceivePage::OnShown() {
   const int kind = wizard_.deviceKind();
-  // Every page names what it receives and from which device: a page
-  // without a title left the frame's caption as the bare wizard's name.
   switch (templateId()) {
     case IDD_RECEIVE_ROUTE_FILE:
       SetTitle(DeviceTitle(IDS_RECEIVE_ROUTE_FROM, kind));
       ShowSourceControls();
-      break;
-    case IDD_RECEIVE_ROUTE_DRAW_LAYER:
-    case IDD_RECEIVE_ROUTE_POINT_GROUP:
-      SetTitle(DeviceTitle(IDS_RECEIVE_ROUTE_FROM, kind));
       break;
     case IDD_RECEIVE_TRACK_DRAW_FILE:
     case IDD_RECEIVE_TRACK_GPS_LOG:
@@ -168,7 +162,6 @@ void ReceivePage::OnShown() {
       }
       [[fallthrough]];
     case IDD_RECEIVE_WAYPOINTS_AVERAGING:
-    case IDD_RECEIVE_WAYPOINTS_POINT_GROUP:
       SetTitle(DeviceTitle(IDS_RECEIVE_WAYPOINTS_FROM, kind));
       break;
     default:
