@@ -11,15 +11,6 @@ namespace {
 
 using namespace wizard;
 
-void SetExportDevice(DWORD value) {
-  HKEY k = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Vantrel\\QarnHH", 0, nullptr, 0, KEY_WRITE, nullptr, &k,
-                            nullptr),
-            0);
-  RegSetValueExA(k, "ExportDevice", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-  RegCloseKey(k);
-}
-
 class Start : public WizardTest {
  protected:
   // The page in a frame of its own, shown; the wizard keeps the choices.

@@ -116,15 +116,6 @@ std::string Describe(const std::vector<Misfit>& misfits) {
   return s;
 }
 
-void SetExportDevice(DWORD value) {
-  HKEY k = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Vantrel\\QarnHH", 0, nullptr, 0, KEY_WRITE, nullptr, &k,
-                            nullptr),
-            0);
-  RegSetValueExA(k, "ExportDevice", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-  RegCloseKey(k);
-}
-
 class Window : public GpsTest {
  protected:
   void SetUp() override {

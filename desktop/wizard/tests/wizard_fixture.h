@@ -49,6 +49,17 @@ class WizardTest : public ::testing::Test {
     EXPECT_TRUE(platform::ui::Screen::UseHandheld());
   }
 
+  // The export's device setting (ExportDevice), which decides the device
+  // types the start page offers.
+  static void SetExportDevice(DWORD value) {
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Vantrel\\QarnHH", 0, nullptr, 0, KEY_WRITE, nullptr,
+                              &k, nullptr),
+              0);
+    RegSetValueExA(k, "ExportDevice", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegCloseKey(k);
+  }
+
   // The host's program folder, and the GPS component in it (whose second
   // type library describes the device records).
   static constexpr char kProgramFolder[] = "C:\\Vantrel\\";
