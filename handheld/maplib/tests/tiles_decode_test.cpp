@@ -230,7 +230,9 @@ TEST(TileDecode, TurnedPointsAreRotatePointsOwn) {
         ASSERT_EQ(gdi[i].x, want[i].x) << "case " << n << " point " << i;
         ASSERT_EQ(gdi[i].y, want[i].y) << "case " << n << " point " << i;
       }
-      if (n2 > 0) EXPECT_FALSE(FeatureGetPoints(f, &n1, gdi, static_cast<UInt16>(n2 - 1), xstep, ystep, origin, &turn));
+      if (n2 > 0) {
+        EXPECT_FALSE(FeatureGetPoints(f, &n1, gdi, static_cast<UInt16>(n2 - 1), xstep, ystep, origin, &turn));
+      }
     }
   }
 }
