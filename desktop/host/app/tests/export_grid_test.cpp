@@ -12,6 +12,7 @@
 
 #include "component/host_lookup.h"
 #include "desktop_program.h"
+#include "testing/canvas.h"
 #include "testing/image.h"
 
 namespace {
@@ -63,25 +64,12 @@ TEST_F(ExportGrid, AnAreaDrawnForTheRasterExportIsTheMapViewsOwn) {
     void* p = nullptr;
     if (!QueryHostInterface(app->Framework().framework(), IID_IVantrel_MapDrawingTables, &p)) return;
     auto* drawing = static_cast<IVantrel_MapDrawingTables*>(p);
-    HDC dc = CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = kW;
-    info.bmiHeader.biHeight = -kH;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, bitmap);
+    testing_canvas::Canvas canvas(kW, kH);
     RECT all{0, 0, kW, kH};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    d->hr = drawing->MapDrawing_DrawArea(dc, &d->area);
+    FillRect(canvas.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    d->hr = drawing->MapDrawing_DrawArea(canvas.dc, &d->area);
     GdiFlush();
-    std::memcpy(d->pixels, bits, sizeof d->pixels);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
+    std::memcpy(d->pixels, canvas.bits, sizeof d->pixels);
     drawing->Release();
   });
   ASSERT_EQ(d->hr, S_OK);

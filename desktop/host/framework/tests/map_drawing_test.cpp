@@ -19,35 +19,16 @@
 #include "platform/gdi.h"
 #include "platform/ui.h"
 #include "platform/variant.h"
+#include "testing/canvas.h"
 #include "testing/tempdir.h"
 
 namespace {
 
-// A 32-bit top-down bitmap selected into its own memory context.
-struct Canvas {
-  Canvas(int w, int h) : width(w), height(h) {
-    dc = CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* p = nullptr;
-    bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &p, nullptr, 0);
-    bits = static_cast<std::uint32_t*>(p);
-    old = SelectObject(dc, bitmap);
+// The shared canvas, filled with a pattern no drawing leaves, so that a
+// call that must draw nothing can be seen to have drawn nothing.
+struct Canvas : testing_canvas::Canvas {
+  Canvas(int w, int h) : testing_canvas::Canvas(w, h) {
     std::memset(bits, 0x5A, static_cast<std::size_t>(w) * h * 4);
-  }
-  ~Canvas() {
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-  }
-  std::uint32_t At(int x, int y) const {
-    GdiFlush();
-    return bits[static_cast<std::size_t>(y) * width + x];
   }
   bool Untouched() const {
     GdiFlush();
@@ -55,11 +36,6 @@ struct Canvas {
       if (bits[i] != 0x5A5A5A5Au) return false;
     return true;
   }
-  int width, height;
-  HDC dc;
-  HBITMAP bitmap;
-  HGDIOBJ old;
-  std::uint32_t* bits = nullptr;
 };
 
 // Pixels in which two canvases of one size differ.
