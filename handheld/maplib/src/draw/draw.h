@@ -31,6 +31,18 @@ struct TurnedReach {
   // Set by TurnedReachFor; false when no unit of the tile can show.
   bool any = true;
   TileWindow window;  // the units' window (the bounding box, unturned)
+  // TurnedBoxMayShow's test on the view's axes u (across) and v (down),
+  // relative to the centre: a unit (bx, by) turns to about u0 + u[0] bx +
+  // u[1] by, likewise v (the placing's floors left out); a box can show
+  // only when its least such u, less u0, is at most uLimits[0] and its most
+  // at least -uLimits[1] (likewise v), and surely shows within uSure (and
+  // vSure). Between the two its corners are placed and turned.
+  alignas(16) double u[2] = {0, 0};
+  alignas(16) double v[2] = {0, 0};
+  alignas(16) double uLimits[2] = {0, 0};
+  alignas(16) double vLimits[2] = {0, 0};
+  alignas(16) double uSure[2] = {0, 0};
+  alignas(16) double vSure[2] = {0, 0};
   // The box's edges on the view's axes, relative to its centre; the tile's
   // unturned placement.
   double left = 0, right = 0, top = 0, bottom = 0, sine = 0, cosine = 1, cx = 0, cy = 0;
