@@ -29,13 +29,7 @@ UInt16 U16At(ByteReader r, std::size_t at, bool* ok) {
   return v;
 }
 
-// Offset-table entry i, when the entry itself lies inside the record.
-Feature TableEntry(TileRecord tile, std::size_t entry) {
-  ByteReader r = Reader(tile);
-  UInt16 offset = 0;
-  if (!r.Seek(kTileHeaderSize + 2 * entry) || !r.GetBE16(offset)) return {};
-  return TilePointer(tile, offset);
-}
+using detail::TableEntry;
 
 bool IsLabelKind(UInt8 kind) { return kind >= kKindLabelPoint && kind <= kKindLabelBadge; }
 
@@ -84,11 +78,6 @@ bool TileReadHeader(TileRecord tile, TileHeader* out) {
   return true;
 }
 
-Feature TilePointer(TileRecord tile, UInt16 offset) {
-  if (!tile.data || offset == 0 || (offset & 1) || offset >= tile.size) return {};
-  return Feature{tile.data + offset, tile.size - offset};
-}
-
 Feature TileGetFeature(TileRecord tile, UInt16 index) {
   TileHeader h;
   if (!TileReadHeader(tile, &h)) return {};
@@ -99,17 +88,6 @@ Feature TileGetLabel(TileRecord tile, UInt16 index) {
   TileHeader h;
   if (!TileReadHeader(tile, &h)) return {};
   return TileLabelAt(tile, h, index);
-}
-
-Feature TileFeatureAt(TileRecord tile, const TileHeader& h, UInt16 index) {
-  if (std::size_t{index} >= std::size_t{h.shapes} + h.labels) return {};
-  return TableEntry(tile, index);
-}
-
-Feature TileLabelAt(TileRecord tile, const TileHeader& h, UInt16 index) {
-  if (index >= h.labels) return {};
-  Feature f = TableEntry(tile, std::size_t{h.shapes} + index);
-  return f && IsLabelKind(f.kind()) ? f : Feature{};
 }
 
 Feature TileGetSearchable(TileRecord tile, UInt16 index) {
