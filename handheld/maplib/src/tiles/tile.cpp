@@ -306,10 +306,7 @@ __attribute__((target("avx2"))) UInt16 PlaceTurnByFours(const UInt8* data, UInt1
   const __m256d byY = _mm256_set_pd(c, s, c, s), byX = _mm256_set_pd(-s, c, -s, c);
   const __m128i at = _mm_set_epi32(centre.y, centre.x, centre.y, centre.x);
   if (n < 4) return 0;
-  // A shape of 4 n + r points (r of 1 to 3) ends with its last four points,
-  // r of them placed and turned twice, to the same values.
-  for (UInt16 next = 0; next < n; next = static_cast<UInt16>(next + 4)) {
-    const UInt16 i = next + 4 <= n ? next : static_cast<UInt16>(n - 4);
+  auto four = [&](UInt16 i) __attribute__((target("avx2"))) {
     std::uint64_t eight;
     std::memcpy(&eight, data + 2 * i, sizeof eight);
     const __m128i b = _mm_cvtsi64_si128(static_cast<long long>(eight));
@@ -320,7 +317,12 @@ __attribute__((target("avx2"))) UInt16 PlaceTurnByFours(const UInt8* data, UInt1
       const __m128i turned = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(dy, byY), _mm256_mul_pd(dx, byX)));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 2 * k), _mm_add_epi32(turned, at));
     }
-  }
+  };
+  UInt16 i = 0;
+  for (; i + 4 <= n; i += 4) four(i);
+  // A shape of 4 m + r points (r of 1 to 3) ends with its last four points,
+  // r of them placed and turned twice, to the same values.
+  if (i < n) four(static_cast<UInt16>(n - 4));
   return n;
 }
 
@@ -347,9 +349,11 @@ bool PointsInto(Feature f, UInt16* count, P* out, UInt16 capacity, UInt32 xstep,
       const UInt16 done = FourPointTurns() ? PlaceTurnByFours(f.data + 16, h.points, out, xstep, ystep, origin,
                                                               rotation->sine, rotation->cosine, rotation->center)
                                            : 0;
-      PlacePoints(f.data + 16 + 2 * done, static_cast<UInt16>(h.points - done), out + done, xstep, ystep, origin);
-      TurnPlaced(out + done, static_cast<UInt16>(h.points - done), rotation->sine, rotation->cosine,
-                 rotation->center);
+      if (done < h.points) {
+        PlacePoints(f.data + 16 + 2 * done, static_cast<UInt16>(h.points - done), out + done, xstep, ystep, origin);
+        TurnPlaced(out + done, static_cast<UInt16>(h.points - done), rotation->sine, rotation->cosine,
+                   rotation->center);
+      }
       if (count) *count = h.points;
       return true;
     }
