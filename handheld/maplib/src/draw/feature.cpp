@@ -2,12 +2,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <utility>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "draw/draw.h"
 #include "draw/cache_access.h"
@@ -96,13 +90,17 @@ void TileMakeTransform(MapViewRecord* map, view::TileTransform* out, tiles::Tile
   out->ystep = StepOf(static_cast<UInt32>(f.y) - static_cast<UInt32>(o.y));
   out->originX = o.x;
   out->originY = o.y;
+  SetViewTurn(map, out);
+  out->mag = map->mag;
+}
+
+void SetViewTurn(MapViewRecord* map, view::TileTransform* out) {
   out->rotated = map->rotated;
   if (map->rotated && map->rotation) {
     out->sine = map->rotation->headingSin;
     out->cosine = map->rotation->headingCos;
     out->center = view::RectMiddle(map->area);
   }
-  out->mag = map->mag;
 }
 
 TileWindow TileWindowFor(const geoRect& b, const geoRect& t) {
@@ -114,52 +112,28 @@ TileWindow TileWindowFor(const geoRect& b, const geoRect& t) {
   return w;
 }
 
-TurnedReach TurnedReachFor(const view::TileTransform& t, const RECT& visible, Int32 margin) {
-  TurnedReach r;
+TurnedFrame TurnedFrameFor(double sine, double cosine, devPoint centre, const RECT& visible, Int32 margin) {
+  TurnedFrame f;
   // A unit b lands at p = origin + floor(b * step / 2^16), turned to
   // q = centre + trunc(R (p - centre)), and trunc moves a coordinate by less
   // than 1: q within the grown box means R (p - centre) lies within that box
   // less the centre and grown by 1 (and by 1 more here for the rounding of
   // the doubles).
-  const double cx = t.center.x, cy = t.center.y, s = t.sine, c = t.cosine;
-  const double left = double(visible.left) - margin - 2 - cx;
-  const double right = double(visible.right) + margin + 2 - cx;
-  const double top = double(visible.top) - margin - 2 - cy;
-  const double bottom = double(visible.bottom) + margin + 2 - cy;
-  r.left = left, r.right = right, r.top = top, r.bottom = bottom;
-  r.sine = s, r.cosine = c, r.cx = cx, r.cy = cy;
-  r.originX = t.originX, r.originY = t.originY, r.xstep = t.xstep, r.ystep = t.ystep;
+  const double cx = centre.x, cy = centre.y, s = sine, c = cosine;
+  f.sine = s, f.cosine = c, f.cx = cx, f.cy = cy;
+  f.left = double(visible.left) - margin - 2 - cx;
+  f.right = double(visible.right) + margin + 2 - cx;
+  f.top = double(visible.top) - margin - 2 - cy;
+  f.bottom = double(visible.bottom) + margin + 2 - cy;
   // R is a rotation, its inverse its transpose: p - centre lies within the
-  // box's corners turned back, whose bounding box gives the window.
-  double xlo = 1e300, xhi = -1e300, ylo = 1e300, yhi = -1e300;
-  for (double u : {left, right}) {
-    for (double v : {top, bottom}) {
+  // box's corners turned back, whose bounding box gives a tile's window.
+  f.xlo = 1e300, f.xhi = -1e300, f.ylo = 1e300, f.yhi = -1e300;
+  for (double u : {f.left, f.right}) {
+    for (double v : {f.top, f.bottom}) {
       const double x = u * c - v * s, y = u * s + v * c;
-      xlo = std::min(xlo, x), xhi = std::max(xhi, x), ylo = std::min(ylo, y), yhi = std::max(yhi, y);
+      f.xlo = std::min(f.xlo, x), f.xhi = std::max(f.xhi, x), f.ylo = std::min(f.ylo, y), f.yhi = std::max(f.yhi, y);
     }
   }
-  // floor(b * step / 2^16) within [lo, hi] + centre - origin: b from
-  // floor(lo * 2^16 / step) up to ceil((hi + 1) * 2^16 / step), a unit wider
-  // still either way.
-  auto axis = [](double lo, double hi, double centre, Int32 origin, UInt32 step, UInt8* low, UInt8* high) {
-    if (step == 0) return true;  // every unit lands on the origin: no narrowing
-    const double a = (lo + centre - origin - 1) * 65536.0 / step - 1;
-    const double b = (hi + centre - origin + 2) * 65536.0 / step + 1;
-    if (!(b >= 0) || !(a <= 255)) return false;
-    *low = a <= 0 ? 0 : static_cast<UInt8>(std::floor(a));
-    *high = b >= 255 ? 255 : static_cast<UInt8>(std::ceil(b));
-    return true;
-  };
-  r.any = axis(xlo, xhi, cx, t.originX, t.xstep, &r.window.xlow, &r.window.xhigh) &&
-          axis(ylo, yhi, cy, t.originY, t.ystep, &r.window.ylow, &r.window.yhigh);
-  // The test on the view's axes takes unturned coordinates as they are;
-  // where they could wrap in 32 bits it is not made.
-  constexpr std::int64_t kNear = std::int64_t{1} << 29;
-  const std::int64_t spanX = static_cast<std::int64_t>((std::uint64_t{255} * t.xstep) >> 16);
-  const std::int64_t spanY = static_cast<std::int64_t>((std::uint64_t{255} * t.ystep) >> 16);
-  auto near = [&](std::int64_t v) { return v > -kNear && v < kNear; };
-  r.exact = near(t.originX) && near(t.originX + spanX) && near(t.originY) && near(t.originY + spanY) &&
-            near(t.center.x) && near(t.center.y);
   // A box's corners turn to u = c x + s y and v = c y - s x (x and y their
   // placed coordinates less the centre), truncated by less than 1; a pixel
   // more allows for the rounding of the doubles: a box can show when some
@@ -173,6 +147,52 @@ TurnedReach TurnedReachFor(const view::TileTransform& t, const RECT& visible, In
   // test), answer no for a box the corners' test turns down, and narrowed
   // by them yes for one it passes. Each form is monotone in each box byte,
   // so that its least and most over a box are at its corners.
+  constexpr double kRounding = 1.0 / 1024;
+  // A floor lowers x and y: c x + s y falls by up to `uFalls` and rises by
+  // up to `uRises`; c y - s x likewise with -s.
+  const double uFalls = std::max(c, 0.0) + std::max(s, 0.0), uRises = std::max(-c, 0.0) + std::max(-s, 0.0);
+  const double vFalls = std::max(c, 0.0) + std::max(-s, 0.0), vRises = std::max(-c, 0.0) + std::max(s, 0.0);
+  f.uLimits[0] = f.right + 2 + uFalls + kRounding;
+  f.uLimits[1] = -(f.left - 2 - uRises - kRounding);
+  f.vLimits[0] = f.bottom + 2 + vFalls + kRounding;
+  f.vLimits[1] = -(f.top - 2 - vRises - kRounding);
+  f.uSure[0] = f.right + 2 - uRises - kRounding;
+  f.uSure[1] = -(f.left - 2 + uFalls + kRounding);
+  f.vSure[0] = f.bottom + 2 - vRises - kRounding;
+  f.vSure[1] = -(f.top - 2 + vFalls + kRounding);
+  return f;
+}
+
+TurnedReach TurnedReachFor(const TurnedFrame& f, const view::TileTransform& t) {
+  TurnedReach r;
+  const double cx = f.cx, cy = f.cy, s = f.sine, c = f.cosine;
+  r.left = f.left, r.right = f.right, r.top = f.top, r.bottom = f.bottom;
+  r.sine = s, r.cosine = c, r.cx = cx, r.cy = cy;
+  r.originX = t.originX, r.originY = t.originY, r.xstep = t.xstep, r.ystep = t.ystep;
+  // floor(b * step / 2^16) within [lo, hi] + centre - origin: b from
+  // floor(lo * 2^16 / step) up to ceil((hi + 1) * 2^16 / step), a unit wider
+  // still either way.
+  auto axis = [](double lo, double hi, double centre, Int32 origin, UInt32 step, UInt8* low, UInt8* high) {
+    if (step == 0) return true;  // every unit lands on the origin: no narrowing
+    const double a = (lo + centre - origin - 1) * 65536.0 / step - 1;
+    const double b = (hi + centre - origin + 2) * 65536.0 / step + 1;
+    if (!(b >= 0) || !(a <= 255)) return false;
+    *low = a <= 0 ? 0 : static_cast<UInt8>(std::floor(a));
+    *high = b >= 255 ? 255 : static_cast<UInt8>(std::ceil(b));
+    return true;
+  };
+  r.any = axis(f.xlo, f.xhi, cx, t.originX, t.xstep, &r.window.xlow, &r.window.xhigh) &&
+          axis(f.ylo, f.yhi, cy, t.originY, t.ystep, &r.window.ylow, &r.window.yhigh);
+  // The test on the view's axes takes unturned coordinates as they are;
+  // where they could wrap in 32 bits it is not made.
+  constexpr std::int64_t kNear = std::int64_t{1} << 29;
+  const std::int64_t spanX = static_cast<std::int64_t>((std::uint64_t{255} * t.xstep) >> 16);
+  const std::int64_t spanY = static_cast<std::int64_t>((std::uint64_t{255} * t.ystep) >> 16);
+  auto near = [&](std::int64_t v) { return v > -kNear && v < kNear; };
+  r.exact = near(t.originX) && near(t.originX + spanX) && near(t.originY) && near(t.originY + spanY) &&
+            near(t.center.x) && near(t.center.y);
+  // The box test's forms (the frame's limits hold why), with the tile's
+  // placement taken off their limits.
   const double kx = t.xstep / 65536.0, ky = t.ystep / 65536.0;
   const double ox = double(t.originX) - cx, oy = double(t.originY) - cy;
   const double u0 = c * ox + s * oy, v0 = c * oy - s * ox;
@@ -180,72 +200,28 @@ TurnedReach TurnedReachFor(const view::TileTransform& t, const RECT& visible, In
   r.u[1] = s * ky;
   r.v[0] = -s * kx;
   r.v[1] = c * ky;
-  constexpr double kRounding = 1.0 / 1024;
-  // A floor lowers x and y: c x + s y falls by up to `uFalls` and rises by
-  // up to `uRises`; c y - s x likewise with -s.
-  const double uFalls = std::max(c, 0.0) + std::max(s, 0.0), uRises = std::max(-c, 0.0) + std::max(-s, 0.0);
-  const double vFalls = std::max(c, 0.0) + std::max(-s, 0.0), vRises = std::max(-c, 0.0) + std::max(s, 0.0);
-  r.uLimits[0] = right + 2 + uFalls + kRounding - u0;
-  r.uLimits[1] = -(left - 2 - uRises - kRounding - u0);
-  r.vLimits[0] = bottom + 2 + vFalls + kRounding - v0;
-  r.vLimits[1] = -(top - 2 - vRises - kRounding - v0);
-  r.uSure[0] = right + 2 - uRises - kRounding - u0;
-  r.uSure[1] = -(left - 2 + uFalls + kRounding - u0);
-  r.vSure[0] = bottom + 2 - vRises - kRounding - v0;
-  r.vSure[1] = -(top - 2 + vFalls + kRounding - v0);
+  r.uLimits[0] = f.uLimits[0] - u0;
+  r.uLimits[1] = f.uLimits[1] + u0;
+  r.vLimits[0] = f.vLimits[0] - v0;
+  r.vLimits[1] = f.vLimits[1] + v0;
+  r.uSure[0] = f.uSure[0] - u0;
+  r.uSure[1] = f.uSure[1] + u0;
+  r.vSure[0] = f.vSure[0] - v0;
+  r.vSure[1] = f.vSure[1] + v0;
   return r;
 }
 
-namespace {
+TurnedReach TurnedReachFor(const view::TileTransform& t, const RECT& visible, Int32 margin) {
+  return TurnedReachFor(TurnedFrameFor(t.sine, t.cosine, t.center, visible, margin), t);
+}
 
-// The corners' test: the box's corners placed as the points are and turned.
-bool CornersMayShow(const TurnedReach& r, const UInt8* box) {
+bool TurnedCornersMayShow(const TurnedReach& r, const UInt8* box) {
   auto at = [](std::int64_t origin, UInt32 step, UInt8 b) {
     return double(origin + static_cast<std::int64_t>((std::uint64_t{b} * step) >> 16));
   };
   const double x0 = at(r.originX, r.xstep, box[0]) - r.cx, x1 = at(r.originX, r.xstep, box[2]) - r.cx;
   const double y0 = at(r.originY, r.ystep, box[1]) - r.cy, y1 = at(r.originY, r.ystep, box[3]) - r.cy;
   return proj::TurnedBoxMayMeet(x0, y0, x1, y1, r.sine, r.cosine, r.left, r.top, r.right, r.bottom);
-}
-
-}  // namespace
-
-bool TurnedBoxMayShow(const TurnedReach& r, const UInt8* box) {
-  if (!r.exact) return true;
-  // A form's least and most over the box: each term's products with the
-  // box's low and high byte, the lesser and the greater (whichever the
-  // coefficient's sign picks), summed across.
-#if defined(__SSE2__)
-  // Both ends of both forms at once, the most negated, so that one
-  // comparison tests a form's both ends.
-  std::uint32_t bytes;
-  std::memcpy(&bytes, box, sizeof bytes);
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i units = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bytes)), zero), zero);
-  const __m128d low = _mm_cvtepi32_pd(units), high = _mm_cvtepi32_pd(_mm_srli_si128(units, 8));
-  const __m128d negateMost = _mm_set_pd(-0.0, 0.0);
-  auto ends = [&](const double* k) {
-    const __m128d a = _mm_mul_pd(_mm_load_pd(k), low), b = _mm_mul_pd(_mm_load_pd(k), high);
-    const __m128d least = _mm_min_pd(a, b), most = _mm_max_pd(a, b);
-    return _mm_xor_pd(_mm_add_pd(_mm_unpacklo_pd(least, most), _mm_unpackhi_pd(least, most)), negateMost);
-  };
-  const __m128d u = ends(r.u), v = ends(r.v);
-  auto within = [&](const double* uLimits, const double* vLimits) {
-    const __m128d in = _mm_and_pd(_mm_cmple_pd(u, _mm_load_pd(uLimits)), _mm_cmple_pd(v, _mm_load_pd(vLimits)));
-    return _mm_movemask_pd(in) == 3;
-  };
-#else
-  auto ends = [&](const double* k) {
-    const double x0 = k[0] * box[0], x1 = k[0] * box[2], y0 = k[1] * box[1], y1 = k[1] * box[3];
-    return std::pair<double, double>{std::min(x0, x1) + std::min(y0, y1), -(std::max(x0, x1) + std::max(y0, y1))};
-  };
-  const std::pair<double, double> u = ends(r.u), v = ends(r.v);
-  auto within = [&](const double* uLimits, const double* vLimits) {
-    return u.first <= uLimits[0] && u.second <= uLimits[1] && v.first <= vLimits[0] && v.second <= vLimits[1];
-  };
-#endif
-  if (!within(r.uLimits, r.vLimits)) return false;
-  return within(r.uSure, r.vSure) || CornersMayShow(r, box);
 }
 
 UInt32 FeatureClassCode(tiles::Feature f) {
