@@ -563,8 +563,6 @@ Int32 LineWidthForClass(Int8 mag, UInt32 code) {
   return 1;
 }
 
-namespace testing {
-
 void UseTwoLaneTurns(bool on) {
 #if defined(__SSE2__)
   g_twoLaneTurns.store(on, std::memory_order_relaxed);
@@ -572,7 +570,5 @@ void UseTwoLaneTurns(bool on) {
   (void)on;
 #endif
 }
-
-}  // namespace testing
 
 }  // namespace maplib::tiles

@@ -283,10 +283,8 @@ Int32 LineWidthForClass(Int8 mag, UInt32 classCode);
 
 // --- Tests only ------------------------------------------------------------------
 
-namespace testing {
 // On, turned points are turned a point at a time in two double lanes even
 // where the processor could place and turn four at once.
 void UseTwoLaneTurns(bool on);
-}  // namespace testing
 
 }  // namespace maplib::tiles
