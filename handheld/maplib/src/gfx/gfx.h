@@ -77,8 +77,9 @@ namespace maplib::gfx {
 HDC TargetDC(const view::GraphicsContext* gc);
 // The Windows colour of a palette index (red in the low byte).
 COLORREF PaletteColor(UInt8 index);
-// FillRectangle and FillEllipse on a device context.
-void FillRectOn(HDC dc, Int32 left, Int32 top, Int32 right, Int32 bottom, UInt8 colour);
+// FillRectangle and FillEllipse on a device context; the rectangle's solid
+// brush is the cache's when one is given.
+void FillRectOn(HDC dc, Int32 left, Int32 top, Int32 right, Int32 bottom, UInt8 colour, PenCache* cache = nullptr);
 void FillEllipseOn(HDC dc, Int32 left, Int32 top, Int32 right, Int32 bottom, UInt8 colour);
 // The polygon filler on a device context (gfxPolygonDraw without the lock);
 // its solid brush is the cache's when one is given.
