@@ -563,6 +563,8 @@ Int32 LineWidthForClass(Int8 mag, UInt32 code) {
   return 1;
 }
 
+namespace for_tests {
+
 void UseTwoLaneTurns(bool on) {
 #if defined(__SSE2__)
   g_twoLaneTurns.store(on, std::memory_order_relaxed);
@@ -570,5 +572,7 @@ void UseTwoLaneTurns(bool on) {
   (void)on;
 #endif
 }
+
+}  // namespace for_tests
 
 }  // namespace maplib::tiles
