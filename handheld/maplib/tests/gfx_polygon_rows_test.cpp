@@ -237,6 +237,23 @@ TEST_F(PolygonRows, LongAndFarEdgesMatchTheModel) {
   }
 }
 
+// Slivers: two edges from one corner, their far ends a pixel apart, so that
+// on most rows their crossings round to the same pixel or to neighbours, in
+// either order; walked both ways round.
+TEST_F(PolygonRows, SliversMatchTheModel) {
+  for (Int32 dx = -60; dx <= 60; dx += 3) {
+    for (Int32 dy = 12; dy <= 46; dy += 2) {
+      for (const Int32 side : {-1, 1}) {
+        std::vector<devPoint> pts{{2 + (dx < 0 ? 60 : 0), 0}, {2 + (dx < 0 ? 60 : 0) + dx + side, dy + 1},
+                                  {2 + (dx < 0 ? 60 : 0) + dx, dy}};
+        Check(pts, kWhole);
+        std::reverse(pts.begin(), pts.end());
+        Check(pts, kWhole);
+      }
+    }
+  }
+}
+
 // The worst an edge stepped in fixed point meets: a row where the exact
 // crossing is one 1 / den short of the next pixel (remainder den - 1), after
 // many steps whose fraction was rounded up by nearly a whole 2^-32 each.
