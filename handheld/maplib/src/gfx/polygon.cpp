@@ -161,8 +161,9 @@ void WalkRowsAs(FixedWalk* d, FixedWalk* u, int left, int lastCol, int* from, in
 // the clip's columns mean every run between is. Two crossings whose pixels
 // are apart lie apart the same way (a pixel is its crossing rounded), and
 // two lines apart the same way at both ends do not cross between: the
-// left one then keeps to the left (rounding keeps the order).
-void WalkRows(FixedWalk* d, FixedWalk* u, int left, int lastCol, int* from, int* to, std::size_t n) {
+// left one then keeps to the left (rounding keeps the order). Kept out of
+// line: inlined into the filler, its loops ran short of registers.
+[[gnu::noinline]] void WalkRows(FixedWalk* d, FixedWalk* u, int left, int lastCol, int* from, int* to, std::size_t n) {
   // n steps of a walk move x by less than 2^31: no overflow.
   const std::int64_t steps = static_cast<std::int64_t>(n);
   const int d0 = static_cast<int>((d->at + d->step) >> 32), dn = static_cast<int>((d->at + steps * d->step) >> 32);
