@@ -119,9 +119,10 @@ class PolygonRows : public ::testing::Test {
                              (++fills_ % 2) ? &cache_ : nullptr);
     const Model want = Rasterize(pts, clip);
     int wrong = 0, firstX = -1, firstY = -1;
+    GdiFlush();
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
-        const bool lit = (canvas_.At(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        const bool lit = (canvas_.bits[y * kWidth + x] & 0xFFFFFF) != 0xFFFFFF;
         if (lit == (want.lit[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)] != 0)) continue;
         if (wrong++ == 0) firstX = x, firstY = y;
       }
