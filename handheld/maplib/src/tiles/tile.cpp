@@ -618,7 +618,7 @@ Int32 LineWidthForClass(Int8 mag, UInt32 code) {
   return 1;
 }
 
-namespace testing {
+namespace for_tests {
 
 void UseTwoLaneTurns(bool on) {
 #if defined(__SSE2__)
@@ -628,6 +628,6 @@ void UseTwoLaneTurns(bool on) {
 #endif
 }
 
-}  // namespace testing
+}  // namespace for_tests
 
 }  // namespace maplib::tiles

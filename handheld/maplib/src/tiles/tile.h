@@ -241,10 +241,10 @@ Int32 LineWidthForClass(Int8 mag, UInt32 classCode);
 
 // --- Tests only ------------------------------------------------------------------
 
-namespace testing {
+namespace for_tests {
 // On, turned points are turned a point at a time in two double lanes even
 // where the processor could place and turn four at once.
 void UseTwoLaneTurns(bool on);
-}  // namespace testing
+}  // namespace for_tests
 
 }  // namespace maplib::tiles
