@@ -514,9 +514,15 @@ struct alignas(32) SlantFold {
 template <int W>
 struct SlantTable {
   static constexpr int kSteps = SlantSteps(W), kSide = 2 * kSteps + 1;
-  SlantFold fold[2][kSide * kSide];  // by the way rows go (down, up), then by (dy, dx)
-  int last[kSide * kSide];           // lanes from the walk's first row to its last
-  int misses = 0;                    // stamps beyond lane 6 (none, checked when compiling)
+  // By the way rows go (down, up), then 1 + (dy + kSteps) * kSide + dx + kSteps
+  // (entry 0 is left empty, so that a code of 0 can say "not folded").
+  SlantFold fold[2][1 + kSide * kSide];
+  // By the way rows go, then (dy + 8) * 16 + dx + 8: 0 for a step the chain
+  // does not fold (along a row or a column, against its way, or longer than
+  // kSteps), else its fold entry plus 256 times the rows from its first walk
+  // row to its last.
+  std::uint16_t code[2][256];
+  int misses = 0;  // stamps beyond lane 6 (none, checked when compiling)
 };
 template <int W>
 constexpr SlantTable<W> MakeSlantTable() {
@@ -524,9 +530,13 @@ constexpr SlantTable<W> MakeSlantTable() {
   constexpr DotRows dot = kDots[W];
   constexpr int n = SlantTable<W>::kSteps, side = SlantTable<W>::kSide;
   for (int up = 0; up < 2; ++up) {
+    for (int i = 0; i < 8; ++i) {
+      t.fold[up][0].lo[i] = kSlantFar;
+      t.fold[up][0].hi[i] = -kSlantFar;
+    }
     for (int dy = -n; dy <= n; ++dy) {
       for (int dx = -n; dx <= n; ++dx) {
-        const int k = (dy + n) * side + dx + n;
+        const int k = 1 + (dy + n) * side + dx + n;
         SlantFold& e = t.fold[up][k];
         for (int i = 0; i < 8; ++i) {
           e.lo[i] = kSlantFar;
@@ -537,6 +547,7 @@ constexpr SlantTable<W> MakeSlantTable() {
         const int sx = dx < 0 ? -1 : 1;
         const bool xMajor = adx >= ady;
         const int aMaj = xMajor ? adx : ady, aMin = xMajor ? ady : adx;
+        int last = 0;
         for (int i = 0; i < std::max(aMaj, 1); ++i) {
           const int m = aMaj == 0 ? 0 : (2 * i * aMin + aMaj) / (2 * aMaj);
           const int x = sx * (xMajor ? i : m), y = xMajor ? m : i;  // y: rows on, the walk's way
@@ -549,8 +560,9 @@ constexpr SlantTable<W> MakeSlantTable() {
             e.lo[lane] = std::min(e.lo[lane], x + dot.lo[r]);
             e.hi[lane] = std::max(e.hi[lane], x + dot.hi[r]);
           }
-          t.last[k] = y;
+          last = y;
         }
+        if ((dx == 0) == (dy == 0)) t.code[up][(dy + 8) * 16 + dx + 8] = static_cast<std::uint16_t>(k + 256 * last);
       }
     }
   }
@@ -560,6 +572,8 @@ template <int W>
 constexpr SlantTable<W> kSlantTables = MakeSlantTable<W>();
 static_assert(kSlantTables<2>.misses == 0 && kSlantTables<3>.misses == 0 && kSlantTables<4>.misses == 0 &&
               kSlantTables<5>.misses == 0);
+static_assert(SlantSteps(2) <= 7 && 1 + SlantTable<2>::kSide * SlantTable<2>::kSide < 256,
+              "codes take steps of up to 7 and hold the entry in a byte");
 // The window slid on by s lanes: lane i takes lane i + s, lanes past the end lane 7.
 alignas(32) constexpr int kLaneShift[8][8] = {
     {0, 1, 2, 3, 4, 5, 6, 7}, {1, 2, 3, 4, 5, 6, 7, 7}, {2, 3, 4, 5, 6, 7, 7, 7}, {3, 4, 5, 6, 7, 7, 7, 7},
@@ -1145,57 +1159,55 @@ class WideChain {
   // way * y + base.
   static constexpr int kSlantPad = 16;  // lanes before the target's first row (and after its last)
   struct Slant {
-    __m256i lo, hi;          // target rows at .. at + 7
-    const SlantFold* fold;   // the table's entry of no step, for the chain's way
-    int way;                 // 1 down, -1 up; 0 while the chain holds one walk row (or none)
-    int base;                // lane of walk row y: way * y + base
-    int at;                  // the window's first lane
-    int last;                // the lane of the chain's last walk row
-    int start;               // the chain's first lane
-    int y, a, b;             // while way is 0: the walk row and its run, y kNoRow with no chain
+    __m256i lo, hi;  // the window: the target rows that walk row `at` reaches first, and the next seven
+    int way;         // 1 down, -1 up; 0 while the chain holds one walk row (or none)
+    int at;          // the walk row the window starts from
+    int last;        // the chain's last walk row
+    int start;       // its first walk row
+    int y, a, b;     // while way is 0: the walk row and its run, y kNoRow with no chain
   };
+  // The lanes kept, by way: lo[way * y] and hi[way * y] are the first lane
+  // walk row y reaches (the dot's first row counted the way rows go).
   struct SlantLanes {
-    int* lo;
-    int* hi;
-    int down, up;  // base for each way, with the dot's first row
+    int* lo[2];  // down, up
+    int* hi[2];
   };
 
-  // The window slides on to lane `lane` (no further than 7): it is stored
-  // first, which keeps the lanes it leaves behind.
-  __attribute__((always_inline, target("avx2"))) static void SlantSlide(Slant& s, const SlantLanes& l, int lane) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(l.lo + s.at), s.lo);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(l.hi + s.at), s.hi);
-    const __m256i shift = _mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneShift[lane - s.at]));
-    s.lo = _mm256_permutevar8x32_epi32(s.lo, shift);
-    s.hi = _mm256_permutevar8x32_epi32(s.hi, shift);
-    s.at = lane;
+  // Where the processor has AVX2, the window stored and slid on to walk row
+  // y (at most seven rows further), and a table entry folded in there: its
+  // spans moved to start at a and end at b (a = b = the step's first column
+  // for a step, a run's ends for a run).
+  template <int Way>
+  __attribute__((always_inline, target("avx2"))) static void SlantSlide(__m256i& lo, __m256i& hi, int& at, int* los,
+                                                                        int* his, int y) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(los + Way * at), lo);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(his + Way * at), hi);
+    const __m256i shift = _mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneShift[Way * (y - at)]));
+    lo = _mm256_permutevar8x32_epi32(lo, shift);
+    hi = _mm256_permutevar8x32_epi32(hi, shift);
+    at = y;
   }
-  // Folds a table entry in at the window's first lane: its spans moved to
-  // start at a and end at b (a = b = the walk's first column for a walk, a
-  // run's ends for a run).
-  __attribute__((always_inline, target("avx2"))) static void SlantFoldIn(Slant& s, const SlantFold& e, int a, int b) {
-    s.lo = _mm256_min_epi32(s.lo, _mm256_add_epi32(_mm256_set1_epi32(a),
-                                                   _mm256_load_si256(reinterpret_cast<const __m256i*>(e.lo))));
-    s.hi = _mm256_max_epi32(s.hi, _mm256_add_epi32(_mm256_set1_epi32(b),
-                                                   _mm256_load_si256(reinterpret_cast<const __m256i*>(e.hi))));
+  __attribute__((always_inline, target("avx2"))) static void SlantFoldIn(__m256i& lo, __m256i& hi, const SlantFold& e,
+                                                                         int a, int b) {
+    lo = _mm256_min_epi32(lo, _mm256_add_epi32(_mm256_set1_epi32(a),
+                                               _mm256_load_si256(reinterpret_cast<const __m256i*>(e.lo))));
+    hi = _mm256_max_epi32(hi, _mm256_add_epi32(_mm256_set1_epi32(b),
+                                               _mm256_load_si256(reinterpret_cast<const __m256i*>(e.hi))));
   }
   // An empty window whose rows go `way` from walk row y.
-  template <int W>
-  __attribute__((always_inline, target("avx2"))) static void SlantOpen(Slant& s, const SlantLanes& l, int way, int y) {
-    constexpr int n = SlantTable<W>::kSteps, side = SlantTable<W>::kSide;
+  __attribute__((always_inline, target("avx2"))) static void SlantOpen(Slant& s, int way, int y) {
     s.way = way;
-    s.fold = kSlantTables<W>.fold[way < 0 ? 1 : 0] + n * side + n;
-    s.base = way > 0 ? l.down : l.up;
-    s.at = s.last = s.start = way * y + s.base;
+    s.at = s.last = s.start = y;
     s.lo = _mm256_set1_epi32(kSlantFar);
     s.hi = _mm256_set1_epi32(-kSlantFar);
   }
   // Lays the chain's rows and leaves no chain.
   template <int W>
   __attribute__((always_inline, target("avx2"))) void SlantLay(Slant& s, const SlantLanes& l) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(l.lo + s.at), s.lo);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(l.hi + s.at), s.hi);
-    LaySlant(l, s.start, s.last + W - 1, s.way);
+    const int up = s.way < 0 ? 1 : 0;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(l.lo[up] + s.way * s.at), s.lo);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(l.hi[up] + s.way * s.at), s.hi);
+    LaySlant<W>(l, s.start, s.last, s.way);
     s.way = 0;
     s.y = kNoRow;
   }
@@ -1204,6 +1216,8 @@ class WideChain {
   // chain of one row sets its way, and a turn back lays it and starts anew.
   template <int W>
   __attribute__((always_inline, target("avx2"))) void SlantRun(Slant& s, const SlantLanes& l, int row, int a, int b) {
+    constexpr int n = SlantTable<W>::kSteps, side = SlantTable<W>::kSide;
+    constexpr int pixel = 1 + n * side + n;  // the fold entry of a step of none: a lone pixel
     if (s.way == 0) {
       if (s.y == kNoRow) {
         s.y = row;
@@ -1216,10 +1230,9 @@ class WideChain {
         s.b = std::max(s.b, b);
         return;
       }
-      const int way = row > s.y ? 1 : -1;
-      SlantOpen<W>(s, l, way, s.y);
-      SlantFoldIn(s, *s.fold, s.a, s.b);
-      if (row != s.y + way) {  // not the next row (never on a joined walk): a new chain
+      SlantOpen(s, row > s.y ? 1 : -1, s.y);
+      SlantFoldIn(s.lo, s.hi, kSlantTables<W>.fold[s.way < 0 ? 1 : 0][pixel], s.a, s.b);
+      if (row != s.y + s.way) {  // not the next row (never on a joined walk): a new chain
         SlantLay<W>(s, l);
         s.y = row;
         s.a = a;
@@ -1227,17 +1240,51 @@ class WideChain {
         return;
       }
     }
-    const int lane = s.way * row + s.base;
-    if (static_cast<unsigned>(lane - s.last) <= 1u) {
-      SlantSlide(s, l, lane);
-      SlantFoldIn(s, *s.fold, a, b);
-      s.last = lane;
+    if (static_cast<unsigned>(s.way * (row - s.last)) <= 1u) {
+      if (s.way > 0) {
+        SlantSlide<1>(s.lo, s.hi, s.at, l.lo[0], l.hi[0], row);
+        SlantFoldIn(s.lo, s.hi, kSlantTables<W>.fold[0][pixel], a, b);
+      } else {
+        SlantSlide<-1>(s.lo, s.hi, s.at, l.lo[1], l.hi[1], row);
+        SlantFoldIn(s.lo, s.hi, kSlantTables<W>.fold[1][pixel], a, b);
+      }
+      s.last = row;
       return;
     }
     SlantLay<W>(s, l);  // back: the chain so far is laid
     s.y = row;
     s.a = a;
     s.b = b;
+  }
+
+  // The steps from p[-1] on while each folds from the table on the chain's
+  // way `Way` from its last row; returns the first that does not.
+  template <int W, int Way>
+  __attribute__((always_inline, target("avx2"))) static const POINT* FoldSteps(const POINT* p, const POINT* end,
+                                                                               Slant& s, int* los, int* his,
+                                                                               unsigned left, unsigned top,
+                                                                               unsigned spanX, unsigned spanY) {
+    const SlantTable<W>& table = kSlantTables<W>;
+    const std::uint16_t* const codes = table.code[Way < 0 ? 1 : 0];
+    const SlantFold* const folds = table.fold[Way < 0 ? 1 : 0];
+    __m256i lo = s.lo, hi = s.hi;
+    int at = s.at, last = s.last;
+    for (; p != end; ++p) {
+      const int x1 = p->x, y1 = p->y, x0 = p[-1].x, y0 = p[-1].y;
+      if (static_cast<unsigned>(x1) - left > spanX || static_cast<unsigned>(y1) - top > spanY) break;
+      const unsigned dx = static_cast<unsigned>(x1 - x0 + 8), dy = static_cast<unsigned>(y1 - y0 + 8);
+      if ((dx | dy) >= 16u) break;
+      const unsigned code = codes[dy * 16 + dx];
+      if (code == 0 || static_cast<unsigned>(Way * (y0 - last)) > 1u) break;
+      SlantSlide<Way>(lo, hi, at, los, his, y0);
+      SlantFoldIn(lo, hi, folds[code & 255u], x0, x0);
+      last = y0 + Way * static_cast<int>(code >> 8);
+    }
+    s.lo = lo;
+    s.hi = hi;
+    s.at = at;
+    s.last = last;
+    return p;
   }
 
   // The slanted steps from points[-1] on (see Inside), while they stay
@@ -1249,16 +1296,18 @@ class WideChain {
   // one row (Opened), or laid.
   template <int W>
   __attribute__((noinline, target("avx2"))) const POINT* Slants(const POINT* p, const POINT* end) {
-    constexpr int n = SlantTable<W>::kSteps, side = SlantTable<W>::kSide;
     constexpr int f = kDots[W].first;
     static RowSpans folded;  // the target rows of slanted chains, by lane; every drawing call holds the library lock
-    const std::size_t lanes = static_cast<std::size_t>(t_.bottom - t_.top) + 3 * kSlantPad;
+    const int height = t_.bottom - t_.top;
+    const std::size_t lanes = static_cast<std::size_t>(height) + 3 * kSlantPad;
     if (folded.lo.size() < lanes) {
       folded.lo.resize(lanes);
       folded.hi.resize(lanes);
     }
-    const SlantLanes l{folded.lo.data(), folded.hi.data(), f - t_.top + kSlantPad, t_.bottom - f - W + kSlantPad};
-    Slant s{_mm256_setzero_si256(), _mm256_setzero_si256(), nullptr, 0, 0, 0, 0, 0, kNoRow, 0, 0};
+    // Lane of target row T: T - top + kSlantPad down, bottom - 1 - T + kSlantPad up.
+    const int down = f - t_.top + kSlantPad, up = t_.bottom - f - W + kSlantPad;
+    const SlantLanes l{{folded.lo.data() + down, folded.lo.data() + up}, {folded.hi.data() + down, folded.hi.data() + up}};
+    Slant s{_mm256_setzero_si256(), _mm256_setzero_si256(), 0, 0, 0, 0, kNoRow, 0, 0};
     {
       const Open o = Opened();
       if (o.y != kNoRow && o.dir == 0) {
@@ -1271,23 +1320,22 @@ class WideChain {
     }
     const unsigned left = static_cast<unsigned>(left_), top = static_cast<unsigned>(top_);
     const unsigned spanX = spanX_, spanY = spanY_;
-    int x0 = p[-1].x, y0 = p[-1].y;
     for (; p != end; ++p) {
-      const int x1 = p->x, y1 = p->y;
+      if (s.way > 0) {
+        p = FoldSteps<W, 1>(p, end, s, l.lo[0], l.hi[0], left, top, spanX, spanY);
+      } else if (s.way < 0) {
+        p = FoldSteps<W, -1>(p, end, s, l.lo[1], l.hi[1], left, top, spanX, spanY);
+      }
+      if (p == end) break;
+      const int x0 = p[-1].x, y0 = p[-1].y, x1 = p->x, y1 = p->y;
       if (static_cast<unsigned>(x1) - left > spanX || static_cast<unsigned>(y1) - top > spanY) break;
       const int dx = x1 - x0, dy = y1 - y0;
       if ((dx == 0) != (dy == 0)) break;  // along a row or a column: Inside's
-      if (static_cast<unsigned>(dx + n) <= 2u * n && static_cast<unsigned>(dy + n) <= 2u * n) {
-        if (s.way == 0 && s.y == kNoRow && dy != 0) SlantOpen<W>(s, l, dy > 0 ? 1 : -1, y0);
-        const int lane = s.way * y0 + s.base;
-        if (s.way != 0 && dy * s.way >= 0 && static_cast<unsigned>(lane - s.last) <= 1u) {
-          SlantSlide(s, l, lane);
-          SlantFoldIn(s, s.fold[dy * side + dx], x0, x0);
-          s.last = lane + kSlantTables<W>.last[(dy + n) * side + dx + n];
-          x0 = x1;
-          y0 = y1;
-          continue;
-        }
+      if (s.way == 0 && s.y == kNoRow && dy != 0) {
+        // A chain's first step: its way is the step's, and the step folds.
+        SlantOpen(s, dy > 0 ? 1 : -1, y0);
+        --p;
+        continue;
       }
       // Walk's pixels one by one (its error term, as in SegmentRows); a
       // step of none lights its point, as in Light.
@@ -1305,8 +1353,6 @@ class WideChain {
         y += !xMajor || minor ? sy : 0;
         SlantRun<W>(s, l, y, x, x);
       }
-      x0 = x1;
-      y0 = y1;
     }
     if (s.way != 0) {
       SlantLay<W>(s, l);
@@ -1324,15 +1370,20 @@ class WideChain {
       default: return Slants<5>(p, end);
     }
   }
-  // Lanes [from, to] of a slanted chain whose rows go `way`, clipped to the target.
-  __attribute__((noinline)) void LaySlant(const SlantLanes& l, int from, int to, int way) {
-    const int height = t_.bottom - t_.top;
-    from = std::max(from, kSlantPad);
-    to = std::min(to, kSlantPad + height - 1);
+  // The target rows of a slanted chain of walk rows [first, last], its rows
+  // going `way`, clipped to the target. Lane i of the way's arrays is target
+  // row f + i going down, f + W - 1 - i going up (f the dot's first row), and
+  // walk row y's stamps reach lanes way * y to way * y + W - 1.
+  template <int W>
+  __attribute__((noinline)) void LaySlant(const SlantLanes& l, int first, int last, int way) {
+    constexpr int f = kDots[W].first;
+    const int up = way < 0 ? 1 : 0;
+    const int iMin = up ? f + W - t_.bottom : t_.top - f, iMax = up ? f + W - 1 - t_.top : t_.bottom - 1 - f;
+    const int from = std::max(way * first, iMin), to = std::min(way * last + W - 1, iMax);
     if (from > to) return;
+    const int row = up ? f + W - 1 - from : f + from;
     const Bitmap& bmp = pix_.b;
-    const int row = way > 0 ? t_.top + from - kSlantPad : t_.bottom - 1 - (from - kSlantPad);
-    LayRowsByEights<1>(l.lo, l.hi, from, to, t_.left, t_.right - 1, bmp.Row(row), way * bmp.pitch, v_);
+    LayRowsByEights<1>(l.lo[up], l.hi[up], from, to, t_.left, t_.right - 1, bmp.Row(row), way * bmp.pitch, v_);
   }
 #endif
 
