@@ -94,6 +94,11 @@ const std::uint8_t* PalmDatabaseReader::loadRecord(std::uint32_t index) {
   Record& r = records_[index];
   if (r.damaged || r.uses == std::numeric_limits<std::uint16_t>::max()) return nullptr;
   if (!r.data) {
+    // A record that runs on to a following offset past the end of the file
+    // claims up to 64 KB the file does not hold: it could never be read
+    // whole, so it is refused before anything is set aside for it (a cursor
+    // walking such a record asks again at every byte).
+    if (std::uint64_t{r.start} + r.size > fileLength_) return nullptr;
     std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[r.size ? r.size : 1]);
     if (!block || readAt(r.start, r.size, block.get()) != r.size) return nullptr;
     r.data = std::move(block);

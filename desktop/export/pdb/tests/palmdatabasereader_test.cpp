@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -148,6 +149,30 @@ TEST(PalmDatabaseReader, DamagedOffsetsGiveEmptyRecordsThatDoNotLoad) {
   auto big = Stream(Image({Bytes(65536 + 3, 7)}));
   ASSERT_TRUE(r.attach(big.get()));
   EXPECT_EQ(r.recordSize(0), 3u);
+}
+
+TEST(PalmDatabaseReader, ARecordRunningPastTheEndIsRefusedBeforeItIsRead) {
+  // Record 0 runs on to record 1's offset, 60 KB past the end of a 108-byte
+  // file. A cursor walking it asks for it at every byte: no ask may read (or
+  // set aside) its claimed size.
+  struct CountingFile : CMemFile {
+    UINT largest = 0;
+    UINT Read(void* buffer, UINT count) override {
+      largest = std::max(largest, count);
+      return CMemFile::Read(buffer, count);
+    }
+  };
+  CountingFile f;
+  const Bytes image = Image({Range(0, 4), Range(10, 4)}, {96, 60000});
+  f.Write(image.data(), static_cast<UINT>(image.size()));
+  PalmDatabaseReader r;
+  ASSERT_TRUE(r.attach(&f));
+  f.largest = 0;
+  EXPECT_EQ(r.recordSize(0), 60000u - 96u) << "the size stays as the offsets give it";
+  EXPECT_EQ(r.loadRecord(0), nullptr);
+  for (PalmDatabaseCursor c = r.recordBegin(0); c < r.end(); ++c) EXPECT_EQ(*c, 0);
+  EXPECT_EQ(r.useCount(0), 0u);
+  EXPECT_EQ(f.largest, 0u) << "asked the file for a record it does not hold";
 }
 
 TEST(PalmDatabaseReader, UsesAreCountedAndCheckedByIndex) {

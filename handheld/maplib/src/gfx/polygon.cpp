@@ -96,6 +96,61 @@ inline Int32 EdgeXOn(Edge& e, Int32 y) {
   return static_cast<Int32>(e.xTop + e.q);
 }
 
+// An edge's crossings down the rows of a stretch in 32.32 fixed point: x is
+// the high half, so a row costs an add. The fraction is rounded up at the
+// start and in the step, so the walk never falls below the exact crossing
+// and gains less than one 2^-32 a row on it; while (rows + 1) * den <= 2^32
+// it stays below the next multiple of 1 / den, and the high half is EdgeX's
+// floor row for row.
+struct FixedWalk {
+  std::int64_t at = 0, step = 0;
+};
+
+// The walk from the edge's stepping state on its current row, for `rows`
+// rows after it; false where it would not be exact (the caller steps the
+// quotient and remainder instead).
+bool FixedWalkFrom(const Edge& e, std::int64_t rows, FixedWalk* w) {
+  constexpr std::int64_t kOne = std::int64_t{1} << 32;
+  if (!e.stepping || rows < 1 || e.den > kOne / (rows + 1)) return false;
+  // r < den <= 2^31: r * 2^32 + den - 1 fits 64 unsigned bits.
+  const std::uint64_t den = static_cast<std::uint64_t>(e.den);
+  auto up = [den](std::int64_t r) {
+    return static_cast<std::int64_t>(((static_cast<std::uint64_t>(r) << 32) + den - 1) / den);
+  };
+  // x and dq are within 32 bits of the edge's ends: times 2^32 they fit.
+  w->at = (std::int64_t{e.xTop} + e.q) * kOne + up(e.r);
+  w->step = e.dq * kOne + up(e.dr);
+  return true;
+}
+
+// Puts the edge's stepping state on row y, which a walk from its row has
+// reached at `at`: the quotient is the walk's x, the remainder what is left
+// of the numerator (no division).
+void LandWalk(Edge& e, Int32 y, std::int64_t at) {
+  const std::int64_t dx = std::int64_t{e.xBottom} - e.xTop, dy = std::int64_t{e.yBottom} - e.yTop;
+  const std::int64_t t = std::int64_t{y} - e.yTop;
+  e.q = (at >> 32) - e.xTop;
+  e.r = 2 * dx * t + dy - e.q * e.den;
+  e.row = y;
+}
+
+// Runs of `n` rows between two edges' walks, each walk stepped before its
+// row, clipped to columns left .. lastCol (a run clipped away keeps to <=
+// from, which fills nothing).
+void WalkRows(FixedWalk* d, FixedWalk* u, int left, int lastCol, int* from, int* to, std::size_t n) {
+  std::int64_t ad = d->at, au = u->at;
+  const std::int64_t sd = d->step, su = u->step;
+  for (std::size_t i = 0; i < n; ++i) {
+    ad += sd;
+    au += su;
+    const int a = static_cast<int>(ad >> 32), b = static_cast<int>(au >> 32);
+    from[i] = std::max(std::min(a, b), left);
+    to[i] = std::min(std::max(a, b), lastCol) + 1;
+  }
+  d->at = ad;
+  u->at = au;
+}
+
 // A filled run of one scan line, both ends included.
 struct Span {
   Int32 xStart, xEnd, y;
@@ -104,7 +159,7 @@ constexpr std::size_t kSpanBatch = 511;
 
 class SpanPainter {
  public:
-  SpanPainter(HDC dc, UInt8 colour, bool solid, const UInt8* pattern, const RectangleType& clip)
+  SpanPainter(HDC dc, UInt8 colour, bool solid, const UInt8* pattern, const RectangleType& clip, PenCache* cache)
       : dc_(dc), solid_(solid), clip_(clip) {
     std::copy(pattern, pattern + 8, pattern_);
     const COLORREF c = PaletteColor(colour);
@@ -112,7 +167,14 @@ class SpanPainter {
     // high fills with a brush of its colour, as long as the ROP2 code copies
     // (rectangles ignore it): the runs go to the surface as rectangles, a
     // batch in one call, and need no pen.
-    if (GetROP2(dc_) == R2_COPYPEN) brush_ = CreateSolidBrush(c);
+    if (GetROP2(dc_) == R2_COPYPEN) {
+      // The brush is only lent to the fills, so a kept one serves.
+      if (cache) brush_ = cache->FindSolidBrush(c);
+      if (!brush_) {
+        brush_ = CreateSolidBrush(c);
+        ownBrush_ = true;
+      }
+    }
     if (!brush_) {
       pen_ = CreatePen(PS_SOLID, 1, c);
       if (pen_) oldPen_ = SelectObject(dc_, pen_);
@@ -127,7 +189,7 @@ class SpanPainter {
     if (moved_) MoveToEx(dc_, lastX_, lastY_, nullptr);
     if (oldPen_) SelectObject(dc_, oldPen_);
     if (pen_) DeleteObject(pen_);
-    if (brush_) DeleteObject(brush_);
+    if (ownBrush_ && brush_) DeleteObject(brush_);
   }
   SpanPainter(const SpanPainter&) = delete;
   SpanPainter& operator=(const SpanPainter&) = delete;
@@ -156,6 +218,23 @@ class SpanPainter {
     rowFrom_[rowCount_] = static_cast<int>(std::max<std::int64_t>(xStart, clip_.left));
     rowTo_[rowCount_] = static_cast<int>(std::min<std::int64_t>(std::int64_t{xEnd} + 1, right_));
     ++rowCount_;
+  }
+
+  // AddRow for the `n` rows from y on, their runs between the two walks
+  // (WalkRows), a batch at a time.
+  void AddWalkedRows(Int32 y, std::int64_t n, FixedWalk* d, FixedWalk* u) {
+    std::int64_t row = y;
+    while (n > 0) {
+      if (rowCount_ == kSpanBatch || row != std::int64_t{rowTop_} + static_cast<std::int64_t>(rowCount_)) {
+        FlushRows();
+        rowTop_ = static_cast<Int32>(row);
+      }
+      const std::size_t k = static_cast<std::size_t>(std::min<std::int64_t>(n, kSpanBatch - rowCount_));
+      WalkRows(d, u, clip_.left, lastCol_, rowFrom_ + rowCount_, rowTo_ + rowCount_, k);
+      rowCount_ += k;
+      row += static_cast<std::int64_t>(k);
+      n -= static_cast<std::int64_t>(k);
+    }
   }
 
   void Flush() {
@@ -237,12 +316,14 @@ class SpanPainter {
   UInt8 pattern_[8];
   HPEN pen_ = nullptr;
   HBRUSH brush_ = nullptr;
+  bool ownBrush_ = false;  // made for this polygon alone, not the cache's
   HGDIOBJ oldPen_ = nullptr;
   Span spans_[kSpanBatch];
   std::size_t count_ = 0;
   RECT runs_[kSpanBatch];  // rectangles not yet filled
   std::size_t runCount_ = 0;
   const std::int64_t right_ = std::int64_t{clip_.left} + clip_.width;
+  const int lastCol_ = static_cast<int>(right_ - 1);  // 16-bit edges: within an int
   int rowFrom_[kSpanBatch], rowTo_[kSpanBatch];  // runs of rows rowTop_ on, not yet filled
   Int32 rowTop_ = 0;
   std::size_t rowCount_ = 0;
@@ -293,6 +374,14 @@ bool FillMonotone(std::vector<Edge>& edges, Int32 yMax, std::int64_t first, std:
     const std::int64_t stop = std::min({last, std::int64_t{yMax} - 1, std::int64_t{ed.yBottom} - 1,
                                         std::int64_t{eu.yBottom} - 1});
     if (stop <= yy) continue;
+    FixedWalk wd, wu;
+    if (FixedWalkFrom(ed, stop - yy, &wd) && FixedWalkFrom(eu, stop - yy, &wu)) {
+      painter->AddWalkedRows(static_cast<Int32>(yy + 1), stop - yy, &wd, &wu);
+      yy = stop;
+      LandWalk(ed, static_cast<Int32>(stop), wd.at);
+      LandWalk(eu, static_cast<Int32>(stop), wu.at);
+      continue;
+    }
     std::int64_t qd = ed.q, rd = ed.r, qu = eu.q, ru = eu.r;
     const std::int64_t dqd = ed.dq, drd = ed.dr, dend = ed.den, dqu = eu.dq, dru = eu.dr, denu = eu.den;
     const Int32 xd = ed.xTop, xu = eu.xTop;
@@ -386,7 +475,7 @@ void FillAny(std::vector<Edge>& edges, Int32 yMax, std::int64_t first, std::int6
 }  // namespace
 
 void PolygonFill(HDC dc, Int32 count, const devPoint* points, UInt8 foreground, Int8 solid, const UInt8* pattern,
-                 const RectangleType* clip) {
+                 const RectangleType* clip, PenCache* cache) {
   if (count < 3 || !points || !dc) return;
   RectangleType area;
   if (clip) {
@@ -429,7 +518,7 @@ void PolygonFill(HDC dc, Int32 count, const devPoint* points, UInt8 foreground, 
   }
 
   {
-    SpanPainter painter(dc, foreground, solid != 0, current, area);
+    SpanPainter painter(dc, foreground, solid != 0, current, area, cache);
     // Scan lines from the top vertex up to the bottom one, both included,
     // and only those inside the clip's rows. An edge covers the lines from
     // its upper end up to the one before its lower end, except on the
@@ -480,7 +569,8 @@ Int32 ClipSegment(const RectangleType& clip, devPoint* p1, devPoint* p2) {
 MAP_API void gfxPolygonDraw(Int32 count, const devPoint* points, UInt8 foreground, UInt8 /*background*/, Int8 solid,
                             const UInt8* pattern, const RectangleType* clip, GfxContext* gc) {
   MAP_LOCK();
-  maplib::gfx::PolygonFill(maplib::gfx::TargetDC(gc), count, points, foreground, solid, pattern, clip);
+  maplib::gfx::PolygonFill(maplib::gfx::TargetDC(gc), count, points, foreground, solid, pattern, clip,
+                           gc ? &gc->pens : nullptr);
 }
 
 MAP_API Int32 ClipSegmentToRect(const RectangleType* clip, devPoint* p1, devPoint* p2) {

@@ -10,7 +10,9 @@
 #include "proj/rotation.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
+
+#include <atomic>
 #endif
 
 namespace maplib::tiles {
@@ -27,13 +29,7 @@ UInt16 U16At(ByteReader r, std::size_t at, bool* ok) {
   return v;
 }
 
-// Offset-table entry i, when the entry itself lies inside the record.
-Feature TableEntry(TileRecord tile, std::size_t entry) {
-  ByteReader r = Reader(tile);
-  UInt16 offset = 0;
-  if (!r.Seek(kTileHeaderSize + 2 * entry) || !r.GetBE16(offset)) return {};
-  return TilePointer(tile, offset);
-}
+using detail::TableEntry;
 
 bool IsLabelKind(UInt8 kind) { return kind >= kKindLabelPoint && kind <= kKindLabelBadge; }
 
@@ -82,11 +78,6 @@ bool TileReadHeader(TileRecord tile, TileHeader* out) {
   return true;
 }
 
-Feature TilePointer(TileRecord tile, UInt16 offset) {
-  if (!tile.data || offset == 0 || (offset & 1) || offset >= tile.size) return {};
-  return Feature{tile.data + offset, tile.size - offset};
-}
-
 Feature TileGetFeature(TileRecord tile, UInt16 index) {
   TileHeader h;
   if (!TileReadHeader(tile, &h)) return {};
@@ -97,17 +88,6 @@ Feature TileGetLabel(TileRecord tile, UInt16 index) {
   TileHeader h;
   if (!TileReadHeader(tile, &h)) return {};
   return TileLabelAt(tile, h, index);
-}
-
-Feature TileFeatureAt(TileRecord tile, const TileHeader& h, UInt16 index) {
-  if (std::size_t{index} >= std::size_t{h.shapes} + h.labels) return {};
-  return TableEntry(tile, index);
-}
-
-Feature TileLabelAt(TileRecord tile, const TileHeader& h, UInt16 index) {
-  if (index >= h.labels) return {};
-  Feature f = TableEntry(tile, std::size_t{h.shapes} + index);
-  return f && IsLabelKind(f.kind()) ? f : Feature{};
 }
 
 Feature TileGetSearchable(TileRecord tile, UInt16 index) {
@@ -307,6 +287,51 @@ void TurnPlaced(P* out, UInt16 n, double s, double c, devPoint centre) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_add_epi32(turned, at));
   }
 }
+
+// Placed and turned four points at a time in 256-bit lanes, a point in two
+// double lanes, where the processor has AVX2: placing in doubles is exact
+// (b step is below 2^40, its 2^-16th and that floor too, and the origin's
+// offset from the centre and its sum with it are whole numbers below 2^33),
+// so each offset is the whole number TurnPlaced converts, and the turn is
+// its products and sums. No fused multiply-add: the target leaves FMA out,
+// so the compiler cannot contract them. Returns how many points it did: all
+// of them, or none for a shape of fewer than four, which the caller does.
+template <typename P>
+__attribute__((target("avx2"))) UInt16 PlaceTurnByFours(const UInt8* data, UInt16 n, P* out, UInt32 xstep,
+                                                        UInt32 ystep, devPoint origin, double s, double c,
+                                                        devPoint centre) {
+  const double kx = xstep / 65536.0, ky = ystep / 65536.0;
+  const double ox = double(origin.x) - centre.x, oy = double(origin.y) - centre.y;
+  const __m256d scale = _mm256_set_pd(ky, kx, ky, kx), base = _mm256_set_pd(oy, ox, oy, ox);
+  const __m256d byY = _mm256_set_pd(c, s, c, s), byX = _mm256_set_pd(-s, c, -s, c);
+  const __m128i at = _mm_set_epi32(centre.y, centre.x, centre.y, centre.x);
+  if (n < 4) return 0;
+  auto four = [&](UInt16 i) __attribute__((target("avx2"))) {
+    std::uint64_t eight;
+    std::memcpy(&eight, data + 2 * i, sizeof eight);
+    const __m128i b = _mm_cvtsi64_si128(static_cast<long long>(eight));
+    const __m128i units[2] = {_mm_cvtepu8_epi32(b), _mm_cvtepu8_epi32(_mm_srli_si128(b, 4))};
+    for (int k = 0; k < 2; ++k) {
+      const __m256d d = _mm256_add_pd(_mm256_floor_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(units[k]), scale)), base);
+      const __m256d dx = _mm256_movedup_pd(d), dy = _mm256_permute_pd(d, 0xF);
+      const __m128i turned = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(dy, byY), _mm256_mul_pd(dx, byX)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 2 * k), _mm_add_epi32(turned, at));
+    }
+  };
+  UInt16 i = 0;
+  for (; i + 4 <= n; i += 4) four(i);
+  // A shape of 4 m + r points (r of 1 to 3) ends with its last four points,
+  // r of them placed and turned twice, to the same values.
+  if (i < n) four(static_cast<UInt16>(n - 4));
+  return n;
+}
+
+std::atomic<bool> g_twoLaneTurns{false};
+
+bool FourPointTurns() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2 && !g_twoLaneTurns.load(std::memory_order_relaxed);
+}
 #endif
 
 template <typename P>
@@ -321,8 +346,14 @@ bool PointsInto(Feature f, UInt16* count, P* out, UInt16 capacity, UInt32 xstep,
       if (count) *count = 0;
       ShapeHeader h;
       if (!ShapeReadHeader(f, &h) || h.points > capacity) return false;
-      PlacePoints(f.data + 16, h.points, out, xstep, ystep, origin);
-      TurnPlaced(out, h.points, rotation->sine, rotation->cosine, rotation->center);
+      const UInt16 done = FourPointTurns() ? PlaceTurnByFours(f.data + 16, h.points, out, xstep, ystep, origin,
+                                                              rotation->sine, rotation->cosine, rotation->center)
+                                           : 0;
+      if (done < h.points) {
+        PlacePoints(f.data + 16 + 2 * done, static_cast<UInt16>(h.points - done), out + done, xstep, ystep, origin);
+        TurnPlaced(out + done, static_cast<UInt16>(h.points - done), rotation->sine, rotation->cosine,
+                   rotation->center);
+      }
       if (count) *count = h.points;
       return true;
     }
@@ -586,5 +617,17 @@ Int32 LineWidthForClass(Int8 mag, UInt32 code) {
   if (code >= 0x11072000u && code <= 0x110727FFu) return pick({{1, 1, 2, 4}});
   return 1;
 }
+
+namespace testing {
+
+void UseTwoLaneTurns(bool on) {
+#if defined(__SSE2__)
+  g_twoLaneTurns.store(on, std::memory_order_relaxed);
+#else
+  (void)on;
+#endif
+}
+
+}  // namespace testing
 
 }  // namespace maplib::tiles

@@ -121,7 +121,21 @@ struct PointRotation {
 bool TileReadHeader(TileRecord tile, TileHeader* out);
 // The feature at an offset from the record's start; none for no record,
 // offset 0, an odd offset or one at or beyond the end of the record.
-Feature TilePointer(TileRecord tile, UInt16 offset);
+// Inline, with the table look-ups below: a redraw's loops make them for
+// every feature and label of every tile in the view, twice for labels.
+inline Feature TilePointer(TileRecord tile, UInt16 offset) {
+  if (!tile.data || offset == 0 || (offset & 1) || offset >= tile.size) return {};
+  return Feature{tile.data + offset, tile.size - offset};
+}
+namespace detail {
+// Offset-table entry `entry` as a feature, when the entry itself lies
+// inside the record.
+inline Feature TableEntry(TileRecord tile, std::size_t entry) {
+  const std::size_t at = kTileHeaderSize + 2 * entry;
+  if (!tile.data || tile.size < 2 || at > tile.size - 2) return {};
+  return TilePointer(tile, static_cast<UInt16>((tile.data[at] << 8) | tile.data[at + 1]));
+}
+}  // namespace detail
 // Offset-table entry `index` as a feature, for index < A + B; none beyond,
 // for an odd or zero entry, or when the entry lies outside the record.
 Feature TileGetFeature(TileRecord tile, UInt16 index);
@@ -129,8 +143,15 @@ Feature TileGetFeature(TileRecord tile, UInt16 index);
 Feature TileGetLabel(TileRecord tile, UInt16 index);
 // TileGetFeature and TileGetLabel with the tile's header already read (by
 // TileReadHeader), for loops over every feature of a tile.
-Feature TileFeatureAt(TileRecord tile, const TileHeader& h, UInt16 index);
-Feature TileLabelAt(TileRecord tile, const TileHeader& h, UInt16 index);
+inline Feature TileFeatureAt(TileRecord tile, const TileHeader& h, UInt16 index) {
+  if (std::size_t{index} >= std::size_t{h.shapes} + h.labels) return {};
+  return detail::TableEntry(tile, index);
+}
+inline Feature TileLabelAt(TileRecord tile, const TileHeader& h, UInt16 index) {
+  if (index >= h.labels) return {};
+  const Feature f = detail::TableEntry(tile, std::size_t{h.shapes} + index);
+  return f && f.kind() >= kKindLabelPoint && f.kind() <= kKindLabelBadge ? f : Feature{};
+}
 // The searchable label feature at entry A + B + index, for index < C, of
 // kind 128-131.
 Feature TileGetSearchable(TileRecord tile, UInt16 index);
@@ -217,5 +238,13 @@ bool ShapePointsGet(Feature shape, UInt16* count, geoPoint* out, UInt16 capacity
 
 // The pixel width of a road line of that class at the magnification.
 Int32 LineWidthForClass(Int8 mag, UInt32 classCode);
+
+// --- Tests only ------------------------------------------------------------------
+
+namespace testing {
+// On, turned points are turned a point at a time in two double lanes even
+// where the processor could place and turn four at once.
+void UseTwoLaneTurns(bool on);
+}  // namespace testing
 
 }  // namespace maplib::tiles

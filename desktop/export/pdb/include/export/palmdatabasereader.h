@@ -13,7 +13,9 @@
 //
 // Damaged files never lead outside a buffer: a file too short for its header
 // and record list is not attached; a record whose offset lies past the end
-// of the file or above the next record's has size 0 and does not load; a
+// of the file or above the next record's has size 0 and does not load; one
+// that runs on past the end of the file (to a following offset there) keeps
+// that size but does not load either, and nothing is set aside for it; a
 // cursor outside every record, or on a record that cannot be loaded, reads 0.
 // Record sizes are 16-bit: a record of more than 65535 bytes is seen with
 // its size cut to the low 16 bits.
