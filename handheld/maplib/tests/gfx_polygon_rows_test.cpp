@@ -119,9 +119,10 @@ class PolygonRows : public ::testing::Test {
                              (++fills_ % 2) ? &cache_ : nullptr);
     const Model want = Rasterize(pts, clip);
     int wrong = 0, firstX = -1, firstY = -1;
+    GdiFlush();
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
-        const bool lit = (canvas_.At(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        const bool lit = (canvas_.bits[y * kWidth + x] & 0xFFFFFF) != 0xFFFFFF;
         if (lit == (want.lit[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)] != 0)) continue;
         if (wrong++ == 0) firstX = x, firstY = y;
       }
@@ -234,6 +235,23 @@ TEST_F(PolygonRows, LongAndFarEdgesMatchTheModel) {
     Check({{static_cast<Int32>(unit(rng) * kWidth), -far}, {kWidth + far / 3, static_cast<Int32>(unit(rng) * kHeight)},
            {static_cast<Int32>(unit(rng) * kWidth), kHeight + 5}, {-3, static_cast<Int32>(unit(rng) * kHeight)}},
           kWhole);
+  }
+}
+
+// Slivers: two edges from one corner, their far ends a pixel apart, so that
+// on most rows their crossings round to the same pixel or to neighbours, in
+// either order; walked both ways round.
+TEST_F(PolygonRows, SliversMatchTheModel) {
+  for (Int32 dx = -60; dx <= 60; dx += 3) {
+    for (Int32 dy = 12; dy <= 46; dy += 2) {
+      for (const Int32 side : {-1, 1}) {
+        std::vector<devPoint> pts{{2 + (dx < 0 ? 60 : 0), 0}, {2 + (dx < 0 ? 60 : 0) + dx + side, dy + 1},
+                                  {2 + (dx < 0 ? 60 : 0) + dx, dy}};
+        Check(pts, kWhole);
+        std::reverse(pts.begin(), pts.end());
+        Check(pts, kWhole);
+      }
+    }
   }
 }
 

@@ -211,8 +211,8 @@ TEST(TileDecode, TurnedPointsAreRotatePointsOwn) {
   std::uniform_int_distribution<int> angle(0, 3599), near(-4000, 4000);
   std::uniform_int_distribution<UInt32> step(0x100, 0x400000), wide(0x1000000, 0x4000000);
   struct TwoLanes {
-    explicit TwoLanes(bool on) { maplib::tiles::testing::UseTwoLaneTurns(on); }
-    ~TwoLanes() { maplib::tiles::testing::UseTwoLaneTurns(false); }
+    explicit TwoLanes(bool on) { maplib::tiles::for_tests::UseTwoLaneTurns(on); }
+    ~TwoLanes() { maplib::tiles::for_tests::UseTwoLaneTurns(false); }
   };
   for (int n = 0; n < 4000; ++n) {
     const TwoLanes lanes(n % 2 == 1);

@@ -124,7 +124,18 @@ inline bool TurnedBoxMayShow(const TurnedReach& r, const UInt8* box) {
 bool FeatureIsShown(UInt16 flags, tiles::TileRecord tile, tiles::Feature feature, Int8 mag);
 bool FeatureInWindow(tiles::TileRecord tile, tiles::Feature feature, const TileWindow& w);
 // Class code at bytes 6-9 (shapes) or 4-7 (labels); 0xFFFFFFFF otherwise.
-UInt32 FeatureClassCode(tiles::Feature feature);
+// Inline: the rules of what is shown ask it of most features a draw looks at.
+inline UInt32 FeatureClassCode(tiles::Feature f) {
+  if (!f) return 0xFFFFFFFF;
+  const UInt8 kind = f.kind();
+  // Kinds 3, 4, 10, 11, 12 and 65 carry it at 6, labels (128-131) at 4.
+  constexpr UInt32 kShapeKinds = (1u << 3) | (1u << 4) | (1u << 10) | (1u << 11) | (1u << 12);
+  if ((kind < 32 && ((kShapeKinds >> kind) & 1)) || kind == 65) {
+    return f.size >= 10 ? platform::GetBE32(f.data + 6) : 0xFFFFFFFF;
+  }
+  if (kind >= 128 && kind <= 131) return f.size >= 8 ? platform::GetBE32(f.data + 4) : 0xFFFFFFFF;
+  return 0xFFFFFFFF;
+}
 // The lowest magnification of a point label's dot and of its symbol.
 Int8 LabelDotLevel(tiles::Feature label);
 Int8 LabelSymbolLevel(tiles::Feature label);
@@ -151,8 +162,12 @@ void TileDrawShapes(MapViewRecord* map, const PassView& pass, tiles::TileRecord 
 void TileDrawLabels(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile, UInt8* abort);
 
 // Polls the view's abort callback when more than 10 ticks have passed since
-// the last poll (of any view).
-void MapPollAbort(MapViewRecord* map, UInt8* abort);
+// the last poll (of any view). Called for every feature: without a callback
+// there is no clock to read, which the inline part tells.
+void MapPollAbortNow(MapViewRecord* map, UInt8* abort);
+inline void MapPollAbort(MapViewRecord* map, UInt8* abort) {
+  if (map->abortCallback) MapPollAbortNow(map, abort);
+}
 // Forgets the last poll's tick count (tests).
 void ResetPollClock();
 

@@ -11,9 +11,6 @@
 namespace maplib::draw {
 namespace {
 
-UInt32 BE32(const UInt8* p) {
-  return (UInt32(p[0]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | UInt32(p[3]);
-}
 UInt16 BE16(const UInt8* p) { return static_cast<UInt16>((p[0] << 8) | p[1]); }
 
 bool InRange(UInt32 code, UInt32 lo, UInt32 hi) { return code >= lo && code <= hi; }
@@ -222,16 +219,6 @@ bool TurnedCornersMayShow(const TurnedReach& r, const UInt8* box) {
   const double x0 = at(r.originX, r.xstep, box[0]) - r.cx, x1 = at(r.originX, r.xstep, box[2]) - r.cx;
   const double y0 = at(r.originY, r.ystep, box[1]) - r.cy, y1 = at(r.originY, r.ystep, box[3]) - r.cy;
   return proj::TurnedBoxMayMeet(x0, y0, x1, y1, r.sine, r.cosine, r.left, r.top, r.right, r.bottom);
-}
-
-UInt32 FeatureClassCode(tiles::Feature f) {
-  if (!f) return 0xFFFFFFFF;
-  const UInt8 kind = f.kind();
-  if (kind == 3 || kind == 4 || kind == 10 || kind == 11 || kind == 12 || kind == 65) {
-    return f.size >= 10 ? BE32(f.data + 6) : 0xFFFFFFFF;
-  }
-  if (kind >= 128 && kind <= 131) return f.size >= 8 ? BE32(f.data + 4) : 0xFFFFFFFF;
-  return 0xFFFFFFFF;
 }
 
 namespace {

@@ -20,17 +20,19 @@ namespace {
 
 __extension__ using Wide = __int128;
 
-// One non-horizontal edge from its upper end (yTop) to its lower end.
+// One non-horizontal edge from its upper end (yTop) to its lower end. Left
+// unset when made (a polygon's edges are a few on the stack): the filler
+// sets the ends, the way and `stepping`, and the rest as it steps.
 struct Edge {
-  Int32 xTop = 0, yTop = 0;
-  Int32 xBottom = 0, yBottom = 0;
-  bool downward = false;  // the polygon walks it from top to bottom
-  Int32 x = 0;            // on the current scan line
+  Int32 xTop, yTop;
+  Int32 xBottom, yBottom;
+  bool downward;  // the polygon walks it from top to bottom
+  Int32 x;        // on the current scan line
   // EdgeX's quotient q and remainder r (0 <= r < den) on scan line `row`,
   // and what one line down adds to them: kept while the 64-bit form holds.
-  bool stepping = false;
-  Int32 row = 0;
-  std::int64_t q = 0, r = 0, den = 1, dq = 0, dr = 0;
+  bool stepping;
+  Int32 row;
+  std::int64_t q, r, den, dq, dr;
 };
 
 // x of the edge on scan line y (yTop <= y <= yBottom): the nearest pixel to
@@ -136,19 +138,47 @@ void LandWalk(Edge& e, Int32 y, std::int64_t at) {
 
 // Runs of `n` rows between two edges' walks, each walk stepped before its
 // row, clipped to columns left .. lastCol (a run clipped away keeps to <=
-// from, which fills nothing).
-void WalkRows(FixedWalk* d, FixedWalk* u, int left, int lastCol, int* from, int* to, std::size_t n) {
+// from, which fills nothing). kOrdered: the first walk is on the left of
+// the second on every row; kClip: some run may pass the clip's columns.
+template <bool kOrdered, bool kClip>
+void WalkRowsAs(FixedWalk* d, FixedWalk* u, int left, int lastCol, int* from, int* to, std::size_t n) {
   std::int64_t ad = d->at, au = u->at;
   const std::int64_t sd = d->step, su = u->step;
   for (std::size_t i = 0; i < n; ++i) {
     ad += sd;
     au += su;
     const int a = static_cast<int>(ad >> 32), b = static_cast<int>(au >> 32);
-    from[i] = std::max(std::min(a, b), left);
-    to[i] = std::min(std::max(a, b), lastCol) + 1;
+    const int lo = kOrdered ? a : std::min(a, b), hi = kOrdered ? b : std::max(a, b);
+    from[i] = kClip ? std::max(lo, left) : lo;
+    to[i] = (kClip ? std::min(hi, lastCol) : hi) + 1;
   }
   d->at = ad;
   u->at = au;
+}
+
+// WalkRowsAs, its case chosen from the walks' first and last rows. Each
+// walk's x goes one way only (the rounding of a line), so two runs inside
+// the clip's columns mean every run between is. Two crossings whose pixels
+// are apart lie apart the same way (a pixel is its crossing rounded), and
+// two lines apart the same way at both ends do not cross between: the
+// left one then keeps to the left (rounding keeps the order). Kept out of
+// line: inlined into the filler, its loops ran short of registers.
+[[gnu::noinline]] void WalkRows(FixedWalk* d, FixedWalk* u, int left, int lastCol, int* from, int* to, std::size_t n) {
+  // n steps of a walk move x by less than 2^31: no overflow.
+  const std::int64_t steps = static_cast<std::int64_t>(n);
+  const int d0 = static_cast<int>((d->at + d->step) >> 32), dn = static_cast<int>((d->at + steps * d->step) >> 32);
+  const int u0 = static_cast<int>((u->at + u->step) >> 32), un = static_cast<int>((u->at + steps * u->step) >> 32);
+  const bool inside = std::min({d0, dn, u0, un}) >= left && std::max({d0, dn, u0, un}) <= lastCol;
+  if (d0 < u0 && dn < un) {
+    inside ? WalkRowsAs<true, false>(d, u, left, lastCol, from, to, n)
+           : WalkRowsAs<true, true>(d, u, left, lastCol, from, to, n);
+  } else if (u0 < d0 && un < dn) {
+    inside ? WalkRowsAs<true, false>(u, d, left, lastCol, from, to, n)
+           : WalkRowsAs<true, true>(u, d, left, lastCol, from, to, n);
+  } else {
+    inside ? WalkRowsAs<false, false>(d, u, left, lastCol, from, to, n)
+           : WalkRowsAs<false, true>(d, u, left, lastCol, from, to, n);
+  }
 }
 
 // A filled run of one scan line, both ends included.
@@ -338,8 +368,8 @@ class SpanPainter {
 // the line's only one: from the smaller x to the larger, whichever edge it
 // is (the winding walk's span between its two edges). The edges are walked
 // down each of the two chains. False, and nothing painted, for any other.
-bool FillMonotone(std::vector<Edge>& edges, Int32 yMax, std::int64_t first, std::int64_t last, SpanPainter* painter) {
-  const std::size_t n = edges.size();
+bool FillMonotone(Edge* edges, std::size_t n, Int32 yMax, std::int64_t first, std::int64_t last,
+                  SpanPainter* painter) {
   std::size_t turns = 0, down = n;  // down: where the way down starts
   for (std::size_t i = 0; i < n; ++i) {
     const Edge& before = edges[(i + n - 1) % n];
@@ -412,30 +442,30 @@ bool FillMonotone(std::vector<Edge>& edges, Int32 yMax, std::int64_t first, std:
 
 // Any polygon: the edges that cover each line, taken by x, and the runs
 // where the non-zero winding count leaves 0 and comes back.
-void FillAny(std::vector<Edge>& edges, Int32 yMax, std::int64_t first, std::int64_t last, SpanPainter* painter) {
+void FillAny(Edge* edges, std::size_t n, Int32 yMax, std::int64_t first, std::int64_t last, SpanPainter* painter) {
   // The edges by their upper ends, and those that cover the current line
   // in the order the winding walk takes them: by x, and edges on the same
   // x in their order around the polygon (as a stable sort of the edges by
   // x), which decides where runs that touch begin and end.
   std::vector<Edge*> byTop, active;
   try {
-    byTop.reserve(edges.size());
-    active.reserve(edges.size());
+    byTop.reserve(n);
+    active.reserve(n);
   } catch (const std::bad_alloc&) {
-    edges.clear();
+    return;  // nothing drawn when memory is short
   }
-  for (Edge& e : edges) byTop.push_back(&e);
+  for (std::size_t i = 0; i < n; ++i) byTop.push_back(&edges[i]);
   std::sort(byTop.begin(), byTop.end(),
             [](const Edge* a, const Edge* b) { return a->yTop < b->yTop || (a->yTop == b->yTop && a < b); });
   auto before = [](const Edge* a, const Edge* b) { return a->x < b->x || (a->x == b->x && a < b); };
   std::size_t next = 0;
-  for (std::int64_t yy = first; yy <= last && !edges.empty(); ++yy) {
+  for (std::int64_t yy = first; yy <= last && n > 0; ++yy) {
     const Int32 y = static_cast<Int32>(yy);
     if (y == yMax) {
       // The last line: the edges that end on it.
       active.clear();
-      for (Edge& e : edges) {
-        if (e.yTop < y && e.yBottom == y) active.push_back(&e);
+      for (std::size_t i = 0; i < n; ++i) {
+        if (edges[i].yTop < y && edges[i].yBottom == y) active.push_back(&edges[i]);
       }
     } else {
       std::size_t kept = 0;
@@ -483,20 +513,34 @@ void PolygonFill(HDC dc, Int32 count, const devPoint* points, UInt8 foreground, 
   } else {
     display::DisplayExtent(&area);
   }
+  // A patterned fill takes the pattern through the display's, as it always
+  // has (and puts the display's back); a solid one needs none.
   static constexpr UInt8 kSolid[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   UInt8 saved[8];
-  display::PatternGet(saved);
-  display::PatternSet(pattern ? pattern : kSolid);
   UInt8 current[8];
-  display::PatternGet(current);
-
-  std::vector<Edge> edges;
-  try {
-    edges.reserve(static_cast<std::size_t>(count));
-  } catch (const std::bad_alloc&) {
-    display::PatternSet(saved);
-    return;
+  std::copy(kSolid, kSolid + 8, current);
+  const bool patterned = solid == 0;
+  if (patterned) {
+    display::PatternGet(saved);
+    display::PatternSet(pattern ? pattern : kSolid);
+    display::PatternGet(current);
   }
+
+  // The edges of the few corners most polygons have stay on the stack.
+  constexpr std::size_t kLocalEdges = 8;
+  Edge local[kLocalEdges];
+  std::vector<Edge> many;
+  Edge* edges = local;
+  if (static_cast<std::size_t>(count) > kLocalEdges) {
+    try {
+      many.resize(static_cast<std::size_t>(count));
+    } catch (const std::bad_alloc&) {
+      if (patterned) display::PatternSet(saved);
+      return;
+    }
+    edges = many.data();
+  }
+  std::size_t n = 0;
   Int32 yMin = points[0].y, yMax = points[0].y;
   const devPoint* prev = &points[count - 1];
   for (Int32 i = 0; i < count; ++i) {
@@ -504,7 +548,8 @@ void PolygonFill(HDC dc, Int32 count, const devPoint* points, UInt8 foreground, 
     yMin = std::min(yMin, cur->y);
     yMax = std::max(yMax, cur->y);
     if (prev->y != cur->y) {
-      Edge e;
+      Edge& e = edges[n++];
+      e.stepping = false;
       e.downward = prev->y < cur->y;
       const devPoint* top = e.downward ? prev : cur;
       const devPoint* bottom = e.downward ? cur : prev;
@@ -512,7 +557,6 @@ void PolygonFill(HDC dc, Int32 count, const devPoint* points, UInt8 foreground, 
       e.yTop = top->y;
       e.xBottom = bottom->x;
       e.yBottom = bottom->y;
-      edges.push_back(e);
     }
     prev = cur;
   }
@@ -526,9 +570,9 @@ void PolygonFill(HDC dc, Int32 count, const devPoint* points, UInt8 foreground, 
     const std::int64_t clipTop = area.top, clipBottom = std::int64_t{area.top} + area.height;
     const std::int64_t first = std::max<std::int64_t>(yMin, clipTop);
     const std::int64_t last = std::min<std::int64_t>(yMax, clipBottom);
-    if (!FillMonotone(edges, yMax, first, last, &painter)) FillAny(edges, yMax, first, last, &painter);
+    if (!FillMonotone(edges, n, yMax, first, last, &painter)) FillAny(edges, n, yMax, first, last, &painter);
   }
-  display::PatternSet(saved);
+  if (patterned) display::PatternSet(saved);
 }
 
 Int32 ClipSegment(const RectangleType& clip, devPoint* p1, devPoint* p2) {

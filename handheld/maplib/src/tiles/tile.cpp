@@ -23,12 +23,6 @@ using platform::ByteReader;
 ByteReader Reader(TileRecord t) { return ByteReader(t.data, t.data ? t.size : 0); }
 ByteReader Reader(Feature f) { return ByteReader(f.data, f.data ? f.size : 0); }
 
-UInt16 U16At(ByteReader r, std::size_t at, bool* ok) {
-  UInt16 v = 0;
-  *ok = r.Seek(at) && r.GetBE16(v);
-  return v;
-}
-
 using detail::TableEntry;
 
 bool IsLabelKind(UInt8 kind) { return kind >= kKindLabelPoint && kind <= kKindLabelBadge; }
@@ -130,55 +124,6 @@ UInt16 TileGroupOfOffset(TileRecord tile, UInt16 offset, bool labels) {
 }
 
 // --- Features ----------------------------------------------------------------
-
-bool FeatureIsLabel(Feature f) { return f && f.kind() >= kKindLabelPoint; }
-
-bool ShapeReadHeader(Feature f, ShapeHeader* out) {
-  // Kind 65 has no shape header: its link, count and full-resolution points
-  // follow the kind at once (ShapeGetLink, ShapePointsGet).
-  if (!out || !f || FeatureIsLabel(f) || f.kind() == kKindLink65) return false;
-  // Read in place: every draw reads the header of each feature it looks at.
-  if (f.size < 16) return false;
-  const UInt8* d = f.data;
-  ShapeHeader h;
-  h.kind = d[0];
-  h.colour1 = d[1];
-  h.colour2 = d[2];
-  h.flags = d[3];
-  h.label = platform::GetBE16(d + 4);
-  h.classCode = platform::GetBE32(d + 6);
-  std::memcpy(h.box, d + 10, 4);
-  h.points = platform::GetBE16(d + 14);
-  if (f.size - 16 < 2 * std::size_t{h.points}) return false;
-  *out = h;
-  return true;
-}
-
-bool LabelReadHeader(Feature f, LabelHeader* out) {
-  if (!out || !FeatureIsLabel(f)) return false;
-  if (f.size < 12) return false;
-  const UInt8* d = f.data;
-  LabelHeader h;
-  h.kind = d[0];
-  h.badge = d[3];
-  h.classCode = platform::GetBE32(d + 4);
-  h.levelClass = static_cast<UInt8>(d[8] >> 6);
-  h.refs = static_cast<UInt8>(d[8] & 0x1F);
-  h.parts = d[9];
-  h.x = d[10];
-  h.y = d[11];
-  if (f.size - 12 < 2 * std::size_t{h.refs}) return false;
-  *out = h;
-  return true;
-}
-
-UInt16 LabelGetShapeRef(Feature label, UInt8 index) {
-  LabelHeader h;
-  if (!LabelReadHeader(label, &h) || index >= h.refs) return 0;
-  bool ok = false;
-  const UInt16 v = U16At(Reader(label), 12 + 2 * std::size_t{index}, &ok);
-  return ok ? v : 0;
-}
 
 UInt16 FeaturePointCount(Feature f) {
   if (FeatureIsLabel(f)) {
@@ -618,7 +563,7 @@ Int32 LineWidthForClass(Int8 mag, UInt32 code) {
   return 1;
 }
 
-namespace testing {
+namespace for_tests {
 
 void UseTwoLaneTurns(bool on) {
 #if defined(__SSE2__)
@@ -628,6 +573,6 @@ void UseTwoLaneTurns(bool on) {
 #endif
 }
 
-}  // namespace testing
+}  // namespace for_tests
 
 }  // namespace maplib::tiles
