@@ -188,14 +188,16 @@ TEST(TileDecode, PointsOnTheSearchPathUseStepAndShiftIn64Bits) {
 
 // Placing and turning gives RotatePoints' points exactly, at any angle,
 // centre, origin and step, into device points and into the GDI's points:
-// short shapes and long ones (placed eight points at a time, then turned).
+// short shapes and long ones (placed eight points at a time, then turned),
+// the four-point lanes (every length round a multiple of four) and the
+// two-lane turns alike.
 TEST(TileDecode, TurnedPointsAreRotatePointsOwn) {
   StreetTile s;
   std::mt19937 rng(36);
   std::uniform_int_distribution<int> unit(0, 255);
   mapbuilder::Tile t = mapbuilder::Tile::Spanning(kBox);
   std::vector<int> ids;
-  for (int n : {9, 37}) {
+  for (int n : {4, 5, 6, 7, 8, 9, 37}) {
     std::vector<mapbuilder::Pt> pts;
     for (int i = 0; i < n; ++i) pts.push_back({static_cast<std::uint8_t>(unit(rng)), static_cast<std::uint8_t>(unit(rng))});
     ids.push_back(t.AddShape({.kind = 3, .classCode = 0x11040000, .points = pts}));
@@ -208,19 +210,27 @@ TEST(TileDecode, TurnedPointsAreRotatePointsOwn) {
 
   std::uniform_int_distribution<int> angle(0, 3599), near(-4000, 4000);
   std::uniform_int_distribution<UInt32> step(0x100, 0x400000), wide(0x1000000, 0x4000000);
-  for (int n = 0; n < 2000; ++n) {
+  struct TwoLanes {
+    explicit TwoLanes(bool on) { maplib::tiles::for_tests::UseTwoLaneTurns(on); }
+    ~TwoLanes() { maplib::tiles::for_tests::UseTwoLaneTurns(false); }
+  };
+  for (int n = 0; n < 4000; ++n) {
+    const TwoLanes lanes(n % 2 == 1);
     const double a = angle(rng) * 3.14159265358979 / 1800;
     const PointRotation turn{std::sin(a), std::cos(a), {near(rng), near(rng)}};
     // Steps below 2^24 and beyond (placed one point at a time).
-    const UInt32 xstep = n % 4 == 3 ? wide(rng) : step(rng), ystep = n % 4 == 3 ? wide(rng) : step(rng);
+    const bool beyond = n % 8 >= 6;
+    const UInt32 xstep = beyond ? wide(rng) : step(rng), ystep = beyond ? wide(rng) : step(rng);
     const devPoint origin{near(rng) * 64, near(rng) * 64};
     for (const Feature f : features) {
-      devPoint got[40], want[40];
-      POINT gdi[40];
+      devPoint want[40];
       UInt16 n1 = 0, n2 = 0, n3 = 0;
-      ASSERT_TRUE(FeatureGetPoints(f, &n1, got, 40, xstep, ystep, origin, &turn));
-      ASSERT_TRUE(FeatureGetPoints(f, &n3, gdi, 40, xstep, ystep, origin, &turn));
       ASSERT_TRUE(FeatureGetPoints(f, &n2, want, 40, xstep, ystep, origin, nullptr));
+      // Arrays of exactly the shape's points: a store past them is a fault.
+      std::vector<devPoint> got(n2);
+      std::vector<POINT> gdi(n2);
+      ASSERT_TRUE(FeatureGetPoints(f, &n1, got.data(), n2, xstep, ystep, origin, &turn));
+      ASSERT_TRUE(FeatureGetPoints(f, &n3, gdi.data(), n2, xstep, ystep, origin, &turn));
       ASSERT_EQ(n1, n2);
       ASSERT_EQ(n3, n2);
       RotatePoints(want, n2, turn.sine, turn.cosine, &turn.center, 0);
@@ -231,7 +241,7 @@ TEST(TileDecode, TurnedPointsAreRotatePointsOwn) {
         ASSERT_EQ(gdi[i].y, want[i].y) << "case " << n << " point " << i;
       }
       if (n2 > 0) {
-        EXPECT_FALSE(FeatureGetPoints(f, &n1, gdi, static_cast<UInt16>(n2 - 1), xstep, ystep, origin, &turn));
+        EXPECT_FALSE(FeatureGetPoints(f, &n1, gdi.data(), static_cast<UInt16>(n2 - 1), xstep, ystep, origin, &turn));
       }
     }
   }

@@ -481,6 +481,104 @@ __attribute__((target("avx2"))) const POINT* StretchEndByFours(const POINT* p, c
 
 bool gScalarStretches = false;  // tests: the stretches one point at a time
 bool gFourRowFills = false;     // tests: a wide chain's rows four at a time
+#if defined(QARN_GDI_STRETCH_AVX2)
+// Slanted steps folded into target rows (WideChain::Slants): where the
+// processor has AVX2, unless a test asks for the walk rows' runs. Set when
+// the library is loaded, so that a polyline pays one load for it.
+bool gSlants = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#else
+bool gSlants = false;
+#endif
+
+#if defined(QARN_GDI_STRETCH_AVX2)
+// The stamps of a short slanted walk as spans of the target rows they reach,
+// for a chain that folds them in as it goes (WideChain::Slants): eight lanes,
+// lane 0 the first target row that the walk's first row reaches, counted the
+// way the walk's rows go. Walk pixel (x, y) from the first point (y counted
+// the rows' way) reaches lane y + r with dot row r going down and lane
+// y + (W - 1 - r) with it going up (the dot's rows read upward). Lanes no
+// stamp reaches hold an empty span, far out on both sides.
+//
+// Lane 7 is never reached: the chain's window slides on by moving every lane
+// down (vpermd), and lane 7, copied into the lanes that come in, must be
+// empty. So the walks kept are those whose rows and dot fit in seven lanes:
+// up to 5 steps for widths 2 and 3, 4 for width 4, 3 for width 5.
+constexpr int SlantSteps(int width) { return width <= 3 ? 5 : width == 4 ? 4 : 3; }
+constexpr int kSlantFar = 1 << 29;  // an empty span's ends, beyond any coordinate plus a dot
+struct alignas(32) SlantFold {
+  int lo[8], hi[8];
+};
+template <int W>
+struct SlantTable {
+  static constexpr int kSteps = SlantSteps(W), kSide = 2 * kSteps + 1;
+  // By the way rows go (down, up), then 1 + (dy + kSteps) * kSide + dx + kSteps
+  // (entry 0 is left empty, so that a code of 0 can say "not folded").
+  SlantFold fold[2][1 + kSide * kSide];
+  // By the way rows go, then (dy + 8) * 16 + dx + 8: 0 for a step the chain
+  // does not fold (along a row or a column, against its way, or longer than
+  // kSteps), else its fold entry plus 256 times the rows from its first walk
+  // row to its last.
+  std::uint16_t code[2][256];
+  int misses = 0;  // stamps beyond lane 6 (none, checked when compiling)
+};
+template <int W>
+constexpr SlantTable<W> MakeSlantTable() {
+  SlantTable<W> t{};
+  constexpr DotRows dot = kDots[W];
+  constexpr int n = SlantTable<W>::kSteps, side = SlantTable<W>::kSide;
+  for (int up = 0; up < 2; ++up) {
+    for (int i = 0; i < 8; ++i) {
+      t.fold[up][0].lo[i] = kSlantFar;
+      t.fold[up][0].hi[i] = -kSlantFar;
+    }
+    for (int dy = -n; dy <= n; ++dy) {
+      for (int dx = -n; dx <= n; ++dx) {
+        const int k = 1 + (dy + n) * side + dx + n;
+        SlantFold& e = t.fold[up][k];
+        for (int i = 0; i < 8; ++i) {
+          e.lo[i] = kSlantFar;
+          e.hi[i] = -kSlantFar;
+        }
+        if (up ? dy > 0 : dy < 0) continue;  // its rows go the other way: never folded so
+        const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+        const int sx = dx < 0 ? -1 : 1;
+        const bool xMajor = adx >= ady;
+        const int aMaj = xMajor ? adx : ady, aMin = xMajor ? ady : adx;
+        int last = 0;
+        for (int i = 0; i < std::max(aMaj, 1); ++i) {
+          const int m = aMaj == 0 ? 0 : (2 * i * aMin + aMaj) / (2 * aMaj);
+          const int x = sx * (xMajor ? i : m), y = xMajor ? m : i;  // y: rows on, the walk's way
+          for (int r = 0; r < W; ++r) {
+            const int lane = up ? y + (W - 1 - r) : y + r;
+            if (lane < 0 || lane > 6) {
+              ++t.misses;
+              continue;
+            }
+            e.lo[lane] = std::min(e.lo[lane], x + dot.lo[r]);
+            e.hi[lane] = std::max(e.hi[lane], x + dot.hi[r]);
+          }
+          last = y;
+        }
+        if ((dx == 0) == (dy == 0)) t.code[up][(dy + 8) * 16 + dx + 8] = static_cast<std::uint16_t>(k + 256 * last);
+      }
+    }
+  }
+  return t;
+}
+template <int W>
+constexpr SlantTable<W> kSlantTables = MakeSlantTable<W>();
+static_assert(kSlantTables<2>.misses == 0 && kSlantTables<3>.misses == 0 && kSlantTables<4>.misses == 0 &&
+              kSlantTables<5>.misses == 0);
+static_assert(SlantSteps(2) <= 7 && 1 + SlantTable<2>::kSide * SlantTable<2>::kSide < 256,
+              "codes take steps of up to 7 and hold the entry in a byte");
+// The window slid on by s lanes: lane i takes lane i + s, lanes past the end lane 7.
+alignas(32) constexpr int kLaneShift[8][8] = {
+    {0, 1, 2, 3, 4, 5, 6, 7}, {1, 2, 3, 4, 5, 6, 7, 7}, {2, 3, 4, 5, 6, 7, 7, 7}, {3, 4, 5, 6, 7, 7, 7, 7},
+    {4, 5, 6, 7, 7, 7, 7, 7}, {5, 6, 7, 7, 7, 7, 7, 7}, {6, 7, 7, 7, 7, 7, 7, 7}, {7, 7, 7, 7, 7, 7, 7, 7}};
+#endif
 
 template <int Axis, bool Up>
 const POINT* StretchEnd(const POINT* p, const POINT* end, int bound) {
@@ -784,6 +882,7 @@ class WideChain {
     const unsigned left = static_cast<unsigned>(left_), top = static_cast<unsigned>(top_);
     const unsigned spanX = spanX_, spanY = spanY_;
     const int right = right_, bottom = bottom_;
+    const bool slants = gSlants;
     int x0 = p[-1].x, y0 = p[-1].y;
     for (; p != end; ++p) {
       int x1 = p->x, y1 = p->y;
@@ -800,7 +899,22 @@ class WideChain {
           y1 = p->y;
         }
       }
-      Light(o, x0, y0, x1, y1);
+      if (!Light(o, x0, y0, x1, y1, slants)) {
+        // A slanted step of more than one pixel (a street of a turned view):
+        // it and the slanted steps after it are folded into target rows as
+        // they come (Slants), until a step along a row or a column or a
+        // point beyond the grown view, which this loop takes on from.
+#if defined(QARN_GDI_STRETCH_AVX2)
+        Keep(o);
+        p = SlantsFor(p, end);
+        o = Opened();
+        if (p == end) break;
+        x0 = p[-1].x;
+        y0 = p[-1].y;
+        --p;
+        continue;
+#endif
+      }
       x0 = x1;
       y0 = y1;
     }
@@ -809,11 +923,14 @@ class WideChain {
   }
 
   // The runs of the segment from (x0, y0) to (x1, y1), inside the grown view,
-  // added to the chain (see Inside).
-  __attribute__((always_inline)) void Light(Open& o, int x0, int y0, int x1, int y1) {
+  // added to the chain (see Inside). With `slants`, a slanted segment of
+  // more than one step is left for Slants: false.
+  __attribute__((always_inline)) bool Light(Open& o, int x0, int y0, int x1, int y1, bool slants) {
     const int dx = x1 - x0, dy = y1 - y0;
     if (static_cast<unsigned>(dx + 1) <= 2u && static_cast<unsigned>(dy + 1) <= 2u) {
       Add(o, y0, x0, x0);  // no step or one
+    } else if (dx != 0 && dy != 0 && slants) {
+      return false;
     } else if (static_cast<unsigned>(dx + kShortSteps) <= 2u * kShortSteps &&
                static_cast<unsigned>(dy + kShortSteps) <= 2u * kShortSteps) {
       const ShortWalk& w = kShortWalks[(dy + kShortSteps) * (2 * kShortSteps + 1) + dx + kShortSteps];
@@ -831,6 +948,7 @@ class WideChain {
       Segment(x0, y0, x1, y1);
       o = Opened();
     }
+    return true;
   }
 
   // Inside the grown view: two unsigned comparisons.
@@ -1023,6 +1141,250 @@ class WideChain {
     }
   }
 #undef QARN_LOAD8
+
+  // A chain of slanted steps, gathered as the spans of the target rows its
+  // stamps reach rather than as its walk rows' runs: each short step folds
+  // its table of target-row spans (kSlantTables) into a window of eight
+  // target rows held in registers, one minimum and one maximum, and the
+  // window slides on by the rows the walk has left behind, which no later
+  // stamp of the chain reaches. Laying the chain is then a clip and a store a
+  // row. The chain breaks where the walk's rows turn back, as a walk-row
+  // chain does, so each target row holds the union of the same stamps: one
+  // span (see StrokeWide).
+  //
+  // Lanes number target rows the way the chain's rows go (down: lane of row
+  // T = T - top + kSlantPad; up: bottom - 1 - T + kSlantPad), so that an
+  // upward chain is laid as a downward one with the pitch negated; the walk
+  // row y is said to be at the lane of the first target row it reaches,
+  // way * y + base.
+  static constexpr int kSlantPad = 16;  // lanes before the target's first row (and after its last)
+  struct Slant {
+    __m256i lo, hi;  // the window: the target rows that walk row `at` reaches first, and the next seven
+    int way;         // 1 down, -1 up; 0 while the chain holds one walk row (or none)
+    int at;          // the walk row the window starts from
+    int last;        // the chain's last walk row
+    int start;       // its first walk row
+    int y, a, b;     // while way is 0: the walk row and its run, y kNoRow with no chain
+  };
+  // The lanes kept, by way: lo[way * y] and hi[way * y] are the first lane
+  // walk row y reaches (the dot's first row counted the way rows go).
+  struct SlantLanes {
+    int* lo[2];  // down, up
+    int* hi[2];
+  };
+
+  // Where the processor has AVX2, the window stored and slid on to walk row
+  // y (at most seven rows further), and a table entry folded in there: its
+  // spans moved to start at a and end at b (a = b = the step's first column
+  // for a step, a run's ends for a run).
+  template <int Way>
+  __attribute__((always_inline, target("avx2"))) static void SlantSlide(__m256i& lo, __m256i& hi, int& at, int* los,
+                                                                        int* his, int y) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(los + Way * at), lo);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(his + Way * at), hi);
+    const __m256i shift = _mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneShift[Way * (y - at)]));
+    lo = _mm256_permutevar8x32_epi32(lo, shift);
+    hi = _mm256_permutevar8x32_epi32(hi, shift);
+    at = y;
+  }
+  __attribute__((always_inline, target("avx2"))) static void SlantFoldIn(__m256i& lo, __m256i& hi, const SlantFold& e,
+                                                                         int a, int b) {
+    lo = _mm256_min_epi32(lo, _mm256_add_epi32(_mm256_set1_epi32(a),
+                                               _mm256_load_si256(reinterpret_cast<const __m256i*>(e.lo))));
+    hi = _mm256_max_epi32(hi, _mm256_add_epi32(_mm256_set1_epi32(b),
+                                               _mm256_load_si256(reinterpret_cast<const __m256i*>(e.hi))));
+  }
+  // An empty window whose rows go `way` from walk row y.
+  __attribute__((always_inline, target("avx2"))) static void SlantOpen(Slant& s, int way, int y) {
+    s.way = way;
+    s.at = s.last = s.start = y;
+    s.lo = _mm256_set1_epi32(kSlantFar);
+    s.hi = _mm256_set1_epi32(-kSlantFar);
+  }
+  // Lays the chain's rows and leaves no chain.
+  template <int W>
+  __attribute__((always_inline, target("avx2"))) void SlantLay(Slant& s, const SlantLanes& l) {
+    const int up = s.way < 0 ? 1 : 0;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(l.lo[up] + s.way * s.at), s.lo);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(l.hi[up] + s.way * s.at), s.hi);
+    LaySlant<W>(l, s.start, s.last, s.way);
+    s.way = 0;
+    s.y = kNoRow;
+  }
+  // Walk row `row`'s pixels [a, b], in walk order, with the rules of Add: on
+  // the chain's way or in its last row they join it, a first move off a
+  // chain of one row sets its way, and a turn back lays it and starts anew.
+  template <int W>
+  __attribute__((always_inline, target("avx2"))) void SlantRun(Slant& s, const SlantLanes& l, int row, int a, int b) {
+    constexpr int n = SlantTable<W>::kSteps, side = SlantTable<W>::kSide;
+    constexpr int pixel = 1 + n * side + n;  // the fold entry of a step of none: a lone pixel
+    if (s.way == 0) {
+      if (s.y == kNoRow) {
+        s.y = row;
+        s.a = a;
+        s.b = b;
+        return;
+      }
+      if (row == s.y) {
+        s.a = std::min(s.a, a);
+        s.b = std::max(s.b, b);
+        return;
+      }
+      SlantOpen(s, row > s.y ? 1 : -1, s.y);
+      SlantFoldIn(s.lo, s.hi, kSlantTables<W>.fold[s.way < 0 ? 1 : 0][pixel], s.a, s.b);
+      if (row != s.y + s.way) {  // not the next row (never on a joined walk): a new chain
+        SlantLay<W>(s, l);
+        s.y = row;
+        s.a = a;
+        s.b = b;
+        return;
+      }
+    }
+    if (static_cast<unsigned>(s.way * (row - s.last)) <= 1u) {
+      if (s.way > 0) {
+        SlantSlide<1>(s.lo, s.hi, s.at, l.lo[0], l.hi[0], row);
+        SlantFoldIn(s.lo, s.hi, kSlantTables<W>.fold[0][pixel], a, b);
+      } else {
+        SlantSlide<-1>(s.lo, s.hi, s.at, l.lo[1], l.hi[1], row);
+        SlantFoldIn(s.lo, s.hi, kSlantTables<W>.fold[1][pixel], a, b);
+      }
+      s.last = row;
+      return;
+    }
+    SlantLay<W>(s, l);  // back: the chain so far is laid
+    s.y = row;
+    s.a = a;
+    s.b = b;
+  }
+
+  // The steps from p[-1] on while each folds from the table on the chain's
+  // way `Way` from its last row; returns the first that does not.
+  template <int W, int Way>
+  __attribute__((always_inline, target("avx2"))) static const POINT* FoldSteps(const POINT* p, const POINT* end,
+                                                                               Slant& s, int* los, int* his,
+                                                                               unsigned left, unsigned top,
+                                                                               unsigned spanX, unsigned spanY) {
+    const SlantTable<W>& table = kSlantTables<W>;
+    const std::uint16_t* const codes = table.code[Way < 0 ? 1 : 0];
+    const SlantFold* const folds = table.fold[Way < 0 ? 1 : 0];
+    __m256i lo = s.lo, hi = s.hi;
+    int at = s.at, last = s.last;
+    for (; p != end; ++p) {
+      const int x1 = p->x, y1 = p->y, x0 = p[-1].x, y0 = p[-1].y;
+      if (static_cast<unsigned>(x1) - left > spanX || static_cast<unsigned>(y1) - top > spanY) break;
+      const unsigned dx = static_cast<unsigned>(x1 - x0 + 8), dy = static_cast<unsigned>(y1 - y0 + 8);
+      if ((dx | dy) >= 16u) break;
+      const unsigned code = codes[dy * 16 + dx];
+      if (code == 0 || static_cast<unsigned>(Way * (y0 - last)) > 1u) break;
+      SlantSlide<Way>(lo, hi, at, los, his, y0);
+      SlantFoldIn(lo, hi, folds[code & 255u], x0, x0);
+      last = y0 + Way * static_cast<int>(code >> 8);
+    }
+    s.lo = lo;
+    s.hi = hi;
+    s.at = at;
+    s.last = last;
+    return p;
+  }
+
+  // The slanted steps from points[-1] on (see Inside), while they stay
+  // inside the grown view and off rows and columns; returns the first point
+  // not taken. A step of up to SlantSteps(W) steps each way whose rows go
+  // on the chain's way from its last row folds its table entry in; any
+  // other (the first of a chain, a turn, a longer step) goes pixel by pixel
+  // through SlantRun. The chain is handed back as it came: an open run of
+  // one row (Opened), or laid.
+  template <int W>
+  __attribute__((noinline, target("avx2"))) const POINT* Slants(const POINT* p, const POINT* end) {
+    constexpr int f = kDots[W].first;
+    static RowSpans folded;  // the target rows of slanted chains, by lane; every drawing call holds the library lock
+    const int height = t_.bottom - t_.top;
+    const std::size_t lanes = static_cast<std::size_t>(height) + 3 * kSlantPad;
+    if (folded.lo.size() < lanes) {
+      folded.lo.resize(lanes);
+      folded.hi.resize(lanes);
+    }
+    // Lane of target row T: T - top + kSlantPad down, bottom - 1 - T + kSlantPad up.
+    const int down = f - t_.top + kSlantPad, up = t_.bottom - f - W + kSlantPad;
+    const SlantLanes l{{folded.lo.data() + down, folded.lo.data() + up}, {folded.hi.data() + down, folded.hi.data() + up}};
+    Slant s{_mm256_setzero_si256(), _mm256_setzero_si256(), 0, 0, 0, 0, kNoRow, 0, 0};
+    {
+      const Open o = Opened();
+      if (o.y != kNoRow && o.dir == 0) {
+        s.y = o.y;
+        s.a = o.a;
+        s.b = o.b;
+      } else if (o.y != kNoRow) {
+        Fill(o.y, o.a, o.b);
+      }
+    }
+    const unsigned left = static_cast<unsigned>(left_), top = static_cast<unsigned>(top_);
+    const unsigned spanX = spanX_, spanY = spanY_;
+    for (; p != end; ++p) {
+      if (s.way > 0) {
+        p = FoldSteps<W, 1>(p, end, s, l.lo[0], l.hi[0], left, top, spanX, spanY);
+      } else if (s.way < 0) {
+        p = FoldSteps<W, -1>(p, end, s, l.lo[1], l.hi[1], left, top, spanX, spanY);
+      }
+      if (p == end) break;
+      const int x0 = p[-1].x, y0 = p[-1].y, x1 = p->x, y1 = p->y;
+      if (static_cast<unsigned>(x1) - left > spanX || static_cast<unsigned>(y1) - top > spanY) break;
+      const int dx = x1 - x0, dy = y1 - y0;
+      if ((dx == 0) != (dy == 0)) break;  // along a row or a column: Inside's
+      if (s.way == 0 && s.y == kNoRow && dy != 0) {
+        // A chain's first step: its way is the step's, and the step folds.
+        SlantOpen(s, dy > 0 ? 1 : -1, y0);
+        --p;
+        continue;
+      }
+      // Walk's pixels one by one (its error term, as in SegmentRows); a
+      // step of none lights its point, as in Light.
+      const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+      const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+      const bool xMajor = adx >= ady;
+      const int aMaj = xMajor ? adx : ady, aMin = xMajor ? ady : adx;
+      int x = x0, y = y0;
+      SlantRun<W>(s, l, y, x, x);
+      for (int i = 1, rem = aMaj; i < aMaj; ++i) {
+        rem += 2 * aMin;
+        const bool minor = rem >= 2 * aMaj;
+        if (minor) rem -= 2 * aMaj;
+        x += xMajor || minor ? sx : 0;
+        y += !xMajor || minor ? sy : 0;
+        SlantRun<W>(s, l, y, x, x);
+      }
+    }
+    if (s.way != 0) {
+      SlantLay<W>(s, l);
+    } else if (s.y != kNoRow) {
+      first_ = s.y;
+    }
+    Keep(Open{s.y, s.a, s.b, 0});
+    return p;
+  }
+  const POINT* SlantsFor(const POINT* p, const POINT* end) {
+    switch (dot_.count) {
+      case 2: return Slants<2>(p, end);
+      case 3: return Slants<3>(p, end);
+      case 4: return Slants<4>(p, end);
+      default: return Slants<5>(p, end);
+    }
+  }
+  // The target rows of a slanted chain of walk rows [first, last], its rows
+  // going `way`, clipped to the target. Lane i of the way's arrays is target
+  // row f + i going down, f + W - 1 - i going up (f the dot's first row), and
+  // walk row y's stamps reach lanes way * y to way * y + W - 1.
+  template <int W>
+  __attribute__((noinline)) void LaySlant(const SlantLanes& l, int first, int last, int way) {
+    constexpr int f = kDots[W].first;
+    const int up = way < 0 ? 1 : 0;
+    const int iMin = up ? f + W - t_.bottom : t_.top - f, iMax = up ? f + W - 1 - t_.top : t_.bottom - 1 - f;
+    const int from = std::max(way * first, iMin), to = std::min(way * last + W - 1, iMax);
+    if (from > to) return;
+    const int row = up ? f + W - 1 - from : f + from;
+    const Bitmap& bmp = pix_.b;
+    LayRowsByEights<1>(l.lo[up], l.hi[up], from, to, t_.left, t_.right - 1, bmp.Row(row), way * bmp.pitch, v_);
+  }
 #endif
 
   // Whether walk rows [from, to] all hold the run [a, b]: four rows a
@@ -1109,6 +1471,7 @@ class WideChain {
   const unsigned spanX_, spanY_;  // right_ - left_, bottom_ - top_
   int* runLo_ = nullptr;  // the runs of walk rows, by row of the surface (from -kPad)
   int* runHi_ = nullptr;
+
   // The chain between stretches: its open run, its first row and the way its rows go.
   bool open_ = false;
   int runY_ = 0, runA_ = 0, runB_ = 0, first_ = 0, dir_ = 0;
@@ -1663,6 +2026,14 @@ namespace platform::gdi::testing {
 void UseFourRowFills(bool on) {
   GDI_LOCK();
   gFourRowFills = on;
+}
+void UseWalkRowChains(bool on) {
+  GDI_LOCK();
+#if defined(QARN_GDI_STRETCH_AVX2)
+  gSlants = !on && __builtin_cpu_supports("avx2");
+#else
+  (void)on;
+#endif
 }
 void UseScalarStretches(bool on) {
   GDI_LOCK();

@@ -5,6 +5,7 @@
 // pixel on every step. That reference is kept here and drawn with SetPixel.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -163,6 +164,7 @@ TEST(GdiWidePen, LongWanderingPolylinesMatchTheStamping) {
   for (int n = 0; n < 60; ++n) {
     const bool clipped = n % 2 == 1;
     platform::gdi::testing::UseFourRowFills(n % 4 >= 2);  // rows four at a time, and eight where the processor can
+    platform::gdi::testing::UseWalkRowChains(n % 8 >= 4);  // slanted steps as walk rows, or folded as they come
     Surface got(kW, kH, 16), want(kW, kH, 16);
     if (clipped) {
       IntersectClipRect(got.dc(), 9, 6, 48, 40);
@@ -188,6 +190,7 @@ TEST(GdiWidePen, LongWanderingPolylinesMatchTheStamping) {
     EXPECT_EQ(got.Rows(), want.Rows()) << "stroke " << n << " width " << s.width << (clipped ? ", clipped" : "");
   }
   platform::gdi::testing::UseFourRowFills(false);
+  platform::gdi::testing::UseWalkRowChains(false);
   // A street that leaves the view on the right and comes back from the left
   // one row lower: its two visible pieces must not be joined across the gap.
   for (int w = 2; w <= 5; ++w) {
@@ -252,6 +255,7 @@ TEST(GdiWidePen, GridStreetsMatchTheStamping) {
   for (const auto& [name, points] : lines) {
     platform::gdi::testing::UseScalarStretches(oneByOne);
     platform::gdi::testing::UseFourRowFills(oneByOne);
+    platform::gdi::testing::UseWalkRowChains(oneByOne);
     for (int width = 1; width <= 5; ++width) {
       for (bool clipped : {false, true}) {
         Surface got(kW, kH, 16), want(kW, kH, 16);
@@ -269,6 +273,99 @@ TEST(GdiWidePen, GridStreetsMatchTheStamping) {
   }
   platform::gdi::testing::UseScalarStretches(false);
   platform::gdi::testing::UseFourRowFills(false);
+  platform::gdi::testing::UseWalkRowChains(false);
+}
+
+// Streets of a turned view: slanted steps of a few pixels, which a chain
+// folds into target rows as they come where the processor allows. Such a
+// chain must break where its rows turn back (a V, a zigzag of one-pixel
+// steps against its way), take in repeated points, steps along a row or a
+// column and steps longer than its table, and start from a row of its own
+// before its way is known; it must also keep to the target's first and
+// last rows and to a clip box. Each stroke is drawn on a fresh surface,
+// both ways, against the stamping.
+TEST(GdiWidePen, TurnedStreetsMatchTheStamping) {
+  std::vector<std::pair<std::string, std::vector<POINT>>> lines;
+  auto steps = [](POINT start, std::initializer_list<POINT> moves, int repeat) {
+    std::vector<POINT> points{start};
+    for (int k = 0; k < repeat; ++k) {
+      for (POINT m : moves) points.push_back({points.back().x + m.x, points.back().y + m.y});
+    }
+    return points;
+  };
+  lines.emplace_back("down and right", steps({2, 1}, {{3, 2}, {2, 1}, {3, 2}, {4, 2}}, 5));
+  lines.emplace_back("up and right, steep", steps({3, 46}, {{2, -3}, {2, -4}, {1, -3}, {3, -4}}, 4));
+  lines.emplace_back("down and left, steep", steps({58, -2}, {{-2, 3}, {-1, 2}, {-2, 4}, {-2, 5}}, 4));
+  lines.emplace_back("up and left", steps({60, 44}, {{-3, -2}, {-4, -2}, {-3, -1}, {-5, -3}}, 4));
+  lines.emplace_back("a shallow V", std::vector<POINT>{{2, 10}, {6, 11}, {10, 12}, {14, 13}, {18, 12}, {22, 11}, {26, 10},
+                                                        {30, 9}});
+  lines.emplace_back("a steep V", std::vector<POINT>{{10, 2}, {12, 6}, {14, 10}, {16, 14}, {18, 10}, {20, 6}, {22, 2}});
+  lines.emplace_back("one-pixel steps against the way",
+                     std::vector<POINT>{{5, 5}, {8, 7}, {11, 9}, {12, 8}, {15, 10}, {16, 9}, {17, 8}, {20, 10},
+                                        {23, 12}, {24, 11}, {24, 11}, {27, 13}});
+  lines.emplace_back("repeats, a row and a column on the way",
+                     std::vector<POINT>{{4, 30}, {7, 28}, {7, 28}, {10, 26}, {14, 26}, {17, 24}, {17, 20}, {20, 18},
+                                        {20, 18}, {23, 16}});
+  lines.emplace_back("longer steps than the table",
+                     std::vector<POINT>{{1, 1}, {3, 6}, {6, 11}, {8, 16}, {14, 20}, {16, 25}, {19, 30}, {21, 34},
+                                        {27, 37}});
+  lines.emplace_back("a row first, then up",
+                     std::vector<POINT>{{10, 20}, {11, 20}, {12, 20}, {13, 19}, {16, 17}, {19, 15}, {22, 13}});
+  lines.emplace_back("a diagonal pixel first, then down",
+                     std::vector<POINT>{{10, 20}, {11, 19}, {14, 21}, {17, 23}, {20, 25}});
+  lines.emplace_back("along the top and bottom edges",
+                     std::vector<POINT>{{-3, -3}, {0, -1}, {3, -3}, {6, -1}, {9, 1}, {12, -1}, {15, -3}, {18, 49},
+                                        {21, 47}, {24, 49}, {27, 45}, {30, 49}});
+  lines.emplace_back("off the view and back", std::vector<POINT>{{50, 40}, {53, 42}, {56, 44}, {59, 46}, {62, 48},
+                                                                  {65, 50}, {66, 30}, {63, 32}, {60, 34}, {57, 36}});
+  // Streets of a grid turned by a few angles, their corners rounded to
+  // pixels as the map's are, some running back over themselves.
+  {
+    std::mt19937 rng(69);
+    std::uniform_real_distribution<double> angle(0, 6.2832), block(1.6, 5.5);
+    std::uniform_int_distribution<int> pick(0, 19), x(0, kW), y(0, kH);
+    for (int n = 0; n < 40; ++n) {
+      const double a = angle(rng), b = block(rng);
+      double fx = x(rng), fy = y(rng), dx = b * std::cos(a), dy = b * std::sin(a);
+      std::vector<POINT> points;
+      for (int i = 0; i < 30; ++i) {
+        points.push_back({static_cast<int>(std::lround(fx)), static_cast<int>(std::lround(fy))});
+        const int r = pick(rng);
+        if (r == 0) {  // back the way it came
+          dx = -dx;
+          dy = -dy;
+        } else if (r == 1) {  // a turn at a corner
+          std::swap(dx, dy);
+          dx = -dx;
+        } else if (r == 2) {
+          points.push_back(points.back());
+        }
+        fx += dx;
+        fy += dy;
+      }
+      lines.emplace_back("turned street " + std::to_string(n), points);
+    }
+  }
+  for (bool walkRows : {false, true}) {
+    platform::gdi::testing::UseWalkRowChains(walkRows);
+    for (const auto& [name, points] : lines) {
+      for (int width = 2; width <= 5; ++width) {
+        for (bool clipped : {false, true}) {
+          Surface got(kW, kH, 16), want(kW, kH, 16);
+          if (clipped) {
+            IntersectClipRect(got.dc(), 9, 6, 48, 40);
+            IntersectClipRect(want.dc(), 9, 6, 48, 40);
+          }
+          const Stroke s{PS_SOLID, width, RGB(10, 200, 30), gdi_test::kWhite, true, points};
+          Draw(got.dc(), s);
+          DrawReference(want.dc(), s);
+          EXPECT_EQ(got.Rows(), want.Rows())
+              << name << ", width " << width << (clipped ? ", clipped" : "") << (walkRows ? ", walk rows" : "");
+        }
+      }
+    }
+  }
+  platform::gdi::testing::UseWalkRowChains(false);
 }
 
 }  // namespace

@@ -11,9 +11,6 @@
 namespace maplib::draw {
 namespace {
 
-UInt32 BE32(const UInt8* p) {
-  return (UInt32(p[0]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | UInt32(p[3]);
-}
 UInt16 BE16(const UInt8* p) { return static_cast<UInt16>((p[0] << 8) | p[1]); }
 
 bool InRange(UInt32 code, UInt32 lo, UInt32 hi) { return code >= lo && code <= hi; }
@@ -90,13 +87,17 @@ void TileMakeTransform(MapViewRecord* map, view::TileTransform* out, tiles::Tile
   out->ystep = StepOf(static_cast<UInt32>(f.y) - static_cast<UInt32>(o.y));
   out->originX = o.x;
   out->originY = o.y;
+  SetViewTurn(map, out);
+  out->mag = map->mag;
+}
+
+void SetViewTurn(MapViewRecord* map, view::TileTransform* out) {
   out->rotated = map->rotated;
   if (map->rotated && map->rotation) {
     out->sine = map->rotation->headingSin;
     out->cosine = map->rotation->headingCos;
     out->center = view::RectMiddle(map->area);
   }
-  out->mag = map->mag;
 }
 
 TileWindow TileWindowFor(const geoRect& b, const geoRect& t) {
@@ -108,34 +109,63 @@ TileWindow TileWindowFor(const geoRect& b, const geoRect& t) {
   return w;
 }
 
-TurnedReach TurnedReachFor(const view::TileTransform& t, const RECT& visible, Int32 margin) {
-  TurnedReach r;
+TurnedFrame TurnedFrameFor(double sine, double cosine, devPoint centre, const RECT& visible, Int32 margin) {
+  TurnedFrame f;
   // A unit b lands at p = origin + floor(b * step / 2^16), turned to
   // q = centre + trunc(R (p - centre)), and trunc moves a coordinate by less
   // than 1: q within the grown box means R (p - centre) lies within that box
   // less the centre and grown by 1 (and by 1 more here for the rounding of
   // the doubles).
-  r.cx = t.center.x;
-  r.cy = t.center.y;
-  r.sine = t.sine;
-  r.cosine = t.cosine;
-  r.left = double(visible.left) - margin - 2 - r.cx;
-  r.right = double(visible.right) + margin + 2 - r.cx;
-  r.top = double(visible.top) - margin - 2 - r.cy;
-  r.bottom = double(visible.bottom) + margin + 2 - r.cy;
-  r.originX = t.originX;
-  r.originY = t.originY;
-  r.xstep = t.xstep;
-  r.ystep = t.ystep;
+  const double cx = centre.x, cy = centre.y, s = sine, c = cosine;
+  f.sine = s, f.cosine = c, f.cx = cx, f.cy = cy;
+  f.left = double(visible.left) - margin - 2 - cx;
+  f.right = double(visible.right) + margin + 2 - cx;
+  f.top = double(visible.top) - margin - 2 - cy;
+  f.bottom = double(visible.bottom) + margin + 2 - cy;
   // R is a rotation, its inverse its transpose: p - centre lies within the
-  // box's corners turned back, whose bounding box gives the window.
-  double xlo = 1e300, xhi = -1e300, ylo = 1e300, yhi = -1e300;
-  for (double u : {r.left, r.right}) {
-    for (double v : {r.top, r.bottom}) {
-      const double x = u * t.cosine - v * t.sine, y = u * t.sine + v * t.cosine;
-      xlo = std::min(xlo, x), xhi = std::max(xhi, x), ylo = std::min(ylo, y), yhi = std::max(yhi, y);
+  // box's corners turned back, whose bounding box gives a tile's window.
+  f.xlo = 1e300, f.xhi = -1e300, f.ylo = 1e300, f.yhi = -1e300;
+  for (double u : {f.left, f.right}) {
+    for (double v : {f.top, f.bottom}) {
+      const double x = u * c - v * s, y = u * s + v * c;
+      f.xlo = std::min(f.xlo, x), f.xhi = std::max(f.xhi, x), f.ylo = std::min(f.ylo, y), f.yhi = std::max(f.yhi, y);
     }
   }
+  // A box's corners turn to u = c x + s y and v = c y - s x (x and y their
+  // placed coordinates less the centre), truncated by less than 1; a pixel
+  // more allows for the rounding of the doubles: a box can show when some
+  // corner's u lies from left - 2 to right + 2 and some corner's v from
+  // top - 2 to bottom + 2 (proj::TurnedBoxMayMeet), its placed corners
+  // worked out and turned. Most boxes are far from those edges: placed, x
+  // is ox + b kx less a fraction below 1 (the floor), so that c x lies
+  // within |c| of c (ox + b kx), on the side c's sign gives, and likewise
+  // each term. The linear forms without the floors, widened by those
+  // amounts (and a little for their own rounding and that of the corners'
+  // test), answer no for a box the corners' test turns down, and narrowed
+  // by them yes for one it passes. Each form is monotone in each box byte,
+  // so that its least and most over a box are at its corners.
+  constexpr double kRounding = 1.0 / 1024;
+  // A floor lowers x and y: c x + s y falls by up to `uFalls` and rises by
+  // up to `uRises`; c y - s x likewise with -s.
+  const double uFalls = std::max(c, 0.0) + std::max(s, 0.0), uRises = std::max(-c, 0.0) + std::max(-s, 0.0);
+  const double vFalls = std::max(c, 0.0) + std::max(-s, 0.0), vRises = std::max(-c, 0.0) + std::max(s, 0.0);
+  f.uLimits[0] = f.right + 2 + uFalls + kRounding;
+  f.uLimits[1] = -(f.left - 2 - uRises - kRounding);
+  f.vLimits[0] = f.bottom + 2 + vFalls + kRounding;
+  f.vLimits[1] = -(f.top - 2 - vRises - kRounding);
+  f.uSure[0] = f.right + 2 - uRises - kRounding;
+  f.uSure[1] = -(f.left - 2 + uFalls + kRounding);
+  f.vSure[0] = f.bottom + 2 - vRises - kRounding;
+  f.vSure[1] = -(f.top - 2 + vFalls + kRounding);
+  return f;
+}
+
+TurnedReach TurnedReachFor(const TurnedFrame& f, const view::TileTransform& t) {
+  TurnedReach r;
+  const double cx = f.cx, cy = f.cy, s = f.sine, c = f.cosine;
+  r.left = f.left, r.right = f.right, r.top = f.top, r.bottom = f.bottom;
+  r.sine = s, r.cosine = c, r.cx = cx, r.cy = cy;
+  r.originX = t.originX, r.originY = t.originY, r.xstep = t.xstep, r.ystep = t.ystep;
   // floor(b * step / 2^16) within [lo, hi] + centre - origin: b from
   // floor(lo * 2^16 / step) up to ceil((hi + 1) * 2^16 / step), a unit wider
   // still either way.
@@ -148,37 +178,47 @@ TurnedReach TurnedReachFor(const view::TileTransform& t, const RECT& visible, In
     *high = b >= 255 ? 255 : static_cast<UInt8>(std::ceil(b));
     return true;
   };
-  r.any = axis(xlo, xhi, r.cx, t.originX, t.xstep, &r.window.xlow, &r.window.xhigh) &&
-          axis(ylo, yhi, r.cy, t.originY, t.ystep, &r.window.ylow, &r.window.yhigh);
+  r.any = axis(f.xlo, f.xhi, cx, t.originX, t.xstep, &r.window.xlow, &r.window.xhigh) &&
+          axis(f.ylo, f.yhi, cy, t.originY, t.ystep, &r.window.ylow, &r.window.yhigh);
   // The test on the view's axes takes unturned coordinates as they are;
   // where they could wrap in 32 bits it is not made.
   constexpr std::int64_t kNear = std::int64_t{1} << 29;
   const std::int64_t spanX = static_cast<std::int64_t>((std::uint64_t{255} * t.xstep) >> 16);
   const std::int64_t spanY = static_cast<std::int64_t>((std::uint64_t{255} * t.ystep) >> 16);
   auto near = [&](std::int64_t v) { return v > -kNear && v < kNear; };
-  r.exact = near(r.originX) && near(r.originX + spanX) && near(r.originY) && near(r.originY + spanY) &&
+  r.exact = near(t.originX) && near(t.originX + spanX) && near(t.originY) && near(t.originY + spanY) &&
             near(t.center.x) && near(t.center.y);
+  // The box test's forms (the frame's limits hold why), with the tile's
+  // placement taken off their limits.
+  const double kx = t.xstep / 65536.0, ky = t.ystep / 65536.0;
+  const double ox = double(t.originX) - cx, oy = double(t.originY) - cy;
+  const double u0 = c * ox + s * oy, v0 = c * oy - s * ox;
+  r.u[0] = c * kx;
+  r.u[1] = s * ky;
+  r.v[0] = -s * kx;
+  r.v[1] = c * ky;
+  r.uLimits[0] = f.uLimits[0] - u0;
+  r.uLimits[1] = f.uLimits[1] + u0;
+  r.vLimits[0] = f.vLimits[0] - v0;
+  r.vLimits[1] = f.vLimits[1] + v0;
+  r.uSure[0] = f.uSure[0] - u0;
+  r.uSure[1] = f.uSure[1] + u0;
+  r.vSure[0] = f.vSure[0] - v0;
+  r.vSure[1] = f.vSure[1] + v0;
   return r;
 }
 
-bool TurnedBoxMayShow(const TurnedReach& r, const UInt8* box) {
-  if (!r.exact) return true;
+TurnedReach TurnedReachFor(const view::TileTransform& t, const RECT& visible, Int32 margin) {
+  return TurnedReachFor(TurnedFrameFor(t.sine, t.cosine, t.center, visible, margin), t);
+}
+
+bool TurnedCornersMayShow(const TurnedReach& r, const UInt8* box) {
   auto at = [](std::int64_t origin, UInt32 step, UInt8 b) {
     return double(origin + static_cast<std::int64_t>((std::uint64_t{b} * step) >> 16));
   };
   const double x0 = at(r.originX, r.xstep, box[0]) - r.cx, x1 = at(r.originX, r.xstep, box[2]) - r.cx;
   const double y0 = at(r.originY, r.ystep, box[1]) - r.cy, y1 = at(r.originY, r.ystep, box[3]) - r.cy;
   return proj::TurnedBoxMayMeet(x0, y0, x1, y1, r.sine, r.cosine, r.left, r.top, r.right, r.bottom);
-}
-
-UInt32 FeatureClassCode(tiles::Feature f) {
-  if (!f) return 0xFFFFFFFF;
-  const UInt8 kind = f.kind();
-  if (kind == 3 || kind == 4 || kind == 10 || kind == 11 || kind == 12 || kind == 65) {
-    return f.size >= 10 ? BE32(f.data + 6) : 0xFFFFFFFF;
-  }
-  if (kind >= 128 && kind <= 131) return f.size >= 8 ? BE32(f.data + 4) : 0xFFFFFFFF;
-  return 0xFFFFFFFF;
 }
 
 namespace {

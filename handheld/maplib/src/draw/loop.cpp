@@ -191,8 +191,7 @@ void TilePass(MapViewRecord* map, UInt8* abort, bool labels, DrawTile drawTile) 
 
 void ResetPollClock() { g_lastPoll = 0; }
 
-void MapPollAbort(MapViewRecord* map, UInt8* abort) {
-  // Called for every feature: without a callback there is no clock to read.
+void MapPollAbortNow(MapViewRecord* map, UInt8* abort) {
   if (!map->abortCallback) return;
   const UInt32 now = TimGetTicks();
   // Ticks below the last poll mean the count wrapped round (or a test

@@ -20,6 +20,10 @@ namespace {
 constexpr Int32 kFeatureReach = 3;
 constexpr Int32 kDecoratedReach = 16;
 
+// How near the draw rectangle a street name's lines must come (see
+// TileDrawLabels).
+Int32 NameMargin(Int16 height) { return height / 2 + 6; }
+
 bool Decorated(tiles::Feature f) {
   const UInt32 code = FeatureClassCode(f);
   return style::LineHasTicks(code) || style::LineHasSquares(code);
@@ -114,11 +118,18 @@ PassView PassViewFor(MapViewRecord* map, bool labels) {
   const int clip = GetClipBox(gfx::TargetDC(map->gc), &visible);
   v.surfaceShown = clip == SIMPLEREGION || clip == COMPLEXREGION;
   v.visible = visible;
-  if (!labels) return v;
+  view::TileTransform turn;
+  SetViewTurn(map, &turn);
+  if (!labels) {
+    v.plain = TurnedFrameFor(turn.sine, turn.cosine, turn.center, visible, kFeatureReach);
+    v.decorated = TurnedFrameFor(turn.sine, turn.cosine, turn.center, visible, kDecoratedReach);
+    return v;
+  }
   RectangleType draw{};
   mapGetDrawRect(&draw);
   v.drawRect = RECT{draw.left, draw.top, draw.left + draw.width, draw.top + draw.height};
   v.nameHeight = display::FontLineHeight(display::TextFont::Turned);
+  v.names = TurnedFrameFor(turn.sine, turn.cosine, turn.center, v.drawRect, NameMargin(v.nameHeight));
   return v;
 }
 
@@ -137,8 +148,8 @@ void TileDrawShapes(MapViewRecord* map, const PassView& pass, tiles::TileRecord 
   bool turned = false;
   if (map->rotated) {
     if (pass.surfaceShown) {
-      reach = TurnedReachFor(t, pass.visible, kFeatureReach);
-      decorated = TurnedReachFor(t, pass.visible, kDecoratedReach);
+      reach = TurnedReachFor(pass.plain, t);
+      decorated = TurnedReachFor(pass.decorated, t);
       w = decorated.window;
       turned = true;
     } else {
@@ -208,7 +219,7 @@ void TileDrawLabels(MapViewRecord* map, const PassView& pass, tiles::TileRecord 
   if (map->rotated) {
     const Int16 height = pass.nameHeight;
     if (height >= 0) {
-      names = TurnedReachFor(t, pass.drawRect, height / 2 + 6);
+      names = TurnedReachFor(pass.names, t);
       cull = true;
     }
   }

@@ -2,6 +2,7 @@
 // and rectangle, ellipse and line helpers in palette colours. The styling
 // (src/style/) stands on it; the exported calls that install the styling
 // (gfxInit, gfxInitPrimitive, the draw resources) live there.
+#include <algorithm>
 #include <new>
 
 #include "core/lock.h"
@@ -49,14 +50,31 @@ class PenAndBrush {
 
 }  // namespace
 
-void FillRectOn(HDC dc, Int32 left, Int32 top, Int32 right, Int32 bottom, UInt8 colour) {
+void FillRectOn(HDC dc, Int32 left, Int32 top, Int32 right, Int32 bottom, UInt8 colour, PenCache* cache) {
   if (!dc) return;
-  PenAndBrush pb(dc, PaletteColor(colour));
-  if (!pb.ok()) return;
   // The GDI leaves out the right and bottom edges; this rectangle holds them.
-  const std::int64_t r = std::int64_t{right} + 1, b = std::int64_t{bottom} + 1;
-  Rectangle(dc, left, top, static_cast<int>(r > INT32_MAX ? INT32_MAX : r),
-            static_cast<int>(b > INT32_MAX ? INT32_MAX : b));
+  const std::int64_t r64 = std::int64_t{right} + 1, b64 = std::int64_t{bottom} + 1;
+  const int r = static_cast<int>(r64 > INT32_MAX ? INT32_MAX : r64);
+  const int b = static_cast<int>(b64 > INT32_MAX ? INT32_MAX : b64);
+  const COLORREF c = PaletteColor(colour);
+  if (GetROP2(dc) == R2_COPYPEN) {
+    // Copied, a rectangle outlined by a one-pixel pen and filled by a brush
+    // of one colour lights its box (corners in either order) and nothing
+    // else: one fill does that, without a pen or the outline's four lines
+    // (a tile's background, drawn on every unturned redraw). The brush is
+    // only lent to the fill, so a kept one serves.
+    const RECT box{std::min(left, r), std::min(top, b), std::max(left, r), std::max(top, b)};
+    HBRUSH brush = cache ? cache->FindSolidBrush(c) : nullptr;
+    const bool own = brush == nullptr;
+    if (own) brush = CreateSolidBrush(c);
+    if (!brush) return;
+    FillRect(dc, &box, brush);
+    if (own) DeleteObject(brush);
+    return;
+  }
+  PenAndBrush pb(dc, c);
+  if (!pb.ok()) return;
+  Rectangle(dc, left, top, r, b);
 }
 
 void FillEllipseOn(HDC dc, Int32 left, Int32 top, Int32 right, Int32 bottom, UInt8 colour) {
@@ -99,7 +117,7 @@ MAP_API Int32 gfxGetBitmapSize() {
 
 MAP_API void FillRectangle(GfxContext* gc, Int32 left, Int32 top, Int32 right, Int32 bottom, UInt8 colour) {
   MAP_LOCK();
-  gfx::FillRectOn(gfx::TargetDC(gc), left, top, right, bottom, colour);
+  gfx::FillRectOn(gfx::TargetDC(gc), left, top, right, bottom, colour, gc ? &gc->pens : nullptr);
 }
 
 MAP_API void FillEllipse(GfxContext* gc, Int32 left, Int32 top, Int32 right, Int32 bottom, UInt8 colour) {

@@ -59,7 +59,9 @@ struct GraphicsContext {
   // A line's points, kept from line to line so that a draw does not
   // allocate for each (the view's own: no other view or thread uses them).
   std::vector<POINT> line;
-  std::vector<devPoint> linePoints;  // the same as device points, for its ticks and squares
+  // The same as device points, for its ticks and squares; an area's points
+  // too (each routine fills them anew).
+  std::vector<devPoint> linePoints;
 };
 
 // Chooses the routine for a feature of known size (gfxInitPrimitive takes
@@ -75,12 +77,14 @@ namespace maplib::gfx {
 HDC TargetDC(const view::GraphicsContext* gc);
 // The Windows colour of a palette index (red in the low byte).
 COLORREF PaletteColor(UInt8 index);
-// FillRectangle and FillEllipse on a device context.
-void FillRectOn(HDC dc, Int32 left, Int32 top, Int32 right, Int32 bottom, UInt8 colour);
+// FillRectangle and FillEllipse on a device context; the rectangle's solid
+// brush is the cache's when one is given.
+void FillRectOn(HDC dc, Int32 left, Int32 top, Int32 right, Int32 bottom, UInt8 colour, PenCache* cache = nullptr);
 void FillEllipseOn(HDC dc, Int32 left, Int32 top, Int32 right, Int32 bottom, UInt8 colour);
-// The polygon filler on a device context (gfxPolygonDraw without the lock).
+// The polygon filler on a device context (gfxPolygonDraw without the lock);
+// its solid brush is the cache's when one is given.
 void PolygonFill(HDC dc, Int32 count, const devPoint* points, UInt8 foreground, Int8 solid, const UInt8* pattern,
-                 const RectangleType* clip);
+                 const RectangleType* clip, PenCache* cache = nullptr);
 // Liang-Barsky, without the lock.
 Int32 ClipSegment(const RectangleType& clip, devPoint* p1, devPoint* p2);
 

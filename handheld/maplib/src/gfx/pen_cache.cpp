@@ -13,9 +13,21 @@ HPEN PenCache::Find(int style, int width, COLORREF colour) {
   return pen;
 }
 
+HBRUSH PenCache::FindSolidBrush(COLORREF colour) {
+  for (std::size_t i = 0; i < brushCount_; ++i) {
+    if (brushes_[i].colour == colour) return brushes_[i].brush;
+  }
+  if (brushCount_ == kBrushes) return nullptr;
+  HBRUSH brush = CreateSolidBrush(colour);
+  if (brush) brushes_[brushCount_++] = BrushEntry{colour, brush};
+  return brush;
+}
+
 void PenCache::Clear() {
   for (std::size_t i = 0; i < count_; ++i) DeleteObject(entries_[i].pen);
   count_ = 0;
+  for (std::size_t i = 0; i < brushCount_; ++i) DeleteObject(brushes_[i].brush);
+  brushCount_ = 0;
 }
 
 CachedPen::CachedPen(PenCache* cache, int style, int width, COLORREF colour) {

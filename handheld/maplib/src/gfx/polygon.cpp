@@ -20,17 +20,19 @@ namespace {
 
 __extension__ using Wide = __int128;
 
-// One non-horizontal edge from its upper end (yTop) to its lower end.
+// One non-horizontal edge from its upper end (yTop) to its lower end. Left
+// unset when made (a polygon's edges are a few on the stack): the filler
+// sets the ends, the way and `stepping`, and the rest as it steps.
 struct Edge {
-  Int32 xTop = 0, yTop = 0;
-  Int32 xBottom = 0, yBottom = 0;
-  bool downward = false;  // the polygon walks it from top to bottom
-  Int32 x = 0;            // on the current scan line
+  Int32 xTop, yTop;
+  Int32 xBottom, yBottom;
+  bool downward;  // the polygon walks it from top to bottom
+  Int32 x;        // on the current scan line
   // EdgeX's quotient q and remainder r (0 <= r < den) on scan line `row`,
   // and what one line down adds to them: kept while the 64-bit form holds.
-  bool stepping = false;
-  Int32 row = 0;
-  std::int64_t q = 0, r = 0, den = 1, dq = 0, dr = 0;
+  bool stepping;
+  Int32 row;
+  std::int64_t q, r, den, dq, dr;
 };
 
 // x of the edge on scan line y (yTop <= y <= yBottom): the nearest pixel to
@@ -96,6 +98,89 @@ inline Int32 EdgeXOn(Edge& e, Int32 y) {
   return static_cast<Int32>(e.xTop + e.q);
 }
 
+// An edge's crossings down the rows of a stretch in 32.32 fixed point: x is
+// the high half, so a row costs an add. The fraction is rounded up at the
+// start and in the step, so the walk never falls below the exact crossing
+// and gains less than one 2^-32 a row on it; while (rows + 1) * den <= 2^32
+// it stays below the next multiple of 1 / den, and the high half is EdgeX's
+// floor row for row.
+struct FixedWalk {
+  std::int64_t at = 0, step = 0;
+};
+
+// The walk from the edge's stepping state on its current row, for `rows`
+// rows after it; false where it would not be exact (the caller steps the
+// quotient and remainder instead).
+bool FixedWalkFrom(const Edge& e, std::int64_t rows, FixedWalk* w) {
+  constexpr std::int64_t kOne = std::int64_t{1} << 32;
+  if (!e.stepping || rows < 1 || e.den > kOne / (rows + 1)) return false;
+  // r < den <= 2^31: r * 2^32 + den - 1 fits 64 unsigned bits.
+  const std::uint64_t den = static_cast<std::uint64_t>(e.den);
+  auto up = [den](std::int64_t r) {
+    return static_cast<std::int64_t>(((static_cast<std::uint64_t>(r) << 32) + den - 1) / den);
+  };
+  // x and dq are within 32 bits of the edge's ends: times 2^32 they fit.
+  w->at = (std::int64_t{e.xTop} + e.q) * kOne + up(e.r);
+  w->step = e.dq * kOne + up(e.dr);
+  return true;
+}
+
+// Puts the edge's stepping state on row y, which a walk from its row has
+// reached at `at`: the quotient is the walk's x, the remainder what is left
+// of the numerator (no division).
+void LandWalk(Edge& e, Int32 y, std::int64_t at) {
+  const std::int64_t dx = std::int64_t{e.xBottom} - e.xTop, dy = std::int64_t{e.yBottom} - e.yTop;
+  const std::int64_t t = std::int64_t{y} - e.yTop;
+  e.q = (at >> 32) - e.xTop;
+  e.r = 2 * dx * t + dy - e.q * e.den;
+  e.row = y;
+}
+
+// Runs of `n` rows between two edges' walks, each walk stepped before its
+// row, clipped to columns left .. lastCol (a run clipped away keeps to <=
+// from, which fills nothing). kOrdered: the first walk is on the left of
+// the second on every row; kClip: some run may pass the clip's columns.
+template <bool kOrdered, bool kClip>
+void WalkRowsAs(FixedWalk* d, FixedWalk* u, int left, int lastCol, int* from, int* to, std::size_t n) {
+  std::int64_t ad = d->at, au = u->at;
+  const std::int64_t sd = d->step, su = u->step;
+  for (std::size_t i = 0; i < n; ++i) {
+    ad += sd;
+    au += su;
+    const int a = static_cast<int>(ad >> 32), b = static_cast<int>(au >> 32);
+    const int lo = kOrdered ? a : std::min(a, b), hi = kOrdered ? b : std::max(a, b);
+    from[i] = kClip ? std::max(lo, left) : lo;
+    to[i] = (kClip ? std::min(hi, lastCol) : hi) + 1;
+  }
+  d->at = ad;
+  u->at = au;
+}
+
+// WalkRowsAs, its case chosen from the walks' first and last rows. Each
+// walk's x goes one way only (the rounding of a line), so two runs inside
+// the clip's columns mean every run between is. Two crossings whose pixels
+// are apart lie apart the same way (a pixel is its crossing rounded), and
+// two lines apart the same way at both ends do not cross between: the
+// left one then keeps to the left (rounding keeps the order). Kept out of
+// line: inlined into the filler, its loops ran short of registers.
+[[gnu::noinline]] void WalkRows(FixedWalk* d, FixedWalk* u, int left, int lastCol, int* from, int* to, std::size_t n) {
+  // n steps of a walk move x by less than 2^31: no overflow.
+  const std::int64_t steps = static_cast<std::int64_t>(n);
+  const int d0 = static_cast<int>((d->at + d->step) >> 32), dn = static_cast<int>((d->at + steps * d->step) >> 32);
+  const int u0 = static_cast<int>((u->at + u->step) >> 32), un = static_cast<int>((u->at + steps * u->step) >> 32);
+  const bool inside = std::min({d0, dn, u0, un}) >= left && std::max({d0, dn, u0, un}) <= lastCol;
+  if (d0 < u0 && dn < un) {
+    inside ? WalkRowsAs<true, false>(d, u, left, lastCol, from, to, n)
+           : WalkRowsAs<true, true>(d, u, left, lastCol, from, to, n);
+  } else if (u0 < d0 && un < dn) {
+    inside ? WalkRowsAs<true, false>(u, d, left, lastCol, from, to, n)
+           : WalkRowsAs<true, true>(u, d, left, lastCol, from, to, n);
+  } else {
+    inside ? WalkRowsAs<false, false>(d, u, left, lastCol, from, to, n)
+           : WalkRowsAs<false, true>(d, u, left, lastCol, from, to, n);
+  }
+}
+
 // A filled run of one scan line, both ends included.
 struct Span {
   Int32 xStart, xEnd, y;
@@ -104,7 +189,7 @@ constexpr std::size_t kSpanBatch = 511;
 
 class SpanPainter {
  public:
-  SpanPainter(HDC dc, UInt8 colour, bool solid, const UInt8* pattern, const RectangleType& clip)
+  SpanPainter(HDC dc, UInt8 colour, bool solid, const UInt8* pattern, const RectangleType& clip, PenCache* cache)
       : dc_(dc), solid_(solid), clip_(clip) {
     std::copy(pattern, pattern + 8, pattern_);
     const COLORREF c = PaletteColor(colour);
@@ -112,7 +197,14 @@ class SpanPainter {
     // high fills with a brush of its colour, as long as the ROP2 code copies
     // (rectangles ignore it): the runs go to the surface as rectangles, a
     // batch in one call, and need no pen.
-    if (GetROP2(dc_) == R2_COPYPEN) brush_ = CreateSolidBrush(c);
+    if (GetROP2(dc_) == R2_COPYPEN) {
+      // The brush is only lent to the fills, so a kept one serves.
+      if (cache) brush_ = cache->FindSolidBrush(c);
+      if (!brush_) {
+        brush_ = CreateSolidBrush(c);
+        ownBrush_ = true;
+      }
+    }
     if (!brush_) {
       pen_ = CreatePen(PS_SOLID, 1, c);
       if (pen_) oldPen_ = SelectObject(dc_, pen_);
@@ -127,7 +219,7 @@ class SpanPainter {
     if (moved_) MoveToEx(dc_, lastX_, lastY_, nullptr);
     if (oldPen_) SelectObject(dc_, oldPen_);
     if (pen_) DeleteObject(pen_);
-    if (brush_) DeleteObject(brush_);
+    if (ownBrush_ && brush_) DeleteObject(brush_);
   }
   SpanPainter(const SpanPainter&) = delete;
   SpanPainter& operator=(const SpanPainter&) = delete;
@@ -156,6 +248,23 @@ class SpanPainter {
     rowFrom_[rowCount_] = static_cast<int>(std::max<std::int64_t>(xStart, clip_.left));
     rowTo_[rowCount_] = static_cast<int>(std::min<std::int64_t>(std::int64_t{xEnd} + 1, right_));
     ++rowCount_;
+  }
+
+  // AddRow for the `n` rows from y on, their runs between the two walks
+  // (WalkRows), a batch at a time.
+  void AddWalkedRows(Int32 y, std::int64_t n, FixedWalk* d, FixedWalk* u) {
+    std::int64_t row = y;
+    while (n > 0) {
+      if (rowCount_ == kSpanBatch || row != std::int64_t{rowTop_} + static_cast<std::int64_t>(rowCount_)) {
+        FlushRows();
+        rowTop_ = static_cast<Int32>(row);
+      }
+      const std::size_t k = static_cast<std::size_t>(std::min<std::int64_t>(n, kSpanBatch - rowCount_));
+      WalkRows(d, u, clip_.left, lastCol_, rowFrom_ + rowCount_, rowTo_ + rowCount_, k);
+      rowCount_ += k;
+      row += static_cast<std::int64_t>(k);
+      n -= static_cast<std::int64_t>(k);
+    }
   }
 
   void Flush() {
@@ -237,12 +346,14 @@ class SpanPainter {
   UInt8 pattern_[8];
   HPEN pen_ = nullptr;
   HBRUSH brush_ = nullptr;
+  bool ownBrush_ = false;  // made for this polygon alone, not the cache's
   HGDIOBJ oldPen_ = nullptr;
   Span spans_[kSpanBatch];
   std::size_t count_ = 0;
   RECT runs_[kSpanBatch];  // rectangles not yet filled
   std::size_t runCount_ = 0;
   const std::int64_t right_ = std::int64_t{clip_.left} + clip_.width;
+  const int lastCol_ = static_cast<int>(right_ - 1);  // 16-bit edges: within an int
   int rowFrom_[kSpanBatch], rowTo_[kSpanBatch];  // runs of rows rowTop_ on, not yet filled
   Int32 rowTop_ = 0;
   std::size_t rowCount_ = 0;
@@ -257,8 +368,8 @@ class SpanPainter {
 // the line's only one: from the smaller x to the larger, whichever edge it
 // is (the winding walk's span between its two edges). The edges are walked
 // down each of the two chains. False, and nothing painted, for any other.
-bool FillMonotone(std::vector<Edge>& edges, Int32 yMax, std::int64_t first, std::int64_t last, SpanPainter* painter) {
-  const std::size_t n = edges.size();
+bool FillMonotone(Edge* edges, std::size_t n, Int32 yMax, std::int64_t first, std::int64_t last,
+                  SpanPainter* painter) {
   std::size_t turns = 0, down = n;  // down: where the way down starts
   for (std::size_t i = 0; i < n; ++i) {
     const Edge& before = edges[(i + n - 1) % n];
@@ -293,6 +404,14 @@ bool FillMonotone(std::vector<Edge>& edges, Int32 yMax, std::int64_t first, std:
     const std::int64_t stop = std::min({last, std::int64_t{yMax} - 1, std::int64_t{ed.yBottom} - 1,
                                         std::int64_t{eu.yBottom} - 1});
     if (stop <= yy) continue;
+    FixedWalk wd, wu;
+    if (FixedWalkFrom(ed, stop - yy, &wd) && FixedWalkFrom(eu, stop - yy, &wu)) {
+      painter->AddWalkedRows(static_cast<Int32>(yy + 1), stop - yy, &wd, &wu);
+      yy = stop;
+      LandWalk(ed, static_cast<Int32>(stop), wd.at);
+      LandWalk(eu, static_cast<Int32>(stop), wu.at);
+      continue;
+    }
     std::int64_t qd = ed.q, rd = ed.r, qu = eu.q, ru = eu.r;
     const std::int64_t dqd = ed.dq, drd = ed.dr, dend = ed.den, dqu = eu.dq, dru = eu.dr, denu = eu.den;
     const Int32 xd = ed.xTop, xu = eu.xTop;
@@ -323,30 +442,30 @@ bool FillMonotone(std::vector<Edge>& edges, Int32 yMax, std::int64_t first, std:
 
 // Any polygon: the edges that cover each line, taken by x, and the runs
 // where the non-zero winding count leaves 0 and comes back.
-void FillAny(std::vector<Edge>& edges, Int32 yMax, std::int64_t first, std::int64_t last, SpanPainter* painter) {
+void FillAny(Edge* edges, std::size_t n, Int32 yMax, std::int64_t first, std::int64_t last, SpanPainter* painter) {
   // The edges by their upper ends, and those that cover the current line
   // in the order the winding walk takes them: by x, and edges on the same
   // x in their order around the polygon (as a stable sort of the edges by
   // x), which decides where runs that touch begin and end.
   std::vector<Edge*> byTop, active;
   try {
-    byTop.reserve(edges.size());
-    active.reserve(edges.size());
+    byTop.reserve(n);
+    active.reserve(n);
   } catch (const std::bad_alloc&) {
-    edges.clear();
+    return;  // nothing drawn when memory is short
   }
-  for (Edge& e : edges) byTop.push_back(&e);
+  for (std::size_t i = 0; i < n; ++i) byTop.push_back(&edges[i]);
   std::sort(byTop.begin(), byTop.end(),
             [](const Edge* a, const Edge* b) { return a->yTop < b->yTop || (a->yTop == b->yTop && a < b); });
   auto before = [](const Edge* a, const Edge* b) { return a->x < b->x || (a->x == b->x && a < b); };
   std::size_t next = 0;
-  for (std::int64_t yy = first; yy <= last && !edges.empty(); ++yy) {
+  for (std::int64_t yy = first; yy <= last && n > 0; ++yy) {
     const Int32 y = static_cast<Int32>(yy);
     if (y == yMax) {
       // The last line: the edges that end on it.
       active.clear();
-      for (Edge& e : edges) {
-        if (e.yTop < y && e.yBottom == y) active.push_back(&e);
+      for (std::size_t i = 0; i < n; ++i) {
+        if (edges[i].yTop < y && edges[i].yBottom == y) active.push_back(&edges[i]);
       }
     } else {
       std::size_t kept = 0;
@@ -386,7 +505,7 @@ void FillAny(std::vector<Edge>& edges, Int32 yMax, std::int64_t first, std::int6
 }  // namespace
 
 void PolygonFill(HDC dc, Int32 count, const devPoint* points, UInt8 foreground, Int8 solid, const UInt8* pattern,
-                 const RectangleType* clip) {
+                 const RectangleType* clip, PenCache* cache) {
   if (count < 3 || !points || !dc) return;
   RectangleType area;
   if (clip) {
@@ -394,20 +513,34 @@ void PolygonFill(HDC dc, Int32 count, const devPoint* points, UInt8 foreground, 
   } else {
     display::DisplayExtent(&area);
   }
+  // A patterned fill takes the pattern through the display's, as it always
+  // has (and puts the display's back); a solid one needs none.
   static constexpr UInt8 kSolid[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   UInt8 saved[8];
-  display::PatternGet(saved);
-  display::PatternSet(pattern ? pattern : kSolid);
   UInt8 current[8];
-  display::PatternGet(current);
-
-  std::vector<Edge> edges;
-  try {
-    edges.reserve(static_cast<std::size_t>(count));
-  } catch (const std::bad_alloc&) {
-    display::PatternSet(saved);
-    return;
+  std::copy(kSolid, kSolid + 8, current);
+  const bool patterned = solid == 0;
+  if (patterned) {
+    display::PatternGet(saved);
+    display::PatternSet(pattern ? pattern : kSolid);
+    display::PatternGet(current);
   }
+
+  // The edges of the few corners most polygons have stay on the stack.
+  constexpr std::size_t kLocalEdges = 8;
+  Edge local[kLocalEdges];
+  std::vector<Edge> many;
+  Edge* edges = local;
+  if (static_cast<std::size_t>(count) > kLocalEdges) {
+    try {
+      many.resize(static_cast<std::size_t>(count));
+    } catch (const std::bad_alloc&) {
+      if (patterned) display::PatternSet(saved);
+      return;
+    }
+    edges = many.data();
+  }
+  std::size_t n = 0;
   Int32 yMin = points[0].y, yMax = points[0].y;
   const devPoint* prev = &points[count - 1];
   for (Int32 i = 0; i < count; ++i) {
@@ -415,7 +548,8 @@ void PolygonFill(HDC dc, Int32 count, const devPoint* points, UInt8 foreground, 
     yMin = std::min(yMin, cur->y);
     yMax = std::max(yMax, cur->y);
     if (prev->y != cur->y) {
-      Edge e;
+      Edge& e = edges[n++];
+      e.stepping = false;
       e.downward = prev->y < cur->y;
       const devPoint* top = e.downward ? prev : cur;
       const devPoint* bottom = e.downward ? cur : prev;
@@ -423,13 +557,12 @@ void PolygonFill(HDC dc, Int32 count, const devPoint* points, UInt8 foreground, 
       e.yTop = top->y;
       e.xBottom = bottom->x;
       e.yBottom = bottom->y;
-      edges.push_back(e);
     }
     prev = cur;
   }
 
   {
-    SpanPainter painter(dc, foreground, solid != 0, current, area);
+    SpanPainter painter(dc, foreground, solid != 0, current, area, cache);
     // Scan lines from the top vertex up to the bottom one, both included,
     // and only those inside the clip's rows. An edge covers the lines from
     // its upper end up to the one before its lower end, except on the
@@ -437,9 +570,9 @@ void PolygonFill(HDC dc, Int32 count, const devPoint* points, UInt8 foreground, 
     const std::int64_t clipTop = area.top, clipBottom = std::int64_t{area.top} + area.height;
     const std::int64_t first = std::max<std::int64_t>(yMin, clipTop);
     const std::int64_t last = std::min<std::int64_t>(yMax, clipBottom);
-    if (!FillMonotone(edges, yMax, first, last, &painter)) FillAny(edges, yMax, first, last, &painter);
+    if (!FillMonotone(edges, n, yMax, first, last, &painter)) FillAny(edges, n, yMax, first, last, &painter);
   }
-  display::PatternSet(saved);
+  if (patterned) display::PatternSet(saved);
 }
 
 Int32 ClipSegment(const RectangleType& clip, devPoint* p1, devPoint* p2) {
@@ -480,7 +613,8 @@ Int32 ClipSegment(const RectangleType& clip, devPoint* p1, devPoint* p2) {
 MAP_API void gfxPolygonDraw(Int32 count, const devPoint* points, UInt8 foreground, UInt8 /*background*/, Int8 solid,
                             const UInt8* pattern, const RectangleType* clip, GfxContext* gc) {
   MAP_LOCK();
-  maplib::gfx::PolygonFill(maplib::gfx::TargetDC(gc), count, points, foreground, solid, pattern, clip);
+  maplib::gfx::PolygonFill(maplib::gfx::TargetDC(gc), count, points, foreground, solid, pattern, clip,
+                           gc ? &gc->pens : nullptr);
 }
 
 MAP_API Int32 ClipSegmentToRect(const RectangleType* clip, devPoint* p1, devPoint* p2) {

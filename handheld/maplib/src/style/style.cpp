@@ -199,10 +199,12 @@ bool LinePoints(FeatureRef feature, const DrawRequest& request, std::vector<POIN
 void DrawAreaFeature(GraphicsContext* gc, FeatureRef feature, const DrawRequest& request) {
   Style s;
   if (!StyleFeature(feature, &s.foreground, &s.background, s.pattern, &s.solid)) return;
-  std::vector<devPoint> pts;
+  // The view's own vector, kept from area to area: no allocation an area.
+  std::vector<devPoint> ownPoints;
+  std::vector<devPoint>& pts = gc ? gc->linePoints : ownPoints;
   if (!FeatureDevicePoints(feature, request, &pts)) return;
   gfx::PolygonFill(gfx::TargetDC(gc), static_cast<Int32>(pts.size()), pts.data(), s.foreground, s.solid,
-                   s.solid ? nullptr : s.pattern, nullptr);
+                   s.solid ? nullptr : s.pattern, nullptr, gc ? &gc->pens : nullptr);
 }
 
 void WalkDecorations(const devPoint* points, std::size_t count, bool ticks, bool squares, Int32 margin,
@@ -377,7 +379,7 @@ void DrawSymbol(GraphicsContext* gc, Int32 shape, Int16 xSize, Int16 ySize, UInt
     pts[i].x = center.x + static_cast<Int32>(std::floor(xSize * sh.v[i].x + 0.5));
     pts[i].y = center.y + static_cast<Int32>(std::floor(ySize * sh.v[i].y + 0.5));
   }
-  gfx::PolygonFill(gfx::TargetDC(gc), sh.n, pts, foreground, 1, nullptr, nullptr);
+  gfx::PolygonFill(gfx::TargetDC(gc), sh.n, pts, foreground, 1, nullptr, nullptr, gc ? &gc->pens : nullptr);
 }
 
 }  // namespace maplib::style

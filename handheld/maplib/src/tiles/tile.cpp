@@ -10,7 +10,9 @@
 #include "proj/rotation.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
+
+#include <atomic>
 #endif
 
 namespace maplib::tiles {
@@ -21,19 +23,7 @@ using platform::ByteReader;
 ByteReader Reader(TileRecord t) { return ByteReader(t.data, t.data ? t.size : 0); }
 ByteReader Reader(Feature f) { return ByteReader(f.data, f.data ? f.size : 0); }
 
-UInt16 U16At(ByteReader r, std::size_t at, bool* ok) {
-  UInt16 v = 0;
-  *ok = r.Seek(at) && r.GetBE16(v);
-  return v;
-}
-
-// Offset-table entry i, when the entry itself lies inside the record.
-Feature TableEntry(TileRecord tile, std::size_t entry) {
-  ByteReader r = Reader(tile);
-  UInt16 offset = 0;
-  if (!r.Seek(kTileHeaderSize + 2 * entry) || !r.GetBE16(offset)) return {};
-  return TilePointer(tile, offset);
-}
+using detail::TableEntry;
 
 bool IsLabelKind(UInt8 kind) { return kind >= kKindLabelPoint && kind <= kKindLabelBadge; }
 
@@ -82,11 +72,6 @@ bool TileReadHeader(TileRecord tile, TileHeader* out) {
   return true;
 }
 
-Feature TilePointer(TileRecord tile, UInt16 offset) {
-  if (!tile.data || offset == 0 || (offset & 1) || offset >= tile.size) return {};
-  return Feature{tile.data + offset, tile.size - offset};
-}
-
 Feature TileGetFeature(TileRecord tile, UInt16 index) {
   TileHeader h;
   if (!TileReadHeader(tile, &h)) return {};
@@ -97,17 +82,6 @@ Feature TileGetLabel(TileRecord tile, UInt16 index) {
   TileHeader h;
   if (!TileReadHeader(tile, &h)) return {};
   return TileLabelAt(tile, h, index);
-}
-
-Feature TileFeatureAt(TileRecord tile, const TileHeader& h, UInt16 index) {
-  if (std::size_t{index} >= std::size_t{h.shapes} + h.labels) return {};
-  return TableEntry(tile, index);
-}
-
-Feature TileLabelAt(TileRecord tile, const TileHeader& h, UInt16 index) {
-  if (index >= h.labels) return {};
-  Feature f = TableEntry(tile, std::size_t{h.shapes} + index);
-  return f && IsLabelKind(f.kind()) ? f : Feature{};
 }
 
 Feature TileGetSearchable(TileRecord tile, UInt16 index) {
@@ -150,55 +124,6 @@ UInt16 TileGroupOfOffset(TileRecord tile, UInt16 offset, bool labels) {
 }
 
 // --- Features ----------------------------------------------------------------
-
-bool FeatureIsLabel(Feature f) { return f && f.kind() >= kKindLabelPoint; }
-
-bool ShapeReadHeader(Feature f, ShapeHeader* out) {
-  // Kind 65 has no shape header: its link, count and full-resolution points
-  // follow the kind at once (ShapeGetLink, ShapePointsGet).
-  if (!out || !f || FeatureIsLabel(f) || f.kind() == kKindLink65) return false;
-  // Read in place: every draw reads the header of each feature it looks at.
-  if (f.size < 16) return false;
-  const UInt8* d = f.data;
-  ShapeHeader h;
-  h.kind = d[0];
-  h.colour1 = d[1];
-  h.colour2 = d[2];
-  h.flags = d[3];
-  h.label = platform::GetBE16(d + 4);
-  h.classCode = platform::GetBE32(d + 6);
-  std::memcpy(h.box, d + 10, 4);
-  h.points = platform::GetBE16(d + 14);
-  if (f.size - 16 < 2 * std::size_t{h.points}) return false;
-  *out = h;
-  return true;
-}
-
-bool LabelReadHeader(Feature f, LabelHeader* out) {
-  if (!out || !FeatureIsLabel(f)) return false;
-  if (f.size < 12) return false;
-  const UInt8* d = f.data;
-  LabelHeader h;
-  h.kind = d[0];
-  h.badge = d[3];
-  h.classCode = platform::GetBE32(d + 4);
-  h.levelClass = static_cast<UInt8>(d[8] >> 6);
-  h.refs = static_cast<UInt8>(d[8] & 0x1F);
-  h.parts = d[9];
-  h.x = d[10];
-  h.y = d[11];
-  if (f.size - 12 < 2 * std::size_t{h.refs}) return false;
-  *out = h;
-  return true;
-}
-
-UInt16 LabelGetShapeRef(Feature label, UInt8 index) {
-  LabelHeader h;
-  if (!LabelReadHeader(label, &h) || index >= h.refs) return 0;
-  bool ok = false;
-  const UInt16 v = U16At(Reader(label), 12 + 2 * std::size_t{index}, &ok);
-  return ok ? v : 0;
-}
 
 UInt16 FeaturePointCount(Feature f) {
   if (FeatureIsLabel(f)) {
@@ -307,6 +232,51 @@ void TurnPlaced(P* out, UInt16 n, double s, double c, devPoint centre) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_add_epi32(turned, at));
   }
 }
+
+// Placed and turned four points at a time in 256-bit lanes, a point in two
+// double lanes, where the processor has AVX2: placing in doubles is exact
+// (b step is below 2^40, its 2^-16th and that floor too, and the origin's
+// offset from the centre and its sum with it are whole numbers below 2^33),
+// so each offset is the whole number TurnPlaced converts, and the turn is
+// its products and sums. No fused multiply-add: the target leaves FMA out,
+// so the compiler cannot contract them. Returns how many points it did: all
+// of them, or none for a shape of fewer than four, which the caller does.
+template <typename P>
+__attribute__((target("avx2"))) UInt16 PlaceTurnByFours(const UInt8* data, UInt16 n, P* out, UInt32 xstep,
+                                                        UInt32 ystep, devPoint origin, double s, double c,
+                                                        devPoint centre) {
+  const double kx = xstep / 65536.0, ky = ystep / 65536.0;
+  const double ox = double(origin.x) - centre.x, oy = double(origin.y) - centre.y;
+  const __m256d scale = _mm256_set_pd(ky, kx, ky, kx), base = _mm256_set_pd(oy, ox, oy, ox);
+  const __m256d byY = _mm256_set_pd(c, s, c, s), byX = _mm256_set_pd(-s, c, -s, c);
+  const __m128i at = _mm_set_epi32(centre.y, centre.x, centre.y, centre.x);
+  if (n < 4) return 0;
+  auto four = [&](UInt16 i) __attribute__((target("avx2"))) {
+    std::uint64_t eight;
+    std::memcpy(&eight, data + 2 * i, sizeof eight);
+    const __m128i b = _mm_cvtsi64_si128(static_cast<long long>(eight));
+    const __m128i units[2] = {_mm_cvtepu8_epi32(b), _mm_cvtepu8_epi32(_mm_srli_si128(b, 4))};
+    for (int k = 0; k < 2; ++k) {
+      const __m256d d = _mm256_add_pd(_mm256_floor_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(units[k]), scale)), base);
+      const __m256d dx = _mm256_movedup_pd(d), dy = _mm256_permute_pd(d, 0xF);
+      const __m128i turned = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(dy, byY), _mm256_mul_pd(dx, byX)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 2 * k), _mm_add_epi32(turned, at));
+    }
+  };
+  UInt16 i = 0;
+  for (; i + 4 <= n; i += 4) four(i);
+  // A shape of 4 m + r points (r of 1 to 3) ends with its last four points,
+  // r of them placed and turned twice, to the same values.
+  if (i < n) four(static_cast<UInt16>(n - 4));
+  return n;
+}
+
+std::atomic<bool> g_twoLaneTurns{false};
+
+bool FourPointTurns() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2 && !g_twoLaneTurns.load(std::memory_order_relaxed);
+}
 #endif
 
 template <typename P>
@@ -321,8 +291,14 @@ bool PointsInto(Feature f, UInt16* count, P* out, UInt16 capacity, UInt32 xstep,
       if (count) *count = 0;
       ShapeHeader h;
       if (!ShapeReadHeader(f, &h) || h.points > capacity) return false;
-      PlacePoints(f.data + 16, h.points, out, xstep, ystep, origin);
-      TurnPlaced(out, h.points, rotation->sine, rotation->cosine, rotation->center);
+      const UInt16 done = FourPointTurns() ? PlaceTurnByFours(f.data + 16, h.points, out, xstep, ystep, origin,
+                                                              rotation->sine, rotation->cosine, rotation->center)
+                                           : 0;
+      if (done < h.points) {
+        PlacePoints(f.data + 16 + 2 * done, static_cast<UInt16>(h.points - done), out + done, xstep, ystep, origin);
+        TurnPlaced(out + done, static_cast<UInt16>(h.points - done), rotation->sine, rotation->cosine,
+                   rotation->center);
+      }
       if (count) *count = h.points;
       return true;
     }
@@ -586,5 +562,17 @@ Int32 LineWidthForClass(Int8 mag, UInt32 code) {
   if (code >= 0x11072000u && code <= 0x110727FFu) return pick({{1, 1, 2, 4}});
   return 1;
 }
+
+namespace for_tests {
+
+void UseTwoLaneTurns(bool on) {
+#if defined(__SSE2__)
+  g_twoLaneTurns.store(on, std::memory_order_relaxed);
+#else
+  (void)on;
+#endif
+}
+
+}  // namespace for_tests
 
 }  // namespace maplib::tiles

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "map/geo.h"
 #include "map/types.h"
@@ -121,7 +122,21 @@ struct PointRotation {
 bool TileReadHeader(TileRecord tile, TileHeader* out);
 // The feature at an offset from the record's start; none for no record,
 // offset 0, an odd offset or one at or beyond the end of the record.
-Feature TilePointer(TileRecord tile, UInt16 offset);
+// Inline, with the table look-ups below: a redraw's loops make them for
+// every feature and label of every tile in the view, twice for labels.
+inline Feature TilePointer(TileRecord tile, UInt16 offset) {
+  if (!tile.data || offset == 0 || (offset & 1) || offset >= tile.size) return {};
+  return Feature{tile.data + offset, tile.size - offset};
+}
+namespace detail {
+// Offset-table entry `entry` as a feature, when the entry itself lies
+// inside the record.
+inline Feature TableEntry(TileRecord tile, std::size_t entry) {
+  const std::size_t at = kTileHeaderSize + 2 * entry;
+  if (!tile.data || tile.size < 2 || at > tile.size - 2) return {};
+  return TilePointer(tile, static_cast<UInt16>((tile.data[at] << 8) | tile.data[at + 1]));
+}
+}  // namespace detail
 // Offset-table entry `index` as a feature, for index < A + B; none beyond,
 // for an odd or zero entry, or when the entry lies outside the record.
 Feature TileGetFeature(TileRecord tile, UInt16 index);
@@ -129,8 +144,15 @@ Feature TileGetFeature(TileRecord tile, UInt16 index);
 Feature TileGetLabel(TileRecord tile, UInt16 index);
 // TileGetFeature and TileGetLabel with the tile's header already read (by
 // TileReadHeader), for loops over every feature of a tile.
-Feature TileFeatureAt(TileRecord tile, const TileHeader& h, UInt16 index);
-Feature TileLabelAt(TileRecord tile, const TileHeader& h, UInt16 index);
+inline Feature TileFeatureAt(TileRecord tile, const TileHeader& h, UInt16 index) {
+  if (std::size_t{index} >= std::size_t{h.shapes} + h.labels) return {};
+  return detail::TableEntry(tile, index);
+}
+inline Feature TileLabelAt(TileRecord tile, const TileHeader& h, UInt16 index) {
+  if (index >= h.labels) return {};
+  const Feature f = detail::TableEntry(tile, std::size_t{h.shapes} + index);
+  return f && f.kind() >= kKindLabelPoint && f.kind() <= kKindLabelBadge ? f : Feature{};
+}
 // The searchable label feature at entry A + B + index, for index < C, of
 // kind 128-131.
 Feature TileGetSearchable(TileRecord tile, UInt16 index);
@@ -142,17 +164,58 @@ UInt16 TileGroupOfOffset(TileRecord tile, UInt16 offset, bool labels);
 
 // --- Features ----------------------------------------------------------------
 
+// These four are inline and read in place: every draw reads the header of
+// each feature and street name it looks at, most callers only a field or
+// two of it.
 // kind >= 128; false for none.
-bool FeatureIsLabel(Feature f);
+inline bool FeatureIsLabel(Feature f) { return f && f.kind() >= kKindLabelPoint; }
 // The fixed part of a shape; false for a label, kind 65 (a stretch of
 // full-resolution points without that header), none, or a feature whose
 // 16 fixed bytes and points do not fit in the record.
-bool ShapeReadHeader(Feature f, ShapeHeader* out);
+inline bool ShapeReadHeader(Feature f, ShapeHeader* out) {
+  // Kind 65 has no shape header: its link, count and full-resolution points
+  // follow the kind at once (ShapeGetLink, ShapePointsGet).
+  if (!out || !f || FeatureIsLabel(f) || f.kind() == kKindLink65) return false;
+  if (f.size < 16) return false;
+  const UInt8* d = f.data;
+  ShapeHeader h;
+  h.kind = d[0];
+  h.colour1 = d[1];
+  h.colour2 = d[2];
+  h.flags = d[3];
+  h.label = platform::GetBE16(d + 4);
+  h.classCode = platform::GetBE32(d + 6);
+  std::memcpy(h.box, d + 10, 4);
+  h.points = platform::GetBE16(d + 14);
+  if (f.size - 16 < 2 * std::size_t{h.points}) return false;
+  *out = h;
+  return true;
+}
 // The fixed part of a label; false for a shape, none, or a label whose 12
 // fixed bytes and r references do not fit in the record.
-bool LabelReadHeader(Feature f, LabelHeader* out);
+inline bool LabelReadHeader(Feature f, LabelHeader* out) {
+  if (!out || !FeatureIsLabel(f)) return false;
+  if (f.size < 12) return false;
+  const UInt8* d = f.data;
+  LabelHeader h;
+  h.kind = d[0];
+  h.badge = d[3];
+  h.classCode = platform::GetBE32(d + 4);
+  h.levelClass = static_cast<UInt8>(d[8] >> 6);
+  h.refs = static_cast<UInt8>(d[8] & 0x1F);
+  h.parts = d[9];
+  h.x = d[10];
+  h.y = d[11];
+  if (f.size - 12 < 2 * std::size_t{h.refs}) return false;
+  *out = h;
+  return true;
+}
 // Shape feature reference i of a label (i < r); 0 when there is none.
-UInt16 LabelGetShapeRef(Feature label, UInt8 index);
+inline UInt16 LabelGetShapeRef(Feature label, UInt8 index) {
+  LabelHeader h;
+  if (!LabelReadHeader(label, &h) || index >= h.refs) return 0;
+  return platform::GetBE16(label.data + 12 + 2 * std::size_t{index});  // the header says it lies in the record
+}
 // The number of points FeatureGetPoints writes: 1 for labels of kinds 128
 // and 129, 0 for 130 and 131, n for shapes; 0 for none or damage.
 UInt16 FeaturePointCount(Feature f);
@@ -217,5 +280,13 @@ bool ShapePointsGet(Feature shape, UInt16* count, geoPoint* out, UInt16 capacity
 
 // The pixel width of a road line of that class at the magnification.
 Int32 LineWidthForClass(Int8 mag, UInt32 classCode);
+
+// --- Tests only ------------------------------------------------------------------
+
+namespace for_tests {
+// On, turned points are turned a point at a time in two double lanes even
+// where the processor could place and turn four at once.
+void UseTwoLaneTurns(bool on);
+}  // namespace for_tests
 
 }  // namespace maplib::tiles

@@ -14,6 +14,10 @@ void UseScalarStretches(bool on);
 // On, a wide polyline's rows are worked out four at a time even where the
 // processor could take eight.
 void UseFourRowFills(bool on);
+// On, a wide polyline's slanted steps are kept as their walk rows' runs and
+// the dot's rows laid over those when the chain ends, even where the
+// processor could fold each step's stamps into target rows as it comes.
+void UseWalkRowChains(bool on);
 // How many font faces are open: those of live fonts and a few let go last.
 std::size_t OpenFaceCount();
 }  // namespace platform::gdi::testing
