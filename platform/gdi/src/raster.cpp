@@ -652,7 +652,20 @@ class WideChain {
     unsigned prev = Side(points[0]);
     for (int i = 1; i < count;) {
       if (prev == 0) {
-        i = Inside(points, i, count, joined);  // points[i] is beyond the grown view, or i is count
+        for (;;) {
+          i = Inside(points, i, count, joined);  // points[i] is beyond the grown view, or i is count
+#if defined(QARN_GDI_STRETCH_AVX2)
+          if (i >= 0) [[likely]] break;
+          // Or Inside stopped at a slanted step (~i): slanted steps are
+          // folded into target rows as they come (Slants), up to a point
+          // beyond the grown view or a step along a row or a column, which
+          // Inside takes on from.
+          i = static_cast<int>(SlantsFor(points + ~i, points + count) - points);
+          if (i == count || !InGrown(points[i])) break;
+#else
+          break;
+#endif
+        }
         if (i == count) return;
       } else {
         // A street that leaves the view goes on beyond one side: its points
@@ -856,7 +869,8 @@ class WideChain {
 
   // A stretch of segments from points[i - 1] (inside the grown view) on, as
   // long as their ends lie inside it; returns the index of the first point
-  // beyond it (or count). `count` leaves out repeats of the last point.
+  // beyond it (or count), or ~ the index of the end of a slanted step left
+  // for Slants. `count` leaves out repeats of the last point.
   //
   // Most segments of a map are short: a zoomed-out street is a hundred of
   // no, one or two steps, a street at 13 a few dozen of three or four. Most
@@ -909,19 +923,9 @@ class WideChain {
       }
       if (!Light(o, x0, y0, x1, y1, slants)) [[unlikely]] {
         // A slanted step of more than one pixel (a street of a turned view):
-        // it and the slanted steps after it are folded into target rows as
-        // they come (Slants), until a step along a row or a column or a
-        // point beyond the grown view, which this loop takes on from.
-#if defined(QARN_GDI_STRETCH_AVX2)
+        // Polyline hands it and the slanted steps after it to Slants.
         Keep(o);
-        p = SlantsFor(p, end);
-        o = Opened();
-        if (p == end) break;
-        x0 = p[-1].x;
-        y0 = p[-1].y;
-        --p;
-        continue;
-#endif
+        return ~static_cast<int>(p - points);
       }
       x0 = x1;
       y0 = y1;
