@@ -1166,9 +1166,9 @@ class WideChain {
   //
   // Lanes number target rows the way the chain's rows go (down: lane of row
   // T = T - top + kSlantPad; up: bottom - 1 - T + kSlantPad), so that an
-  // upward chain is laid as a downward one with the pitch negated; the walk
-  // row y is said to be at the lane of the first target row it reaches,
-  // way * y + base.
+  // upward chain is laid as a downward one with the pitch negated. Each way
+  // has its origin (SlantLanes) such that walk row y's stamps reach lanes
+  // way * y to way * y + W - 1 from it.
   static constexpr int kSlantPad = 16;  // lanes before the target's first row (and after its last)
   struct Slant {
     __m256i lo, hi;  // the window: the target rows that walk row `at` reaches first, and the next seven
@@ -1178,8 +1178,9 @@ class WideChain {
     int start;       // its first walk row
     int y, a, b;     // while way is 0: the walk row and its run, y kNoRow with no chain
   };
-  // The lanes kept, by way: lo[way * y] and hi[way * y] are the first lane
-  // walk row y reaches (the dot's first row counted the way rows go).
+  // The lanes kept, from each way's origin: lo[up][way * y] and
+  // hi[up][way * y] are the first lane walk row y reaches (its dot's first
+  // row counted the way rows go).
   struct SlantLanes {
     int* lo[2];  // down, up
     int* hi[2];
