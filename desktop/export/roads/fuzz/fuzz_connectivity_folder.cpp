@@ -20,9 +20,12 @@ namespace {
 
 std::filesystem::path Folder() {
   static const std::filesystem::path root = [] {
-    char pattern[] = "/tmp/fuzz_connectivity_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    const std::filesystem::path p = made ? made : "/tmp/fuzz_connectivity";
+    // Under TMPDIR (scripts/fuzz points it at a memory file system): the six
+    // files are written afresh for every input.
+    std::string pattern = (std::filesystem::temp_directory_path() / "fuzz_connectivity_XXXXXX").string();
+    const char* made = mkdtemp(pattern.data());
+    const std::filesystem::path p =
+        made ? std::filesystem::path(made) : std::filesystem::temp_directory_path() / "fuzz_connectivity";
     setenv("QARN_DESKTOP_ROOT", p.c_str(), 1);
     std::filesystem::create_directories(p / "C" / "conn");
     return p;
