@@ -277,17 +277,17 @@ TEST(TileDecode, PointsOnTheDrawPathUseOriginAndFixedSteps) {
   EXPECT_FALSE(FeatureGetPoints(Feature{}, &n, pts, 4, 0x10000, 0x10000, devPoint{0, 0}, nullptr));
 }
 
-// Shapes long enough to be placed eight points at a time, with steps on both
-// sides of the 2^24 below which that holds, and origins where the sum wraps:
-// every point where the formula puts it, into both point types, and a
-// capacity one short refused.
+// Shapes long enough to be placed eight and sixteen points at a time (both
+// ways), with steps on both sides of the 2^24 below which that holds, and
+// origins where the sum wraps: every point where the formula puts it, into
+// both point types, and a capacity one short refused.
 TEST(TileDecode, LongShapesPlaceEveryPointByTheFormula) {
   std::mt19937 rng(69);
   std::uniform_int_distribution<int> unit(0, 255);
   mapbuilder::Tile t = mapbuilder::Tile::Spanning(kBox);
   std::vector<int> ids;
   std::vector<std::vector<mapbuilder::Pt>> shapes;
-  for (int n : {7, 8, 9, 16, 37, 255}) {
+  for (int n : {7, 8, 9, 16, 17, 31, 37, 255}) {
     std::vector<mapbuilder::Pt> pts;
     for (int i = 0; i < n; ++i) pts.push_back({static_cast<std::uint8_t>(unit(rng)), static_cast<std::uint8_t>(unit(rng))});
     pts.front() = {255, 0};
@@ -301,9 +301,15 @@ TEST(TileDecode, LongShapesPlaceEveryPointByTheFormula) {
   std::uniform_int_distribution<UInt32> anyStep(0, 0x2000000);
   const std::vector<UInt32> steps = {0, 1, 0xFFFF, 0x10000, 0x28000, 0xFFFFFF, 0x1000000, 0x1000001, 0xFFFFFFFF};
   const std::vector<devPoint> origins = {{0, 0}, {-10, 20}, {INT32_MAX - 100, INT32_MIN + 5}, {INT32_MIN, INT32_MAX}};
-  for (int round = 0; round < 200; ++round) {
-    const UInt32 xstep = round < 81 ? steps[round % 9] : anyStep(rng);
-    const UInt32 ystep = round < 81 ? steps[round / 9] : anyStep(rng);
+  // Sixteen at a time where the processor can, and eight.
+  struct EightPoints {
+    explicit EightPoints(bool on) { maplib::tiles::for_tests::UseEightPointPlacing(on); }
+    ~EightPoints() { maplib::tiles::for_tests::UseEightPointPlacing(false); }
+  };
+  for (int round = 0; round < 400; ++round) {
+    const EightPoints eight(round >= 200);
+    const UInt32 xstep = round % 200 < 81 ? steps[round % 200 % 9] : anyStep(rng);
+    const UInt32 ystep = round % 200 < 81 ? steps[round % 200 / 9] : anyStep(rng);
     const devPoint origin = origins[static_cast<std::size_t>(round) % origins.size()];
     for (std::size_t k = 0; k < ids.size(); ++k) {
       const Feature f = TilePointer(rec, off.at(static_cast<std::size_t>(ids[k])));

@@ -272,16 +272,23 @@ TEST(StreetNames, RunMayReachNeverMissesALongEnoughSegment) {
 }
 
 // The box of a run's points and its longest steps along each axis, for
-// runs of every length from 2 to 40 points (a long street's run is read
-// eight points at a time, a short one point by point), against a plain
+// runs of every length from 2 to 70 points (a long street's run is read
+// sixteen or eight points at a time, both ways, a short one point by
+// point), against a plain
 // scan: the box as `units`, each axis's longest step by the length at which
 // the answer turns, with one pixel per unit along that axis and a step of
 // one pixel at most along the other.
 TEST(StreetNames, RunMayReachReadsEveryPointOfARun) {
   std::mt19937 rng(11);
   std::uniform_int_distribution<int> unit(0, 255), near(-9, 9), pick(0, 5);
-  for (int count = 2; count <= 40; ++count) {
+  // Sixteen points a step where the processor can, and eight.
+  struct NarrowScans {
+    explicit NarrowScans(bool on) { maplib::tiles::for_tests::UseNarrowRunScans(on); }
+    ~NarrowScans() { maplib::tiles::for_tests::UseNarrowRunScans(false); }
+  };
+  for (int count = 2; count <= 70; ++count) {
     for (int round = 0; round < 6; ++round) {
+      const NarrowScans narrow(round % 2 == 1);
       std::vector<UInt8> rec(16 + 2 * count, 0);
       rec[0] = 3;
       rec[15] = static_cast<UInt8>(count);

@@ -489,6 +489,14 @@ bool gSlants = [] {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
 }();
+// A finished span of up to eight pixels stored with a mask, where the
+// processor has AVX-512 (WideChain::LaySpansMasked), unless a test asks for
+// the stores chosen by the span's length.
+bool MaskedStores() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512vl") != 0;
+}
+bool gMaskedSpans = MaskedStores();
 #else
 bool gSlants = false;
 #endif
@@ -644,7 +652,20 @@ class WideChain {
     unsigned prev = Side(points[0]);
     for (int i = 1; i < count;) {
       if (prev == 0) {
-        i = Inside(points, i, count, joined);  // points[i] is beyond the grown view, or i is count
+        for (;;) {
+          i = Inside(points, i, count, joined);  // points[i] is beyond the grown view, or i is count
+#if defined(QARN_GDI_STRETCH_AVX2)
+          if (i >= 0) [[likely]] break;
+          // Or Inside stopped at a slanted step (~i): slanted steps are
+          // folded into target rows as they come (Slants), up to a point
+          // beyond the grown view or a step along a row or a column, which
+          // Inside takes on from.
+          i = static_cast<int>(SlantsFor(points + ~i, points + count) - points);
+          if (i == count || !InGrown(points[i])) break;
+#else
+          break;
+#endif
+        }
         if (i == count) return;
       } else {
         // A street that leaves the view goes on beyond one side: its points
@@ -848,7 +869,8 @@ class WideChain {
 
   // A stretch of segments from points[i - 1] (inside the grown view) on, as
   // long as their ends lie inside it; returns the index of the first point
-  // beyond it (or count). `count` leaves out repeats of the last point.
+  // beyond it (or count), or ~ the index of the end of a slanted step left
+  // for Slants. `count` leaves out repeats of the last point.
   //
   // Most segments of a map are short: a zoomed-out street is a hundred of
   // no, one or two steps, a street at 13 a few dozen of three or four. Most
@@ -899,21 +921,11 @@ class WideChain {
           y1 = p->y;
         }
       }
-      if (!Light(o, x0, y0, x1, y1, slants)) {
+      if (!Light(o, x0, y0, x1, y1, slants)) [[unlikely]] {
         // A slanted step of more than one pixel (a street of a turned view):
-        // it and the slanted steps after it are folded into target rows as
-        // they come (Slants), until a step along a row or a column or a
-        // point beyond the grown view, which this loop takes on from.
-#if defined(QARN_GDI_STRETCH_AVX2)
+        // Polyline hands it and the slanted steps after it to Slants.
         Keep(o);
-        p = SlantsFor(p, end);
-        o = Opened();
-        if (p == end) break;
-        x0 = p[-1].x;
-        y0 = p[-1].y;
-        --p;
-        continue;
-#endif
+        return ~static_cast<int>(p - points);
       }
       x0 = x1;
       y0 = y1;
@@ -1383,7 +1395,52 @@ class WideChain {
     if (from > to) return;
     const int row = up ? f + W - 1 - from : f + from;
     const Bitmap& bmp = pix_.b;
+    if (gMaskedSpans) {
+      LaySpansMasked(l.lo[up], l.hi[up], from, to, t_.left, t_.right - 1, bmp.Row(row), way * bmp.pitch, v_);
+      return;
+    }
     LayRowsByEights<1>(l.lo[up], l.hi[up], from, to, t_.left, t_.right - 1, bmp.Row(row), way * bmp.pitch, v_);
+  }
+
+  // Rows [from, to] of finished spans (lo[i], hi[i]), clipped to columns
+  // [left, right], `line` the first row: where the processor has AVX-512
+  // (its masked stores), a span of up to eight pixels is one store whose
+  // mask keeps its own pixels, with no branch on its length (a slanted
+  // street's spans are three to five pixels, in no order a predictor
+  // follows); longer ones are filled.
+  __attribute__((noinline, target("avx2,avx512f,avx512vl"))) static void LaySpansMasked(
+      const int* lo, const int* hi, int from, int to, int left, int right, std::uint32_t* line, std::ptrdiff_t pitch,
+      std::uint32_t v) {
+    const __m256i lefts = _mm256_set1_epi32(left), rights = _mm256_set1_epi32(right);
+    const __m256i values = _mm256_set1_epi32(static_cast<int>(v));
+    const __m256i ones = _mm256_set1_epi32(1), zero = _mm256_setzero_si256(), eight = _mm256_set1_epi32(8);
+    for (int row = from; row <= to; row += 8) {
+      const __m256i a = _mm256_max_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(lo + row)), lefts);
+      const __m256i b = _mm256_min_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(hi + row)), rights);
+      const __m256i n = _mm256_add_epi32(_mm256_sub_epi32(b, a), ones);  // pixels, <= 0 for none
+      // Each row's mask: its first n of eight pixels (n clamped to 0 .. 8).
+      const __m256i masks = _mm256_sub_epi32(
+          _mm256_sllv_epi32(ones, _mm256_min_epi32(_mm256_max_epi32(n, zero), eight)), ones);
+      alignas(32) int as[8], ms[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(as), a);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(ms), masks);
+      const int rows = std::min(8, to - row + 1);
+      if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(n, eight)) == 0) {
+        for (int k = 0; k < rows; ++k, line += pitch) {
+          _mm256_mask_storeu_epi32(line + as[k], static_cast<__mmask8>(ms[k]), values);
+        }
+      } else {
+        alignas(32) int ns[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(ns), n);
+        for (int k = 0; k < rows; ++k, line += pitch) {
+          if (ns[k] > 8) {
+            FillValues(line + as[k], ns[k], v);
+          } else {
+            _mm256_mask_storeu_epi32(line + as[k], static_cast<__mmask8>(ms[k]), values);
+          }
+        }
+      }
+    }
   }
 #endif
 
@@ -2031,6 +2088,14 @@ void UseWalkRowChains(bool on) {
   GDI_LOCK();
 #if defined(QARN_GDI_STRETCH_AVX2)
   gSlants = !on && __builtin_cpu_supports("avx2");
+#else
+  (void)on;
+#endif
+}
+void UseBranchedSpans(bool on) {
+  GDI_LOCK();
+#if defined(QARN_GDI_STRETCH_AVX2)
+  gMaskedSpans = !on && MaskedStores();
 #else
   (void)on;
 #endif

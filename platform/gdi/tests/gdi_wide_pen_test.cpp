@@ -165,6 +165,7 @@ TEST(GdiWidePen, LongWanderingPolylinesMatchTheStamping) {
     const bool clipped = n % 2 == 1;
     platform::gdi::testing::UseFourRowFills(n % 4 >= 2);  // rows four at a time, and eight where the processor can
     platform::gdi::testing::UseWalkRowChains(n % 8 >= 4);  // slanted steps as walk rows, or folded as they come
+    platform::gdi::testing::UseBranchedSpans(n % 3 == 1);  // their spans stored masked, or by length
     Surface got(kW, kH, 16), want(kW, kH, 16);
     if (clipped) {
       IntersectClipRect(got.dc(), 9, 6, 48, 40);
@@ -191,6 +192,7 @@ TEST(GdiWidePen, LongWanderingPolylinesMatchTheStamping) {
   }
   platform::gdi::testing::UseFourRowFills(false);
   platform::gdi::testing::UseWalkRowChains(false);
+  platform::gdi::testing::UseBranchedSpans(false);
   // A street that leaves the view on the right and comes back from the left
   // one row lower: its two visible pieces must not be joined across the gap.
   for (int w = 2; w <= 5; ++w) {
@@ -346,8 +348,12 @@ TEST(GdiWidePen, TurnedStreetsMatchTheStamping) {
       lines.emplace_back("turned street " + std::to_string(n), points);
     }
   }
-  for (bool walkRows : {false, true}) {
+  // Folded with masked stores where the processor has them, folded with
+  // stores chosen by length, and as walk rows.
+  for (int way = 0; way < 3; ++way) {
+    const bool walkRows = way == 2;
     platform::gdi::testing::UseWalkRowChains(walkRows);
+    platform::gdi::testing::UseBranchedSpans(way == 1);
     for (const auto& [name, points] : lines) {
       for (int width = 2; width <= 5; ++width) {
         for (bool clipped : {false, true}) {
@@ -360,12 +366,14 @@ TEST(GdiWidePen, TurnedStreetsMatchTheStamping) {
           Draw(got.dc(), s);
           DrawReference(want.dc(), s);
           EXPECT_EQ(got.Rows(), want.Rows())
-              << name << ", width " << width << (clipped ? ", clipped" : "") << (walkRows ? ", walk rows" : "");
+              << name << ", width " << width << (clipped ? ", clipped" : "")
+              << (walkRows ? ", walk rows" : way == 1 ? ", stores by length" : "");
         }
       }
     }
   }
   platform::gdi::testing::UseWalkRowChains(false);
+  platform::gdi::testing::UseBranchedSpans(false);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <atomic>
 #include <cstring>
 #include <numbers>
 #include <utility>
@@ -84,11 +85,88 @@ struct RunUnits {
   int ax = 0, ay = 0;
 };
 
+using Bytes = UInt8 __attribute__((vector_size(16)));
+using Words = std::uint32_t __attribute__((vector_size(16)));
+using Halves = std::uint64_t __attribute__((vector_size(16)));
+
+// Folded in registers down to byte 0 (the even bytes, x) and byte 1 (the
+// odd ones, y), by moves of whole halves and words, which the processor has
+// (lane by lane, the bytes went through memory one at a time; a shuffle of
+// bytes is many instructions without SSSE3).
+template <typename Pick>
+Bytes Fold(Bytes v, Pick pick) {
+  v = pick(v, reinterpret_cast<Bytes>(__builtin_shufflevector(reinterpret_cast<Halves>(v), reinterpret_cast<Halves>(v),
+                                                              1, 0)));
+  v = pick(v, reinterpret_cast<Bytes>(__builtin_shufflevector(reinterpret_cast<Words>(v), reinterpret_cast<Words>(v),
+                                                              1, 0, 3, 2)));
+  return pick(v, reinterpret_cast<Bytes>(reinterpret_cast<Words>(v) >> 16));
+}
+
+RunUnits FromFolds(Bytes low, Bytes high, Bytes step) {
+  auto least = [](Bytes a, Bytes b) { return a < b ? a : b; };
+  auto most = [](Bytes a, Bytes b) { return a > b ? a : b; };
+  const Bytes lows = Fold(low, least), highs = Fold(high, most), steps = Fold(step, most);
+  RunUnits u;
+  u.box[0] = lows[0];
+  u.box[1] = lows[1];
+  u.box[2] = highs[0];
+  u.box[3] = highs[1];
+  u.ax = steps[0];
+  u.ay = steps[1];
+  return u;
+}
+
+#if defined(__SSE2__)
+std::atomic<bool> g_narrowRunScans{false};
+
+// ScanRun's step sixteen points at a time in 256-bit lanes (a zoomed-out
+// street's hundred points), for runs of 17 points or more, where the
+// processor has AVX2.
+bool WideRunScans() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2 && !g_narrowRunScans.load(std::memory_order_relaxed);
+}
+
+__attribute__((target("avx2"))) RunUnits ScanRunBySixteens(const UInt8* data, UInt16 points) {
+  using Wide = UInt8 __attribute__((vector_size(32)));
+  Wide low, high, step = {};
+  std::memcpy(&low, data, 32);
+  high = low;
+  // Points i .. i + 15 and their successors i + 1 .. i + 16; the last
+  // sixteen steps once more, overlapping, for the rest.
+  auto add = [&](UInt16 i) __attribute__((target("avx2"))) {
+    Wide v, w;
+    std::memcpy(&v, data + 2 * i, 32);
+    std::memcpy(&w, data + 2 * i + 2, 32);
+    low = v < low ? v : low;
+    high = v > high ? v : high;
+    low = w < low ? w : low;
+    high = w > high ? w : high;
+    const Wide d = (v > w ? v : w) - (v > w ? w : v);
+    step = d > step ? d : step;
+  };
+  UInt16 i = 0;
+  for (; i + 16 < points; i += 16) add(i);
+  add(static_cast<UInt16>(points - 17));
+  // The two halves' even and odd bytes hold x and y alike: their lesser and
+  // greater fold as ScanRun's sixteen bytes do.
+  auto half = [](Wide v, int k) __attribute__((target("avx2"))) {
+    Bytes b;
+    std::memcpy(&b, reinterpret_cast<const UInt8*>(&v) + 16 * k, 16);
+    return b;
+  };
+  auto least = [](Bytes a, Bytes b) { return a < b ? a : b; };
+  auto most = [](Bytes a, Bytes b) { return a > b ? a : b; };
+  return FromFolds(least(half(low, 0), half(low, 1)), most(half(high, 0), half(high, 1)),
+                   most(half(step, 0), half(step, 1)));
+}
+#endif
+
 RunUnits ScanRun(const UInt8* data, UInt16 points) {
-  using Bytes = UInt8 __attribute__((vector_size(16)));
-  using Words = std::uint32_t __attribute__((vector_size(16)));
-  using Halves = std::uint64_t __attribute__((vector_size(16)));
   RunUnits u{{255, 255, 0, 0}};
+#if defined(__SSE2__)
+  if (points >= 17 && WideRunScans()) return ScanRunBySixteens(data, points);
+#endif
   if (points >= 9) {
     Bytes low, high, step = {};
     std::memcpy(&low, data, 16);
@@ -109,27 +187,7 @@ RunUnits ScanRun(const UInt8* data, UInt16 points) {
     UInt16 i = 0;
     for (; i + 8 < points; i += 8) add(i);
     add(static_cast<UInt16>(points - 9));
-    // Folded in registers down to byte 0 (the even bytes, x) and byte 1
-    // (the odd ones, y), by moves of whole halves and words, which the
-    // processor has (lane by lane, the bytes went through memory one at a
-    // time; a shuffle of bytes is many instructions without SSSE3).
-    auto fold = [](Bytes v, auto pick) {
-      v = pick(v, reinterpret_cast<Bytes>(__builtin_shufflevector(reinterpret_cast<Halves>(v),
-                                                                  reinterpret_cast<Halves>(v), 1, 0)));
-      v = pick(v, reinterpret_cast<Bytes>(__builtin_shufflevector(reinterpret_cast<Words>(v),
-                                                                  reinterpret_cast<Words>(v), 1, 0, 3, 2)));
-      return pick(v, reinterpret_cast<Bytes>(reinterpret_cast<Words>(v) >> 16));
-    };
-    auto least = [](Bytes a, Bytes b) { return a < b ? a : b; };
-    auto most = [](Bytes a, Bytes b) { return a > b ? a : b; };
-    const Bytes lows = fold(low, least), highs = fold(high, most), steps = fold(step, most);
-    u.box[0] = lows[0];
-    u.box[1] = lows[1];
-    u.box[2] = highs[0];
-    u.box[3] = highs[1];
-    u.ax = steps[0];
-    u.ay = steps[1];
-    return u;
+    return FromFolds(low, high, step);
   }
   for (UInt16 i = 0; i < points; ++i) {
     const UInt8 x = data[2 * i], y = data[2 * i + 1];
@@ -176,6 +234,18 @@ bool RunMayReach(Feature run, UInt32 xstep, UInt32 ystep, devPoint origin, const
   const double bound = std::sqrt(double(longest)) + 2.8285;
   return bound * bound >= want;
 }
+
+namespace for_tests {
+
+void UseNarrowRunScans(bool on) {
+#if defined(__SSE2__)
+  g_narrowRunScans.store(on, std::memory_order_relaxed);
+#else
+  (void)on;
+#endif
+}
+
+}  // namespace for_tests
 
 bool LongestSegment(const devPoint* points, UInt16 count, UInt16* index) {
   if (!points || count < 2) return false;

@@ -66,4 +66,10 @@ struct NamePlacement {
 bool PlaceNameAlongSegment(devPoint a, devPoint b, Int32 textWidth, Int32 textHeight, Int32 spacing,
                            NamePlacement* out);
 
+namespace for_tests {
+// On, RunMayReach scans a run eight points at a time even where the
+// processor could take sixteen.
+void UseNarrowRunScans(bool on);
+}  // namespace for_tests
+
 }  // namespace maplib::tiles

@@ -177,36 +177,79 @@ bool TurnsNearCentre(UInt32 xstep, UInt32 ystep, devPoint origin, devPoint centr
 
 namespace {
 
+#if defined(__SSE2__)
+std::atomic<bool> g_eightPointPlacing{false};
+
+// Placing sixteen points at a time (PlacePoints' sums in 256-bit lanes):
+// where the processor has AVX2, unless a test asks for eight.
+bool SixteenPointPlacing() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2 && !g_eightPointPlacing.load(std::memory_order_relaxed);
+}
+
+// PlacePoints' eight-point step twice over in 256-bit lanes, for steps below
+// 2^24 (hi and lo as PlacePoints makes them, a 16-bit lane each), for at
+// least sixteen points: the last sixteen placed last, some of them twice, to
+// the same values.
+template <typename P>
+__attribute__((target("avx2"))) void PlaceBySixteens(const UInt8* data, UInt16 n, P* out, UInt32 xstep,
+                                                     UInt32 ystep, devPoint origin) {
+  auto lanes = [](UInt32 x, UInt32 y) { return static_cast<int>((x & 0xFFFFu) | (y << 16)); };
+  const __m256i hi = _mm256_set1_epi32(lanes(xstep >> 16, ystep >> 16));
+  const __m256i lo = _mm256_set1_epi32(lanes(xstep & 0xFFFFu, ystep & 0xFFFFu));
+  const __m256i at = _mm256_set_epi32(origin.y, origin.x, origin.y, origin.x, origin.y, origin.x, origin.y, origin.x);
+  for (UInt16 next = 0; next < n; next = static_cast<UInt16>(next + 16)) {
+    const UInt16 i = next + 16 <= n ? next : static_cast<UInt16>(n - 16);
+    for (int k = 0; k < 2; ++k) {
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 2 * i + 16 * k));
+      const __m256i w = _mm256_cvtepu8_epi16(b);
+      const __m256i d = _mm256_add_epi16(_mm256_mullo_epi16(w, hi), _mm256_mulhi_epu16(w, lo));
+      auto* const to = reinterpret_cast<__m256i*>(out + i + 8 * k);
+      _mm256_storeu_si256(to, _mm256_add_epi32(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(d)), at));
+      _mm256_storeu_si256(to + 1, _mm256_add_epi32(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(d, 1)), at));
+    }
+  }
+}
+#endif
+
 // Stored points n (bx, by at data[2 i], data[2 i + 1]) placed at origin +
 // (b * step) >> 16, each coordinate wrapping in 32 bits. A zoomed-out street
 // is a hundred points, and every point of every line drawn comes through
-// here: eight at a time where both steps are below 2^24. There step =
-// hi 2^16 + lo with hi below 2^8, so that b hi (below 2^16) and the top half
-// of b lo are exact in 16-bit lanes, and (b * step) >> 16 is their sum.
+// here: eight at a time where both steps are below 2^24 (sixteen where the
+// processor has AVX2). There step = hi 2^16 + lo with hi below 2^8, so that
+// b hi (below 2^16) and the top half of b lo are exact in 16-bit lanes, and
+// (b * step) >> 16 is their sum.
 template <typename P>
 void PlacePoints(const UInt8* data, UInt16 n, P* out, UInt32 xstep, UInt32 ystep, devPoint origin) {
-  UInt16 i = 0;
 #if defined(__SSE2__)
   static_assert(sizeof(P) == 8 && sizeof(out->x) == 4 && offsetof(P, y) == 4, "two 32-bit coordinates");
   if (xstep < (1u << 24) && ystep < (1u << 24)) {
+    if (n >= 16 && SixteenPointPlacing()) {
+      PlaceBySixteens(data, n, out, xstep, ystep, origin);
+      return;
+    }
     auto lanes = [](UInt32 x, UInt32 y) { return _mm_set1_epi32(static_cast<int>((x & 0xFFFFu) | (y << 16))); };
     const __m128i hi = lanes(xstep >> 16, ystep >> 16), lo = lanes(xstep & 0xFFFFu, ystep & 0xFFFFu);
     const __m128i at = _mm_set_epi32(origin.y, origin.x, origin.y, origin.x);
     const __m128i zero = _mm_setzero_si128();
-    for (; i + 8 <= n; i += 8) {
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 2 * i));
+    // From eight points on, the last eight go last, some placed twice, to
+    // the same values.
+    for (UInt16 next = 0; n >= 8 && next < n; next = static_cast<UInt16>(next + 8)) {
+      const UInt16 at8 = next + 8 <= n ? next : static_cast<UInt16>(n - 8);
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 2 * at8));
       const __m128i b0 = _mm_unpacklo_epi8(b, zero), b1 = _mm_unpackhi_epi8(b, zero);
       const __m128i d0 = _mm_add_epi16(_mm_mullo_epi16(b0, hi), _mm_mulhi_epu16(b0, lo));
       const __m128i d1 = _mm_add_epi16(_mm_mullo_epi16(b1, hi), _mm_mulhi_epu16(b1, lo));
-      auto* const to = reinterpret_cast<__m128i*>(out + i);
+      auto* const to = reinterpret_cast<__m128i*>(out + at8);
       _mm_storeu_si128(to, _mm_add_epi32(_mm_unpacklo_epi16(d0, zero), at));
       _mm_storeu_si128(to + 1, _mm_add_epi32(_mm_unpackhi_epi16(d0, zero), at));
       _mm_storeu_si128(to + 2, _mm_add_epi32(_mm_unpacklo_epi16(d1, zero), at));
       _mm_storeu_si128(to + 3, _mm_add_epi32(_mm_unpackhi_epi16(d1, zero), at));
     }
+    if (n >= 8) return;
   }
 #endif
-  for (; i < n; ++i) {
+  for (UInt16 i = 0; i < n; ++i) {
     const std::uint64_t dx = (std::uint64_t{data[2 * i]} * xstep) >> 16;
     const std::uint64_t dy = (std::uint64_t{data[2 * i + 1]} * ystep) >> 16;
     out[i].x = static_cast<Int32>(static_cast<UInt32>(origin.x) + static_cast<UInt32>(dx));
@@ -568,6 +611,14 @@ namespace for_tests {
 void UseTwoLaneTurns(bool on) {
 #if defined(__SSE2__)
   g_twoLaneTurns.store(on, std::memory_order_relaxed);
+#else
+  (void)on;
+#endif
+}
+
+void UseEightPointPlacing(bool on) {
+#if defined(__SSE2__)
+  g_eightPointPlacing.store(on, std::memory_order_relaxed);
 #else
   (void)on;
 #endif

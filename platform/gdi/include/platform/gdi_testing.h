@@ -18,6 +18,10 @@ void UseFourRowFills(bool on);
 // the dot's rows laid over those when the chain ends, even where the
 // processor could fold each step's stamps into target rows as it comes.
 void UseWalkRowChains(bool on);
+// On, the finished spans of a slanted chain are stored by stores chosen by
+// their length even where the processor could store any span of up to
+// eight pixels as one masked store.
+void UseBranchedSpans(bool on);
 // How many font faces are open: those of live fonts and a few let go last.
 std::size_t OpenFaceCount();
 }  // namespace platform::gdi::testing
