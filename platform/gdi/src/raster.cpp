@@ -652,7 +652,20 @@ class WideChain {
     unsigned prev = Side(points[0]);
     for (int i = 1; i < count;) {
       if (prev == 0) {
-        i = Inside(points, i, count, joined);  // points[i] is beyond the grown view, or i is count
+        for (;;) {
+          i = Inside(points, i, count, joined);  // points[i] is beyond the grown view, or i is count
+#if defined(QARN_GDI_STRETCH_AVX2)
+          if (i >= 0) [[likely]] break;
+          // Or Inside stopped at a slanted step (~i): slanted steps are
+          // folded into target rows as they come (Slants), up to a point
+          // beyond the grown view or a step along a row or a column, which
+          // Inside takes on from.
+          i = static_cast<int>(SlantsFor(points + ~i, points + count) - points);
+          if (i == count || !InGrown(points[i])) break;
+#else
+          break;
+#endif
+        }
         if (i == count) return;
       } else {
         // A street that leaves the view goes on beyond one side: its points
@@ -856,7 +869,8 @@ class WideChain {
 
   // A stretch of segments from points[i - 1] (inside the grown view) on, as
   // long as their ends lie inside it; returns the index of the first point
-  // beyond it (or count). `count` leaves out repeats of the last point.
+  // beyond it (or count), or ~ the index of the end of a slanted step left
+  // for Slants. `count` leaves out repeats of the last point.
   //
   // Most segments of a map are short: a zoomed-out street is a hundred of
   // no, one or two steps, a street at 13 a few dozen of three or four. Most
@@ -909,19 +923,9 @@ class WideChain {
       }
       if (!Light(o, x0, y0, x1, y1, slants)) [[unlikely]] {
         // A slanted step of more than one pixel (a street of a turned view):
-        // it and the slanted steps after it are folded into target rows as
-        // they come (Slants), until a step along a row or a column or a
-        // point beyond the grown view, which this loop takes on from.
-#if defined(QARN_GDI_STRETCH_AVX2)
+        // Polyline hands it and the slanted steps after it to Slants.
         Keep(o);
-        p = SlantsFor(p, end);
-        o = Opened();
-        if (p == end) break;
-        x0 = p[-1].x;
-        y0 = p[-1].y;
-        --p;
-        continue;
-#endif
+        return ~static_cast<int>(p - points);
       }
       x0 = x1;
       y0 = y1;
@@ -1162,9 +1166,9 @@ class WideChain {
   //
   // Lanes number target rows the way the chain's rows go (down: lane of row
   // T = T - top + kSlantPad; up: bottom - 1 - T + kSlantPad), so that an
-  // upward chain is laid as a downward one with the pitch negated; the walk
-  // row y is said to be at the lane of the first target row it reaches,
-  // way * y + base.
+  // upward chain is laid as a downward one with the pitch negated. Each way
+  // has its origin (SlantLanes) such that walk row y's stamps reach lanes
+  // way * y to way * y + W - 1 from it.
   static constexpr int kSlantPad = 16;  // lanes before the target's first row (and after its last)
   struct Slant {
     __m256i lo, hi;  // the window: the target rows that walk row `at` reaches first, and the next seven
@@ -1174,8 +1178,9 @@ class WideChain {
     int start;       // its first walk row
     int y, a, b;     // while way is 0: the walk row and its run, y kNoRow with no chain
   };
-  // The lanes kept, by way: lo[way * y] and hi[way * y] are the first lane
-  // walk row y reaches (the dot's first row counted the way rows go).
+  // The lanes kept, from each way's origin: lo[up][way * y] and
+  // hi[up][way * y] are the first lane walk row y reaches (its dot's first
+  // row counted the way rows go).
   struct SlantLanes {
     int* lo[2];  // down, up
     int* hi[2];

@@ -205,6 +205,28 @@ TEST(GdiWidePen, LongWanderingPolylinesMatchTheStamping) {
   }
 }
 
+using Lines = std::vector<std::pair<std::string, std::vector<POINT>>>;
+
+// Each line drawn on a fresh surface with every width from `fromWidth` to 5,
+// clipped and not, against the stamping; `way` names the drawing path taken.
+void ExpectEachMatchesTheStamping(const Lines& lines, int fromWidth, const char* way) {
+  for (const auto& [name, points] : lines) {
+    for (int width = fromWidth; width <= 5; ++width) {
+      for (bool clipped : {false, true}) {
+        Surface got(kW, kH, 16), want(kW, kH, 16);
+        if (clipped) {
+          IntersectClipRect(got.dc(), 9, 6, 48, 40);
+          IntersectClipRect(want.dc(), 9, 6, 48, 40);
+        }
+        const Stroke s{PS_SOLID, width, RGB(10, 200, 30), gdi_test::kWhite, true, points};
+        Draw(got.dc(), s);
+        DrawReference(want.dc(), s);
+        EXPECT_EQ(got.Rows(), want.Rows()) << name << ", width " << width << (clipped ? ", clipped" : "") << way;
+      }
+    }
+  }
+}
+
 // Streets of a grid as a zoomed-out map draws them: along a column, a row or
 // a slant, in steps of no, one, two or a few pixels, with points repeated
 // (the end too), leaving the view and coming back. Columns and rows are
@@ -225,7 +247,7 @@ TEST(GdiWidePen, GridStreetsMatchTheStamping) {
       {"down a slant", {3, 2}, {2, 1}, {1, 2, 1, 0, 1, 2}},
       {"up a steep slant", {40, 50}, {-1, -3}, {1, 1, 0, 2}},
   };
-  std::vector<std::pair<std::string, std::vector<POINT>>> lines;
+  Lines lines;
   for (const Street& st : streets) {
     std::vector<POINT> points{st.start};
     for (std::size_t i = 0; i < 40; ++i) {
@@ -253,25 +275,11 @@ TEST(GdiWidePen, GridStreetsMatchTheStamping) {
   }
   // The baseline ways (stretches one point at a time, rows four at a time)
   // and the wider ones where the processor has them.
-  for (bool oneByOne : {false, true})
-  for (const auto& [name, points] : lines) {
+  for (bool oneByOne : {false, true}) {
     platform::gdi::testing::UseScalarStretches(oneByOne);
     platform::gdi::testing::UseFourRowFills(oneByOne);
     platform::gdi::testing::UseWalkRowChains(oneByOne);
-    for (int width = 1; width <= 5; ++width) {
-      for (bool clipped : {false, true}) {
-        Surface got(kW, kH, 16), want(kW, kH, 16);
-        if (clipped) {
-          IntersectClipRect(got.dc(), 9, 6, 48, 40);
-          IntersectClipRect(want.dc(), 9, 6, 48, 40);
-        }
-        const Stroke s{PS_SOLID, width, RGB(10, 200, 30), gdi_test::kWhite, true, points};
-        Draw(got.dc(), s);
-        DrawReference(want.dc(), s);
-        EXPECT_EQ(got.Rows(), want.Rows())
-            << name << ", width " << width << (clipped ? ", clipped" : "") << (oneByOne ? ", one by one" : "");
-      }
-    }
+    ExpectEachMatchesTheStamping(lines, 1, oneByOne ? ", one by one" : "");
   }
   platform::gdi::testing::UseScalarStretches(false);
   platform::gdi::testing::UseFourRowFills(false);
@@ -287,7 +295,7 @@ TEST(GdiWidePen, GridStreetsMatchTheStamping) {
 // last rows and to a clip box. Each stroke is drawn on a fresh surface,
 // both ways, against the stamping.
 TEST(GdiWidePen, TurnedStreetsMatchTheStamping) {
-  std::vector<std::pair<std::string, std::vector<POINT>>> lines;
+  Lines lines;
   auto steps = [](POINT start, std::initializer_list<POINT> moves, int repeat) {
     std::vector<POINT> points{start};
     for (int k = 0; k < repeat; ++k) {
@@ -354,23 +362,7 @@ TEST(GdiWidePen, TurnedStreetsMatchTheStamping) {
     const bool walkRows = way == 2;
     platform::gdi::testing::UseWalkRowChains(walkRows);
     platform::gdi::testing::UseBranchedSpans(way == 1);
-    for (const auto& [name, points] : lines) {
-      for (int width = 2; width <= 5; ++width) {
-        for (bool clipped : {false, true}) {
-          Surface got(kW, kH, 16), want(kW, kH, 16);
-          if (clipped) {
-            IntersectClipRect(got.dc(), 9, 6, 48, 40);
-            IntersectClipRect(want.dc(), 9, 6, 48, 40);
-          }
-          const Stroke s{PS_SOLID, width, RGB(10, 200, 30), gdi_test::kWhite, true, points};
-          Draw(got.dc(), s);
-          DrawReference(want.dc(), s);
-          EXPECT_EQ(got.Rows(), want.Rows())
-              << name << ", width " << width << (clipped ? ", clipped" : "")
-              << (walkRows ? ", walk rows" : way == 1 ? ", stores by length" : "");
-        }
-      }
-    }
+    ExpectEachMatchesTheStamping(lines, 2, walkRows ? ", walk rows" : way == 1 ? ", stores by length" : "");
   }
   platform::gdi::testing::UseWalkRowChains(false);
   platform::gdi::testing::UseBranchedSpans(false);

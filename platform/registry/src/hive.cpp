@@ -147,12 +147,13 @@ struct Line {
 };
 
 // The key at `path` below `root`, created with its parents when missing;
-// null for a path with an empty part.
+// null for a path with an empty part or more than kMaxKeyDepth parts.
 Key* MakePath(Key* root, std::u16string_view path) {
   Key* key = root;
   if (path.empty()) return key;
   std::size_t start = 0;
-  while (true) {
+  for (std::size_t depth = 1;; ++depth) {
+    if (depth > kMaxKeyDepth) return nullptr;
     std::size_t end = path.find(u'\\', start);
     std::u16string_view part =
         path.substr(start, end == std::u16string_view::npos ? std::u16string_view::npos : end - start);

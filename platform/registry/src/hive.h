@@ -17,7 +17,8 @@
 // "\"", and "\uXXXX" for any other 16-bit unit. Blank lines and lines that
 // begin with "#" are skipped. Every key is written, empty ones too, parents
 // before children; a key line for a key whose parents are not listed creates
-// them. Anything else makes the whole file unparsable.
+// them. Anything else makes the whole file unparsable, as does a key more
+// than kMaxKeyDepth levels below the root.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,14 @@
 #include <vector>
 
 namespace platform::registry {
+
+// The deepest a key may lie below its hive's root. Every key line holds the
+// key's full path, so the text grows with the square of the depth, and the
+// hive is written whole at every change: a crafted hive one key thousands of
+// levels deep took seconds for each value set (and the recursive writer
+// could run out of stack). A deeper key is refused when created and makes a
+// hive text unparsable.
+constexpr std::size_t kMaxKeyDepth = 512;
 
 struct Value {
   std::u16string name;

@@ -265,9 +265,16 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR sub, DWORD, LPWSTR, DWORD, REGSAM access,
   const bool may_create =
       !at.hive->desktop || (!at.hive->read_only && (at.access & KEY_CREATE_SUB_KEY));
   at.access = access;
-  Key* first_new_parent = nullptr;  // where the first new key was added, for the undo
-  for (std::u16string_view part : SplitKeyPath(sub)) {
+  // Names and depth are checked before anything is added, so a refused
+  // path leaves no key behind.
+  const std::vector<std::u16string_view> parts = SplitKeyPath(sub);
+  std::size_t depth = parts.size();
+  for (const Key* k = at.key.get(); k->parent; k = k->parent) ++depth;
+  if (depth > registry::kMaxKeyDepth) return static_cast<LONG>(ERROR_INVALID_PARAMETER);
+  for (std::u16string_view part : parts)
     if (part.size() > 255) return static_cast<LONG>(ERROR_INVALID_PARAMETER);
+  Key* first_new_parent = nullptr;  // where the first new key was added, for the undo
+  for (std::u16string_view part : parts) {
     Key* child = at.key->FindChild(part);
     if (child) {
       at.key = SharedChild(*at.key, child);

@@ -269,6 +269,44 @@ TEST_F(Registry, DamagedHiveIsKeptAsideAndTheHiveStartsEmpty) {
   }
 }
 
+// A chain of `levels` keys "k\\k\\...".
+std::u16string Chain(std::size_t levels) {
+  std::u16string path;
+  for (std::size_t i = 0; i < levels; ++i) path += i ? u"\\k" : u"k";
+  return path;
+}
+
+TEST_F(Registry, KeysTooDeepOrWithTooLongANameAreRefusedWithoutATrace) {
+  const std::u16string deepest = Chain(platform::registry::kMaxKeyDepth);
+  HKEY key = Create(HKEY_CURRENT_USER, deepest.c_str());
+  ASSERT_NE(key, nullptr);
+  HKEY below = nullptr;
+  EXPECT_EQ(RegCreateKeyExW(key, u"k", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &below, nullptr),
+            static_cast<LONG>(ERROR_INVALID_PARAMETER))
+      << "one level below the deepest, counted from the hive's root";
+  EXPECT_EQ(below, nullptr);
+  RegCloseKey(key);
+  const std::string written = Slurp(platform::RegistryHivePath(HKEY_CURRENT_USER));
+  platform::RegistryUnload();
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, deepest.c_str(), 0, 0, &key), kOk) << "the hive read back";
+  RegCloseKey(key);
+
+  const std::u16string long_name(256, u'n');
+  const std::u16string refused[] = {Chain(platform::registry::kMaxKeyDepth + 1), u"New\\" + long_name};
+  for (const std::u16string& path : refused) {
+    HKEY made = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made,
+                              nullptr),
+              static_cast<LONG>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"New", 0, 0, &made), kNotFound) << "no parent left behind";
+    RegCloseKey(Create(HKEY_CURRENT_USER, u"Other"));  // the next change writes what memory holds
+    EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Other"), kOk);
+    EXPECT_TRUE(Slurp(platform::RegistryHivePath(HKEY_CURRENT_USER)) == written)
+        << "the hive file changed";  // (not printed: it is long)
+  }
+}
+
 TEST_F(Registry, ClosedAndDeletedKeysAreRefused) {
   HKEY parent = Create(HKEY_CURRENT_USER, u"P");
   HKEY child = Create(parent, u"C\\D");
@@ -368,6 +406,15 @@ TEST(HiveText, MalformedTextsAreRefusedWhole) {
       "qarn-registry 1\nkeys \"A\"\n",
   };
   for (const char* text : bad) EXPECT_EQ(platform::registry::ReadHive(text), nullptr) << text;
+
+  // One key line as deep as a key may lie reads; one level more does not.
+  auto deep = [](std::size_t levels) {
+    std::string text = "qarn-registry 1\nkey \"k";
+    for (std::size_t i = 1; i < levels; ++i) text += "\\\\k";
+    return text + "\"\n";
+  };
+  EXPECT_NE(platform::registry::ReadHive(deep(platform::registry::kMaxKeyDepth)), nullptr);
+  EXPECT_EQ(platform::registry::ReadHive(deep(platform::registry::kMaxKeyDepth + 1)), nullptr);
 }
 
 TEST(HiveText, WrittenTextReadsBackToTheSameText) {

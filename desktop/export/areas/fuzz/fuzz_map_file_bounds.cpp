@@ -14,14 +14,24 @@
 
 namespace {
 
-std::string Root() {
-  static const std::string root = [] {
-    std::string dir = std::filesystem::temp_directory_path() / ("qarn-fuzz-mapbounds-" + std::to_string(getpid()));
+// The desktop root, removed with everything in it at exit (under TMPDIR, a
+// memory file system when scripts/fuzz runs it, a folder left behind holds
+// memory).
+struct Folder {
+  std::string dir;
+  Folder() : dir(std::filesystem::temp_directory_path() / ("qarn-fuzz-mapbounds-" + std::to_string(getpid()))) {
     std::filesystem::create_directories(std::filesystem::path(dir) / "C");
     setenv("QARN_DESKTOP_ROOT", dir.c_str(), 1);
-    return dir;
-  }();
-  return root;
+  }
+  ~Folder() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+std::string Root() {
+  static const Folder root;
+  return root.dir;
 }
 
 }  // namespace

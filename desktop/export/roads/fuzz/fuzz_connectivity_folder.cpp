@@ -18,16 +18,28 @@
 
 namespace {
 
+// The desktop root the folder lies in, removed with everything in it at
+// exit. Under TMPDIR (scripts/fuzz points it at a memory file system, where a
+// folder left behind holds memory): the six files are written afresh for every
+// input.
+struct Root {
+  std::filesystem::path path;
+  Root() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "fuzz_connectivity_XXXXXX").string();
+    const char* made = mkdtemp(pattern.data());
+    path = made ? std::filesystem::path(made) : std::filesystem::temp_directory_path() / "fuzz_connectivity";
+    setenv("QARN_DESKTOP_ROOT", path.c_str(), 1);
+    std::filesystem::create_directories(path / "C" / "conn");
+  }
+  ~Root() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
 std::filesystem::path Folder() {
-  static const std::filesystem::path root = [] {
-    char pattern[] = "/tmp/fuzz_connectivity_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    const std::filesystem::path p = made ? made : "/tmp/fuzz_connectivity";
-    setenv("QARN_DESKTOP_ROOT", p.c_str(), 1);
-    std::filesystem::create_directories(p / "C" / "conn");
-    return p;
-  }();
-  return root / "C" / "conn";
+  static const Root root;
+  return root.path / "C" / "conn";
 }
 
 std::uint32_t U32(const std::uint8_t* p) {

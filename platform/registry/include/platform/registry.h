@@ -89,7 +89,9 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR sub, DWORD options, REGSAM access, PHKEY re
 // Opens `sub` below `key`, creating it and any missing parent keys.
 // `disposition` (optional) tells whether the key was new. A new key is a
 // change: the hive is rewritten, and a failed write gives its error and
-// leaves no key behind.
+// leaves no key behind. A part longer than 255 characters, or a key that would
+// lie more than 512 levels below its hive's root, gives
+// ERROR_INVALID_PARAMETER and adds nothing.
 LONG RegCreateKeyExW(HKEY key, LPCWSTR sub, DWORD reserved, LPWSTR key_class, DWORD options,
                      REGSAM access, void* security, PHKEY result, LPDWORD disposition);
 LONG RegCloseKey(HKEY key);
