@@ -7,31 +7,25 @@
 #include <fstream>
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "export/mapareas.h"
+#include "testing/tempdir.h"
 
 namespace {
 
-// The desktop root, removed with everything in it at exit (under TMPDIR, a
-// memory file system when scripts/fuzz runs it, a folder left behind holds
-// memory).
-struct Folder {
-  std::string dir;
-  Folder() : dir(std::filesystem::temp_directory_path() / ("qarn-fuzz-mapbounds-" + std::to_string(getpid()))) {
-    std::filesystem::create_directories(std::filesystem::path(dir) / "C");
-    setenv("QARN_DESKTOP_ROOT", dir.c_str(), 1);
-  }
-  ~Folder() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-};
-
+// The desktop root, a temporary folder removed with everything in it at exit
+// (under TMPDIR, a memory file system when scripts/fuzz runs it, a folder
+// left behind holds memory).
 std::string Root() {
-  static const Folder root;
-  return root.dir;
+  static const testing_support::TempDir root;
+  static const bool made = [] {
+    std::filesystem::create_directories(root.path() / "C");
+    setenv("QARN_DESKTOP_ROOT", root.str().c_str(), 1);
+    return true;
+  }();
+  (void)made;
+  return root.str();
 }
 
 }  // namespace

@@ -15,31 +15,23 @@
 
 #include "export/dataengin.h"
 #include "export/roadrecords.h"
+#include "testing/tempdir.h"
 
 namespace {
 
-// The desktop root the folder lies in, removed with everything in it at
-// exit. Under TMPDIR (scripts/fuzz points it at a memory file system, where a
-// folder left behind holds memory): the six files are written afresh for every
-// input.
-struct Root {
-  std::filesystem::path path;
-  Root() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzz_connectivity_XXXXXX").string();
-    const char* made = mkdtemp(pattern.data());
-    path = made ? std::filesystem::path(made) : std::filesystem::temp_directory_path() / "fuzz_connectivity";
-    setenv("QARN_DESKTOP_ROOT", path.c_str(), 1);
-    std::filesystem::create_directories(path / "C" / "conn");
-  }
-  ~Root() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
-
+// The desktop root the folder lies in, a temporary folder removed with
+// everything in it at exit. Under TMPDIR (scripts/fuzz points it at a memory
+// file system, where a folder left behind holds memory): the six files are
+// written afresh for every input.
 std::filesystem::path Folder() {
-  static const Root root;
-  return root.path / "C" / "conn";
+  static const testing_support::TempDir root;
+  static const bool made = [] {
+    setenv("QARN_DESKTOP_ROOT", root.str().c_str(), 1);
+    std::filesystem::create_directories(root.path() / "C" / "conn");
+    return true;
+  }();
+  (void)made;
+  return root.path() / "C" / "conn";
 }
 
 std::uint32_t U32(const std::uint8_t* p) {
