@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "cache/tile_index.h"
 #include "gfx/gfx.h"
 #include "map/geo.h"
 #include "map/types.h"
@@ -157,9 +158,12 @@ struct PassView {
   TurnedFrame plain, decorated, names;
 };
 PassView PassViewFor(MapViewRecord* map, bool labels);
-// The two passes over one locked tile.
-void TileDrawShapes(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile, UInt8* abort);
-void TileDrawLabels(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile, UInt8* abort);
+// The two passes over one locked tile; `index` (null: none), made from the
+// same record, lets them pass over the features that cannot show.
+void TileDrawShapes(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile,
+                    const view::TilePlaceIndex* index, UInt8* abort);
+void TileDrawLabels(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile,
+                    const view::TilePlaceIndex* index, UInt8* abort);
 
 // Polls the view's abort callback when more than 10 ticks have passed since
 // the last poll (of any view). Called for every feature: without a callback
@@ -176,5 +180,11 @@ Err MapDrawLayers(MapViewRecord* map, UInt16 first, UInt16 count, UInt8* abort);
 // display area white): makes it the current draw's context for the length
 // of the draw; 0 or MapDrawLayers' code.
 Err MapDrawWithDC(MapViewRecord* map, HDC dc, UInt16 first, UInt16 count, UInt8* abort);
+
+namespace for_tests {
+// Off, the passes look at every feature of every tile, as they did without
+// an index of the tiles' features by place.
+void UseTilePlaceIndex(bool on);
+}  // namespace for_tests
 
 }  // namespace maplib::draw

@@ -1,6 +1,7 @@
 // The draw loop of a map view: uncovered areas, the shapes of every cached
 // tile, the caller's added data and marks, then the labels and symbols of
 // every cached tile, polling the caller's abort callback on the way.
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -21,6 +22,9 @@ namespace {
 
 // The tick count of the last poll, shared by every view.
 UInt32 g_lastPoll = 0;
+
+// Tests compare the passes with and without the index.
+std::atomic<bool> g_usePlaceIndex{true};
 
 void PutBE16(UInt8* p, UInt16 v) {
   p[0] = static_cast<UInt8>(v >> 8);
@@ -182,8 +186,14 @@ void TilePass(MapViewRecord* map, UInt8* abort, bool labels, DrawTile drawTile) 
     DataSourceDBRef src{};
     geoRect box{};
     if (!view::CachedTile(map, static_cast<UInt16>(i), &rec, &src, &box)) continue;
+    // Only a turned view's passes use the index: unturned, the bounds are
+    // the display's and most features of a tile show.
+    const view::TilePlaceIndex* index =
+        map->rotated && g_usePlaceIndex.load(std::memory_order_relaxed)
+            ? view::TileCachePlaceIndex(map, static_cast<UInt16>(i))
+            : nullptr;
     const platform::gdi::DrawingBatch batch;
-    drawTile(map, pass, rec, abort);
+    drawTile(map, pass, rec, index, abort);
   }
 }
 
@@ -253,5 +263,9 @@ Err MapDrawWithDC(MapViewRecord* map, HDC dc, UInt16 first, UInt16 count, UInt8*
   ::gfxSetDC(previous);
   return result;
 }
+
+namespace for_tests {
+void UseTilePlaceIndex(bool on) { g_usePlaceIndex.store(on, std::memory_order_relaxed); }
+}  // namespace for_tests
 
 }  // namespace maplib::draw

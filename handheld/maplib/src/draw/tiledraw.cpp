@@ -108,6 +108,21 @@ bool NameMayReach(tiles::TileRecord tile, tiles::Feature label, const TurnedReac
   return false;
 }
 
+// Which groups of an index's features a pass looks at: group 0 always,
+// another when its box passes `mayShow`, the test the pass makes of each
+// member's box, which passes for a box that holds one that passes. False when
+// no feature lies in a group looked at.
+template <typename MayShow>
+bool KeepGroups(const view::TilePlaceIndex::Groups& g, MayShow mayShow, UInt8* keep) {
+  keep[0] = 1;
+  bool any = g.anyInGroupZero;
+  for (UInt16 k = 1; k < g.groups; ++k) {
+    keep[k] = mayShow(g.boxes + 4 * std::size_t{k}) ? 1 : 0;
+    any = any || keep[k];
+  }
+  return any;
+}
+
 }  // namespace
 
 PassView PassViewFor(MapViewRecord* map, bool labels) {
@@ -133,7 +148,8 @@ PassView PassViewFor(MapViewRecord* map, bool labels) {
   return v;
 }
 
-void TileDrawShapes(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile, UInt8* abort) {
+void TileDrawShapes(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile,
+                    const view::TilePlaceIndex* index, UInt8* abort) {
   tiles::TileHeader h;
   if (!tiles::TileReadHeader(tile, &h)) return;
   const geoRect& bounds = pass.bounds;
@@ -164,7 +180,20 @@ void TileDrawShapes(MapViewRecord* map, const PassView& pass, tiles::TileRecord 
   }
   if (turned && !decorated.any) return;
   const Int8 mag = map->mag;
-  for (UInt16 i = 0; i < h.shapes; ++i) {
+  // Turned, the index's groups of shapes whose boxes cannot pass the window
+  // and the widest reach are passed over whole.
+  const UInt8* groupOf = nullptr;
+  UInt8 keep[view::TilePlaceIndex::kMaxGroups];
+  UInt16 shapes = h.shapes;
+  if (turned && index && index->shapes().features == h.shapes) {
+    const view::TilePlaceIndex::Groups& g = index->shapes();
+    const bool any = KeepGroups(
+        g, [&](const UInt8* box) { return !OutsideWindow(box, w) && TurnedBoxMayShow(decorated, box); }, keep);
+    groupOf = g.of;
+    if (!any) shapes = 0;
+  }
+  for (UInt16 i = 0; i < shapes; ++i) {
+    if (groupOf && !keep[groupOf[i]]) continue;
     if (*abort) return;
     MapPollAbort(map, abort);
     const tiles::Feature f = tiles::TileFeatureAt(tile, h, i);
@@ -201,7 +230,8 @@ void TileDrawShapes(MapViewRecord* map, const PassView& pass, tiles::TileRecord 
   }
 }
 
-void TileDrawLabels(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile, UInt8* abort) {
+void TileDrawLabels(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile,
+                    const view::TilePlaceIndex* index, UInt8* abort) {
   tiles::TileHeader h;
   if (!tiles::TileReadHeader(tile, &h)) return;
   view::TileTransform t;
@@ -223,7 +253,24 @@ void TileDrawLabels(MapViewRecord* map, const PassView& pass, tiles::TileRecord 
       cull = true;
     }
   }
-  for (UInt16 j = 0; j < h.labels; ++j) {
+  // Turned, the index's groups of street names none of whose lines can
+  // reach the draw rectangle are passed over whole.
+  const UInt8* groupOf = nullptr;
+  UInt8 keep[view::TilePlaceIndex::kMaxGroups];
+  UInt16 labels = h.labels;
+  if (cull && index && index->labels().features == h.labels) {
+    const view::TilePlaceIndex::Groups& g = index->labels();
+    const bool any = KeepGroups(
+        g,
+        [&](const UInt8* box) {
+          return names.any && !OutsideWindow(box, names.window) && TurnedBoxMayShow(names, box);
+        },
+        keep);
+    groupOf = g.of;
+    if (!any) labels = 0;
+  }
+  for (UInt16 j = 0; j < labels; ++j) {
+    if (groupOf && !keep[groupOf[j]]) continue;
     if (*abort) return;
     MapPollAbort(map, abort);
     const tiles::Feature f = tiles::TileLabelAt(tile, h, j);
