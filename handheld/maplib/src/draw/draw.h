@@ -29,6 +29,8 @@ struct TileWindow {
 // The transform of a tile for the view: origin at the tile's (x min, y min),
 // 16.16 steps so that 255 lands on its (x max, y max); the view's rotation.
 void TileMakeTransform(MapViewRecord* map, view::TileTransform* out, tiles::TileRecord tile);
+// The same from the tile's header.
+void TileMakeTransform(MapViewRecord* map, view::TileTransform* out, const tiles::TileHeader& h);
 // The view's turn as every tile's transform takes it: whether it is turned
 // and (with a rotation) its sine, cosine and centre; the rest is left.
 void SetViewTurn(MapViewRecord* map, view::TileTransform* out);
@@ -158,11 +160,24 @@ struct PassView {
   TurnedFrame plain, decorated, names;
 };
 PassView PassViewFor(MapViewRecord* map, bool labels);
-// The two passes over one locked tile; `index` (null: none), made from the
-// same record, lets them pass over the features that cannot show.
-void TileDrawShapes(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile,
+// What both passes of a draw read of one tile alike, read once a draw (the
+// view does not move between the passes): its header, its transform and the
+// window of the view's bounds on it.
+struct TileFrame {
+  tiles::TileRecord record;  // the record it was read from
+  bool readable = false;     // false: the record has no header
+  tiles::TileHeader header;
+  view::TileTransform transform;
+  TileWindow window;
+};
+// False (and not readable) for a record without a header.
+bool TileFrameFor(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile, TileFrame* out);
+// The two passes over one locked tile, with its frame; `index` (null: none),
+// made from the same record, lets them pass over the features that cannot
+// show.
+void TileDrawShapes(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile, const TileFrame& frame,
                     const view::TilePlaceIndex* index, UInt8* abort);
-void TileDrawLabels(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile,
+void TileDrawLabels(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile, const TileFrame& frame,
                     const view::TilePlaceIndex* index, UInt8* abort);
 
 // Polls the view's abort callback when more than 10 ticks have passed since

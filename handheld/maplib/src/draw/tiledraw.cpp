@@ -148,14 +148,21 @@ PassView PassViewFor(MapViewRecord* map, bool labels) {
   return v;
 }
 
-void TileDrawShapes(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile,
+bool TileFrameFor(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile, TileFrame* out) {
+  out->record = tile;
+  out->readable = tiles::TileReadHeader(tile, &out->header);
+  if (!out->readable) return false;
+  TileMakeTransform(map, &out->transform, out->header);
+  out->window = TileWindowFor(pass.bounds, out->header.box);
+  return true;
+}
+
+void TileDrawShapes(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile, const TileFrame& frame,
                     const view::TilePlaceIndex* index, UInt8* abort) {
-  tiles::TileHeader h;
-  if (!tiles::TileReadHeader(tile, &h)) return;
+  const tiles::TileHeader& h = frame.header;
   const geoRect& bounds = pass.bounds;
-  view::TileTransform t;
-  TileMakeTransform(map, &t, tile);
-  TileWindow w = TileWindowFor(bounds, h.box);
+  const view::TileTransform& t = frame.transform;
+  TileWindow w = frame.window;
   // Turned, the bounds hold far more than the display: the features drawn
   // are those whose box can land within reach of the surface's visible part
   // (lines and their decorations, areas and dots reach at most a few pixels
@@ -230,13 +237,11 @@ void TileDrawShapes(MapViewRecord* map, const PassView& pass, tiles::TileRecord 
   }
 }
 
-void TileDrawLabels(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile,
+void TileDrawLabels(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile, const TileFrame& frame,
                     const view::TilePlaceIndex* index, UInt8* abort) {
-  tiles::TileHeader h;
-  if (!tiles::TileReadHeader(tile, &h)) return;
-  view::TileTransform t;
-  TileMakeTransform(map, &t, tile);
-  const TileWindow w = TileWindowFor(pass.bounds, h.box);
+  const tiles::TileHeader& h = frame.header;
+  const view::TileTransform& t = frame.transform;
+  const TileWindow& w = frame.window;
   const Int8 mag = map->mag;
   // Turned, the bounds' square holds far more than the display. A street
   // name goes along one of its lines, with the middle of the segment it is
