@@ -228,6 +228,20 @@ TEST_F(TurnedIndex, DrawsEveryPixelADrawOfEveryFeatureDraws) {
   }
 }
 
+// The index keeps what the rule of what is shown answered; the town's
+// streets show from magnification 9, so a view drawn at 9 and then at 8
+// without a new query must lose them.
+TEST_F(TurnedIndex, KeptAnswersFollowTheMagnification) {
+  Load(mb::BuildTown(Town()));
+  mapSetCenter(map, geoPoint{mb::TownCenterX(Town()), mb::TownCenterY(Town())});
+  mapSetRotation(map, 30, 90, 0, nullptr);
+  mapSetMag(map, 9);
+  ASSERT_EQ(dataQuery(map, dc, nullptr, nullptr, mb::kTownQueryFlags, nullptr, nullptr), 0);
+  EXPECT_TRUE(SameWithAndWithout());
+  mapSetMag(map, 8);
+  EXPECT_TRUE(SameWithAndWithout());
+}
+
 // Lines with ticks reach 16 pixels beyond their points, plain lines 3: short
 // ones of both over tiles cut by the turned view's edges, some of which lie
 // just beyond an edge and yet reach into the view.

@@ -86,7 +86,7 @@ const TileCacheEntry* TileCacheEntryAt(const MapViewRecord* map, UInt16 index) {
   return &map->tileCache->entries[index];
 }
 
-const TilePlaceIndex* TileCachePlaceIndex(MapViewRecord* map, UInt16 index) {
+TilePlaceIndex* TileCachePlaceIndex(MapViewRecord* map, UInt16 index) {
   if (index >= TileCacheCount(map)) return nullptr;
   TileCacheEntry& e = map->tileCache->entries[index];
   if (!e.record) return nullptr;

@@ -57,7 +57,7 @@ UInt16 TileCacheCount(const MapViewRecord* map);
 const TileCacheEntry* TileCacheEntryAt(const MapViewRecord* map, UInt16 index);
 // Entry i's index of its features by place, made when first asked for; null
 // beyond the count, for an entry without a record, or when it cannot be made.
-const TilePlaceIndex* TileCachePlaceIndex(MapViewRecord* map, UInt16 index);
+TilePlaceIndex* TileCachePlaceIndex(MapViewRecord* map, UInt16 index);
 // True when the cache is valid and holds a tile of an equivalent source.
 bool TileCacheHasSource(const MapViewRecord* map, DataSourceDBRef source);
 // Unlocks and removes every tile of an equivalent source, keeping the others

@@ -90,7 +90,8 @@ std::unique_ptr<TilePlaceIndex> TilePlaceIndex::Make(tiles::TileRecord tile) {
   // The groups' boxes first (at most kMaxGroups of each kind), then each
   // feature's group.
   const std::size_t boxBytes = 4 * kMaxGroups;
-  const std::size_t bytes = 2 * boxBytes + std::size_t{h.shapes} + h.labels;
+  const std::size_t features = std::size_t{h.shapes} + h.labels;
+  const std::size_t bytes = 2 * boxBytes + 2 * features;
   index->buffer_.reset(new (std::nothrow) UInt8[bytes]);
   if (!index->buffer_) return nullptr;
   UInt8* p = index->buffer_.get();
@@ -119,7 +120,18 @@ std::unique_ptr<TilePlaceIndex> TilePlaceIndex::Make(tiles::TileRecord tile) {
   l.groups = Group(
       h.labels, [&](UInt16 j, UInt8* box) { return NameBox(tile, tiles::TileLabelAt(tile, h, j), box); },
       p + 2 * boxBytes + h.shapes, p + boxBytes, &l.anyInGroupZero);
+  index->answers_ = p + 2 * boxBytes + features;
   return index;
+}
+
+UInt8* TilePlaceIndex::ShownAnswers(UInt16 flags, Int8 mag) {
+  if (!answersKept_ || flags != answersFlags_ || mag != answersMag_) {
+    std::memset(answers_, 0, std::size_t{shapes_.features} + labels_.features);
+    answersFlags_ = flags;
+    answersMag_ = mag;
+    answersKept_ = true;
+  }
+  return answers_;
 }
 
 }  // namespace maplib::view

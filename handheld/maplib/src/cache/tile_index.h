@@ -18,6 +18,10 @@
 // down, a label of another kind, a name whose header or one of whose lines'
 // does not hold.
 //
+// Beside the groups the index keeps room for each feature's answer to the
+// draw's rule of what is shown, which a turned draw asks of each feature it
+// looks at and which changes only with the query flags and magnification.
+//
 // Lifetime (when the index is dropped): an index is made from the bytes of
 // one locked tile record, the first time a draw asks for it after the view's
 // tile cache took the tile, and is kept in that cache entry. It is freed with
@@ -68,6 +72,13 @@ class TilePlaceIndex {
   // The bytes the index holds beyond its own fixed size.
   std::size_t HeapBytes() const { return bytes_; }
 
+  // Room for what the draw's rule of what is shown answered for each
+  // feature, shapes first, then labels (0: not asked yet, else the draw's
+  // own code), under the given query flags and magnification: cleared when
+  // they differ from the last draw's. The rule reads only those and the
+  // record's bytes, which stay as they are while the cache holds the record.
+  UInt8* ShownAnswers(UInt16 flags, Int8 mag);
+
  private:
   TilePlaceIndex() = default;
 
@@ -76,6 +87,10 @@ class TilePlaceIndex {
   std::unique_ptr<UInt8[]> buffer_;
   std::size_t bytes_ = 0;
   Groups shapes_, labels_;
+  UInt8* answers_ = nullptr;  // [shapes + labels], in buffer_
+  UInt16 answersFlags_ = 0;
+  Int8 answersMag_ = 0;
+  bool answersKept_ = false;
 };
 
 }  // namespace maplib::view

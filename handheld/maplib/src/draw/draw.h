@@ -174,11 +174,11 @@ struct TileFrame {
 bool TileFrameFor(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile, TileFrame* out);
 // The two passes over one locked tile, with its frame; `index` (null: none),
 // made from the same record, lets them pass over the features that cannot
-// show.
+// show and keeps what the rule of what is shown answered.
 void TileDrawShapes(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile, const TileFrame& frame,
-                    const view::TilePlaceIndex* index, UInt8* abort);
+                    view::TilePlaceIndex* index, UInt8* abort);
 void TileDrawLabels(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile, const TileFrame& frame,
-                    const view::TilePlaceIndex* index, UInt8* abort);
+                    view::TilePlaceIndex* index, UInt8* abort);
 
 // Polls the view's abort callback when more than 10 ticks have passed since
 // the last poll (of any view). Called for every feature: without a callback

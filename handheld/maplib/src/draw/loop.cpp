@@ -221,7 +221,7 @@ void TilePass(MapViewRecord* map, UInt8* abort, bool labels, TileFrames* frames,
     if (!frame->readable) continue;
     // Only a turned view's passes use the index: unturned, the bounds are
     // the display's and most features of a tile show.
-    const view::TilePlaceIndex* index =
+    view::TilePlaceIndex* index =
         map->rotated && g_usePlaceIndex.load(std::memory_order_relaxed)
             ? view::TileCachePlaceIndex(map, static_cast<UInt16>(i))
             : nullptr;

@@ -108,6 +108,12 @@ bool NameMayReach(tiles::TileRecord tile, tiles::Feature label, const TurnedReac
   return false;
 }
 
+// FeatureIsShown through the index's kept answer.
+bool ShownAsKept(UInt8* answer, UInt16 flags, tiles::TileRecord tile, tiles::Feature f, Int8 mag) {
+  if (*answer == 0) *answer = FeatureIsShown(flags, tile, f, mag) ? 1 : 2;
+  return *answer == 1;
+}
+
 // Which groups of an index's features a pass looks at: group 0 always,
 // another when its box passes `mayShow`, the test the pass makes of each
 // member's box, which passes for a box that holds one that passes. False when
@@ -121,6 +127,74 @@ bool KeepGroups(const view::TilePlaceIndex::Groups& g, MayShow mayShow, UInt8* k
     any = any || keep[k];
   }
   return any;
+}
+
+// The shapes pass of a turned view through the tile's index: the members of
+// the groups whose boxes can reach the surface, in the tile's order, each
+// tested as the pass tests every shape (the answers to what is shown kept in
+// the index). False when the draw was stopped.
+__attribute__((noinline)) bool TurnedShapesByPlace(MapViewRecord* map, tiles::TileRecord tile, const TileFrame& frame,
+                                                   const TurnedReach& reach, const TurnedReach& decorated,
+                                                   view::TilePlaceIndex* index, UInt8* abort) {
+  const tiles::TileHeader& h = frame.header;
+  const TileWindow& w = decorated.window;
+  const view::TilePlaceIndex::Groups& g = index->shapes();
+  UInt8 keep[view::TilePlaceIndex::kMaxGroups];
+  if (!KeepGroups(
+          g, [&](const UInt8* box) { return !OutsideWindow(box, w) && TurnedBoxMayShow(decorated, box); }, keep)) {
+    return true;
+  }
+  const Int8 mag = map->mag;
+  UInt8* shown = index->ShownAnswers(map->queryFlags, mag);
+  for (UInt16 i = 0; i < h.shapes; ++i) {
+    if (!keep[g.of[i]]) continue;
+    if (*abort) return false;
+    MapPollAbort(map, abort);
+    const tiles::Feature f = tiles::TileFeatureAt(tile, h, i);
+    if (f && f.kind() < 128 && f.size >= 14 && OutsideWindow(f.data + 10, w)) continue;
+    if (!f || !ShownAsKept(shown + i, map->queryFlags, tile, f, mag)) continue;
+    if (f.kind() >= 128) {
+      if (FeatureInWindow(tile, f, w)) DrawFeature(map, tile, f, frame.transform);
+      continue;
+    }
+    const TurnedReach& r = Decorated(f) ? decorated : reach;
+    if (r.any && FeatureInWindow(tile, f, r.window) && TurnedBoxMayShow(r, f.data + 10)) {
+      DrawFeature(map, tile, f, frame.transform);
+    }
+  }
+  return true;
+}
+
+// The labels pass of a turned view through the tile's index: the names of
+// the groups whose lines' boxes can reach the draw rectangle and every other
+// label, in the tile's order, each tested as the pass tests every label.
+__attribute__((noinline)) void TurnedNamesByPlace(MapViewRecord* map, tiles::TileRecord tile, const TileFrame& frame,
+                                                  const TurnedReach& names, view::TilePlaceIndex* index,
+                                                  UInt8* abort) {
+  const tiles::TileHeader& h = frame.header;
+  const view::TilePlaceIndex::Groups& g = index->labels();
+  UInt8 keep[view::TilePlaceIndex::kMaxGroups];
+  if (!KeepGroups(
+          g,
+          [&](const UInt8* box) {
+            return names.any && !OutsideWindow(box, names.window) && TurnedBoxMayShow(names, box);
+          },
+          keep)) {
+    return;
+  }
+  const Int8 mag = map->mag;
+  UInt8* shown = index->ShownAnswers(map->queryFlags, mag) + h.shapes;
+  for (UInt16 j = 0; j < h.labels; ++j) {
+    if (!keep[g.of[j]]) continue;
+    if (*abort) return;
+    MapPollAbort(map, abort);
+    const tiles::Feature f = tiles::TileLabelAt(tile, h, j);
+    if (!f) continue;
+    if (f.kind() == 130 && !NameMayReach(tile, f, names)) continue;
+    if (!ShownAsKept(shown + j, map->queryFlags, tile, f, mag) || !FeatureInWindow(tile, f, frame.window)) continue;
+    if ((f.kind() == 128 || f.kind() == 129) && LabelSymbolLevel(f) > mag) continue;
+    DrawFeature(map, tile, f, frame.transform);
+  }
 }
 
 }  // namespace
@@ -158,7 +232,7 @@ bool TileFrameFor(MapViewRecord* map, const PassView& pass, tiles::TileRecord ti
 }
 
 void TileDrawShapes(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile, const TileFrame& frame,
-                    const view::TilePlaceIndex* index, UInt8* abort) {
+                    view::TilePlaceIndex* index, UInt8* abort) {
   const tiles::TileHeader& h = frame.header;
   const geoRect& bounds = pass.bounds;
   const view::TileTransform& t = frame.transform;
@@ -187,33 +261,24 @@ void TileDrawShapes(MapViewRecord* map, const PassView& pass, tiles::TileRecord 
   }
   if (turned && !decorated.any) return;
   const Int8 mag = map->mag;
-  // Turned, the index's groups of shapes whose boxes cannot pass the window
-  // and the widest reach are passed over whole.
-  const UInt8* groupOf = nullptr;
-  UInt8 keep[view::TilePlaceIndex::kMaxGroups];
-  UInt16 shapes = h.shapes;
   if (turned && index && index->shapes().features == h.shapes) {
-    const view::TilePlaceIndex::Groups& g = index->shapes();
-    const bool any = KeepGroups(
-        g, [&](const UInt8* box) { return !OutsideWindow(box, w) && TurnedBoxMayShow(decorated, box); }, keep);
-    groupOf = g.of;
-    if (!any) shapes = 0;
-  }
-  for (UInt16 i = 0; i < shapes; ++i) {
-    if (groupOf && !keep[groupOf[i]]) continue;
-    if (*abort) return;
-    MapPollAbort(map, abort);
-    const tiles::Feature f = tiles::TileFeatureAt(tile, h, i);
-    // Turned, most features of a tile lie beyond the widest reach: their
-    // stored box (FeatureInWindow's) says so before anything else is read.
-    if (turned && f && f.kind() < 128 && f.size >= 14 && OutsideWindow(f.data + 10, w)) continue;
-    if (!f || !FeatureIsShown(map->queryFlags, tile, f, mag)) continue;
-    if (!turned || f.kind() >= 128) {
-      if (FeatureInWindow(tile, f, w)) DrawFeature(map, tile, f, t);
-      continue;
+    if (!TurnedShapesByPlace(map, tile, frame, reach, decorated, index, abort)) return;
+  } else {
+    for (UInt16 i = 0; i < h.shapes; ++i) {
+      if (*abort) return;
+      MapPollAbort(map, abort);
+      const tiles::Feature f = tiles::TileFeatureAt(tile, h, i);
+      // Turned, most features of a tile lie beyond the widest reach: their
+      // stored box (FeatureInWindow's) says so before anything else is read.
+      if (turned && f && f.kind() < 128 && f.size >= 14 && OutsideWindow(f.data + 10, w)) continue;
+      if (!f || !FeatureIsShown(map->queryFlags, tile, f, mag)) continue;
+      if (!turned || f.kind() >= 128) {
+        if (FeatureInWindow(tile, f, w)) DrawFeature(map, tile, f, t);
+        continue;
+      }
+      const TurnedReach& r = Decorated(f) ? decorated : reach;
+      if (r.any && FeatureInWindow(tile, f, r.window) && TurnedBoxMayShow(r, f.data + 10)) DrawFeature(map, tile, f, t);
     }
-    const TurnedReach& r = Decorated(f) ? decorated : reach;
-    if (r.any && FeatureInWindow(tile, f, r.window) && TurnedBoxMayShow(r, f.data + 10)) DrawFeature(map, tile, f, t);
   }
   const tiles::PointRotation rot{t.sine, t.cosine, t.center};
   for (UInt16 j = 0; j < h.labels; ++j) {
@@ -238,7 +303,7 @@ void TileDrawShapes(MapViewRecord* map, const PassView& pass, tiles::TileRecord 
 }
 
 void TileDrawLabels(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile, const TileFrame& frame,
-                    const view::TilePlaceIndex* index, UInt8* abort) {
+                    view::TilePlaceIndex* index, UInt8* abort) {
   const tiles::TileHeader& h = frame.header;
   const view::TileTransform& t = frame.transform;
   const TileWindow& w = frame.window;
@@ -258,24 +323,11 @@ void TileDrawLabels(MapViewRecord* map, const PassView& pass, tiles::TileRecord 
       cull = true;
     }
   }
-  // Turned, the index's groups of street names none of whose lines can
-  // reach the draw rectangle are passed over whole.
-  const UInt8* groupOf = nullptr;
-  UInt8 keep[view::TilePlaceIndex::kMaxGroups];
-  UInt16 labels = h.labels;
-  if (cull && index && index->labels().features == h.labels) {
-    const view::TilePlaceIndex::Groups& g = index->labels();
-    const bool any = KeepGroups(
-        g,
-        [&](const UInt8* box) {
-          return names.any && !OutsideWindow(box, names.window) && TurnedBoxMayShow(names, box);
-        },
-        keep);
-    groupOf = g.of;
-    if (!any) labels = 0;
+  if (cull && index && index->labels().features == h.labels && index->shapes().features == h.shapes) {
+    TurnedNamesByPlace(map, tile, frame, names, index, abort);
+    return;
   }
-  for (UInt16 j = 0; j < labels; ++j) {
-    if (groupOf && !keep[groupOf[j]]) continue;
+  for (UInt16 j = 0; j < h.labels; ++j) {
     if (*abort) return;
     MapPollAbort(map, abort);
     const tiles::Feature f = tiles::TileLabelAt(tile, h, j);
