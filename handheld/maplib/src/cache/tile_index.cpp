@@ -134,4 +134,23 @@ UInt8* TilePlaceIndex::ShownAnswers(UInt16 flags, Int8 mag) {
   return answers_;
 }
 
+const tiles::NameRun* TilePlaceIndex::NameRunOf(UInt16 j, tiles::TileRecord tile, tiles::Feature label) {
+  if (j >= labels_.features) return nullptr;
+  if (!names_) {
+    names_.reset(new (std::nothrow) tiles::NameRun[labels_.features]);
+    namesRead_.reset(new (std::nothrow) UInt8[labels_.features]());
+    if (!names_ || !namesRead_) {
+      names_.reset();
+      namesRead_.reset();
+      return nullptr;
+    }
+    bytes_ += std::size_t{labels_.features} * (sizeof(tiles::NameRun) + 1);
+  }
+  if (!namesRead_[j]) {
+    names_[j] = tiles::LabelNameRun(tile, label);
+    namesRead_[j] = 1;
+  }
+  return &names_[j];
+}
+
 }  // namespace maplib::view

@@ -20,7 +20,9 @@
 //
 // Beside the groups the index keeps room for each feature's answer to the
 // draw's rule of what is shown, which a turned draw asks of each feature it
-// looks at and which changes only with the query flags and magnification.
+// looks at and which changes only with the query flags and magnification,
+// and each street name's run and what its points say, which the placing of
+// the name reads before anything else and which never changes.
 //
 // Lifetime (when the index is dropped): an index is made from the bytes of
 // one locked tile record, the first time a draw asks for it after the view's
@@ -40,6 +42,7 @@
 #include <memory>
 
 #include "map/types.h"
+#include "tiles/street_name.h"
 #include "tiles/tile.h"
 
 namespace maplib::view {
@@ -79,6 +82,11 @@ class TilePlaceIndex {
   // record's bytes, which stay as they are while the cache holds the record.
   UInt8* ShownAnswers(UInt16 flags, Int8 mag);
 
+  // The run of the street name at label `j` and what its points say
+  // (tiles::LabelNameRun of `label`, the tile's label j), read at the first
+  // asking and kept; null when memory runs short.
+  const tiles::NameRun* NameRunOf(UInt16 j, tiles::TileRecord tile, tiles::Feature label);
+
  private:
   TilePlaceIndex() = default;
 
@@ -91,6 +99,8 @@ class TilePlaceIndex {
   UInt16 answersFlags_ = 0;
   Int8 answersMag_ = 0;
   bool answersKept_ = false;
+  std::unique_ptr<tiles::NameRun[]> names_;  // [labels], made at the first asking
+  std::unique_ptr<UInt8[]> namesRead_;       // [labels]: 1 when read
 };
 
 }  // namespace maplib::view
