@@ -183,6 +183,18 @@ class RoutingState {
   }
   // Whether no value has been queued twice since the search began.
   bool QueueFindsByPlace() const { return space_->PlacesOn(); }
+  // Where the queue holds a node (0: not queued), from its noted place after
+  // the pending removal of the top; false when the places are off.
+  bool QueuedPlace(UInt32 value, UInt32* at) {
+    FlushPop();
+    if (!space_->PlacesOn()) return false;
+    *at = space_->PlaceOf(value);
+    return true;
+  }
+  // The queue entry at a place QueuedPlace gave, and a new key for it (a
+  // lower one climbs, a higher one sinks).
+  HeapEntry QueueAt(UInt32 at) const { return space_->Read(at); }
+  void QueueChangeKeyAt(UInt32 at, UInt32 key) { space_->ChangeKey(at, key); }
 
   UInt16 sourceCount() const { return sourceCount_; }
   // The listing of the folder's scratch names that the call's scratch

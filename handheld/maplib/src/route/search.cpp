@@ -386,6 +386,23 @@ void UpdateNode(Context& c, UInt32 node, UInt32 parent, UInt32 oldCost, UInt32 n
   }
 }
 
+// UpdateNode for an open node whose fresh cell the search has just looked
+// up: the same writes and the same new key, with the node's place in the
+// queue found once.
+void UpdateOpenNode(Context& c, UInt32 node, SearchSpace::Cell* cell, UInt32 parent, UInt32 oldCost,
+                    UInt32 newCost) {
+  cell->parent = parent;
+  cell->cost = newCost;
+  UInt32 at = 0;
+  if (!c.state->QueuedPlace(node, &at)) {
+    UpdateNode(c, node, parent, oldCost, newCost);  // the walks find it
+    return;
+  }
+  if (!at) return;  // not queued: no key to change
+  const UInt32 h = QueuedEstimate(c, node, c.state->QueueAt(at).key, oldCost, true);
+  c.state->QueueChangeKeyAt(at, SatAdd(newCost, h));
+}
+
 // Walks down the parent links from `start`, giving every descendant the
 // cost through its parent, and lists the other neighbours that a lower
 // cost could now improve.
@@ -591,7 +608,7 @@ SearchOutcome Search(RoutingState* state, const UInt32* seeds, UInt16 seedCount,
           if (through < cm) {
             // The better cost moves the node up in the queue too, so that
             // it is taken in the order of its true cost.
-            UpdateNode(c, m, node, cm, through);
+            UpdateOpenNode(c, m, seen, node, cm, through);
             if (!Propagate(c, m)) {
               out.cancelled = 1;
               return out;

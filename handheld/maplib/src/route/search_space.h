@@ -128,6 +128,9 @@ class SearchSpace {
     *key = heap_[at].key;
     return true;
   }
+  // Where the queue holds the value, from its noted place; 0 when it does
+  // not. Only while the places are on.
+  UInt32 PlaceOf(UInt32 value) const { return Holds(value); }
   HeapEntry Read(UInt32 index) const { return index >= 1 && index <= count_ ? Entry(heap_[index]) : HeapEntry{}; }
 
  private:
