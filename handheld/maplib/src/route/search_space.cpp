@@ -122,9 +122,14 @@ bool SearchSpace::Push(UInt32 value, UInt32 key, Cell* cell) {
       return false;
     }
   }
-  Entering(value, next);
+  if (cell && apart_.empty() && apartPlaces_.empty()) {
+    EnteringWith(value, *cell, next);
+  } else {
+    Entering(value, next);
+    cell = PlaceCell(value, cell);
+  }
   count_ = next;
-  SiftUp(next, Slot{key, value, PlaceCell(value, cell)});
+  SiftUp(next, Slot{key, value, cell});
   return true;
 }
 
@@ -140,8 +145,13 @@ void SearchSpace::ReplaceTop(UInt32 value, UInt32 key, Cell* cell) {
     Push(value, key, cell);
     return;
   }
-  Entering(value, 1);
-  SiftDown(1, Slot{key, value, PlaceCell(value, cell)});
+  if (cell && apart_.empty() && apartPlaces_.empty()) {
+    EnteringWith(value, *cell, 1);
+  } else {
+    Entering(value, 1);
+    cell = PlaceCell(value, cell);
+  }
+  SiftDown(1, Slot{key, value, cell});
 }
 
 // The sifts keep the heap, the cells and the count in locals: the stores of
