@@ -25,3 +25,10 @@ void UseBranchedSpans(bool on);
 // How many font faces are open: those of live fonts and a few let go last.
 std::size_t OpenFaceCount();
 }  // namespace platform::gdi::testing
+
+namespace platform::gdi::for_tests {
+// On, each step of a slanted chain is tested in the fold's loop (inside the
+// grown view, short enough, in or after the chain's last row) even where the
+// first two tests could be made for eight points at once.
+void UseStepByStepFolds(bool on);
+}  // namespace platform::gdi::for_tests
