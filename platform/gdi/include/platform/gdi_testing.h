@@ -27,8 +27,11 @@ std::size_t OpenFaceCount();
 }  // namespace platform::gdi::testing
 
 namespace platform::gdi::for_tests {
-// On, each step of a slanted chain is tested in the fold's loop (inside the
-// grown view, short enough, in or after the chain's last row) even where the
-// first two tests could be made for eight points at once.
+// On, every step of a slanted chain is asked in the fold's loop whether it
+// starts in or after the chain's last row, though only a chain's first step
+// can fail that.
 void UseStepByStepFolds(bool on);
+// On, long runs of a direct surface are stored sixteen bytes at a time even
+// where the processor could store thirty-two.
+void UseNarrowFills(bool on);
 }  // namespace platform::gdi::for_tests
