@@ -69,7 +69,11 @@ struct Scene {
 };
 
 Scene& TheScene() {
-  static Scene* scene = new Scene;  // kept for the whole run
+  static Scene* scene = [] {
+    auto* made = new Scene;  // kept for the whole run
+    made->folder.RemoveAtExit();
+    return made;
+  }();
   return *scene;
 }
 

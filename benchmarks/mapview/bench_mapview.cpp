@@ -102,7 +102,11 @@ struct Scene {
 };
 
 Scene& TheScene() {
-  static Scene* scene = new Scene;  // kept for the whole run
+  static Scene* scene = [] {
+    auto* made = new Scene;  // kept for the whole run
+    made->root.RemoveAtExit();
+    return made;
+  }();
   return *scene;
 }
 

@@ -100,7 +100,11 @@ class Reader {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static World* world = new World();
+  static World* world = [] {
+    auto* made = new World();
+    made->dir.RemoveAtExit();
+    return made;
+  }();
   Reader in(data, size);
   const std::uint8_t result = in.Byte();
   const std::uint8_t counted = in.Byte();

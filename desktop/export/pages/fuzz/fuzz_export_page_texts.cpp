@@ -8,9 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "export/pages/export_page_texts.h"
 #include "export/res/export_page.h"
@@ -18,6 +16,7 @@
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/ui.h"
+#include "testing/tempdir.h"
 
 namespace {
 
@@ -26,11 +25,11 @@ struct Texts {
 };
 
 const Texts& PageTexts() {
+  // The desktop root: removed with everything in it at exit, so neither fuzz
+  // runs nor the suite's replays leave one behind.
+  static const testing_support::TempDir root;
   static const Texts texts = [] {
-    const std::string dir =
-        std::filesystem::temp_directory_path() / ("qarn-fuzz-pagetexts-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    setenv("QARN_DESKTOP_ROOT", dir.c_str(), 1);
+    setenv("QARN_DESKTOP_ROOT", root.str().c_str(), 1);
     platform::SetRegistryMachine(platform::RegistryMachine::Desktop);
     // The settings write DatabasePath and LastName only where all three
     // machine keys stand.

@@ -87,6 +87,7 @@ RoutingState::~RoutingState() {
   }
   for (Source& src : sources_) {
     src.cache.reset();
+    src.opened.reset();
     if (src.isOpen) DStorageMgrClose(src.open);
   }
 }
@@ -143,6 +144,7 @@ Err RoutingState::OpenSource(UInt16 s) {
   if (Err err = DStorageMgrOpen(sources_[s].ref, &sources_[s].open)) return err;
   sources_[s].isOpen = true;
   sources_[s].cache = RoutingRecordCache::Of(sources_[s].open);
+  sources_[s].opened = sources_[s].cache;
   return errNone;
 }
 
@@ -200,7 +202,7 @@ Err RoutingState::Locate(UInt16 global, UInt16* source, UInt16* record) const {
   return errNone;
 }
 
-UInt16 RoutingState::RecordHoldingPoint(UInt32 x, UInt32 y) {
+UInt16 RoutingState::RecordHoldingPoint(UInt32 x, UInt32 y, bool* settled) {
   for (UInt16 s = 0; s < sourceCount_; ++s) {
     if (OpenSource(s) != errNone) continue;
     UInt16 first = 0, last = 0;
@@ -229,6 +231,7 @@ UInt16 RoutingState::RecordHoldingPoint(UInt32 x, UInt32 y) {
     for (UInt32 r = first; r <= last; ++r) {
       const UInt32 id = GlobalId(s, static_cast<UInt16>(r), 0);
       const Global* e = id ? Record(static_cast<UInt16>(id >> 16)) : nullptr;
+      if (settled && !(e && e->known)) *settled = false;
       const RoutingRecordView view = e ? e->view : SourceRecord(s, static_cast<UInt16>(r)).view;
       if (view.ok() && view.Holds(x, y)) return static_cast<UInt16>(id >> 16);
     }
@@ -276,12 +279,32 @@ bool RoutingState::ParentEdgeClass(UInt32 id, UInt8* classByte) {
 UInt32 RoutingState::MatchBoundary(UInt32 id, bool wantHighway) {
   if (!Cell(id)) return 0;
   if (const UInt32 kept = space_->FindMatch(id)) return kept;  // the first match found is kept
+  // A match of the first source's map alone may have been noted with its
+  // records by an earlier search (boundary_matches.h).
+  BoundaryMatches* notes = nullptr;
+  UInt16 ownRecord = 0, ownBoundary = 0;
+  const auto j = static_cast<UInt16>(id & 0x7FFF);
+  const Global* own = Record(static_cast<UInt16>(id >> 16));
+  RoutingRecordCache* const first = sources_.empty() ? nullptr : sources_[0].opened.get();
+  if (own && own->known && own->source == 0 && first && !first->dropped()) {
+    notes = &first->boundaryMatches();
+    ownRecord = own->record;
+    ownBoundary = own->view.boundary();
+    UInt16 rec = 0, node = 0;
+    if (notes->Find(ownRecord, j, wantHighway, &rec, &node)) {
+      const UInt32 match = GlobalId(0, rec, node);
+      if (match) space_->NoteMatch(id, match);
+      return match;
+    }
+  }
   geoPoint p{};
   if (NodePoint(id, &p) != errNone) return 0;
-  const UInt16 g = RecordHoldingPoint(p.x, p.y);
+  bool settled = true;
+  const UInt16 g = RecordHoldingPoint(p.x, p.y, &settled);
   const Global* entry = g ? Record(g) : nullptr;
   if (!entry) return 0;
   const UInt16 s = entry->source, r = entry->record;
+  const bool entryKnown = entry->known;
   const RoutingRecordView view = entry->view;
   if (!view.ok() || view.nodes() == 0) return 0;
   // The node table lies inside the record (checked by the view).
@@ -307,6 +330,8 @@ UInt32 RoutingState::MatchBoundary(UInt32 id, bool wantHighway) {
   }
   const UInt32 match = GlobalId(s, r, static_cast<UInt16>(chosen));
   if (match) space_->NoteMatch(id, match);
+  if (match && notes && settled && s == 0 && entryKnown)
+    notes->Note(ownRecord, j, ownBoundary, wantHighway, r, static_cast<UInt16>(chosen));
   return match;
 }
 

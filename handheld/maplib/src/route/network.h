@@ -66,8 +66,9 @@ class RoutingState {
   Err Locate(UInt16 global, UInt16* source, UInt16* record) const;
 
   // The global number of the routing record that holds the point; 0 when
-  // none does.
-  UInt16 RecordHoldingPoint(UInt32 x, UInt32 y);
+  // none does. `settled`, when given, turns false when a record looked at
+  // could not be had (a later look might answer otherwise).
+  UInt16 RecordHoldingPoint(UInt32 x, UInt32 y, bool* settled = nullptr);
   // The node's (or boundary point's) position. 0x8500 when there is none.
   Err NodePoint(UInt32 id, geoPoint* out) {
     const Global* e = Record(static_cast<UInt16>(id >> 16));
@@ -200,6 +201,10 @@ class RoutingState {
     UInt16 base = 0, first = 0, count = 0;
     // The map's routing records (record_cache.h), while the source is open.
     std::shared_ptr<RoutingRecordCache> cache;
+    // The cache the source was opened with: while it is not dropped the map
+    // is as it was when the state began reading it, and what the state
+    // works out from its records may be noted there.
+    std::shared_ptr<RoutingRecordCache> opened;
     // The records this state has read, by index: each locked on first use
     // and let go when the state goes.
     std::vector<RoutingRecordCache::Record> used;

@@ -14,7 +14,8 @@
 // not read yet it asks for a new cache if its own was dropped meanwhile, so
 // that it never reads a record through what an older map noted. The working
 // state is taken by one routing state at a time and given back when it
-// ends; a state that finds none taken back makes its own.
+// ends; a state that finds none taken back makes its own. The boundary
+// points' matches (boundary_matches.h) are noted here too and go with it.
 #pragma once
 
 #include <memory>
@@ -24,6 +25,7 @@
 #include "map/storage.h"
 #include "map/types.h"
 #include "platform/bytes.h"
+#include "route/boundary_matches.h"
 #include "route/routing_record.h"
 #include "route/search_space.h"
 
@@ -48,6 +50,9 @@ class RoutingRecordCache : public KeptWithDatabase {
   // and length in it; false when the map has none.
   bool CtLocation(const DataSourceDBOpenRef& map, UInt16* record, UInt16* offset, UInt16* length);
 
+  // The boundary points' matches noted over this map.
+  BoundaryMatches& boundaryMatches() { return matches_; }
+
   // The working state kept from an earlier call; null when none is.
   std::unique_ptr<SearchSpace> TakeSearchSpace() { return std::move(space_); }
   // Keeps a working state for the next call (when none is kept yet).
@@ -62,6 +67,7 @@ class RoutingRecordCache : public KeptWithDatabase {
   enum class Ct { kUnknown, kMissing, kFound } ct_ = Ct::kUnknown;
   UInt16 ctRecord_ = 0, ctOffset_ = 0, ctLength_ = 0;
   std::unique_ptr<SearchSpace> space_;
+  BoundaryMatches matches_;
 };
 
 }  // namespace maplib::route

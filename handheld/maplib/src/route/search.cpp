@@ -102,8 +102,10 @@ inline bool QuickHaversine(QuickPoint& a, const DistanceEnd& b, double* h) {
   auto shortSine = [](double x) { return x * (1.0 + x * x * (-1.0 / 6 + x * x * (1.0 / 120))); };
   auto shortCosine = [](double x) { return 1.0 + x * x * (-1.0 / 2 + x * x * (1.0 / 24)); };
   const double dlat = b.lat - a.lat, dlon = b.lon - a.lon;
+  // |x| < k is x < k && x > -k, NaN failing both, in one comparison.
+  const double adlat = std::fabs(dlat), adlon = std::fabs(dlon);
   double sLat, sLon;
-  if (dlat < kShort && dlat > -kShort && dlon < kShort && dlon > -kShort) {
+  if (adlat < kShort && adlon < kShort) {
     if (!a.haveCos) {
       a.cosLat = b.cosLat * shortCosine(dlat) + b.sinLat * shortSine(dlat);
       a.haveCos = true;
@@ -111,7 +113,7 @@ inline bool QuickHaversine(QuickPoint& a, const DistanceEnd& b, double* h) {
     sLat = shortSine(0.5 * dlat);
     sLon = shortSine(0.5 * dlon);
   } else {
-    if (!(dlat < kFar && dlat > -kFar && dlon < kFar && dlon > -kFar)) return false;
+    if (!(adlat < kFar && adlon < kFar)) return false;
     if (!a.haveCos) {
       a.cosLat = b.cosLat * cosine(dlat) + b.sinLat * sine(dlat);
       a.haveCos = true;
@@ -206,6 +208,7 @@ struct Context {
   geoPoint targetPoints[8];
   DistanceEnd targetEnds[8];
   bool targetKnown[8] = {};
+  bool bothKnown = false;  // two targets, both known
   // The walk's stack, kept between walks so that each walk does not
   // allocate it again.
   std::vector<UInt32> walkStack;
@@ -271,6 +274,18 @@ UInt32 EstimateTo(UInt32 preference, geoPoint a, geoPoint b) {
   return best;
 }
 
+// QuickNearest for two targets, both known (a stop snapped to a segment):
+// the same steps without the loop.
+inline bool QuickNearestOfTwo(QuickPoint& a, const DistanceEnd* targets, UInt32* out) {
+  constexpr double kClear = 1e-4;
+  constexpr double kLeastH = 3.1e-10;
+  double h0 = 0.0, h1 = 0.0;
+  if (!QuickHaversine(a, targets[0], &h0) || !QuickHaversine(a, targets[1], &h1)) return false;
+  const double best = h1 < h0 ? h1 : h0, next = h1 < h0 ? h0 : h1;
+  if (best < kLeastH || !(next > best * (1.0 + kClear))) return false;
+  return QuickFromHaversine(best, out);
+}
+
 UInt32 WorkOutEstimate(Context& c, UInt32 node, UInt32 preference) {
   if (c.targetCount == 0) return kCostMax;
   geoPoint p{};
@@ -279,7 +294,8 @@ UInt32 WorkOutEstimate(Context& c, UInt32 node, UInt32 preference) {
   if ((preference == 0 || preference == 2 || preference == 7) && c.targetCount <= 8) {
     QuickPoint quick{Latitude(p), Longitude(p)};
     UInt32 d = 0;
-    if (QuickNearest(quick, c.targetEnds, c.targetKnown, c.targetCount, &d))
+    if (c.bothKnown ? QuickNearestOfTwo(quick, c.targetEnds, &d)
+                    : QuickNearest(quick, c.targetEnds, c.targetKnown, c.targetCount, &d))
       return preference == 2 ? static_cast<UInt32>(d * 0.006391246548726864) : d;
   }
   return EstimateEachTarget(c, p, preference);
@@ -514,6 +530,7 @@ SearchOutcome Search(RoutingState* state, const UInt32* seeds, UInt16 seedCount,
     c.targetKnown[i] = state->NodePoint(targets[i], &c.targetPoints[i]) == errNone;
     if (c.targetKnown[i]) c.targetEnds[i] = DistanceEnd::Of(c.targetPoints[i]);
   }
+  c.bothKnown = c.targetCount == 2 && c.targetKnown[0] && c.targetKnown[1];
 
   for (UInt16 i = 0; i < c.seedCount; ++i) {
     if (state->IsOpen(seeds[i])) continue;  // a seed given twice

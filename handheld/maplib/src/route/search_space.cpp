@@ -149,6 +149,18 @@ void SearchSpace::ReplaceTop(UInt32 value, UInt32 key, Cell* cell) {
 // again after one.
 void SearchSpace::SiftUp(UInt32 index, Slot s) {
   Slot* const h = heap_.data();
+  if (AllPlacesInCells(s)) {
+    while (index >= 2) {
+      const Slot parent = h[index / 2];
+      if (parent.key <= s.key) break;
+      h[index] = parent;
+      parent.cell->place = index;
+      index /= 2;
+    }
+    h[index] = s;
+    s.cell->place = index;
+    return;
+  }
   bool places = placesOn_;
   auto put = [&](UInt32 at, const Slot& e) { places = Put(h, at, e, places); };
   while (index >= 2) {
@@ -163,6 +175,21 @@ void SearchSpace::SiftUp(UInt32 index, Slot s) {
 void SearchSpace::SiftDown(UInt32 index, Slot s) {
   Slot* const h = heap_.data();
   const UInt32 count = count_, half = count / 2;
+  if (AllPlacesInCells(s)) {
+    // The common case, the same moves with nothing to check per move.
+    while (index <= half) {
+      UInt32 child = index * 2;
+      if (child + 1 <= count) child += static_cast<UInt32>(h[child + 1].key < h[child].key);
+      const Slot c = h[child];
+      if (c.key > s.key) break;
+      h[index] = c;
+      c.cell->place = index;
+      index = child;
+    }
+    h[index] = s;
+    s.cell->place = index;
+    return;
+  }
   bool places = placesOn_;
   auto put = [&](UInt32 at, const Slot& e) { places = Put(h, at, e, places); };
   while (index <= half) {

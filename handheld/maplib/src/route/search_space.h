@@ -200,6 +200,11 @@ class SearchSpace {
     const UInt32 at = Holds(value);
     if (at != 0 && at != index) placesOn_ = false;
   }
+  // Whether every entry of the queue, and `s`, notes its place in a cell:
+  // the places are on and none was ever noted apart since Begin() (an entry
+  // without a cell notes its place apart as it enters, or turns the places
+  // off when it cannot).
+  bool AllPlacesInCells(const Slot& s) const { return placesOn_ && apartPlaces_.empty() && s.cell != nullptr; }
   void SiftUp(UInt32 index, Slot s);
   void SiftDown(UInt32 index, Slot s);
 

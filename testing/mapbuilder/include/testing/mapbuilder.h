@@ -358,6 +358,8 @@ class MapFolder {
                       std::uint32_t creator = kCreatorQarn);
   // The Linux folder behind the active folder.
   std::string linuxFolder() const;
+  // For a folder kept for the whole process and never destroyed.
+  void RemoveAtExit() const { dir_.RemoveAtExit(); }
 
  private:
   testing_support::TempDir dir_;

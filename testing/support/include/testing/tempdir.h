@@ -17,6 +17,12 @@ class TempDir {
   const std::filesystem::path& path() const { return path_; }
   std::string str() const { return path_.string(); }
 
+  // For a folder held by an object that lives as long as the process and is
+  // never destroyed (a benchmark's scene, a fuzz target's world): the folder
+  // is removed when the process exits normally all the same, so repeated runs
+  // do not pile their maps up in the temporary folder.
+  void RemoveAtExit() const;
+
  private:
   std::filesystem::path path_;
 };
