@@ -26,16 +26,19 @@
 //
 // Lifetime (when the index is dropped): an index is made from the bytes of
 // one locked tile record, the first time a draw asks for it after the view's
-// tile cache took the tile, and is kept in that cache entry. It is freed with
-// the entry, when the cache lets the record go: at every flush (each query
-// refills the cache), when the tile's source is dropped from the view (a map
-// unloaded or replaced), and when the view's cache is destroyed. A tile
-// record does not change while a cache holds it locked (the library never
-// writes a map's tiles; a new map comes as a new database, whose source is
-// loaded afresh), and a draw uses an index only with the very record (its
-// address and size) it was made from. Each view has its own cache and so its
-// own indexes, made and read under the library lock that the draw holds:
-// nothing is shared between views or threads.
+// tile cache took the tile, and is kept in that cache entry. It is freed
+// with the entry when the cache lets the record go: when the tile's source
+// is dropped from the view (a map unloaded or replaced), when the view's
+// cache is flushed or destroyed, and at a query that does not take the tile
+// again. A query keeps the last query's tiles locked until it has taken its
+// own, so a tile it takes again is the same locked record and keeps its
+// index. A tile record does not change while a cache holds it locked (the
+// library never writes a map's tiles; a new map comes as a new database,
+// whose source is loaded afresh), and a draw uses an index only with the
+// very record (its address and size) it was made from. Each view has its
+// own cache and so its own indexes, made and read under the library lock
+// that the draw and the query hold: nothing is shared between views or
+// threads.
 #pragma once
 
 #include <cstddef>
