@@ -95,7 +95,8 @@ class TilePlaceIndex {
 
   const UInt8* data_ = nullptr;
   UInt32 size_ = 0;
-  std::unique_ptr<UInt8[]> buffer_;
+  std::unique_ptr<UInt8[]> buffer_;  // each feature's group, then its answer
+  std::unique_ptr<UInt8[]> boxes_;   // the groups' boxes: the shapes', then the labels'
   std::size_t bytes_ = 0;
   Groups shapes_, labels_;
   UInt8* answers_ = nullptr;  // [shapes + labels], in buffer_
