@@ -79,21 +79,33 @@ struct PlainHeap {
 // exactly the plain heap's entries, and every entry is found where it is,
 // through the places while no value is queued twice and through the walks
 // after one is; values of records laid out, of records not laid out and of
-// boundary points past a record's table alike.
+// boundary points past a record's table alike; and, as a search queues
+// them, values that all have cells, given with their cells.
 TEST(SearchSpace, TheQueueIsThePlainHeap) {
-  for (const bool twice : {false, true}) {
+  struct Case {
+    bool twice, withCells;
+  };
+  for (const Case kase : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+    const bool twice = kase.twice;
     SCOPED_TRACE(twice ? "a value queued twice" : "every value once");
+    SCOPED_TRACE(kase.withCells ? "cells given" : "no cells given");
     SearchSpace space;
     ASSERT_TRUE(space.LayOut(1, 300, 20));
     ASSERT_TRUE(space.LayOut(3, 50, 0));
     PlainHeap plain;
-    std::mt19937 rng(twice ? 23 : 17);
+    std::mt19937 rng((twice ? 23 : 17) + (kase.withCells ? 100 : 0));
     std::vector<UInt32> unused;
     for (UInt32 i = 0; i < 300; ++i) unused.push_back(0x10000 | i);
-    for (UInt32 j = 0; j < 40; ++j) unused.push_back(0x18000 | j);  // 20 past the table
-    for (UInt32 i = 0; i < 60; ++i) unused.push_back(0x30000 | i);  // 10 past the nodes
-    for (UInt32 i = 0; i < 30; ++i) unused.push_back(0x50000 | i);  // a record not laid out
+    if (kase.withCells) {
+      for (UInt32 j = 0; j < 20; ++j) unused.push_back(0x18000 | j);
+      for (UInt32 i = 0; i < 50; ++i) unused.push_back(0x30000 | i);
+    } else {
+      for (UInt32 j = 0; j < 40; ++j) unused.push_back(0x18000 | j);  // 20 past the table
+      for (UInt32 i = 0; i < 60; ++i) unused.push_back(0x30000 | i);  // 10 past the nodes
+      for (UInt32 i = 0; i < 30; ++i) unused.push_back(0x50000 | i);  // a record not laid out
+    }
     std::shuffle(unused.begin(), unused.end(), rng);
+    auto cellOf = [&](UInt32 v) { return kase.withCells ? space.FindToUpdate(v) : nullptr; };
     auto next = [&]() {
       if (twice && plain.Count() > 5 && rng() % 50 == 0) return plain.e[1 + rng() % plain.Count()].value;
       const UInt32 v = unused.back();
@@ -105,14 +117,14 @@ TEST(SearchSpace, TheQueueIsThePlainHeap) {
       const UInt32 key = rng() % 500;  // many equal keys
       if (op < 5 || plain.Count() == 0) {
         const HeapEntry x{next(), key};
-        ASSERT_TRUE(space.Push(x.value, x.key));
+        ASSERT_TRUE(space.Push(x.value, x.key, cellOf(x.value)));
         plain.Push(x);
       } else if (op < 6) {
         space.Pop();
         plain.Pop();
       } else if (op < 8) {
         const HeapEntry x{next(), key};
-        space.ReplaceTop(x.value, x.key);
+        space.ReplaceTop(x.value, x.key, cellOf(x.value));
         plain.ReplaceTop(x);
       } else {
         const UInt32 i = 1 + rng() % plain.Count();

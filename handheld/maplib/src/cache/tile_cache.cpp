@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include "mapdb/mapdb.h"
 #include "pick/pick.h"
@@ -31,7 +32,7 @@ bool DropFrom(TileCache* cache, DataSourceDBRef source) {
       continue;
     }
     if (kept != i) {
-      cache->entries[kept] = e;
+      cache->entries[kept] = std::move(e);
       e = TileCacheEntry{};
     }
     ++kept;
@@ -83,6 +84,15 @@ UInt16 TileCacheCount(const MapViewRecord* map) {
 const TileCacheEntry* TileCacheEntryAt(const MapViewRecord* map, UInt16 index) {
   if (index >= TileCacheCount(map)) return nullptr;
   return &map->tileCache->entries[index];
+}
+
+TilePlaceIndex* TileCachePlaceIndex(MapViewRecord* map, UInt16 index) {
+  if (index >= TileCacheCount(map)) return nullptr;
+  TileCacheEntry& e = map->tileCache->entries[index];
+  if (!e.record) return nullptr;
+  const tiles::TileRecord record{e.record, e.size};
+  if (!e.index || !e.index->Describes(record)) e.index = TilePlaceIndex::Make(record);
+  return e.index.get();
 }
 
 bool TileCacheHoldsSource(const TileCache* cache, DataSourceDBRef source) {

@@ -8,6 +8,9 @@
 // coverage (the draw loop paints it as uncovered area).
 #pragma once
 
+#include <memory>
+
+#include "cache/tile_index.h"
 #include "map/storage.h"
 #include "map/types.h"
 #include "sources/source_table.h"
@@ -23,6 +26,9 @@ struct TileCacheEntry {
   const UInt8* record = nullptr;          // the locked tile record; null: free
   UInt32 size = 0;
   DataSourceDBOpenRef* holder = nullptr;  // the open source holding the lock
+  // The record's features by place (tile_index.h), made at its first draw
+  // and freed with the entry.
+  std::unique_ptr<TilePlaceIndex> index;
 };
 
 struct TileCache {
@@ -49,6 +55,9 @@ Err TileCacheAdd(MapViewRecord* map, const TileRef& tile, const UInt8* record, U
 UInt16 TileCacheCount(const MapViewRecord* map);
 // Entry i of a valid cache; null beyond the count.
 const TileCacheEntry* TileCacheEntryAt(const MapViewRecord* map, UInt16 index);
+// Entry i's index of its features by place, made when first asked for; null
+// beyond the count, for an entry without a record, or when it cannot be made.
+TilePlaceIndex* TileCachePlaceIndex(MapViewRecord* map, UInt16 index);
 // True when the cache is valid and holds a tile of an equivalent source.
 bool TileCacheHasSource(const MapViewRecord* map, DataSourceDBRef source);
 // Unlocks and removes every tile of an equivalent source, keeping the others

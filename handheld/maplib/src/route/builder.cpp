@@ -200,7 +200,23 @@ class Builder {
                                    UInt32 itemCount, UInt32 pointCount, UInt32 totalFeet, UInt32 totalTime,
                                    const Char* startName, const Char* endName, const Char* dbName);
 
+  // The node list's nodes, read a record at a time before the route is
+  // built: each node is asked for several times, and a record read per
+  // node cost more than the rest of the building.
+  void ReadNodes(DmOpenRef list, UInt32 n) {
+    try {
+      nodes_.assign(n, 0);
+    } catch (const std::bad_alloc&) {
+      nodes_.clear();  // NodeAt reads each node from the list instead
+      return;
+    }
+    for (UInt32 k = 0; k < n; k += 256) {
+      const UInt32 count = std::min<UInt32>(256, n - k);
+      RecordRead(list, static_cast<UInt16>(k / 256), 0, 4 * count, nodes_.data() + k);
+    }
+  }
   UInt32 NodeAt(DmOpenRef list, UInt32 k) {
+    if (k < nodes_.size()) return nodes_[k];
     UInt32 v = 0;
     RecordRead(list, static_cast<UInt16>(k / 256), 4 * (k % 256), 4, &v);
     return v;
@@ -251,6 +267,7 @@ class Builder {
 
   RoutingState* state_;
   DmOpenRef db_;
+  std::vector<UInt32> nodes_;
   UInt8 shape_[kWorkBytes] = {};
   UInt32 points_ = 0;
   Item item_[kWorkBytes / 19 + 1];
@@ -638,6 +655,7 @@ std::vector<std::uint8_t> Builder::Encode(DmOpenRef nodeList, geoPoint first, ge
 
 Err Builder::Build(DmOpenRef nodeList, UInt32 n, geoPoint first, geoPoint last, UInt32 startFar, UInt32 endFar,
                    const Char* startName, const Char* endName, const Char* dbName) {
+  ReadNodes(nodeList, n);
   Trace(nodeList, n, first, last, startFar, endFar);
 
   const UInt32 itemCount = items_ ? items_ : (n >= 2 ? n - 2 : 0);

@@ -117,7 +117,10 @@ const RoutingState::Global* RoutingState::RecordSlow(UInt16 global) {
   const RoutingRecordCache::Record& rec = SourceRecord(s, r);
   if (rec.handle) {
     try {
-      if (global >= globals_.size()) globals_.resize(std::size_t(global) + 1);
+      if (global >= globals_.size()) {
+        globals_.resize(std::size_t(global) + 1);
+        globalCount_ = globals_.size();
+      }
       globals_[global] = Global{true, s, r, rec.view};
       return &globals_[global];
     } catch (const std::bad_alloc&) {

@@ -93,7 +93,7 @@ class RoutingState {
   void PrefetchEdges(UInt32 id) const {
     const UInt16 g = static_cast<UInt16>(id >> 16);
     const UInt16 low = static_cast<UInt16>(id & 0xFFFF);
-    if (g < globals_.size() && globals_[g].known && globals_[g].view.ok() && !(low & kBoundaryBit))
+    if (g < globalCount_ && globals_[g].known && globals_[g].view.ok() && !(low & kBoundaryBit))
       globals_[g].view.PrefetchEdgeList(low);
   }
   // Up to `capacity` neighbours of a node or boundary point; their number.
@@ -183,6 +183,18 @@ class RoutingState {
   }
   // Whether no value has been queued twice since the search began.
   bool QueueFindsByPlace() const { return space_->PlacesOn(); }
+  // Where the queue holds a node (0: not queued), from its noted place after
+  // the pending removal of the top; false when the places are off.
+  bool QueuedPlace(UInt32 value, UInt32* at) {
+    FlushPop();
+    if (!space_->PlacesOn()) return false;
+    *at = space_->PlaceOf(value);
+    return true;
+  }
+  // The queue entry at a place QueuedPlace gave, and a new key for it (a
+  // lower one climbs, a higher one sinks).
+  HeapEntry QueueAt(UInt32 at) const { return space_->Read(at); }
+  void QueueChangeKeyAt(UInt32 at, UInt32 key) { space_->ChangeKey(at, key); }
 
   UInt16 sourceCount() const { return sourceCount_; }
   // The listing of the folder's scratch names that the call's scratch
@@ -228,7 +240,7 @@ class RoutingState {
   // the number was never given out. A record that cannot be had gives a
   // view that is not ok, and is asked for again next time.
   const Global* Record(UInt16 global) {
-    if (global < globals_.size() && globals_[global].known) return &globals_[global];
+    if (global < globalCount_ && globals_[global].known) return &globals_[global];
     return RecordSlow(global);
   }
   const Global* RecordSlow(UInt16 global);
@@ -263,6 +275,7 @@ class RoutingState {
   UInt16 total_ = 0;                  // global numbers given out
   std::vector<UInt16> sourceOfGlobal_;  // by global number - 1
   std::vector<Global> globals_;       // by global number
+  std::size_t globalCount_ = 0;       // globals_.size(), beside it for the hot look-ups
   // Names the call's scratch databases (the node list).
   FolderNames scratchNames_ = ScratchFolderNames();
   // The working state (never null): the state's own, or one a cache kept;

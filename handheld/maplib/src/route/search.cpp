@@ -209,6 +209,7 @@ struct Context {
   DistanceEnd targetEnds[8];
   bool targetKnown[8] = {};
   bool bothKnown = false;  // two targets, both known
+  bool quickTwo = false;   // and a straight-line preference
   // The walk's stack, kept between walks so that each walk does not
   // allocate it again.
   std::vector<UInt32> walkStack;
@@ -302,7 +303,20 @@ UInt32 WorkOutEstimate(Context& c, UInt32 node, UInt32 preference) {
 }
 
 // The estimate of the cost from the node to the nearest target.
-UInt32 Estimate(Context& c, UInt32 node, UInt32 preference) { return WorkOutEstimate(c, node, preference); }
+UInt32 Estimate(Context& c, UInt32 node, UInt32 preference) {
+  // A straight-line search towards a snapped stop, most often: the two
+  // targets' nearest worked out here, as WorkOutEstimate would.
+  if (preference == c.preference && c.quickTwo) {
+    geoPoint p{};
+    if (c.state->NodePoint(node, &p) != errNone) return kCostMax;
+    QuickPoint quick{Latitude(p), Longitude(p)};
+    UInt32 d = 0;
+    if (QuickNearestOfTwo(quick, c.targetEnds, &d))
+      return preference == 2 ? static_cast<UInt32>(d * 0.006391246548726864) : d;
+    return EstimateEachTarget(c, p, preference);
+  }
+  return WorkOutEstimate(c, node, preference);
+}
 
 // What a node taken from the queue or re-keyed in it was queued with under
 // the search's own preference, read back from its key: a queued node's key
@@ -370,6 +384,23 @@ void UpdateNode(Context& c, UInt32 node, UInt32 parent, UInt32 oldCost, UInt32 n
     const UInt32 h = QueuedEstimate(c, node, key, oldCost, queued);
     c.state->QueueChangeKey(node, SatAdd(oldCost, h), SatAdd(newCost, h));
   }
+}
+
+// UpdateNode for an open node whose fresh cell the search has just looked
+// up: the same writes and the same new key, with the node's place in the
+// queue found once.
+void UpdateOpenNode(Context& c, UInt32 node, SearchSpace::Cell* cell, UInt32 parent, UInt32 oldCost,
+                    UInt32 newCost) {
+  cell->parent = parent;
+  cell->cost = newCost;
+  UInt32 at = 0;
+  if (!c.state->QueuedPlace(node, &at)) {
+    UpdateNode(c, node, parent, oldCost, newCost);  // the walks find it
+    return;
+  }
+  if (!at) return;  // not queued: no key to change
+  const UInt32 h = QueuedEstimate(c, node, c.state->QueueAt(at).key, oldCost, true);
+  c.state->QueueChangeKeyAt(at, SatAdd(newCost, h));
 }
 
 // Walks down the parent links from `start`, giving every descendant the
@@ -531,6 +562,7 @@ SearchOutcome Search(RoutingState* state, const UInt32* seeds, UInt16 seedCount,
     if (c.targetKnown[i]) c.targetEnds[i] = DistanceEnd::Of(c.targetPoints[i]);
   }
   c.bothKnown = c.targetCount == 2 && c.targetKnown[0] && c.targetKnown[1];
+  c.quickTwo = c.bothKnown && (preference == 0 || preference == 2 || preference == 7);
 
   for (UInt16 i = 0; i < c.seedCount; ++i) {
     if (state->IsOpen(seeds[i])) continue;  // a seed given twice
@@ -576,7 +608,7 @@ SearchOutcome Search(RoutingState* state, const UInt32* seeds, UInt16 seedCount,
           if (through < cm) {
             // The better cost moves the node up in the queue too, so that
             // it is taken in the order of its true cost.
-            UpdateNode(c, m, node, cm, through);
+            UpdateOpenNode(c, m, seen, node, cm, through);
             if (!Propagate(c, m)) {
               out.cancelled = 1;
               return out;

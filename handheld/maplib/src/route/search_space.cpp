@@ -114,16 +114,22 @@ UInt32 SearchSpace::HoldsApart(UInt32 value) const {
 
 bool SearchSpace::Push(UInt32 value, UInt32 key, Cell* cell) {
   const UInt32 next = count_ + 1;
-  if (next >= heap_.size()) {
+  // One slot past the last entry stays for the sift's stop (SiftDown).
+  if (next + 1 >= heap_.size()) {
     try {
-      heap_.resize(std::size_t(next) + 1);
+      heap_.resize(std::size_t(next) + 2);
     } catch (const std::bad_alloc&) {
       return false;
     }
   }
-  Entering(value, next);
+  if (cell && apart_.empty() && apartPlaces_.empty()) {
+    EnteringWith(value, *cell, next);
+  } else {
+    Entering(value, next);
+    cell = PlaceCell(value, cell);
+  }
   count_ = next;
-  SiftUp(next, Slot{key, value, PlaceCell(value, cell)});
+  SiftUp(next, Slot{key, value, cell});
   return true;
 }
 
@@ -139,8 +145,13 @@ void SearchSpace::ReplaceTop(UInt32 value, UInt32 key, Cell* cell) {
     Push(value, key, cell);
     return;
   }
-  Entering(value, 1);
-  SiftDown(1, Slot{key, value, PlaceCell(value, cell)});
+  if (cell && apart_.empty() && apartPlaces_.empty()) {
+    EnteringWith(value, *cell, 1);
+  } else {
+    Entering(value, 1);
+    cell = PlaceCell(value, cell);
+  }
+  SiftDown(1, Slot{key, value, cell});
 }
 
 // The sifts keep the heap, the cells and the count in locals: the stores of
@@ -176,10 +187,15 @@ void SearchSpace::SiftDown(UInt32 index, Slot s) {
   Slot* const h = heap_.data();
   const UInt32 count = count_, half = count / 2;
   if (AllPlacesInCells(s)) {
-    // The common case, the same moves with nothing to check per move.
+    // The common case, the same moves with nothing to check per move. The
+    // slot past the last entry gets the greatest key, so that a last entry
+    // without a right sibling is chosen without asking whether it has one
+    // (a key is never below the greatest one).
+    h[count + 1].key = 0xFFFFFFFF;
     while (index <= half) {
       UInt32 child = index * 2;
-      if (child + 1 <= count) child += static_cast<UInt32>(h[child + 1].key < h[child].key);
+      const Slot* const pair = h + child;
+      child += static_cast<UInt32>(pair[1].key < pair[0].key);
       const Slot c = h[child];
       if (c.key > s.key) break;
       h[index] = c;

@@ -128,6 +128,9 @@ class SearchSpace {
     *key = heap_[at].key;
     return true;
   }
+  // Where the queue holds the value, from its noted place; 0 when it does
+  // not. Only while the places are on.
+  UInt32 PlaceOf(UInt32 value) const { return Holds(value); }
   HeapEntry Read(UInt32 index) const { return index >= 1 && index <= count_ ? Entry(heap_[index]) : HeapEntry{}; }
 
  private:
@@ -205,6 +208,14 @@ class SearchSpace {
   // without a cell notes its place apart as it enters, or turns the places
   // off when it cannot).
   bool AllPlacesInCells(const Slot& s) const { return placesOn_ && apartPlaces_.empty() && s.cell != nullptr; }
+  // Entering for a value whose cell was found for it, while no cell or
+  // place is kept apart: its cell is then the laid-out one, which holds its
+  // place.
+  void EnteringWith(UInt32 value, const Cell& cell, UInt32 index) {
+    if (!placesOn_) return;
+    const UInt32 at = cell.place;
+    if (at >= 1 && at <= count_ && heap_[at].value == value && at != index) placesOn_ = false;
+  }
   void SiftUp(UInt32 index, Slot s);
   void SiftDown(UInt32 index, Slot s);
 
