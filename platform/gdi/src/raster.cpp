@@ -505,6 +505,10 @@ __attribute__((target("avx2"))) const POINT* StretchEndByFours(const POINT* p, c
 bool gScalarStretches = false;  // tests: the stretches one point at a time
 bool gFourRowFills = false;     // tests: a wide chain's rows four at a time
 #if defined(QARN_GDI_STRETCH_AVX2)
+const bool gAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
 // Slanted steps folded into target rows (WideChain::Slants): where the
 // processor has AVX2, unless a test asks for the walk rows' runs. Set when
 // the library is loaded, so that a polyline pays one load for it.
@@ -627,6 +631,42 @@ const POINT* StretchEnd(const POINT* p, const POINT* end, int bound) {
   return StretchEndOneByOne<Axis, Up>(p, end, bound);
 }
 
+bool gScalarSkips = false;  // tests: points beyond a side of the view passed over one at a time
+
+// The first of points [i, count) that is not beyond the bound on one axis
+// (Axis 0: x, 1: y; Less: below it, else above it), or count.
+template <int Axis, bool Less>
+int BeyondOneByOne(const POINT* points, int i, int count, int bound) {
+  while (i < count && (Less ? (Axis == 0 ? points[i].x : points[i].y) < bound
+                            : (Axis == 0 ? points[i].x : points[i].y) > bound)) {
+    ++i;
+  }
+  return i;
+}
+#if defined(QARN_GDI_STRETCH_AVX2)
+// The same four points at a time: a street of a turned view runs on far
+// beyond the view, hundreds of points a redraw.
+template <int Axis, bool Less>
+__attribute__((target("avx2"))) int BeyondByFours(const POINT* points, int i, int count, int bound) {
+  const __m256i b = _mm256_set1_epi32(bound);
+  constexpr unsigned kAxis = Axis == 0 ? 0x55u : 0xAAu;  // the coordinate's four lanes of eight
+  for (; count - i >= 4; i += 4) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(points + i));
+    const __m256i beyond = Less ? _mm256_cmpgt_epi32(b, v) : _mm256_cmpgt_epi32(v, b);
+    const unsigned notBeyond = ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(beyond))) & kAxis;
+    if (notBeyond != 0) return i + static_cast<int>(__builtin_ctz(notBeyond) / 2);
+  }
+  return BeyondOneByOne<Axis, Less>(points, i, count, bound);
+}
+#endif
+template <int Axis, bool Less>
+int Beyond(const POINT* points, int i, int count, int bound) {
+#if defined(QARN_GDI_STRETCH_AVX2)
+  if (gAvx2 && !gScalarSkips) return BeyondByFours<Axis, Less>(points, i, count, bound);
+#endif
+  return BeyondOneByOne<Axis, Less>(points, i, count, bound);
+}
+
 // The stamps of a solid wide pen along a polyline, on a surface where a
 // pixel written twice with one colour is the same as written once. While the
 // walk runs on without a gap and its rows go one way, the stamps reaching a
@@ -702,13 +742,13 @@ class WideChain {
         // there are passed over with one comparison each.
         const int from = i;
         if (prev & 1u) {
-          while (i < count && points[i].x < left_) ++i;
+          i = Beyond<0, true>(points, i, count, left_);
         } else if (prev & 2u) {
-          while (i < count && points[i].x > right_) ++i;
+          i = Beyond<0, false>(points, i, count, right_);
         } else if (prev & 4u) {
-          while (i < count && points[i].y < top_) ++i;
+          i = Beyond<1, true>(points, i, count, top_);
         } else {
-          while (i < count && points[i].y > bottom_) ++i;
+          i = Beyond<1, false>(points, i, count, bottom_);
         }
         if (i == count) return;
         if (i != from) {
@@ -2209,6 +2249,10 @@ namespace platform::gdi::for_tests {
 void UseStepByStepFolds(bool on) {
   GDI_LOCK();
   gStepFolds = on;
+}
+void UseScalarSkips(bool on) {
+  GDI_LOCK();
+  gScalarSkips = on;
 }
 void UseNarrowFills(bool on) {
   GDI_LOCK();

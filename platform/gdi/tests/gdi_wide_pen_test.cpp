@@ -379,6 +379,21 @@ TEST(GdiWidePen, TurnedStreetsMatchTheStamping) {
   // only a little past the target), within a long chain and at its end.
   lines.emplace_back("far past the bottom", steps({20, 10}, {{2, 3}, {1, 3}}, 30));
   lines.emplace_back("far past the top at the end", steps({30, 2}, {{1, -5}}, 7));
+  // Streets that run on beyond one side of the view for a few points (passed
+  // over four at a time where the processor allows, the last few one by
+  // one) and come back, some of them nearly along that side.
+  for (int k : {1, 3, 4, 5, 8}) {
+    const POINT sides[4][2] = {{{-9, 20}, {-1, 2}}, {{70, 14}, {1, 1}}, {{25, -9}, {3, -1}}, {{35, 56}, {-2, 1}}};
+    for (const auto& [first, step] : sides) {
+      std::vector<POINT> points{{30, 20}, {27, 22}};
+      for (int i = 0; i < k; ++i) points.push_back({first.x + i * step.x, first.y + i * step.y});
+      points.push_back({24, 25});
+      points.push_back({21, 27});
+      lines.emplace_back("beyond a side for " + std::to_string(k) + " points from " + std::to_string(first.x) + ", " +
+                             std::to_string(first.y),
+                         points);
+    }
+  }
   // Folded with masked stores where the processor has them, folded with
   // stores chosen by length, folded with each step tested in the loop, and
   // as walk rows.
@@ -387,15 +402,17 @@ TEST(GdiWidePen, TurnedStreetsMatchTheStamping) {
     platform::gdi::testing::UseWalkRowChains(walkRows);
     platform::gdi::testing::UseBranchedSpans(way == 1);
     platform::gdi::for_tests::UseStepByStepFolds(way == 2);
+    platform::gdi::for_tests::UseScalarSkips(way == 2);
     ExpectEachMatchesTheStamping(lines, 2,
                                  walkRows    ? ", walk rows"
                                  : way == 1 ? ", stores by length"
-                                 : way == 2 ? ", every step tested"
+                                 : way == 2 ? ", every step tested, points beyond one by one"
                                             : "");
   }
   platform::gdi::testing::UseWalkRowChains(false);
   platform::gdi::testing::UseBranchedSpans(false);
   platform::gdi::for_tests::UseStepByStepFolds(false);
+  platform::gdi::for_tests::UseScalarSkips(false);
 }
 
 }  // namespace

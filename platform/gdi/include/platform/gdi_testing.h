@@ -34,4 +34,7 @@ void UseStepByStepFolds(bool on);
 // On, long runs of a direct surface are stored sixteen bytes at a time even
 // where the processor could store thirty-two.
 void UseNarrowFills(bool on);
+// On, the points of a wide polyline beyond one side of the view are passed
+// over one at a time even where the processor could look at four at once.
+void UseScalarSkips(bool on);
 }  // namespace platform::gdi::for_tests
