@@ -1,6 +1,7 @@
 // Arbitrary bytes as a tile record through the index of its features by
-// place: the groups and each feature's group, the room for the answers to
-// what is shown, and each street name's run and what its points say. Any
+// place: the groups and each feature's group, the point labels' list, the
+// room for the answers to what is shown, and each street name's run and what
+// its points say. Any
 // read outside the input is a finding, and so is a feature whose group's box
 // does not hold its own box (the draw would pass over a feature that shows).
 #include <cstddef>
@@ -56,6 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   }
+  // The listed point labels are such, in order, and every one is listed.
+  UInt16 points = 0;
+  for (UInt16 j = 0; j < l.features; ++j) {
+    const tiles::Feature f = tiles::TileLabelAt(tile, h, j);
+    if (!f || (f.kind() != tiles::kKindLabelPoint && f.kind() != tiles::kKindLabelPoint2)) continue;
+    if (points >= index->points().count || index->points().at[points] != j) __builtin_trap();
+    ++points;
+  }
+  if (points != index->points().count) __builtin_trap();
   UInt8* answers = index->ShownAnswers(0x1B7, 13);
   std::memset(answers, 1, std::size_t{h.shapes} + h.labels);
   index->ShownAnswers(0x1B7, 14);

@@ -134,6 +134,9 @@ TEST(TilePlaceIndex, GroupsShapesAndNamesByTheCellsTheirBoxesSpan) {
     EXPECT_EQ(GroupBox(l, j), labels[j].box);
   }
   EXPECT_TRUE(l.anyInGroupZero);
+  // The one point label, whose dot the shapes pass draws.
+  ASSERT_EQ(index->points().count, 1);
+  EXPECT_EQ(index->points().at[0], 3);
 
   // A record too short for a tile header has no index.
   EXPECT_EQ(view::TilePlaceIndex::Make({bytes.data(), 49}), nullptr);
@@ -258,7 +261,8 @@ TEST_F(TurnedIndex, LinesThatReachInFromBeyondTheEdgesAreDrawn) {
       auto at = [](std::uint32_t a, std::uint32_t b, int k) {
         return static_cast<std::uint32_t>(std::min(a, b) + (std::uint64_t{std::max(a, b)} - std::min(a, b)) * k / 3);
       };
-      mb::Tile t = mb::Tile::Spanning({at(lo.x, hi.x, i), at(lo.y, hi.y, j), at(lo.x, hi.x, i + 1), at(lo.y, hi.y, j + 1)});
+      mb::Tile t =
+          mb::Tile::Spanning({at(lo.x, hi.x, i), at(lo.y, hi.y, j), at(lo.x, hi.x, i + 1), at(lo.y, hi.y, j + 1)});
       // One short line a cell of the index (64 units), each somewhere else
       // in its cell, so that a line near an edge shares its group with none.
       for (int cy = 0; cy < 4; ++cy) {

@@ -119,6 +119,22 @@ std::unique_ptr<TilePlaceIndex> TilePlaceIndex::Make(tiles::TileRecord tile) {
       p + h.shapes, labelBoxes, &l.anyInGroupZero);
   index->answers_ = p + features;
 
+  // The point labels are among group 0's labels.
+  UInt16 points = 0;
+  auto isPoint = [&](UInt16 j) {
+    const tiles::Feature f = tiles::TileLabelAt(tile, h, j);
+    return f && (f.kind() == tiles::kKindLabelPoint || f.kind() == tiles::kKindLabelPoint2);
+  };
+  for (UInt16 j = 0; j < h.labels; ++j) points += l.of[j] == 0 && isPoint(j);
+  if (points > 0) {
+    index->pointsAt_.reset(new (std::nothrow) UInt16[points]);
+    if (!index->pointsAt_) return nullptr;
+    UInt16 k = 0;
+    for (UInt16 j = 0; j < h.labels && k < points; ++j)
+      if (l.of[j] == 0 && isPoint(j)) index->pointsAt_[k++] = j;
+    index->points_ = Points{points, index->pointsAt_.get()};
+  }
+
   const std::size_t boxBytes = 4 * (std::size_t{s.groups} + l.groups);
   index->boxes_.reset(new (std::nothrow) UInt8[boxBytes]);
   if (!index->boxes_) return nullptr;
@@ -126,7 +142,7 @@ std::unique_ptr<TilePlaceIndex> TilePlaceIndex::Make(tiles::TileRecord tile) {
   std::memcpy(index->boxes_.get() + 4 * std::size_t{s.groups}, labelBoxes, 4 * std::size_t{l.groups});
   s.boxes = index->boxes_.get();
   l.boxes = index->boxes_.get() + 4 * std::size_t{s.groups};
-  index->bytes_ = 2 * features + boxBytes;
+  index->bytes_ = 2 * features + boxBytes + 2 * std::size_t{points};
   return index;
 }
 

@@ -75,6 +75,13 @@ class TilePlaceIndex {
   bool Describes(tiles::TileRecord tile) const { return tile.data == data_ && tile.size == size_; }
   const Groups& shapes() const { return shapes_; }
   const Groups& labels() const { return labels_; }
+  // The labels of kinds 128 and 129 (the point labels, whose dots the
+  // shapes pass draws), in the tile's order: `count` of them at `at`.
+  struct Points {
+    UInt16 count = 0;
+    const UInt16* at = nullptr;
+  };
+  const Points& points() const { return points_; }
   // The bytes the index holds beyond its own fixed size.
   std::size_t HeapBytes() const { return bytes_; }
 
@@ -99,6 +106,8 @@ class TilePlaceIndex {
   std::unique_ptr<UInt8[]> boxes_;   // the groups' boxes: the shapes', then the labels'
   std::size_t bytes_ = 0;
   Groups shapes_, labels_;
+  Points points_;
+  std::unique_ptr<UInt16[]> pointsAt_;
   UInt8* answers_ = nullptr;  // [shapes + labels], in buffer_
   UInt16 answersFlags_ = 0;
   Int8 answersMag_ = 0;

@@ -43,6 +43,28 @@ void DrawFeature(MapViewRecord* map, tiles::TileRecord tile, tiles::Feature f, c
   view::GfxDraw(map->gc, f, req);
 }
 
+// A point label's dot (kinds 128 and 129; others are passed over), where
+// its point lies in the window, as the shapes pass's own loop draws them:
+// for the point labels a tile's index lists.
+__attribute__((noinline)) void DrawDot(MapViewRecord* map, tiles::Feature f, const view::TileTransform& t,
+                                       const TileWindow& w, const tiles::PointRotation& rot) {
+  if (!f || (f.kind() != 128 && f.kind() != 129)) return;
+  if (f.size < 12 || FeatureClassCode(f) >= 0x40000000u) return;
+  if (LabelDotLevel(f) > map->mag) return;
+  const UInt8 x = f.data[10], y = f.data[11];
+  if (x < w.xlow || x > w.xhigh || y < w.ylow || y > w.yhigh) return;
+  devPoint p{0, 0};
+  UInt16 n = 0;
+  if (!tiles::FeatureGetPoints(f, &n, &p, 1, t.xstep, t.ystep, devPoint{t.originX, t.originY},
+                               t.rotated ? &rot : nullptr) ||
+      n != 1) {
+    return;
+  }
+  UInt8 fg = 0, bg = 0;
+  if (!style::StyleFeature(f, &fg, &bg, nullptr, nullptr)) return;
+  FillRectangle(map->gc, p.x - 3, p.y - 3, p.x + 2, p.y + 2, fg);
+}
+
 // A street name with its run as the tile's index kept it.
 void DrawName(MapViewRecord* map, tiles::TileRecord tile, tiles::Feature f, const view::TileTransform& t,
               const tiles::NameRun* run) {
@@ -144,7 +166,7 @@ bool KeepGroups(const view::TilePlaceIndex::Groups& g, MayShow mayShow, UInt8* k
 // The shapes pass of a turned view through the tile's index: the members of
 // the groups whose boxes can reach the surface, in the tile's order, each
 // tested as the pass tests every shape (the answers to what is shown kept in
-// the index). False when the draw was stopped.
+// the index), then the point labels' dots. False when the draw was stopped.
 __attribute__((noinline)) bool TurnedShapesByPlace(MapViewRecord* map, tiles::TileRecord tile, const TileFrame& frame,
                                                    const TurnedReach& reach, const TurnedReach& decorated,
                                                    view::TilePlaceIndex* index, UInt8* abort) {
@@ -152,13 +174,11 @@ __attribute__((noinline)) bool TurnedShapesByPlace(MapViewRecord* map, tiles::Ti
   const TileWindow& w = decorated.window;
   const view::TilePlaceIndex::Groups& g = index->shapes();
   UInt8 keep[view::TilePlaceIndex::kMaxGroups];
-  if (!KeepGroups(
-          g, [&](const UInt8* box) { return !OutsideWindow(box, w) && TurnedBoxMayShow(decorated, box); }, keep)) {
-    return true;
-  }
+  const bool any = KeepGroups(
+      g, [&](const UInt8* box) { return !OutsideWindow(box, w) && TurnedBoxMayShow(decorated, box); }, keep);
   const Int8 mag = map->mag;
   UInt8* shown = index->ShownAnswers(map->queryFlags, mag);
-  for (UInt16 i = 0; i < h.shapes; ++i) {
+  for (UInt16 i = 0; any && i < h.shapes; ++i) {
     if (!keep[g.of[i]]) continue;
     if (*abort) return false;
     MapPollAbort(map, abort);
@@ -173,6 +193,15 @@ __attribute__((noinline)) bool TurnedShapesByPlace(MapViewRecord* map, tiles::Ti
     if (r.any && FeatureInWindow(tile, f, r.window) && TurnedBoxMayShow(r, f.data + 10)) {
       DrawFeature(map, tile, f, frame.transform);
     }
+  }
+  // The point labels' dots: the index lists them, the others are not
+  // looked at.
+  const view::TileTransform& t = frame.transform;
+  const tiles::PointRotation rot{t.sine, t.cosine, t.center};
+  const view::TilePlaceIndex::Points& points = index->points();
+  for (UInt16 k = 0; k < points.count; ++k) {
+    if (*abort) return false;
+    DrawDot(map, tiles::TileLabelAt(tile, h, points.at[k]), t, w, rot);
   }
   return true;
 }
@@ -277,8 +306,9 @@ void TileDrawShapes(MapViewRecord* map, const PassView& pass, tiles::TileRecord 
   }
   if (turned && !decorated.any) return;
   const Int8 mag = map->mag;
-  if (turned && index && index->shapes().features == h.shapes) {
-    if (!TurnedShapesByPlace(map, tile, frame, reach, decorated, index, abort)) return;
+  if (turned && index && index->shapes().features == h.shapes && index->labels().features == h.labels) {
+    TurnedShapesByPlace(map, tile, frame, reach, decorated, index, abort);
+    return;
   } else {
     for (UInt16 i = 0; i < h.shapes; ++i) {
       if (*abort) return;
