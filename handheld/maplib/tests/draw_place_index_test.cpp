@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cache/tile_cache.h"
@@ -162,7 +163,10 @@ class TurnedIndex : public ::testing::Test {
     bitmap = CreateBitmap(240, 320, 1, 32, nullptr);
     old = SelectObject(dc, bitmap);
   }
-  void Load(const mb::MapImage& image) { ASSERT_EQ(dataLoad(map, folder.Add("map.pdb", image), nullptr), 0); }
+  void Load(const mb::MapImage& image) {
+    loaded = folder.Add("map.pdb", image);
+    ASSERT_EQ(dataLoad(map, loaded, nullptr), 0);
+  }
   void TearDown() override {
     draw::for_tests::UseTilePlaceIndex(true);
     SelectObject(dc, old);
@@ -203,6 +207,7 @@ class TurnedIndex : public ::testing::Test {
   }
 
   mb::MapFolder folder;  // outlives the view, whose cache holds its tiles
+  DataSourceDBRef loaded{};
   MapHandle map = nullptr;
   HDC dc = nullptr;
   HBITMAP bitmap = nullptr;
@@ -243,6 +248,32 @@ TEST_F(TurnedIndex, KeptAnswersFollowTheMagnification) {
   EXPECT_TRUE(SameWithAndWithout());
   mapSetMag(map, 8);
   EXPECT_TRUE(SameWithAndWithout());
+}
+
+// Two views of one map, turned differently, each with its own cache: drawn
+// in turn, each draws what it draws without an index.
+TEST_F(TurnedIndex, TwoViewsKeepTheirOwn) {
+  Load(mb::BuildTown(Town()));
+  MapHandle other = nullptr;
+  ASSERT_EQ(mapCreate(&other, devRect{0, 0, 240, 320}), 0);
+  ASSERT_EQ(dataLoad(other, loaded, nullptr), 0);
+  const geoPoint centre{mb::TownCenterX(Town()), mb::TownCenterY(Town())};
+  mapSetMag(map, 13);
+  mapSetMag(other, 14);
+  mapSetCenter(map, centre);
+  mapSetCenter(other, geoPoint{centre.x + 4000, centre.y + 3000});
+  mapSetRotation(map, 30, 90, 0, nullptr);
+  mapSetRotation(other, 250, 90, 0, nullptr);
+  ASSERT_EQ(dataQuery(map, dc, nullptr, nullptr, mb::kTownQueryFlags, nullptr, nullptr), 0);
+  ASSERT_EQ(dataQuery(other, dc, nullptr, nullptr, mb::kTownQueryFlags, nullptr, nullptr), 0);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_TRUE(SameWithAndWithout());
+    std::swap(map, other);
+    EXPECT_TRUE(SameWithAndWithout());
+    std::swap(map, other);
+  }
+  dataUnload(other);
+  mapDestroy(other);
 }
 
 // Lines with ticks reach 16 pixels beyond their points, plain lines 3: short
