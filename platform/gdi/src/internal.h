@@ -291,9 +291,17 @@ Target TargetOf(const DC& dc);
 // pixels long, of lengths that vary from row to row: they are stored four at
 // a time, the last four overlapping the ones before (two for runs of two or
 // three), so that no loop over the last few pixels has to guess its length.
-// A long run (a background's rows) goes sixteen pixels a turn.
+// A long run (a background's rows) goes sixteen pixels a turn, or where the
+// processor has AVX2 (gWideFills) to FillValuesWide, thirty-two a turn in
+// four stores of eight.
+extern bool gWideFills;
+void FillValuesWide(std::uint32_t* r, int n, std::uint32_t v);  // n >= 8
 inline void FillValues(std::uint32_t* r, int n, std::uint32_t v) {
   if (n >= 4) {
+    if (n >= 32 && gWideFills) {
+      FillValuesWide(r, n, v);
+      return;
+    }
     const std::uint32_t four[4] = {v, v, v, v};
     int i = 0;
     for (; i + 16 <= n; i += 16) {

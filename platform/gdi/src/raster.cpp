@@ -16,6 +16,29 @@
 #include "platform/gdi_testing.h"
 
 namespace platform::gdi {
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+bool gWideFills = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+__attribute__((target("avx2"))) void FillValuesWide(std::uint32_t* r, int n, std::uint32_t v) {
+  const __m256i vv = _mm256_set1_epi32(static_cast<int>(v));
+  std::uint32_t* const e = r + n;
+  for (; e - r >= 32; r += 32) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(r), vv);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(r + 8), vv);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(r + 16), vv);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(r + 24), vv);
+  }
+  for (; e - r >= 8; r += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(r), vv);
+  if (r != e) _mm256_storeu_si256(reinterpret_cast<__m256i*>(e - 8), vv);  // the last eight, overlapping
+}
+#else
+bool gWideFills = false;
+void FillValuesWide(std::uint32_t* r, int n, std::uint32_t v) { std::fill(r, r + n, v); }
+#endif
+
 namespace {
 
 // Line walks reach 2^32 steps, and their products 2^66: wider than 64 bits.
@@ -482,6 +505,10 @@ __attribute__((target("avx2"))) const POINT* StretchEndByFours(const POINT* p, c
 bool gScalarStretches = false;  // tests: the stretches one point at a time
 bool gFourRowFills = false;     // tests: a wide chain's rows four at a time
 #if defined(QARN_GDI_STRETCH_AVX2)
+const bool gAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
 // Slanted steps folded into target rows (WideChain::Slants): where the
 // processor has AVX2, unless a test asks for the walk rows' runs. Set when
 // the library is loaded, so that a polyline pays one load for it.
@@ -500,6 +527,7 @@ bool gMaskedSpans = MaskedStores();
 #else
 bool gSlants = false;
 #endif
+bool gStepFolds = false;  // tests: every test of a slanted chain's steps made in the loop (FoldSteps)
 
 #if defined(QARN_GDI_STRETCH_AVX2)
 // The stamps of a short slanted walk as spans of the target rows they reach,
@@ -530,6 +558,9 @@ struct SlantTable {
   // kSteps), else its fold entry plus 256 times the rows from its first walk
   // row to its last.
   std::uint16_t code[2][256];
+  // The same, as the byte offset of the step's fold entry from the way's
+  // first (0 for a step not folded).
+  std::uint16_t offset[2][256];
   int misses = 0;  // stamps beyond lane 6 (none, checked when compiling)
 };
 template <int W>
@@ -570,7 +601,10 @@ constexpr SlantTable<W> MakeSlantTable() {
           }
           last = y;
         }
-        if ((dx == 0) == (dy == 0)) t.code[up][(dy + 8) * 16 + dx + 8] = static_cast<std::uint16_t>(k + 256 * last);
+        if ((dx == 0) == (dy == 0)) {
+          t.code[up][(dy + 8) * 16 + dx + 8] = static_cast<std::uint16_t>(k + 256 * last);
+          t.offset[up][(dy + 8) * 16 + dx + 8] = static_cast<std::uint16_t>(k * sizeof(SlantFold));
+        }
       }
     }
   }
@@ -595,6 +629,42 @@ const POINT* StretchEnd(const POINT* p, const POINT* end, int bound) {
   if (avx2 && !gScalarStretches) return StretchEndByFours<Axis, Up>(p, end, bound);
 #endif
   return StretchEndOneByOne<Axis, Up>(p, end, bound);
+}
+
+bool gScalarSkips = false;  // tests: points beyond a side of the view passed over one at a time
+
+// The first of points [i, count) that is not beyond the bound on one axis
+// (Axis 0: x, 1: y; Less: below it, else above it), or count.
+template <int Axis, bool Less>
+int BeyondOneByOne(const POINT* points, int i, int count, int bound) {
+  while (i < count && (Less ? (Axis == 0 ? points[i].x : points[i].y) < bound
+                            : (Axis == 0 ? points[i].x : points[i].y) > bound)) {
+    ++i;
+  }
+  return i;
+}
+#if defined(QARN_GDI_STRETCH_AVX2)
+// The same four points at a time: a street of a turned view runs on far
+// beyond the view, hundreds of points a redraw.
+template <int Axis, bool Less>
+__attribute__((target("avx2"))) int BeyondByFours(const POINT* points, int i, int count, int bound) {
+  const __m256i b = _mm256_set1_epi32(bound);
+  constexpr unsigned kAxis = Axis == 0 ? 0x55u : 0xAAu;  // the coordinate's four lanes of eight
+  for (; count - i >= 4; i += 4) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(points + i));
+    const __m256i beyond = Less ? _mm256_cmpgt_epi32(b, v) : _mm256_cmpgt_epi32(v, b);
+    const unsigned notBeyond = ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(beyond))) & kAxis;
+    if (notBeyond != 0) return i + static_cast<int>(__builtin_ctz(notBeyond) / 2);
+  }
+  return BeyondOneByOne<Axis, Less>(points, i, count, bound);
+}
+#endif
+template <int Axis, bool Less>
+int Beyond(const POINT* points, int i, int count, int bound) {
+#if defined(QARN_GDI_STRETCH_AVX2)
+  if (gAvx2 && !gScalarSkips) return BeyondByFours<Axis, Less>(points, i, count, bound);
+#endif
+  return BeyondOneByOne<Axis, Less>(points, i, count, bound);
 }
 
 // The stamps of a solid wide pen along a polyline, on a surface where a
@@ -672,13 +742,13 @@ class WideChain {
         // there are passed over with one comparison each.
         const int from = i;
         if (prev & 1u) {
-          while (i < count && points[i].x < left_) ++i;
+          i = Beyond<0, true>(points, i, count, left_);
         } else if (prev & 2u) {
-          while (i < count && points[i].x > right_) ++i;
+          i = Beyond<0, false>(points, i, count, right_);
         } else if (prev & 4u) {
-          while (i < count && points[i].y < top_) ++i;
+          i = Beyond<1, true>(points, i, count, top_);
         } else {
-          while (i < count && points[i].y > bottom_) ++i;
+          i = Beyond<1, false>(points, i, count, bottom_);
         }
         if (i == count) return;
         if (i != from) {
@@ -1300,6 +1370,59 @@ class WideChain {
     return p;
   }
 
+  // FoldSteps with less in its loop. Whether a step starts in or one after
+  // the chain's last row is asked of the first step only: a folded step's
+  // last walk row is its end point's row or the one before it (an x-major
+  // step's rows go to round((n - 1) m / n) of m, a y-major one's to m - 1),
+  // so the next step always starts in or after it. The window slides by the
+  // rows of the step before, known a step ahead, and a step's table entry
+  // is found by its byte offset; the chain's last row is worked out once,
+  // from the last step folded.
+  template <int W, int Way>
+  __attribute__((always_inline, target("avx2"))) static const POINT* FoldRun(const POINT* p, const POINT* end, Slant& s,
+                                                                          int* los, int* his, unsigned left,
+                                                                          unsigned top, unsigned spanX,
+                                                                          unsigned spanY) {
+    if (p == end) return p;
+    int x0 = p[-1].x, y0 = p[-1].y;
+    if (static_cast<unsigned>(Way * (y0 - s.last)) > 1u) return p;
+    const SlantTable<W>& table = kSlantTables<W>;
+    const std::uint16_t* const offsets = table.offset[Way < 0 ? 1 : 0];
+    const char* const entries = reinterpret_cast<const char*>(table.fold[Way < 0 ? 1 : 0]);
+    // The window's stores and slides: `lanes` at the window's first lane
+    // (walk row `at`), `sh` the lanes it moves on before the next step folds.
+    __m256i lo = s.lo, hi = s.hi;
+    int* lanes = los + Way * s.at;
+    const std::ptrdiff_t toHi = his - los;
+    int sh = Way * (y0 - s.at);
+    const POINT* const from = p;
+    for (; p != end; ++p) {
+      const int x1 = p->x, y1 = p->y;
+      if (static_cast<unsigned>(x1) - left > spanX || static_cast<unsigned>(y1) - top > spanY) break;
+      const unsigned dx = static_cast<unsigned>(x1 - x0 + 8), dy = static_cast<unsigned>(y1 - y0 + 8);
+      if ((dx | dy) >= 16u) break;
+      const unsigned at = offsets[dy * 16 + dx];
+      if (at == 0) break;
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), lo);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes + toHi), hi);
+      const __m256i shift = _mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneShift[sh]));
+      lanes += sh;
+      lo = _mm256_permutevar8x32_epi32(lo, shift);
+      hi = _mm256_permutevar8x32_epi32(hi, shift);
+      SlantFoldIn(lo, hi, *reinterpret_cast<const SlantFold*>(entries + at), x0, x0);
+      sh = Way * (y1 - y0);
+      x0 = x1;
+      y0 = y1;
+    }
+    s.lo = lo;
+    s.hi = hi;
+    if (p != from) {  // the last step folded is p[-2] to p[-1]
+      s.at = Way * static_cast<int>(lanes - los);
+      const unsigned code = table.code[Way < 0 ? 1 : 0][(p[-1].y - p[-2].y + 8) * 16 + p[-1].x - p[-2].x + 8];
+      s.last = s.at + Way * static_cast<int>(code >> 8);
+    }
+    return p;
+  }
   // The slanted steps from points[-1] on (see Inside), while they stay
   // inside the grown view and off rows and columns; returns the first point
   // not taken. A step of up to SlantSteps(W) steps each way whose rows go
@@ -1333,11 +1456,14 @@ class WideChain {
     }
     const unsigned left = static_cast<unsigned>(left_), top = static_cast<unsigned>(top_);
     const unsigned spanX = spanX_, spanY = spanY_;
+    const bool stepByStep = gStepFolds;
     for (; p != end; ++p) {
       if (s.way > 0) {
-        p = FoldSteps<W, 1>(p, end, s, l.lo[0], l.hi[0], left, top, spanX, spanY);
+        p = stepByStep ? FoldSteps<W, 1>(p, end, s, l.lo[0], l.hi[0], left, top, spanX, spanY)
+                       : FoldRun<W, 1>(p, end, s, l.lo[0], l.hi[0], left, top, spanX, spanY);
       } else if (s.way < 0) {
-        p = FoldSteps<W, -1>(p, end, s, l.lo[1], l.hi[1], left, top, spanX, spanY);
+        p = stepByStep ? FoldSteps<W, -1>(p, end, s, l.lo[1], l.hi[1], left, top, spanX, spanY)
+                       : FoldRun<W, -1>(p, end, s, l.lo[1], l.hi[1], left, top, spanX, spanY);
       }
       if (p == end) break;
       const int x0 = p[-1].x, y0 = p[-1].y, x1 = p->x, y1 = p->y;
@@ -2071,9 +2197,21 @@ BOOL platform::gdi::FillRows(HDC hdc, int top, const int* from, const int* to, i
     }
     const std::uint32_t v = ToNative(*t.bmp, dc->brush->color);
     WithPix(*dc, *t.bmp, [&](auto pix) {
-      for (int i = i0; i < i1; ++i) {
-        const int x0 = std::max<int>(from[i], t.left), x1 = std::min<int>(to[i], t.right);
-        if (x0 < x1) pix.Fill(top + i, x0, x1, v);
+      if constexpr (std::is_same_v<decltype(pix), DirectPix>) {
+        // A row of a direct surface is the one before it and the pitch on.
+        if (i0 >= i1) return;
+        const Bitmap& b = *t.bmp;
+        std::uint32_t* line = b.Row(top + i0);
+        const int left = t.left, right = t.right;
+        for (int i = i0; i < i1; ++i, line += b.pitch) {
+          const int x0 = std::max(from[i], left), x1 = std::min(to[i], right);
+          if (x0 < x1) FillValues(line + x0, x1 - x0, v);
+        }
+      } else {
+        for (int i = i0; i < i1; ++i) {
+          const int x0 = std::max<int>(from[i], t.left), x1 = std::min<int>(to[i], t.right);
+          if (x0 < x1) pix.Fill(top + i, x0, x1, v);
+        }
       }
     });
   });
@@ -2106,3 +2244,22 @@ void UseScalarStretches(bool on) {
   gScalarStretches = on;
 }
 }  // namespace platform::gdi::testing
+
+namespace platform::gdi::for_tests {
+void UseStepByStepFolds(bool on) {
+  GDI_LOCK();
+  gStepFolds = on;
+}
+void UseScalarSkips(bool on) {
+  GDI_LOCK();
+  gScalarSkips = on;
+}
+void UseNarrowFills(bool on) {
+  GDI_LOCK();
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  gWideFills = !on && __builtin_cpu_supports("avx2");
+#else
+  (void)on;
+#endif
+}
+}  // namespace platform::gdi::for_tests

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/gdi_fill.h"
+#include "platform/gdi_testing.h"
 #include "surface.h"
 
 using gdi_test::kBlack;
@@ -201,6 +202,44 @@ TEST(GdiScreen, ConfigurableScreenAndWindowSurfaces) {
   EXPECT_TRUE(DeleteObject(bmp));
   DeleteDC(mem);
   ASSERT_TRUE(platform::gdi::ConfigureScreen(240, 320, 16));
+}
+
+// Long runs are stored many pixels at a time, the last store overlapping
+// the ones before: every run of 0 to 80 pixels from each of eight starting
+// columns, as one FillRect and as rows of FillRows, must take exactly its
+// own pixels of a 16- and a 32-bit surface, both with the wide stores and
+// with the narrow ones.
+TEST(GdiShapes, LongRunsTakeExactlyTheirPixels) {
+  for (bool narrow : {false, true}) {
+    platform::gdi::for_tests::UseNarrowFills(narrow);
+    for (UINT bpp : {16u, 32u}) {
+      Surface got(96, 81 * 8, bpp);
+      HBRUSH brush = CreateSolidBrush(kBlue);
+      std::vector<int> from, to;
+      for (int n = 0; n <= 80; ++n) {
+        for (int start = 0; start < 8; ++start) {
+          from.push_back(start);
+          to.push_back(start + n);
+        }
+      }
+      // The rows' first half by FillRect, the second by FillRows.
+      const int half = static_cast<int>(from.size()) / 2;
+      for (int y = 0; y < half; ++y) {
+        const RECT r{from[y], y, to[y], y + 1};
+        FillRect(got.dc(), &r, brush);
+      }
+      EXPECT_TRUE(platform::gdi::FillRows(got.dc(), half, from.data() + half, to.data() + half,
+                                          static_cast<int>(from.size()) - half, brush));
+      const std::vector<std::string> rows = got.Rows();
+      for (std::size_t y = 0; y < from.size(); ++y) {
+        std::string want(96, '.');
+        for (int x = from[y]; x < to[y]; ++x) want[static_cast<std::size_t>(x)] = 'b';
+        EXPECT_EQ(rows[y], want) << "row " << y << (narrow ? ", narrow stores" : "") << ", " << bpp << " bits";
+      }
+      DeleteObject(brush);
+    }
+  }
+  platform::gdi::for_tests::UseNarrowFills(false);
 }
 
 // FillRects fills as FillRect does for each rectangle in turn, and FillRows

@@ -166,6 +166,7 @@ TEST(GdiWidePen, LongWanderingPolylinesMatchTheStamping) {
     platform::gdi::testing::UseFourRowFills(n % 4 >= 2);  // rows four at a time, and eight where the processor can
     platform::gdi::testing::UseWalkRowChains(n % 8 >= 4);  // slanted steps as walk rows, or folded as they come
     platform::gdi::testing::UseBranchedSpans(n % 3 == 1);  // their spans stored masked, or by length
+    platform::gdi::for_tests::UseStepByStepFolds(n % 5 == 2);  // every test of their steps made in the fold's loop
     Surface got(kW, kH, 16), want(kW, kH, 16);
     if (clipped) {
       IntersectClipRect(got.dc(), 9, 6, 48, 40);
@@ -193,6 +194,7 @@ TEST(GdiWidePen, LongWanderingPolylinesMatchTheStamping) {
   platform::gdi::testing::UseFourRowFills(false);
   platform::gdi::testing::UseWalkRowChains(false);
   platform::gdi::testing::UseBranchedSpans(false);
+  platform::gdi::for_tests::UseStepByStepFolds(false);
   // A street that leaves the view on the right and comes back from the left
   // one row lower: its two visible pieces must not be joined across the gap.
   for (int w = 2; w <= 5; ++w) {
@@ -356,16 +358,61 @@ TEST(GdiWidePen, TurnedStreetsMatchTheStamping) {
       lines.emplace_back("turned street " + std::to_string(n), points);
     }
   }
+  // Long chains that end, after each of a few numbers of steps, with a step
+  // longer than the table (7 across and 8 across, both just past the fold's
+  // reach), or leave the grown view there and come back.
+  for (int k = 0; k < 9; ++k) {
+    for (int longer : {7, 8}) {
+      std::vector<POINT> points = steps({1, 3}, {{3, 2}}, 3 + k);
+      points.push_back({points.back().x + longer, points.back().y + 1});
+      for (int i = 0; i < 4; ++i) points.push_back({points.back().x + 2, points.back().y + 3});
+      lines.emplace_back("a step " + std::to_string(longer) + " across after " + std::to_string(3 + k), points);
+    }
+    std::vector<POINT> out = steps({40, 2}, {{2, 3}}, 4 + k);
+    out.push_back({out.back().x + 30, out.back().y + 1});   // beyond the grown view's right edge
+    out.push_back({out.back().x - 31, out.back().y + 2});   // and back
+    for (int i = 0; i < 9; ++i) out.push_back({out.back().x - 2, out.back().y + 1});
+    lines.emplace_back("out and back after " + std::to_string(4 + k), out);
+  }
+  // Chains that run on far beyond the target in short steps: where they
+  // leave the grown view they must stop folding (the rows kept for them reach
+  // only a little past the target), within a long chain and at its end.
+  lines.emplace_back("far past the bottom", steps({20, 10}, {{2, 3}, {1, 3}}, 30));
+  lines.emplace_back("far past the top at the end", steps({30, 2}, {{1, -5}}, 7));
+  // Streets that run on beyond one side of the view for a few points (passed
+  // over four at a time where the processor allows, the last few one by
+  // one) and come back, some of them nearly along that side.
+  for (int k : {1, 3, 4, 5, 8}) {
+    const POINT sides[4][2] = {{{-9, 20}, {-1, 2}}, {{70, 14}, {1, 1}}, {{25, -9}, {3, -1}}, {{35, 56}, {-2, 1}}};
+    for (const auto& [first, step] : sides) {
+      std::vector<POINT> points{{30, 20}, {27, 22}};
+      for (int i = 0; i < k; ++i) points.push_back({first.x + i * step.x, first.y + i * step.y});
+      points.push_back({24, 25});
+      points.push_back({21, 27});
+      lines.emplace_back("beyond a side for " + std::to_string(k) + " points from " + std::to_string(first.x) + ", " +
+                             std::to_string(first.y),
+                         points);
+    }
+  }
   // Folded with masked stores where the processor has them, folded with
-  // stores chosen by length, and as walk rows.
-  for (int way = 0; way < 3; ++way) {
-    const bool walkRows = way == 2;
+  // stores chosen by length, folded with each step tested in the loop, and
+  // as walk rows.
+  for (int way = 0; way < 4; ++way) {
+    const bool walkRows = way == 3;
     platform::gdi::testing::UseWalkRowChains(walkRows);
     platform::gdi::testing::UseBranchedSpans(way == 1);
-    ExpectEachMatchesTheStamping(lines, 2, walkRows ? ", walk rows" : way == 1 ? ", stores by length" : "");
+    platform::gdi::for_tests::UseStepByStepFolds(way == 2);
+    platform::gdi::for_tests::UseScalarSkips(way == 2);
+    ExpectEachMatchesTheStamping(lines, 2,
+                                 walkRows    ? ", walk rows"
+                                 : way == 1 ? ", stores by length"
+                                 : way == 2 ? ", every step tested, points beyond one by one"
+                                            : "");
   }
   platform::gdi::testing::UseWalkRowChains(false);
   platform::gdi::testing::UseBranchedSpans(false);
+  platform::gdi::for_tests::UseStepByStepFolds(false);
+  platform::gdi::for_tests::UseScalarSkips(false);
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 // coverage (the draw loop paints it as uncovered area).
 #pragma once
 
+#include <memory>
+
+#include "cache/tile_index.h"
 #include "map/storage.h"
 #include "map/types.h"
 #include "sources/source_table.h"
@@ -23,6 +26,9 @@ struct TileCacheEntry {
   const UInt8* record = nullptr;          // the locked tile record; null: free
   UInt32 size = 0;
   DataSourceDBOpenRef* holder = nullptr;  // the open source holding the lock
+  // The record's features by place (tile_index.h), made at its first draw
+  // and freed with the entry.
+  std::unique_ptr<TilePlaceIndex> index;
 };
 
 struct TileCache {
@@ -37,8 +43,9 @@ TileCache* TileCacheCreate();
 void TileCacheDestroy(MapViewRecord* map);
 // Releases the coverage, unlocks every cached tile; count 0, not valid.
 void TileCacheFlush(MapViewRecord* map);
-// Fills the cache for the view as it stands; 0, or 0x8500 without a view or
-// cache.
+// Fills the cache for the view as it stands, then lets the last fill's
+// tiles go (a tile taken again keeps its index, tile_index.h); 0, or 0x8500
+// without a view or cache.
 Err TileCacheFill(MapViewRecord* map);
 // Appends a locked tile while fewer than 64 are held and adds 1 to the
 // view's item counter: 0; else 0x8500 (nothing changes). *full is set once
@@ -49,6 +56,9 @@ Err TileCacheAdd(MapViewRecord* map, const TileRef& tile, const UInt8* record, U
 UInt16 TileCacheCount(const MapViewRecord* map);
 // Entry i of a valid cache; null beyond the count.
 const TileCacheEntry* TileCacheEntryAt(const MapViewRecord* map, UInt16 index);
+// Entry i's index of its features by place, made when first asked for; null
+// beyond the count, for an entry without a record, or when it cannot be made.
+TilePlaceIndex* TileCachePlaceIndex(MapViewRecord* map, UInt16 index);
 // True when the cache is valid and holds a tile of an equivalent source.
 bool TileCacheHasSource(const MapViewRecord* map, DataSourceDBRef source);
 // Unlocks and removes every tile of an equivalent source, keeping the others

@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "cache/tile_index.h"
 #include "gfx/gfx.h"
 #include "map/geo.h"
 #include "map/types.h"
@@ -28,6 +29,8 @@ struct TileWindow {
 // The transform of a tile for the view: origin at the tile's (x min, y min),
 // 16.16 steps so that 255 lands on its (x max, y max); the view's rotation.
 void TileMakeTransform(MapViewRecord* map, view::TileTransform* out, tiles::TileRecord tile);
+// The same from the tile's header.
+void TileMakeTransform(MapViewRecord* map, view::TileTransform* out, const tiles::TileHeader& h);
 // The view's turn as every tile's transform takes it: whether it is turned
 // and (with a rotation) its sine, cosine and centre; the rest is left.
 void SetViewTurn(MapViewRecord* map, view::TileTransform* out);
@@ -157,9 +160,25 @@ struct PassView {
   TurnedFrame plain, decorated, names;
 };
 PassView PassViewFor(MapViewRecord* map, bool labels);
-// The two passes over one locked tile.
-void TileDrawShapes(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile, UInt8* abort);
-void TileDrawLabels(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile, UInt8* abort);
+// What both passes of a draw read of one tile alike, read once a draw (the
+// view does not move between the passes): its header, its transform and the
+// window of the view's bounds on it.
+struct TileFrame {
+  tiles::TileRecord record;  // the record it was read from
+  bool readable = false;     // false: the record has no header
+  tiles::TileHeader header;
+  view::TileTransform transform;
+  TileWindow window;
+};
+// False (and not readable) for a record without a header.
+bool TileFrameFor(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile, TileFrame* out);
+// The two passes over one locked tile, with its frame; `index` (null: none),
+// made from the same record, lets them pass over the features that cannot
+// show and keeps what the rule of what is shown answered.
+void TileDrawShapes(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile, const TileFrame& frame,
+                    view::TilePlaceIndex* index, UInt8* abort);
+void TileDrawLabels(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile, const TileFrame& frame,
+                    view::TilePlaceIndex* index, UInt8* abort);
 
 // Polls the view's abort callback when more than 10 ticks have passed since
 // the last poll (of any view). Called for every feature: without a callback
@@ -176,5 +195,11 @@ Err MapDrawLayers(MapViewRecord* map, UInt16 first, UInt16 count, UInt8* abort);
 // display area white): makes it the current draw's context for the length
 // of the draw; 0 or MapDrawLayers' code.
 Err MapDrawWithDC(MapViewRecord* map, HDC dc, UInt16 first, UInt16 count, UInt8* abort);
+
+namespace for_tests {
+// Off, the passes look at every feature of every tile, as they did without
+// an index of the tiles' features by place.
+void UseTilePlaceIndex(bool on);
+}  // namespace for_tests
 
 }  // namespace maplib::draw

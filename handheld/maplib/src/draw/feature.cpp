@@ -72,9 +72,16 @@ bool ShapeShown(UInt16 flags, UInt8 kind, UInt32 code, Int8 mag) {
 }  // namespace
 
 void TileMakeTransform(MapViewRecord* map, view::TileTransform* out, tiles::TileRecord tile) {
-  *out = view::TileTransform{};
   tiles::TileHeader h;
-  if (!tiles::TileReadHeader(tile, &h)) return;
+  if (!tiles::TileReadHeader(tile, &h)) {
+    *out = view::TileTransform{};
+    return;
+  }
+  TileMakeTransform(map, out, h);
+}
+
+void TileMakeTransform(MapViewRecord* map, view::TileTransform* out, const tiles::TileHeader& h) {
+  *out = view::TileTransform{};
   devPoint o{0, 0}, f{0, 0};
   proj::ProjectPoint(map->projection, &o, geoPoint{h.box.xmin, h.box.ymin});
   proj::ProjectPoint(map->projection, &f, geoPoint{h.box.xmax, h.box.ymax});

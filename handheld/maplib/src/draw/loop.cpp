@@ -1,8 +1,11 @@
 // The draw loop of a map view: uncovered areas, the shapes of every cached
 // tile, the caller's added data and marks, then the labels and symbols of
 // every cached tile, polling the caller's abort callback on the way.
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 #include "core/lock.h"
@@ -21,6 +24,9 @@ namespace {
 
 // The tick count of the last poll, shared by every view.
 UInt32 g_lastPoll = 0;
+
+// Tests compare the passes with and without the index.
+std::atomic<bool> g_usePlaceIndex{true};
 
 void PutBE16(UInt8* p, UInt16 v) {
   p[0] = static_cast<UInt8>(v >> 8);
@@ -170,11 +176,34 @@ void DrawPointItem(MapViewRecord* map, const Primitive& p) {
   view::GfxDraw(map->gc, rec.feature(), req);
 }
 
+// The frames of a draw's tiles, one a cache entry, each made when the first
+// pass reaches its tile: a draw looks at a few of the 64 entries, and
+// clearing room for all of them cost more than reading a tile twice.
+class TileFrames {
+ public:
+  // Entry i's frame when it was made from this record, else null.
+  TileFrame* Find(UInt16 i, tiles::TileRecord rec) {
+    if (!made_[i]) return nullptr;
+    TileFrame* f = std::launder(reinterpret_cast<TileFrame*>(slots_[i]));
+    return f->record.data == rec.data && f->record.size == rec.size ? f : nullptr;
+  }
+  TileFrame* Make(UInt16 i) {
+    made_[i] = 1;
+    return new (slots_[i]) TileFrame;
+  }
+
+ private:
+  static_assert(std::is_trivially_destructible_v<TileFrame>);
+  alignas(TileFrame) unsigned char slots_[view::kTileCacheSize][sizeof(TileFrame)];
+  UInt8 made_[view::kTileCacheSize] = {};
+};
+
 // Each tile's features are drawn under one taking of the GDI's lock (a
 // street is some five GDI calls); the abort callback is called with it let
-// go (MapPollAbort).
+// go (MapPollAbort). `frames` (one a cache entry) keeps what the first pass
+// read of each tile for the second.
 template <typename DrawTile>
-void TilePass(MapViewRecord* map, UInt8* abort, bool labels, DrawTile drawTile) {
+void TilePass(MapViewRecord* map, UInt8* abort, bool labels, TileFrames* frames, DrawTile drawTile) {
   const PassView pass = PassViewFor(map, labels);
   const UInt16 n = view::TileCacheCount(map);
   for (Int32 i = Int32{n} - 1; i >= 0 && !*abort; --i) {
@@ -182,8 +211,22 @@ void TilePass(MapViewRecord* map, UInt8* abort, bool labels, DrawTile drawTile) 
     DataSourceDBRef src{};
     geoRect box{};
     if (!view::CachedTile(map, static_cast<UInt16>(i), &rec, &src, &box)) continue;
+    // A frame is its record's: the abort callback might have filled the
+    // cache afresh in between.
+    TileFrame* frame = frames->Find(static_cast<UInt16>(i), rec);
+    if (!frame) {
+      frame = frames->Make(static_cast<UInt16>(i));
+      TileFrameFor(map, pass, rec, frame);
+    }
+    if (!frame->readable) continue;
+    // Only a turned view's passes use the index: unturned, the bounds are
+    // the display's and most features of a tile show.
+    view::TilePlaceIndex* index =
+        map->rotated && g_usePlaceIndex.load(std::memory_order_relaxed)
+            ? view::TileCachePlaceIndex(map, static_cast<UInt16>(i))
+            : nullptr;
     const platform::gdi::DrawingBatch batch;
-    drawTile(map, pass, rec, abort);
+    drawTile(map, pass, rec, *frame, index, abort);
   }
 }
 
@@ -222,7 +265,8 @@ Err MapDrawLayers(MapViewRecord* map, UInt16 first, UInt16 count, UInt8* abort) 
   if (map->rotated) view::MapGetViewBounds(map, &bounds);
   if (!map->gc) return mapErrNothingPicked;
   BeginDrawResources();
-  TilePass(map, abort, false, TileDrawShapes);
+  TileFrames frames;
+  TilePass(map, abort, false, &frames, TileDrawShapes);
   Int32 end = static_cast<Int16>(map->itemCounter);
   if (Int32{first} + count <= end) end = Int32{first} + count;
   display::ListNode* node = display::ListNodeAt(map->addedData, first);
@@ -237,7 +281,7 @@ Err MapDrawLayers(MapViewRecord* map, UInt16 first, UInt16 count, UInt8* abort) 
       default: break;
     }
   }
-  TilePass(map, abort, true, TileDrawLabels);
+  TilePass(map, abort, true, &frames, TileDrawLabels);
   if (*abort) map->dirty = 1;
   EndDrawResources();
   return errNone;
@@ -253,5 +297,9 @@ Err MapDrawWithDC(MapViewRecord* map, HDC dc, UInt16 first, UInt16 count, UInt8*
   ::gfxSetDC(previous);
   return result;
 }
+
+namespace for_tests {
+void UseTilePlaceIndex(bool on) { g_usePlaceIndex.store(on, std::memory_order_relaxed); }
+}  // namespace for_tests
 
 }  // namespace maplib::draw

@@ -43,6 +43,18 @@ void DrawFeature(MapViewRecord* map, tiles::TileRecord tile, tiles::Feature f, c
   view::GfxDraw(map->gc, f, req);
 }
 
+// A street name with its run as the tile's index kept it.
+void DrawName(MapViewRecord* map, tiles::TileRecord tile, tiles::Feature f, const view::TileTransform& t,
+              const tiles::NameRun* run) {
+  style::InitPrimitive(map->gc, f.data);
+  view::DrawRequest req;
+  req.map = map;
+  req.tile = tile;
+  req.transform = &t;
+  req.nameRun = run;
+  view::GfxDraw(map->gc, f, req);
+}
+
 void DrawBackground(MapViewRecord* map, const tiles::TileHeader& h, const geoRect& bounds,
                     const view::TileTransform& t) {
   const UInt8 colour = h.background;
@@ -108,6 +120,99 @@ bool NameMayReach(tiles::TileRecord tile, tiles::Feature label, const TurnedReac
   return false;
 }
 
+// FeatureIsShown through the index's kept answer.
+bool ShownAsKept(UInt8* answer, UInt16 flags, tiles::TileRecord tile, tiles::Feature f, Int8 mag) {
+  if (*answer == 0) *answer = FeatureIsShown(flags, tile, f, mag) ? 1 : 2;
+  return *answer == 1;
+}
+
+// Which groups of an index's features a pass looks at: group 0 always,
+// another when its box passes `mayShow`, the test the pass makes of each
+// member's box, which passes for a box that holds one that passes. False when
+// no feature lies in a group looked at.
+template <typename MayShow>
+bool KeepGroups(const view::TilePlaceIndex::Groups& g, MayShow mayShow, UInt8* keep) {
+  keep[0] = 1;
+  bool any = g.anyInGroupZero;
+  for (UInt16 k = 1; k < g.groups; ++k) {
+    keep[k] = mayShow(g.boxes + 4 * std::size_t{k}) ? 1 : 0;
+    any = any || keep[k];
+  }
+  return any;
+}
+
+// The shapes pass of a turned view through the tile's index: the members of
+// the groups whose boxes can reach the surface, in the tile's order, each
+// tested as the pass tests every shape (the answers to what is shown kept in
+// the index). False when the draw was stopped.
+__attribute__((noinline)) bool TurnedShapesByPlace(MapViewRecord* map, tiles::TileRecord tile, const TileFrame& frame,
+                                                   const TurnedReach& reach, const TurnedReach& decorated,
+                                                   view::TilePlaceIndex* index, UInt8* abort) {
+  const tiles::TileHeader& h = frame.header;
+  const TileWindow& w = decorated.window;
+  const view::TilePlaceIndex::Groups& g = index->shapes();
+  UInt8 keep[view::TilePlaceIndex::kMaxGroups];
+  if (!KeepGroups(
+          g, [&](const UInt8* box) { return !OutsideWindow(box, w) && TurnedBoxMayShow(decorated, box); }, keep)) {
+    return true;
+  }
+  const Int8 mag = map->mag;
+  UInt8* shown = index->ShownAnswers(map->queryFlags, mag);
+  for (UInt16 i = 0; i < h.shapes; ++i) {
+    if (!keep[g.of[i]]) continue;
+    if (*abort) return false;
+    MapPollAbort(map, abort);
+    const tiles::Feature f = tiles::TileFeatureAt(tile, h, i);
+    if (f && f.kind() < 128 && f.size >= 14 && OutsideWindow(f.data + 10, w)) continue;
+    if (!f || !ShownAsKept(shown + i, map->queryFlags, tile, f, mag)) continue;
+    if (f.kind() >= 128) {
+      if (FeatureInWindow(tile, f, w)) DrawFeature(map, tile, f, frame.transform);
+      continue;
+    }
+    const TurnedReach& r = Decorated(f) ? decorated : reach;
+    if (r.any && FeatureInWindow(tile, f, r.window) && TurnedBoxMayShow(r, f.data + 10)) {
+      DrawFeature(map, tile, f, frame.transform);
+    }
+  }
+  return true;
+}
+
+// The labels pass of a turned view through the tile's index: the names of
+// the groups whose lines' boxes can reach the draw rectangle and every other
+// label, in the tile's order, each tested as the pass tests every label.
+__attribute__((noinline)) void TurnedNamesByPlace(MapViewRecord* map, tiles::TileRecord tile, const TileFrame& frame,
+                                                  const TurnedReach& names, view::TilePlaceIndex* index,
+                                                  UInt8* abort) {
+  const tiles::TileHeader& h = frame.header;
+  const view::TilePlaceIndex::Groups& g = index->labels();
+  UInt8 keep[view::TilePlaceIndex::kMaxGroups];
+  if (!KeepGroups(
+          g,
+          [&](const UInt8* box) {
+            return names.any && !OutsideWindow(box, names.window) && TurnedBoxMayShow(names, box);
+          },
+          keep)) {
+    return;
+  }
+  const Int8 mag = map->mag;
+  UInt8* shown = index->ShownAnswers(map->queryFlags, mag) + h.shapes;
+  for (UInt16 j = 0; j < h.labels; ++j) {
+    if (!keep[g.of[j]]) continue;
+    if (*abort) return;
+    MapPollAbort(map, abort);
+    const tiles::Feature f = tiles::TileLabelAt(tile, h, j);
+    if (!f) continue;
+    if (f.kind() == 130 && !NameMayReach(tile, f, names)) continue;
+    if (!ShownAsKept(shown + j, map->queryFlags, tile, f, mag) || !FeatureInWindow(tile, f, frame.window)) continue;
+    if ((f.kind() == 128 || f.kind() == 129) && LabelSymbolLevel(f) > mag) continue;
+    if (f.kind() == tiles::kKindLabelStreet) {
+      DrawName(map, tile, f, frame.transform, index->NameRunOf(j, tile, f));
+      continue;
+    }
+    DrawFeature(map, tile, f, frame.transform);
+  }
+}
+
 }  // namespace
 
 PassView PassViewFor(MapViewRecord* map, bool labels) {
@@ -133,13 +238,21 @@ PassView PassViewFor(MapViewRecord* map, bool labels) {
   return v;
 }
 
-void TileDrawShapes(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile, UInt8* abort) {
-  tiles::TileHeader h;
-  if (!tiles::TileReadHeader(tile, &h)) return;
+bool TileFrameFor(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile, TileFrame* out) {
+  out->record = tile;
+  out->readable = tiles::TileReadHeader(tile, &out->header);
+  if (!out->readable) return false;
+  TileMakeTransform(map, &out->transform, out->header);
+  out->window = TileWindowFor(pass.bounds, out->header.box);
+  return true;
+}
+
+void TileDrawShapes(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile, const TileFrame& frame,
+                    view::TilePlaceIndex* index, UInt8* abort) {
+  const tiles::TileHeader& h = frame.header;
   const geoRect& bounds = pass.bounds;
-  view::TileTransform t;
-  TileMakeTransform(map, &t, tile);
-  TileWindow w = TileWindowFor(bounds, h.box);
+  const view::TileTransform& t = frame.transform;
+  TileWindow w = frame.window;
   // Turned, the bounds hold far more than the display: the features drawn
   // are those whose box can land within reach of the surface's visible part
   // (lines and their decorations, areas and dots reach at most a few pixels
@@ -164,20 +277,24 @@ void TileDrawShapes(MapViewRecord* map, const PassView& pass, tiles::TileRecord 
   }
   if (turned && !decorated.any) return;
   const Int8 mag = map->mag;
-  for (UInt16 i = 0; i < h.shapes; ++i) {
-    if (*abort) return;
-    MapPollAbort(map, abort);
-    const tiles::Feature f = tiles::TileFeatureAt(tile, h, i);
-    // Turned, most features of a tile lie beyond the widest reach: their
-    // stored box (FeatureInWindow's) says so before anything else is read.
-    if (turned && f && f.kind() < 128 && f.size >= 14 && OutsideWindow(f.data + 10, w)) continue;
-    if (!f || !FeatureIsShown(map->queryFlags, tile, f, mag)) continue;
-    if (!turned || f.kind() >= 128) {
-      if (FeatureInWindow(tile, f, w)) DrawFeature(map, tile, f, t);
-      continue;
+  if (turned && index && index->shapes().features == h.shapes) {
+    if (!TurnedShapesByPlace(map, tile, frame, reach, decorated, index, abort)) return;
+  } else {
+    for (UInt16 i = 0; i < h.shapes; ++i) {
+      if (*abort) return;
+      MapPollAbort(map, abort);
+      const tiles::Feature f = tiles::TileFeatureAt(tile, h, i);
+      // Turned, most features of a tile lie beyond the widest reach: their
+      // stored box (FeatureInWindow's) says so before anything else is read.
+      if (turned && f && f.kind() < 128 && f.size >= 14 && OutsideWindow(f.data + 10, w)) continue;
+      if (!f || !FeatureIsShown(map->queryFlags, tile, f, mag)) continue;
+      if (!turned || f.kind() >= 128) {
+        if (FeatureInWindow(tile, f, w)) DrawFeature(map, tile, f, t);
+        continue;
+      }
+      const TurnedReach& r = Decorated(f) ? decorated : reach;
+      if (r.any && FeatureInWindow(tile, f, r.window) && TurnedBoxMayShow(r, f.data + 10)) DrawFeature(map, tile, f, t);
     }
-    const TurnedReach& r = Decorated(f) ? decorated : reach;
-    if (r.any && FeatureInWindow(tile, f, r.window) && TurnedBoxMayShow(r, f.data + 10)) DrawFeature(map, tile, f, t);
   }
   const tiles::PointRotation rot{t.sine, t.cosine, t.center};
   for (UInt16 j = 0; j < h.labels; ++j) {
@@ -201,12 +318,11 @@ void TileDrawShapes(MapViewRecord* map, const PassView& pass, tiles::TileRecord 
   }
 }
 
-void TileDrawLabels(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile, UInt8* abort) {
-  tiles::TileHeader h;
-  if (!tiles::TileReadHeader(tile, &h)) return;
-  view::TileTransform t;
-  TileMakeTransform(map, &t, tile);
-  const TileWindow w = TileWindowFor(pass.bounds, h.box);
+void TileDrawLabels(MapViewRecord* map, const PassView& pass, tiles::TileRecord tile, const TileFrame& frame,
+                    view::TilePlaceIndex* index, UInt8* abort) {
+  const tiles::TileHeader& h = frame.header;
+  const view::TileTransform& t = frame.transform;
+  const TileWindow& w = frame.window;
   const Int8 mag = map->mag;
   // Turned, the bounds' square holds far more than the display. A street
   // name goes along one of its lines, with the middle of the segment it is
@@ -222,6 +338,10 @@ void TileDrawLabels(MapViewRecord* map, const PassView& pass, tiles::TileRecord 
       names = TurnedReachFor(pass.names, t);
       cull = true;
     }
+  }
+  if (cull && index && index->labels().features == h.labels && index->shapes().features == h.shapes) {
+    TurnedNamesByPlace(map, tile, frame, names, index, abort);
+    return;
   }
   for (UInt16 j = 0; j < h.labels; ++j) {
     if (*abort) return;

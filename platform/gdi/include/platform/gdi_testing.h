@@ -25,3 +25,16 @@ void UseBranchedSpans(bool on);
 // How many font faces are open: those of live fonts and a few let go last.
 std::size_t OpenFaceCount();
 }  // namespace platform::gdi::testing
+
+namespace platform::gdi::for_tests {
+// On, every step of a slanted chain is asked in the fold's loop whether it
+// starts in or after the chain's last row, though only a chain's first step
+// can fail that.
+void UseStepByStepFolds(bool on);
+// On, long runs of a direct surface are stored sixteen bytes at a time even
+// where the processor could store thirty-two.
+void UseNarrowFills(bool on);
+// On, the points of a wide polyline beyond one side of the view are passed
+// over one at a time even where the processor could look at four at once.
+void UseScalarSkips(bool on);
+}  // namespace platform::gdi::for_tests
