@@ -288,36 +288,65 @@ TEST_F(TurnedIndex, LinesThatReachInFromBeyondTheEdgesAreDrawn) {
   }
 }
 
-// An index is made at the first turned draw of a cached tile, kept while the
-// cache holds the tile and made afresh for the tiles of the next query; a
-// source dropped from the view takes its tiles' indexes with it.
+// An index is made at the first turned draw of a cached tile and kept while
+// the cache holds the tile: a query that takes the same tile again (its
+// record locked throughout) keeps it, a tile newly taken has none until it
+// is drawn, and a source dropped from the view takes its tiles' indexes with
+// it.
 TEST_F(TurnedIndex, LivesWithItsCacheEntry) {
   Load(mb::BuildTown(Town()));
   mapSetMag(map, 13);
-  mapSetCenter(map, geoPoint{mb::TownCenterX(Town()), mb::TownCenterY(Town())});
+  const geoPoint centre{mb::TownCenterX(Town()), mb::TownCenterY(Town())};
+  mapSetCenter(map, centre);
   mapSetRotation(map, 30, 90, 0, nullptr);
   ASSERT_EQ(dataQuery(map, dc, nullptr, nullptr, mb::kTownQueryFlags, nullptr, nullptr), 0);
   const UInt16 n = view::TileCacheCount(map);
   ASSERT_GT(n, 1);
   for (UInt16 i = 0; i < n; ++i) EXPECT_EQ(view::TileCacheEntryAt(map, i)->index, nullptr);
   ASSERT_EQ(mapDraw(map, dc, 0, 65535), 0);
-  std::vector<const view::TilePlaceIndex*> made;
+  struct Made {
+    const UInt8* record;
+    const view::TilePlaceIndex* index;
+  };
+  std::vector<Made> made;
   for (UInt16 i = 0; i < n; ++i) {
     const view::TileCacheEntry* e = view::TileCacheEntryAt(map, i);
     ASSERT_NE(e->index, nullptr);
     EXPECT_TRUE(e->index->Describes({e->record, e->size}));
-    made.push_back(e->index.get());
+    made.push_back({e->record, e->index.get()});
   }
-  // Kept for the next draw.
+  auto madeFor = [&](const UInt8* record) -> const view::TilePlaceIndex* {
+    for (const Made& m : made)
+      if (m.record == record) return m.index;
+    return nullptr;
+  };
+  // Kept for the next draw, and through a query of the same view.
   ASSERT_EQ(mapDraw(map, dc, 0, 65535), 0);
-  for (UInt16 i = 0; i < n; ++i) EXPECT_EQ(view::TileCacheEntryAt(map, i)->index.get(), made[i]);
-  // A query lets every tile go and takes them again: none is kept.
   ASSERT_EQ(dataQuery(map, dc, nullptr, nullptr, mb::kTownQueryFlags, nullptr, nullptr), 0);
-  for (UInt16 i = 0; i < view::TileCacheCount(map); ++i) EXPECT_EQ(view::TileCacheEntryAt(map, i)->index, nullptr);
-  ASSERT_EQ(mapDraw(map, dc, 0, 65535), 0);
+  ASSERT_EQ(view::TileCacheCount(map), n);
+  for (UInt16 i = 0; i < n; ++i) {
+    const view::TileCacheEntry* e = view::TileCacheEntryAt(map, i);
+    EXPECT_EQ(e->index.get(), madeFor(e->record));
+  }
+  // Moved by about a tile: the tiles still in view keep theirs, the new
+  // ones have none yet.
+  geoPoint moved{};
+  mapDeprojPt(map, &moved, devPoint{120 + 90, 160});
+  mapSetCenter(map, moved);
+  ASSERT_EQ(dataQuery(map, dc, nullptr, nullptr, mb::kTownQueryFlags, nullptr, nullptr), 0);
+  int kept = 0, fresh = 0;
+  for (UInt16 i = 0; i < view::TileCacheCount(map); ++i) {
+    const view::TileCacheEntry* e = view::TileCacheEntryAt(map, i);
+    const view::TilePlaceIndex* before = madeFor(e->record);
+    EXPECT_EQ(e->index.get(), before);
+    (before ? kept : fresh) += 1;
+  }
+  EXPECT_GT(kept, 0);
+  EXPECT_GT(fresh, 0);
+  EXPECT_TRUE(SameWithAndWithout());
   const DataSourceDBRef source = view::TileCacheEntryAt(map, 0)->tile.source;
   view::TileCacheDropSource(map, source);
-  EXPECT_EQ(view::TileCacheCount(map), 0);
+  EXPECT_EQ(map->tileCache->count, 0);
 }
 
 }  // namespace

@@ -327,4 +327,49 @@ TEST(StreetNames, RunMayReachReadsEveryPointOfARun) {
   }
 }
 
+// What LabelNameRun reads once answers as LabelChooseStreetRun and
+// RunMayReach read every time: over names of one to three random runs, at
+// steps that make x, then y, the longer axis, turned and not.
+TEST(StreetNames, AKeptNameRunAnswersAsTheRunItself) {
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> unit(0, 255), count(2, 40), refs(1, 3);
+  mapbuilder::Tile t = mapbuilder::Tile::Spanning({1000, 1000, 2000, 2000});
+  std::vector<mapbuilder::FeatureId> lines, names;
+  for (int k = 0; k < 30; ++k) {
+    mapbuilder::Shape s;
+    s.kind = 3;
+    for (int i = count(rng); i > 0; --i)
+      s.points.push_back({static_cast<std::uint8_t>(unit(rng)), static_cast<std::uint8_t>(unit(rng) / 8)});
+    lines.push_back(t.AddShape(s));
+  }
+  for (int k = 0; k < 30; ++k) {
+    mapbuilder::Label l;
+    l.kind = 130;
+    for (int r = refs(rng); r > 0; --r) l.shapes.push_back(lines[static_cast<std::size_t>(unit(rng)) % lines.size()]);
+    l.names = {"Elm St"};
+    names.push_back(t.AddLabel(l));
+  }
+  std::vector<std::uint16_t> offsets;
+  const mapbuilder::Bytes bytes = t.Encode(&offsets);
+  const TileRecord tile{bytes.data(), static_cast<UInt32>(bytes.size())};
+  const PointRotation turn{0.5, 0.8660254037844386, devPoint{120, 160}};
+  for (const mapbuilder::FeatureId id : names) {
+    const Feature label = TilePointer(tile, offsets[id]);
+    const NameRun kept = LabelNameRun(tile, label);
+    const Feature run = LabelChooseStreetRun(tile, label);
+    ASSERT_EQ(kept.run.data, run.data);
+    for (const PointRotation* rotation : {static_cast<const PointRotation*>(nullptr), &turn}) {
+      for (const auto& [xstep, ystep] : {std::pair<UInt32, UInt32>{1u << 16, 1u << 12}, {1u << 12, 1u << 16}}) {
+        for (UInt32 length = 1; length < 300; length += 7) {
+          UInt8 a[4] = {1, 2, 3, 4}, b[4] = {1, 2, 3, 4};
+          EXPECT_EQ(NameRunMayReach(kept, xstep, ystep, devPoint{5, 7}, rotation, length, a),
+                    RunMayReach(run, xstep, ystep, devPoint{5, 7}, rotation, length, b))
+              << "length " << length;
+          EXPECT_EQ(std::vector<UInt8>(a, a + 4), std::vector<UInt8>(b, b + 4));
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -155,6 +156,20 @@ void MapGetViewBounds(MapViewRecord* map, geoRect* out) {
 Err TileCacheFill(MapViewRecord* map) {
   if (!map || !map->tileCache) return mapErrBadData;
   TileCache* cache = map->tileCache;
+  // The last fill's tiles stay locked until this one has taken its own: a
+  // tile taken again is then the same locked record, which cannot have
+  // changed in between, and keeps its index of features by place.
+  std::unique_ptr<TileCacheEntry[]> last;
+  UInt16 lastCount = 0;
+  if (cache->count > 0) {
+    last.reset(new (std::nothrow) TileCacheEntry[cache->count]);
+    if (last) {
+      lastCount = cache->count;
+      for (UInt16 i = 0; i < lastCount; ++i) last[i] = std::move(cache->entries[i]);
+      for (UInt16 i = 0; i < lastCount; ++i) cache->entries[i] = TileCacheEntry{};
+      cache->count = 0;
+    }
+  }
   TileCacheFlush(map);
   geoRect bounds{};
   MapGetViewBounds(map, &bounds);
@@ -190,6 +205,13 @@ Err TileCacheFill(MapViewRecord* map) {
     }
   }
   cache->valid = 1;
+  for (UInt16 i = 0; i < cache->count; ++i) {
+    TileCacheEntry& e = cache->entries[i];
+    for (UInt16 k = 0; k < lastCount && !e.index; ++k) {
+      if (last[k].index && last[k].record == e.record && last[k].size == e.size) e.index = std::move(last[k].index);
+    }
+  }
+  for (UInt16 k = 0; k < lastCount; ++k) UnlockEntry(last[k]);
   return errNone;
 }
 
@@ -198,8 +220,12 @@ void MapRefreshTiles(MapViewRecord* map) {
   pick::PrimitiveListFree(&map->addedData);
   map->itemCounter = 0;
   map->dirty = 0;
-  TileCacheFlush(map);
-  TileCacheFill(map);
+  // The fill lets the last fill's tiles go (after taking its own).
+  if (map->tileCache) {
+    TileCacheFill(map);
+  } else {
+    TileCacheFlush(map);
+  }
   if (map->itemCounter > 0 && map->projection) {
     // The two offsets of the derived state; the recomputation sets them
     // afresh, so the device centre and the view stay as they were.

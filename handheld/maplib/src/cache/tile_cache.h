@@ -43,8 +43,9 @@ TileCache* TileCacheCreate();
 void TileCacheDestroy(MapViewRecord* map);
 // Releases the coverage, unlocks every cached tile; count 0, not valid.
 void TileCacheFlush(MapViewRecord* map);
-// Fills the cache for the view as it stands; 0, or 0x8500 without a view or
-// cache.
+// Fills the cache for the view as it stands, then lets the last fill's
+// tiles go (a tile taken again keeps its index, tile_index.h); 0, or 0x8500
+// without a view or cache.
 Err TileCacheFill(MapViewRecord* map);
 // Appends a locked tile while fewer than 64 are held and adds 1 to the
 // view's item counter: 0; else 0x8500 (nothing changes). *full is set once

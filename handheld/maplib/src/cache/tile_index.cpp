@@ -87,22 +87,20 @@ std::unique_ptr<TilePlaceIndex> TilePlaceIndex::Make(tiles::TileRecord tile) {
   if (!tiles::TileReadHeader(tile, &h)) return nullptr;
   std::unique_ptr<TilePlaceIndex> index(new (std::nothrow) TilePlaceIndex);
   if (!index) return nullptr;
-  // The groups' boxes first (at most kMaxGroups of each kind), then each
-  // feature's group.
-  const std::size_t boxBytes = 4 * kMaxGroups;
+  // Each feature's group and room for its answer; the groups' boxes, at
+  // most kMaxGroups of each kind, are gathered here and kept as many as
+  // there are.
   const std::size_t features = std::size_t{h.shapes} + h.labels;
-  const std::size_t bytes = 2 * boxBytes + 2 * features;
-  index->buffer_.reset(new (std::nothrow) UInt8[bytes]);
+  index->buffer_.reset(new (std::nothrow) UInt8[2 * features]);
   if (!index->buffer_) return nullptr;
   UInt8* p = index->buffer_.get();
   index->data_ = tile.data;
   index->size_ = tile.size;
-  index->bytes_ = bytes;
+  UInt8 shapeBoxes[4 * kMaxGroups], labelBoxes[4 * kMaxGroups];
 
   Groups& s = index->shapes_;
   s.features = h.shapes;
-  s.boxes = p;
-  s.of = p + 2 * boxBytes;
+  s.of = p;
   s.groups = Group(
       h.shapes,
       [&](UInt16 i, UInt8* box) {
@@ -111,16 +109,24 @@ std::unique_ptr<TilePlaceIndex> TilePlaceIndex::Make(tiles::TileRecord tile) {
         std::memcpy(box, f.data + 10, 4);
         return true;
       },
-      p + 2 * boxBytes, p, &s.anyInGroupZero);
+      p, shapeBoxes, &s.anyInGroupZero);
 
   Groups& l = index->labels_;
   l.features = h.labels;
-  l.boxes = p + boxBytes;
-  l.of = p + 2 * boxBytes + h.shapes;
+  l.of = p + h.shapes;
   l.groups = Group(
       h.labels, [&](UInt16 j, UInt8* box) { return NameBox(tile, tiles::TileLabelAt(tile, h, j), box); },
-      p + 2 * boxBytes + h.shapes, p + boxBytes, &l.anyInGroupZero);
-  index->answers_ = p + 2 * boxBytes + features;
+      p + h.shapes, labelBoxes, &l.anyInGroupZero);
+  index->answers_ = p + features;
+
+  const std::size_t boxBytes = 4 * (std::size_t{s.groups} + l.groups);
+  index->boxes_.reset(new (std::nothrow) UInt8[boxBytes]);
+  if (!index->boxes_) return nullptr;
+  std::memcpy(index->boxes_.get(), shapeBoxes, 4 * std::size_t{s.groups});
+  std::memcpy(index->boxes_.get() + 4 * std::size_t{s.groups}, labelBoxes, 4 * std::size_t{l.groups});
+  s.boxes = index->boxes_.get();
+  l.boxes = index->boxes_.get() + 4 * std::size_t{s.groups};
+  index->bytes_ = 2 * features + boxBytes;
   return index;
 }
 
@@ -132,6 +138,25 @@ UInt8* TilePlaceIndex::ShownAnswers(UInt16 flags, Int8 mag) {
     answersKept_ = true;
   }
   return answers_;
+}
+
+const tiles::NameRun* TilePlaceIndex::NameRunOf(UInt16 j, tiles::TileRecord tile, tiles::Feature label) {
+  if (j >= labels_.features) return nullptr;
+  if (!names_) {
+    names_.reset(new (std::nothrow) tiles::NameRun[labels_.features]);
+    namesRead_.reset(new (std::nothrow) UInt8[labels_.features]());
+    if (!names_ || !namesRead_) {
+      names_.reset();
+      namesRead_.reset();
+      return nullptr;
+    }
+    bytes_ += std::size_t{labels_.features} * (sizeof(tiles::NameRun) + 1);
+  }
+  if (!namesRead_[j]) {
+    names_[j] = tiles::LabelNameRun(tile, label);
+    namesRead_[j] = 1;
+  }
+  return &names_[j];
 }
 
 }  // namespace maplib::view

@@ -20,26 +20,32 @@
 //
 // Beside the groups the index keeps room for each feature's answer to the
 // draw's rule of what is shown, which a turned draw asks of each feature it
-// looks at and which changes only with the query flags and magnification.
+// looks at and which changes only with the query flags and magnification,
+// and each street name's run and what its points say, which the placing of
+// the name reads before anything else and which never changes.
 //
 // Lifetime (when the index is dropped): an index is made from the bytes of
 // one locked tile record, the first time a draw asks for it after the view's
-// tile cache took the tile, and is kept in that cache entry. It is freed with
-// the entry, when the cache lets the record go: at every flush (each query
-// refills the cache), when the tile's source is dropped from the view (a map
-// unloaded or replaced), and when the view's cache is destroyed. A tile
-// record does not change while a cache holds it locked (the library never
-// writes a map's tiles; a new map comes as a new database, whose source is
-// loaded afresh), and a draw uses an index only with the very record (its
-// address and size) it was made from. Each view has its own cache and so its
-// own indexes, made and read under the library lock that the draw holds:
-// nothing is shared between views or threads.
+// tile cache took the tile, and is kept in that cache entry. It is freed
+// with the entry when the cache lets the record go: when the tile's source
+// is dropped from the view (a map unloaded or replaced), when the view's
+// cache is flushed or destroyed, and at a query that does not take the tile
+// again. A query keeps the last query's tiles locked until it has taken its
+// own, so a tile it takes again is the same locked record and keeps its
+// index. A tile record does not change while a cache holds it locked (the
+// library never writes a map's tiles; a new map comes as a new database,
+// whose source is loaded afresh), and a draw uses an index only with the
+// very record (its address and size) it was made from. Each view has its
+// own cache and so its own indexes, made and read under the library lock
+// that the draw and the query hold: nothing is shared between views or
+// threads.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 
 #include "map/types.h"
+#include "tiles/street_name.h"
 #include "tiles/tile.h"
 
 namespace maplib::view {
@@ -79,18 +85,26 @@ class TilePlaceIndex {
   // record's bytes, which stay as they are while the cache holds the record.
   UInt8* ShownAnswers(UInt16 flags, Int8 mag);
 
+  // The run of the street name at label `j` and what its points say
+  // (tiles::LabelNameRun of `label`, the tile's label j), read at the first
+  // asking and kept; null when memory runs short.
+  const tiles::NameRun* NameRunOf(UInt16 j, tiles::TileRecord tile, tiles::Feature label);
+
  private:
   TilePlaceIndex() = default;
 
   const UInt8* data_ = nullptr;
   UInt32 size_ = 0;
-  std::unique_ptr<UInt8[]> buffer_;
+  std::unique_ptr<UInt8[]> buffer_;  // each feature's group, then its answer
+  std::unique_ptr<UInt8[]> boxes_;   // the groups' boxes: the shapes', then the labels'
   std::size_t bytes_ = 0;
   Groups shapes_, labels_;
   UInt8* answers_ = nullptr;  // [shapes + labels], in buffer_
   UInt16 answersFlags_ = 0;
   Int8 answersMag_ = 0;
   bool answersKept_ = false;
+  std::unique_ptr<tiles::NameRun[]> names_;  // [labels], made at the first asking
+  std::unique_ptr<UInt8[]> namesRead_;       // [labels]: 1 when read
 };
 
 }  // namespace maplib::view

@@ -43,6 +43,18 @@ void DrawFeature(MapViewRecord* map, tiles::TileRecord tile, tiles::Feature f, c
   view::GfxDraw(map->gc, f, req);
 }
 
+// A street name with its run as the tile's index kept it.
+void DrawName(MapViewRecord* map, tiles::TileRecord tile, tiles::Feature f, const view::TileTransform& t,
+              const tiles::NameRun* run) {
+  style::InitPrimitive(map->gc, f.data);
+  view::DrawRequest req;
+  req.map = map;
+  req.tile = tile;
+  req.transform = &t;
+  req.nameRun = run;
+  view::GfxDraw(map->gc, f, req);
+}
+
 void DrawBackground(MapViewRecord* map, const tiles::TileHeader& h, const geoRect& bounds,
                     const view::TileTransform& t) {
   const UInt8 colour = h.background;
@@ -193,6 +205,10 @@ __attribute__((noinline)) void TurnedNamesByPlace(MapViewRecord* map, tiles::Til
     if (f.kind() == 130 && !NameMayReach(tile, f, names)) continue;
     if (!ShownAsKept(shown + j, map->queryFlags, tile, f, mag) || !FeatureInWindow(tile, f, frame.window)) continue;
     if ((f.kind() == 128 || f.kind() == 129) && LabelSymbolLevel(f) > mag) continue;
+    if (f.kind() == tiles::kKindLabelStreet) {
+      DrawName(map, tile, f, frame.transform, index->NameRunOf(j, tile, f));
+      continue;
+    }
     DrawFeature(map, tile, f, frame.transform);
   }
 }

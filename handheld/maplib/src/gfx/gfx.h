@@ -11,6 +11,7 @@
 #include "map/view.h"
 #include "gfx/pen_cache.h"
 #include "platform/gdi.h"
+#include "tiles/street_name.h"
 #include "tiles/tile.h"
 
 struct MapViewRecord;
@@ -44,6 +45,9 @@ struct DrawRequest {
   const devPoint* points = nullptr;     // otherwise: these points
   UInt16 count = 0;
   Int32 width = 1;
+  // A street name's run and what its points say, kept by the tile's index
+  // (tiles::LabelNameRun); null: read them.
+  const tiles::NameRun* nameRun = nullptr;
 };
 
 // A feature record: its bytes up to the end of the record that holds it

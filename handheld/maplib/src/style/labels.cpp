@@ -370,19 +370,26 @@ bool RunMayMeetDrawRect(const view::TileTransform& t, const UInt8* units, Int16 
 
 }  // namespace
 
-bool LabelPlaceRareveName(GraphicsContext* /*gc*/, tiles::TileRecord tile, FeatureRef label,
-                          const view::TileTransform& transform) {
+namespace {
+
+// A street name placed, its run and what its points say read now or (kKept)
+// as the caller kept them.
+template <bool kKept>
+bool PlaceStreetName(tiles::TileRecord tile, FeatureRef label, const view::TileTransform& transform,
+                     const tiles::NameRun* kept) {
   // Every test below only looks, and a name fails at the first that fails
   // it: the cheapest, and those that fail most names, come first.
-  const tiles::Feature run = tiles::LabelChooseStreetRun(tile, label);
+  const tiles::Feature run = kKept ? kept->run : tiles::LabelChooseStreetRun(tile, label);
   if (!run) return false;
   // The name goes along a segment of at least 10 pixels (PlaceNameAlongSegment):
   // the streets of a zoomed-out map have none, which their tile units tell
   // before a point is projected or the text measured.
   const tiles::PointRotation rotation{transform.sine, transform.cosine, transform.center};
+  const devPoint origin{transform.originX, transform.originY};
+  const tiles::PointRotation* turn = transform.rotated ? &rotation : nullptr;
   UInt8 units[4] = {0, 0, 255, 255};
-  if (!tiles::RunMayReach(run, transform.xstep, transform.ystep, devPoint{transform.originX, transform.originY},
-                          transform.rotated ? &rotation : nullptr, 10, units)) {
+  if (kKept ? !tiles::NameRunMayReach(*kept, transform.xstep, transform.ystep, origin, turn, 10, units)
+            : !tiles::RunMayReach(run, transform.xstep, transform.ystep, origin, turn, 10, units)) {
     return false;
   }
   if (LabelCount(label) > 0) return false;
@@ -420,6 +427,19 @@ bool LabelPlaceRareveName(GraphicsContext* /*gc*/, tiles::TileRecord tile, Featu
   tiles::TextDrawRotated(text, static_cast<Int16>(length), start, end);
   LabelRecord(label);
   return true;
+}
+
+}  // namespace
+
+bool LabelPlaceRareveName(GraphicsContext* /*gc*/, tiles::TileRecord tile, FeatureRef label,
+                          const view::TileTransform& transform) {
+  return PlaceStreetName<false>(tile, label, transform, nullptr);
+}
+
+bool LabelPlaceStreetName(GraphicsContext* /*gc*/, tiles::TileRecord tile, FeatureRef label,
+                          const view::TileTransform& transform, const tiles::NameRun* kept) {
+  return kept ? PlaceStreetName<true>(tile, label, transform, kept)
+              : PlaceStreetName<false>(tile, label, transform, nullptr);
 }
 
 }  // namespace maplib::style

@@ -164,7 +164,12 @@ void DrawPointFeature(GraphicsContext* gc, FeatureRef feature, const DrawRequest
       DrawPointLabel(gc, feature, request);
       break;
     case 130:
-      if (request.transform) LabelPlaceRareveName(gc, request.tile, feature, *request.transform);
+      if (!request.transform) break;
+      if (request.nameRun) {
+        LabelPlaceStreetName(gc, request.tile, feature, *request.transform, request.nameRun);
+      } else {
+        LabelPlaceRareveName(gc, request.tile, feature, *request.transform);
+      }
       break;
     case 131:
       DrawBadge(feature, request);

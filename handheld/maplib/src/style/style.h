@@ -148,4 +148,10 @@ bool LabelPlaceRareveName(GraphicsContext* gc, tiles::TileRecord tile, FeatureRe
 // outputs. False when the segment is too short or the places collide.
 bool PlaceTextAlongSegment(devPoint a, devPoint b, Int32 w, Int32 h, devPoint* start, devPoint* end);
 
+// --- A street name from what its tile's index kept ---------------------------------
+// LabelPlaceRareveName with the name's run and what its points say already
+// read (tiles::LabelNameRun of the same label and record); null: read now.
+bool LabelPlaceStreetName(GraphicsContext* gc, tiles::TileRecord tile, FeatureRef label,
+                          const view::TileTransform& transform, const tiles::NameRun* kept);
+
 }  // namespace maplib::style

@@ -205,12 +205,12 @@ RunUnits ScanRun(const UInt8* data, UInt16 points) {
 
 }  // namespace
 
-bool RunMayReach(Feature run, UInt32 xstep, UInt32 ystep, devPoint origin, const PointRotation* rotation,
-                 UInt32 length, UInt8* units) {
-  ShapeHeader h;
-  if (!ShapeReadHeader(run, &h) || h.points < 2) return true;
-  const RunUnits u = ScanRun(run.data + 16, h.points);
-  if (units) std::copy(u.box, u.box + 4, units);
+namespace {
+
+// RunMayReach's bound from a run's longest steps along each axis (in tile
+// units).
+bool StepsMayReach(int ax, int ay, UInt32 xstep, UInt32 ystep, devPoint origin, const PointRotation* rotation,
+                   UInt32 length) {
   // Each tile unit lands at origin + floor(b * step / 2^16), so a step of d
   // units moves at most ceil(d * step / 2^16) pixels along its axis: exact
   // bounds while no coordinate wraps, which is all the bound is used for.
@@ -222,8 +222,8 @@ bool RunMayReach(Feature run, UInt32 xstep, UInt32 ystep, devPoint origin, const
   if (rotation && (!within(rotation->center.x) || !within(rotation->center.y))) return true;
   // The longest steps along each axis, from any segments: a bound of every
   // segment's squared length, loose only for runs that turn.
-  const std::uint64_t bx = (std::uint64_t(u.ax) * xstep + 0xFFFF) >> 16;
-  const std::uint64_t by = (std::uint64_t(u.ay) * ystep + 0xFFFF) >> 16;
+  const std::uint64_t bx = (std::uint64_t(ax) * xstep + 0xFFFF) >> 16;
+  const std::uint64_t by = (std::uint64_t(ay) * ystep + 0xFFFF) >> 16;
   const std::uint64_t longest = bx * bx + by * by;
   const double want = double(length) * length;
   if (!rotation) return double(longest) >= want;
@@ -233,6 +233,38 @@ bool RunMayReach(Feature run, UInt32 xstep, UInt32 ystep, devPoint origin, const
   // the rounding of the square root).
   const double bound = std::sqrt(double(longest)) + 2.8285;
   return bound * bound >= want;
+}
+
+}  // namespace
+
+bool RunMayReach(Feature run, UInt32 xstep, UInt32 ystep, devPoint origin, const PointRotation* rotation,
+                 UInt32 length, UInt8* units) {
+  ShapeHeader h;
+  if (!ShapeReadHeader(run, &h) || h.points < 2) return true;
+  const RunUnits u = ScanRun(run.data + 16, h.points);
+  if (units) std::copy(u.box, u.box + 4, units);
+  return StepsMayReach(u.ax, u.ay, xstep, ystep, origin, rotation, length);
+}
+
+NameRun LabelNameRun(TileRecord tile, Feature label) {
+  NameRun n;
+  n.run = LabelChooseStreetRun(tile, label);
+  ShapeHeader h;
+  if (!n.run || !ShapeReadHeader(n.run, &h) || h.points < 2) return n;
+  const RunUnits u = ScanRun(n.run.data + 16, h.points);
+  n.scanned = true;
+  std::copy(u.box, u.box + 4, n.box);
+  // A step between two bytes is at most 255.
+  n.ax = static_cast<UInt8>(u.ax);
+  n.ay = static_cast<UInt8>(u.ay);
+  return n;
+}
+
+bool NameRunMayReach(const NameRun& name, UInt32 xstep, UInt32 ystep, devPoint origin, const PointRotation* rotation,
+                     UInt32 length, UInt8* units) {
+  if (!name.scanned) return true;
+  if (units) std::copy(name.box, name.box + 4, units);
+  return StepsMayReach(name.ax, name.ay, xstep, ystep, origin, rotation, length);
 }
 
 namespace for_tests {

@@ -66,6 +66,23 @@ struct NamePlacement {
 bool PlaceNameAlongSegment(devPoint a, devPoint b, Int32 textWidth, Int32 textHeight, Int32 spacing,
                            NamePlacement* out);
 
+// What placing a street name reads of its tile before a point is projected:
+// the run LabelChooseStreetRun chooses and, when its points can be read,
+// what RunMayReach reads of them (their box and the longest step along each
+// axis). All of it follows from the record's bytes alone, so a caller that
+// holds the record may keep it from draw to draw.
+struct NameRun {
+  Feature run;           // none: the name is not placed
+  bool scanned = false;  // the run's points were read
+  UInt8 box[4] = {0, 0, 255, 255};
+  UInt8 ax = 0, ay = 0;
+};
+NameRun LabelNameRun(TileRecord tile, Feature label);
+// RunMayReach of the name's run, from what LabelNameRun read; `units`, when
+// given and the points were read, receives their box.
+bool NameRunMayReach(const NameRun& name, UInt32 xstep, UInt32 ystep, devPoint origin, const PointRotation* rotation,
+                     UInt32 length, UInt8* units = nullptr);
+
 namespace for_tests {
 // On, RunMayReach scans a run eight points at a time even where the
 // processor could take sixteen.

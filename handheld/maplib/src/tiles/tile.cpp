@@ -276,41 +276,43 @@ void TurnPlaced(P* out, UInt16 n, double s, double c, devPoint centre) {
   }
 }
 
-// Placed and turned four points at a time in 256-bit lanes, a point in two
-// double lanes, where the processor has AVX2: placing in doubles is exact
-// (b step is below 2^40, its 2^-16th and that floor too, and the origin's
-// offset from the centre and its sum with it are whole numbers below 2^33),
-// so each offset is the whole number TurnPlaced converts, and the turn is
-// its products and sums. No fused multiply-add: the target leaves FMA out,
-// so the compiler cannot contract them. Returns how many points it did: all
-// of them, or none for a shape of fewer than four, which the caller does.
+// Placed and turned four points at a time in 256-bit lanes, their x in one
+// register and their y in another, where the processor has AVX2: placing in
+// doubles is exact (b step is below 2^40, its 2^-16th and that floor too,
+// and the origin's offset from the centre and its sum with it are whole
+// numbers below 2^33), so each offset is the whole number TurnPlaced
+// converts, and the turn is its products and sums, lane by lane. No fused
+// multiply-add: the target leaves FMA out, so the compiler cannot contract
+// them. Returns how many points it did: all of them, or none for a shape of
+// fewer than four, which the caller does.
 template <typename P>
 __attribute__((target("avx2"))) UInt16 PlaceTurnByFours(const UInt8* data, UInt16 n, P* out, UInt32 xstep,
                                                         UInt32 ystep, devPoint origin, double s, double c,
                                                         devPoint centre) {
-  const double kx = xstep / 65536.0, ky = ystep / 65536.0;
-  const double ox = double(origin.x) - centre.x, oy = double(origin.y) - centre.y;
-  const __m256d scale = _mm256_set_pd(ky, kx, ky, kx), base = _mm256_set_pd(oy, ox, oy, ox);
-  const __m256d byY = _mm256_set_pd(c, s, c, s), byX = _mm256_set_pd(-s, c, -s, c);
-  const __m128i at = _mm_set_epi32(centre.y, centre.x, centre.y, centre.x);
   if (n < 4) return 0;
-  auto four = [&](UInt16 i) __attribute__((target("avx2"))) {
+  const __m256d kx = _mm256_set1_pd(xstep / 65536.0), ky = _mm256_set1_pd(ystep / 65536.0);
+  const __m256d ox = _mm256_set1_pd(double(origin.x) - centre.x), oy = _mm256_set1_pd(double(origin.y) - centre.y);
+  const __m256d vs = _mm256_set1_pd(s), vc = _mm256_set1_pd(c), vns = _mm256_set1_pd(-s);
+  const __m128i cx = _mm_set1_epi32(centre.x), cy = _mm_set1_epi32(centre.y);
+  // The four x units (even bytes) and y units (odd bytes) as 32-bit lanes.
+  const __m128i xs = _mm_setr_epi8(0, -1, -1, -1, 2, -1, -1, -1, 4, -1, -1, -1, 6, -1, -1, -1);
+  const __m128i ys = _mm_setr_epi8(1, -1, -1, -1, 3, -1, -1, -1, 5, -1, -1, -1, 7, -1, -1, -1);
+  const UInt16 last = static_cast<UInt16>(n - 4);
+  // A shape of 4 m + r points (r of 1 to 3) ends with its last four points,
+  // r of them placed and turned twice, to the same values.
+  for (UInt16 i = 0;; i = static_cast<UInt16>(i + 4 > last ? last : i + 4)) {
     std::uint64_t eight;
     std::memcpy(&eight, data + 2 * i, sizeof eight);
     const __m128i b = _mm_cvtsi64_si128(static_cast<long long>(eight));
-    const __m128i units[2] = {_mm_cvtepu8_epi32(b), _mm_cvtepu8_epi32(_mm_srli_si128(b, 4))};
-    for (int k = 0; k < 2; ++k) {
-      const __m256d d = _mm256_add_pd(_mm256_floor_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(units[k]), scale)), base);
-      const __m256d dx = _mm256_movedup_pd(d), dy = _mm256_permute_pd(d, 0xF);
-      const __m128i turned = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(dy, byY), _mm256_mul_pd(dx, byX)));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 2 * k), _mm_add_epi32(turned, at));
-    }
-  };
-  UInt16 i = 0;
-  for (; i + 4 <= n; i += 4) four(i);
-  // A shape of 4 m + r points (r of 1 to 3) ends with its last four points,
-  // r of them placed and turned twice, to the same values.
-  if (i < n) four(static_cast<UInt16>(n - 4));
+    const __m256d dx = _mm256_add_pd(_mm256_floor_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm_shuffle_epi8(b, xs)), kx)), ox);
+    const __m256d dy = _mm256_add_pd(_mm256_floor_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm_shuffle_epi8(b, ys)), ky)), oy);
+    // {dy s + dx c, dy c + dx (-s)}, as RotatePoints turns a point.
+    const __m128i u = _mm_add_epi32(_mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(dy, vs), _mm256_mul_pd(dx, vc))), cx);
+    const __m128i v = _mm_add_epi32(_mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(dy, vc), _mm256_mul_pd(dx, vns))), cy);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi32(u, v));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 2), _mm_unpackhi_epi32(u, v));
+    if (i == last) break;
+  }
   return n;
 }
 
