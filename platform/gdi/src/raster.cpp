@@ -527,7 +527,7 @@ bool gMaskedSpans = MaskedStores();
 #else
 bool gSlants = false;
 #endif
-bool gStepFolds = false;  // tests: every test of a slanted chain's steps made in the loop (FoldSteps)
+bool gStepFolds = false;  // tests: a slanted chain's steps tested one by one in the loop (FoldSteps)
 
 #if defined(QARN_GDI_STRETCH_AVX2)
 // The stamps of a short slanted walk as spans of the target rows they reach,
@@ -1370,25 +1370,33 @@ class WideChain {
     return p;
   }
 
-  // FoldSteps with less in its loop. Whether a step starts in or one after
-  // the chain's last row is asked of the first step only: a folded step's
-  // last walk row is its end point's row or the one before it (an x-major
-  // step's rows go to round((n - 1) m / n) of m, a y-major one's to m - 1),
-  // so the next step always starts in or after it. The window slides by the
-  // rows of the step before, known a step ahead, and a step's table entry
-  // is found by its byte offset; the chain's last row is worked out once,
-  // from the last step folded.
+  // FoldSteps with its tests taken out of the loop. Whether the next eight
+  // points lie inside the grown view and each steps at most 8 back or 7 on
+  // along each axis from the one before is asked of all eight at once
+  // (FoldableAhead; the last few points of a polyline one by one). Whether
+  // a step starts in or one after the chain's last row is asked of the
+  // first step only: a folded step's last walk row is its end point's row
+  // or the one before it (an x-major step's rows go to round((n - 1) m / n)
+  // of m, a y-major one's to m - 1), so the next step always starts in or
+  // after it. What is left a step is the table's load and test, the slide
+  // (by the step before's rows, known a step ahead) and the fold; the
+  // chain's last row is worked out once, from the last step folded. Inlined
+  // into Slants: as a call of its own it took about 5 % longer over a turned
+  // redraw, though it ran a few instructions fewer.
   template <int W, int Way>
   __attribute__((always_inline, target("avx2"))) static const POINT* FoldRun(const POINT* p, const POINT* end, Slant& s,
-                                                                          int* los, int* his, unsigned left,
-                                                                          unsigned top, unsigned spanX,
-                                                                          unsigned spanY) {
+                                                                          int* los, int* his, int left, int top,
+                                                                          unsigned spanX, unsigned spanY) {
     if (p == end) return p;
     int x0 = p[-1].x, y0 = p[-1].y;
     if (static_cast<unsigned>(Way * (y0 - s.last)) > 1u) return p;
     const SlantTable<W>& table = kSlantTables<W>;
     const std::uint16_t* const offsets = table.offset[Way < 0 ? 1 : 0];
     const char* const entries = reinterpret_cast<const char*>(table.fold[Way < 0 ? 1 : 0]);
+    const __m256i origin = _mm256_setr_epi32(left, top, left, top, left, top, left, top);
+    const __m256i span = _mm256_setr_epi32(static_cast<int>(spanX), static_cast<int>(spanY), static_cast<int>(spanX),
+                                           static_cast<int>(spanY), static_cast<int>(spanX), static_cast<int>(spanY),
+                                           static_cast<int>(spanX), static_cast<int>(spanY));
     // The window's stores and slides: `lanes` at the window's first lane
     // (walk row `at`), `sh` the lanes it moves on before the next step folds.
     __m256i lo = s.lo, hi = s.hi;
@@ -1396,24 +1404,37 @@ class WideChain {
     const std::ptrdiff_t toHi = his - los;
     int sh = Way * (y0 - s.at);
     const POINT* const from = p;
-    for (; p != end; ++p) {
-      const int x1 = p->x, y1 = p->y;
-      if (static_cast<unsigned>(x1) - left > spanX || static_cast<unsigned>(y1) - top > spanY) break;
-      const unsigned dx = static_cast<unsigned>(x1 - x0 + 8), dy = static_cast<unsigned>(y1 - y0 + 8);
-      if ((dx | dy) >= 16u) break;
-      const unsigned at = offsets[dy * 16 + dx];
-      if (at == 0) break;
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), lo);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes + toHi), hi);
-      const __m256i shift = _mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneShift[sh]));
-      lanes += sh;
-      lo = _mm256_permutevar8x32_epi32(lo, shift);
-      hi = _mm256_permutevar8x32_epi32(hi, shift);
-      SlantFoldIn(lo, hi, *reinterpret_cast<const SlantFold*>(entries + at), x0, x0);
-      sh = Way * (y1 - y0);
-      x0 = x1;
-      y0 = y1;
+    for (;;) {
+      int n = 0;
+      if (end - p >= 8) {
+        n = FoldableAhead(p, origin, span);
+      } else {
+        for (const POINT* q = p; q != end; ++q, ++n) {
+          const unsigned x = static_cast<unsigned>(q->x), y = static_cast<unsigned>(q->y);
+          const unsigned dx = x - static_cast<unsigned>(q[-1].x) + 8u, dy = y - static_cast<unsigned>(q[-1].y) + 8u;
+          if (x - static_cast<unsigned>(left) > spanX || y - static_cast<unsigned>(top) > spanY || (dx | dy) >= 16u) {
+            break;
+          }
+        }
+      }
+      for (const POINT* const stop = p + n; p != stop; ++p) {
+        const int x1 = p->x, y1 = p->y;
+        const unsigned at = offsets[static_cast<unsigned>((y1 - y0) * 16 + (x1 - x0) + 8 * 16 + 8)];
+        if (at == 0) goto folded;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), lo);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes + toHi), hi);
+        const __m256i shift = _mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneShift[sh]));
+        lanes += sh;
+        lo = _mm256_permutevar8x32_epi32(lo, shift);
+        hi = _mm256_permutevar8x32_epi32(hi, shift);
+        SlantFoldIn(lo, hi, *reinterpret_cast<const SlantFold*>(entries + at), x0, x0);
+        sh = Way * (y1 - y0);
+        x0 = x1;
+        y0 = y1;
+      }
+      if (n < 8) break;
     }
+  folded:
     s.lo = lo;
     s.hi = hi;
     if (p != from) {  // the last step folded is p[-2] to p[-1]
@@ -1423,6 +1444,25 @@ class WideChain {
     }
     return p;
   }
+  // How many of the points p[0 .. 7] in turn lie inside the grown view (its
+  // top-left corner `origin`, its spans `span`, both as four x, y pairs) and
+  // step at most 8 back or 7 on along each axis from the point before.
+  __attribute__((always_inline, target("avx2"))) static unsigned FoldableFour(const POINT* q, __m256i origin,
+                                                                               __m256i span) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q - 1));
+    const __m256i d = _mm256_add_epi32(_mm256_sub_epi32(a, b), _mm256_set1_epi32(8));  // 0 .. 15 unsigned when short
+    const __m256i r = _mm256_sub_epi32(a, origin);  // 0 .. span unsigned when inside
+    const __m256i good = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_min_epu32(d, _mm256_set1_epi32(15)), d),
+                                          _mm256_cmpeq_epi32(_mm256_min_epu32(r, span), r));
+    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(good)));
+  }
+  __attribute__((always_inline, target("avx2"))) static int FoldableAhead(const POINT* p, __m256i origin,
+                                                                          __m256i span) {
+    const unsigned good = FoldableFour(p, origin, span) | FoldableFour(p + 4, origin, span) << 8;  // x and y bits
+    return __builtin_ctz(~good | 0x10000u) >> 1;
+  }
+
   // The slanted steps from points[-1] on (see Inside), while they stay
   // inside the grown view and off rows and columns; returns the first point
   // not taken. A step of up to SlantSteps(W) steps each way whose rows go
@@ -1460,10 +1500,10 @@ class WideChain {
     for (; p != end; ++p) {
       if (s.way > 0) {
         p = stepByStep ? FoldSteps<W, 1>(p, end, s, l.lo[0], l.hi[0], left, top, spanX, spanY)
-                       : FoldRun<W, 1>(p, end, s, l.lo[0], l.hi[0], left, top, spanX, spanY);
+                       : FoldRun<W, 1>(p, end, s, l.lo[0], l.hi[0], left_, top_, spanX, spanY);
       } else if (s.way < 0) {
         p = stepByStep ? FoldSteps<W, -1>(p, end, s, l.lo[1], l.hi[1], left, top, spanX, spanY)
-                       : FoldRun<W, -1>(p, end, s, l.lo[1], l.hi[1], left, top, spanX, spanY);
+                       : FoldRun<W, -1>(p, end, s, l.lo[1], l.hi[1], left_, top_, spanX, spanY);
       }
       if (p == end) break;
       const int x0 = p[-1].x, y0 = p[-1].y, x1 = p->x, y1 = p->y;

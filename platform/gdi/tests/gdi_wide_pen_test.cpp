@@ -166,7 +166,7 @@ TEST(GdiWidePen, LongWanderingPolylinesMatchTheStamping) {
     platform::gdi::testing::UseFourRowFills(n % 4 >= 2);  // rows four at a time, and eight where the processor can
     platform::gdi::testing::UseWalkRowChains(n % 8 >= 4);  // slanted steps as walk rows, or folded as they come
     platform::gdi::testing::UseBranchedSpans(n % 3 == 1);  // their spans stored masked, or by length
-    platform::gdi::for_tests::UseStepByStepFolds(n % 5 == 2);  // every test of their steps made in the fold's loop
+    platform::gdi::for_tests::UseStepByStepFolds(n % 5 == 2);  // their steps tested eight at a time, or one by one
     Surface got(kW, kH, 16), want(kW, kH, 16);
     if (clipped) {
       IntersectClipRect(got.dc(), 9, 6, 48, 40);
@@ -358,9 +358,10 @@ TEST(GdiWidePen, TurnedStreetsMatchTheStamping) {
       lines.emplace_back("turned street " + std::to_string(n), points);
     }
   }
-  // Long chains that end, after each of a few numbers of steps, with a step
-  // longer than the table (7 across and 8 across, both just past the fold's
-  // reach), or leave the grown view there and come back.
+  // Long chains whose points are looked at eight at a time: ones that end,
+  // at each place among eight, with a step longer than the table (7 across
+  // and 8 across, both just past the fold's reach), and ones that leave the
+  // grown view there and come back.
   for (int k = 0; k < 9; ++k) {
     for (int longer : {7, 8}) {
       std::vector<POINT> points = steps({1, 3}, {{3, 2}}, 3 + k);
@@ -376,7 +377,8 @@ TEST(GdiWidePen, TurnedStreetsMatchTheStamping) {
   }
   // Chains that run on far beyond the target in short steps: where they
   // leave the grown view they must stop folding (the rows kept for them reach
-  // only a little past the target), within a long chain and at its end.
+  // only a little past the target), in the points looked at eight at a time
+  // and in the last few.
   lines.emplace_back("far past the bottom", steps({20, 10}, {{2, 3}, {1, 3}}, 30));
   lines.emplace_back("far past the top at the end", steps({30, 2}, {{1, -5}}, 7));
   // Streets that run on beyond one side of the view for a few points (passed
@@ -406,7 +408,7 @@ TEST(GdiWidePen, TurnedStreetsMatchTheStamping) {
     ExpectEachMatchesTheStamping(lines, 2,
                                  walkRows    ? ", walk rows"
                                  : way == 1 ? ", stores by length"
-                                 : way == 2 ? ", every step tested, points beyond one by one"
+                                 : way == 2 ? ", steps and points beyond one by one"
                                             : "");
   }
   platform::gdi::testing::UseWalkRowChains(false);

@@ -27,9 +27,10 @@ std::size_t OpenFaceCount();
 }  // namespace platform::gdi::testing
 
 namespace platform::gdi::for_tests {
-// On, every step of a slanted chain is asked in the fold's loop whether it
-// starts in or after the chain's last row, though only a chain's first step
-// can fail that.
+// On, each step of a slanted chain is tested in the fold's loop (inside the
+// grown view, short enough, in or after the chain's last row) even where the
+// first two tests could be made for eight points at once and the last for
+// a run's first step alone.
 void UseStepByStepFolds(bool on);
 // On, long runs of a direct surface are stored sixteen bytes at a time even
 // where the processor could store thirty-two.
