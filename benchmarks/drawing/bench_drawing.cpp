@@ -1,7 +1,7 @@
 // A full redraw of a dense 240 x 320 view of a builder-made town (a grid of
 // 200 x 200 named streets with address ranges, its labels, water, a park and
-// points of interest) at three magnifications and one turned view, and a
-// place search over the whole town.
+// points of interest) at three magnifications and one turned view, a query
+// and redraw unturned and turned, and a place search over the whole town.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -102,6 +102,18 @@ void BM_QueryAndRedraw(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_QueryAndRedraw)->ArgNames({"mag"})->Arg(13)->Unit(benchmark::kMicrosecond);
+
+// A turned view that follows the position is queried before each redraw.
+void BM_QueryAndRedrawTurned(benchmark::State& state) {
+  Scene& s = TheScene();
+  s.View(static_cast<Int8>(state.range(0)), static_cast<Int16>(state.range(1)));
+  for (auto _ : state) {
+    UInt16 total = 0;
+    dataQuery(s.map, s.dc, nullptr, &total, mb::kTownQueryFlags, nullptr, nullptr);
+    mapDraw(s.map, s.dc, 0, 65535);
+  }
+}
+BENCHMARK(BM_QueryAndRedrawTurned)->ArgNames({"mag", "heading"})->Args({13, 30})->Unit(benchmark::kMicrosecond);
 
 void BM_PlaceSearch(benchmark::State& state) {
   Scene& s = TheScene();

@@ -1,6 +1,7 @@
 #include "route/search_space.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
 
 namespace maplib::route {
@@ -137,7 +138,41 @@ void SearchSpace::Pop() {
   if (count_ == 0) return;
   const Slot last = heap_[count_];
   --count_;
-  if (count_ > 0) SiftDown(1, last);
+  if (count_ == 0) return;
+  if (AllPlacesInCells(last)) {
+    SiftLeafDown(last);
+  } else {
+    SiftDown(1, last);
+  }
+}
+
+// The last entry, put at the top, mostly sinks back to the bottom: where it
+// stops is found from below instead. The lower children from the top make a
+// path whose keys never fall going down, and the entry passes exactly the
+// path's entries of a key no greater than its own, which are the path's top
+// part: so the path is walked down to a leaf with one comparison a level,
+// and back up while the keys there are greater. The entries then move up
+// one level each, highest first, as SiftDown would move them.
+void SearchSpace::SiftLeafDown(Slot s) {
+  Slot* const h = heap_.data();
+  const UInt32 count = count_, half = count / 2;
+  h[count + 1].key = 0xFFFFFFFF;  // as in SiftDown
+  UInt32 leaf = 1;
+  while (leaf <= half) {
+    const UInt32 child = leaf * 2;
+    const Slot* const pair = h + child;
+    leaf = child + static_cast<UInt32>(pair[1].key < pair[0].key);
+  }
+  UInt32 stop = leaf;
+  while (stop > 1 && h[stop].key > s.key) stop /= 2;
+  for (int k = std::bit_width(stop) - 2; k >= 0; --k) {
+    const UInt32 at = stop >> k;
+    const Slot& e = h[at];
+    h[at / 2] = e;
+    e.cell->place = at / 2;
+  }
+  h[stop] = s;
+  s.cell->place = stop;
 }
 
 void SearchSpace::ReplaceTop(UInt32 value, UInt32 key, Cell* cell) {

@@ -218,6 +218,9 @@ class SearchSpace {
   }
   void SiftUp(UInt32 index, Slot s);
   void SiftDown(UInt32 index, Slot s);
+  // SiftDown(1, s) for the last entry taken off the end, found from below;
+  // only while AllPlacesInCells(s).
+  void SiftLeafDown(Slot s);
 
   UInt32 generation_ = 0;
   std::vector<Layout> layout_;
