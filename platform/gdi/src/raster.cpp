@@ -1381,8 +1381,8 @@ class WideChain {
   // after it. What is left a step is the table's load and test, the slide
   // (by the step before's rows, known a step ahead) and the fold; the
   // chain's last row is worked out once, from the last step folded. Inlined
-  // into Slants: as a call of its own it took about 5 % longer over a turned
-  // redraw, though it ran a few instructions fewer.
+  // into Slants: as a call of its own (the window passed through memory) it
+  // took about 5 % longer over a turned redraw and ran more instructions.
   template <int W, int Way>
   __attribute__((always_inline, target("avx2"))) static const POINT* FoldRun(const POINT* p, const POINT* end, Slant& s,
                                                                           int* los, int* his, int left, int top,
