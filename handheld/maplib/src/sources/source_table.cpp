@@ -217,13 +217,14 @@ bool SourceTableNextTile(SourceTable* table, bool restart, Int8 level, const geo
   }
   if (level < kFirstTileLevel || level > kLastTileLevel) return false;
   const SourceLevel& slot = table->levels[level - kFirstTileLevel];
-  for (; state->source < slot.count; ++state->source, state->entry = 0, state->tile = 0) {
+  for (; state->source < slot.count; ++state->source, state->entry = 0, state->tile = 0, state->records = 0) {
     const SourceEntry& se = slot.entries[state->source];
     if (!RectsIntersect(se.rect, rect) || se.type != kMapLayerCVec) continue;
     OpenSource src(se.source);
     if (src.error() != 0) continue;
-    UInt32 records = 0;
-    if (DStorageMgrDbSize(se.source, &records, nullptr, nullptr) != 0 || records == 0) continue;
+    if (state->records == 0 && DStorageMgrDbSize(se.source, &state->records, nullptr, nullptr) != 0) continue;
+    if (state->records == 0) continue;
+    const UInt32 records = state->records;
     UInt16 n = 0;
     if (MapGetDirectoryCount(src.ref(), 0, se.type, &n) != 0) continue;
     for (; state->entry < n; ++state->entry, state->tile = 0) {

@@ -70,6 +70,10 @@ struct TileIterState {
   UInt16 source = 0;
   UInt16 tile = 0;
   UInt16 entry = 0;
+  // The current source's record count, read from its database once when the
+  // walk comes to the source (0: not read yet). Each read goes to the file's
+  // header, and a walk hands out one tile a call.
+  UInt32 records = 0;
 };
 
 // A tile handed out by the iterator.
