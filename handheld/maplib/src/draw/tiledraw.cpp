@@ -46,8 +46,11 @@ void DrawFeature(MapViewRecord* map, tiles::TileRecord tile, tiles::Feature f, c
 // A point label's dot (kinds 128 and 129; others are passed over), where
 // its point lies in the window, as the shapes pass's own loop draws them:
 // for the point labels a tile's index lists.
-__attribute__((noinline)) void DrawDot(MapViewRecord* map, tiles::Feature f, const view::TileTransform& t,
-                                       const TileWindow& w, const tiles::PointRotation& rot) {
+// Inlined into the shapes pass's own loop; called, not inlined, from the
+// turned pass over the index, which keeps that loop's code as it was.
+__attribute__((always_inline)) inline void DrawDotInline(MapViewRecord* map, tiles::Feature f,
+                                                         const view::TileTransform& t, const TileWindow& w,
+                                                         const tiles::PointRotation& rot) {
   if (!f || (f.kind() != 128 && f.kind() != 129)) return;
   if (f.size < 12 || FeatureClassCode(f) >= 0x40000000u) return;
   if (LabelDotLevel(f) > map->mag) return;
@@ -63,6 +66,11 @@ __attribute__((noinline)) void DrawDot(MapViewRecord* map, tiles::Feature f, con
   UInt8 fg = 0, bg = 0;
   if (!style::StyleFeature(f, &fg, &bg, nullptr, nullptr)) return;
   FillRectangle(map->gc, p.x - 3, p.y - 3, p.x + 2, p.y + 2, fg);
+}
+
+__attribute__((noinline)) void DrawDot(MapViewRecord* map, tiles::Feature f, const view::TileTransform& t,
+                                       const TileWindow& w, const tiles::PointRotation& rot) {
+  DrawDotInline(map, f, t, w, rot);
 }
 
 // A street name with its run as the tile's index kept it.
@@ -329,22 +337,7 @@ void TileDrawShapes(MapViewRecord* map, const PassView& pass, tiles::TileRecord 
   const tiles::PointRotation rot{t.sine, t.cosine, t.center};
   for (UInt16 j = 0; j < h.labels; ++j) {
     if (*abort) return;
-    const tiles::Feature f = tiles::TileLabelAt(tile, h, j);
-    if (!f || (f.kind() != 128 && f.kind() != 129)) continue;
-    if (f.size < 12 || FeatureClassCode(f) >= 0x40000000u) continue;
-    if (LabelDotLevel(f) > mag) continue;
-    const UInt8 x = f.data[10], y = f.data[11];
-    if (x < w.xlow || x > w.xhigh || y < w.ylow || y > w.yhigh) continue;
-    devPoint p{0, 0};
-    UInt16 n = 0;
-    if (!tiles::FeatureGetPoints(f, &n, &p, 1, t.xstep, t.ystep, devPoint{t.originX, t.originY},
-                                 t.rotated ? &rot : nullptr) ||
-        n != 1) {
-      continue;
-    }
-    UInt8 fg = 0, bg = 0;
-    if (!style::StyleFeature(f, &fg, &bg, nullptr, nullptr)) continue;
-    FillRectangle(map->gc, p.x - 3, p.y - 3, p.x + 2, p.y + 2, fg);
+    DrawDotInline(map, tiles::TileLabelAt(tile, h, j), t, w, rot);
   }
 }
 
