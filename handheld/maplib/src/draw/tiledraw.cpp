@@ -150,6 +150,18 @@ bool NameMayReach(tiles::TileRecord tile, tiles::Feature label, const TurnedReac
   return false;
 }
 
+// A street name goes along its chosen run and nowhere else, with the middle
+// of the segment it is placed on near the draw rectangle: false when the
+// box of the run's points cannot come that near (the reach NameMayReach asks
+// of every line's stored box), or there is no run to place it on, so that
+// its placing would fail. True when that cannot be told here (no run kept,
+// or its points could not be read).
+bool ChosenRunMayReach(const tiles::NameRun* run, const TurnedReach& reach) {
+  if (!run || (run->run && !run->scanned)) return true;
+  if (!run->run || !reach.any) return false;
+  return !OutsideWindow(run->box, reach.window) && TurnedBoxMayShow(reach, run->box);
+}
+
 // FeatureIsShown through the index's kept answer.
 bool ShownAsKept(UInt8* answer, UInt16 flags, tiles::TileRecord tile, tiles::Feature f, Int8 mag) {
   if (*answer == 0) *answer = FeatureIsShown(flags, tile, f, mag) ? 1 : 2;
@@ -239,11 +251,15 @@ __attribute__((noinline)) void TurnedNamesByPlace(MapViewRecord* map, tiles::Til
     MapPollAbort(map, abort);
     const tiles::Feature f = tiles::TileLabelAt(tile, h, j);
     if (!f) continue;
-    if (f.kind() == 130 && !NameMayReach(tile, f, names)) continue;
+    const tiles::NameRun* run = nullptr;
+    if (f.kind() == tiles::kKindLabelStreet) {
+      run = index->NameRunOf(j, tile, f);
+      if (!ChosenRunMayReach(run, names) || (!run && !NameMayReach(tile, f, names))) continue;
+    }
     if (!ShownAsKept(shown + j, map->queryFlags, tile, f, mag) || !FeatureInWindow(tile, f, frame.window)) continue;
     if ((f.kind() == 128 || f.kind() == 129) && LabelSymbolLevel(f) > mag) continue;
     if (f.kind() == tiles::kKindLabelStreet) {
-      DrawName(map, tile, f, frame.transform, index->NameRunOf(j, tile, f));
+      DrawName(map, tile, f, frame.transform, run);
       continue;
     }
     DrawFeature(map, tile, f, frame.transform);
