@@ -6,6 +6,7 @@
 #include "map/view.h"
 #include "draw/cache_access.h"
 #include "draw/draw.h"
+#include "draw/kept_reach.h"
 #include "style/style.h"
 
 namespace maplib::draw {
@@ -310,18 +311,27 @@ void TileDrawShapes(MapViewRecord* map, const PassView& pass, tiles::TileRecord 
   // are those whose box can land within reach of the surface's visible part
   // (lines and their decorations, areas and dots reach at most a few pixels
   // beyond their points).
-  TurnedReach reach, decorated;
+  TurnedReach ownReach, ownDecorated;
+  const TurnedReach* plainReach = &ownReach;
+  const TurnedReach* decoratedReach = &ownDecorated;
   bool turned = false;
   if (map->rotated) {
     if (pass.surfaceShown) {
-      reach = TurnedReachFor(pass.plain, t);
-      decorated = TurnedReachFor(pass.decorated, t);
-      w = decorated.window;
+      if (KeptReaches* kept = index ? index->Reaches() : nullptr) {
+        plainReach = &kept->For(KeptReaches::kPlain, pass.plain, t);
+        decoratedReach = &kept->For(KeptReaches::kDecorated, pass.decorated, t);
+      } else {
+        ownReach = TurnedReachFor(pass.plain, t);
+        ownDecorated = TurnedReachFor(pass.decorated, t);
+      }
+      w = decoratedReach->window;
       turned = true;
     } else {
       w = TileWindow{};
     }
   }
+  const TurnedReach& reach = *plainReach;
+  const TurnedReach& decorated = *decoratedReach;
   // The background's corners are the tile's own: turned, it is filled only
   // when the tile can show.
   static constexpr UInt8 kWholeTile[4] = {0, 0, 255, 255};
@@ -369,15 +379,21 @@ void TileDrawLabels(MapViewRecord* map, const PassView& pass, tiles::TileRecord 
   // the name's middle line on it, after three roundings of less than 1.5
   // each): a name none of whose lines' boxes can come that near is passed
   // over. Unturned, the window is the display's already.
-  TurnedReach names;
+  TurnedReach ownNames;
+  const TurnedReach* namesReach = &ownNames;
   bool cull = false;
   if (map->rotated) {
     const Int16 height = pass.nameHeight;
     if (height >= 0) {
-      names = TurnedReachFor(pass.names, t);
+      if (KeptReaches* kept = index ? index->Reaches() : nullptr) {
+        namesReach = &kept->For(KeptReaches::kNames, pass.names, t);
+      } else {
+        ownNames = TurnedReachFor(pass.names, t);
+      }
       cull = true;
     }
   }
+  const TurnedReach& names = *namesReach;
   if (cull && index && index->labels().features == h.labels && index->shapes().features == h.shapes) {
     TurnedNamesByPlace(map, tile, frame, names, index, abort);
     return;
