@@ -1,5 +1,7 @@
 #include "cache/tile_index.h"
 
+#include "draw/kept_reach.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -174,5 +176,15 @@ const tiles::NameRun* TilePlaceIndex::NameRunOf(UInt16 j, tiles::TileRecord tile
   }
   return &names_[j];
 }
+
+draw::KeptReaches* TilePlaceIndex::Reaches() {
+  if (!reaches_) {
+    reaches_.reset(new (std::nothrow) draw::KeptReaches);
+    if (reaches_) bytes_ += sizeof(draw::KeptReaches);
+  }
+  return reaches_.get();
+}
+
+TilePlaceIndex::~TilePlaceIndex() = default;
 
 }  // namespace maplib::view
