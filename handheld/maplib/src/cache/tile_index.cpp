@@ -158,7 +158,7 @@ UInt8* TilePlaceIndex::ShownAnswers(UInt16 flags, Int8 mag) {
   return answers_;
 }
 
-const tiles::NameRun* TilePlaceIndex::NameRunOf(UInt16 j, tiles::TileRecord tile, tiles::Feature label) {
+const tiles::NameRun* TilePlaceIndex::ReadNameRun(UInt16 j, tiles::TileRecord tile, tiles::Feature label) {
   if (j >= labels_.features) return nullptr;
   if (!names_) {
     names_.reset(new (std::nothrow) tiles::NameRun[labels_.features]);

@@ -102,7 +102,12 @@ class TilePlaceIndex {
   // The run of the street name at label `j` and what its points say
   // (tiles::LabelNameRun of `label`, the tile's label j), read at the first
   // asking and kept; null when memory runs short.
-  const tiles::NameRun* NameRunOf(UInt16 j, tiles::TileRecord tile, tiles::Feature label);
+  // Inline where it was read already: the turned labels pass asks it of
+  // every street name it looks at, at every draw.
+  const tiles::NameRun* NameRunOf(UInt16 j, tiles::TileRecord tile, tiles::Feature label) {
+    if (names_ && j < labels_.features && namesRead_[j]) return &names_[j];
+    return ReadNameRun(j, tile, label);
+  }
   // The turned reaches the draw worked out for the tile, kept with what they
   // were worked out from (draw/kept_reach.h); made at the first asking, null
   // when memory runs short.
@@ -128,6 +133,7 @@ class TilePlaceIndex {
   std::unique_ptr<tiles::NameRun[]> names_;  // [labels], made at the first asking
   std::unique_ptr<UInt8[]> namesRead_;       // [labels]: 1 when read
   std::unique_ptr<draw::KeptReaches> reaches_;
+  const tiles::NameRun* ReadNameRun(UInt16 j, tiles::TileRecord tile, tiles::Feature label);
 };
 
 }  // namespace maplib::view

@@ -256,6 +256,9 @@ __attribute__((noinline)) void TurnedNamesByPlace(MapViewRecord* map, tiles::Til
     if (f.kind() == tiles::kKindLabelStreet) {
       run = index->NameRunOf(j, tile, f);
       if (!ChosenRunMayReach(run, names) || (!run && !NameMayReach(tile, f, names))) continue;
+      // Most streets have no segment long enough on the screen to carry
+      // their name, which is where their placing would end first.
+      if (run && !style::StreetNameMayFit(*run, frame.transform)) continue;
     }
     if (!ShownAsKept(shown + j, map->queryFlags, tile, f, mag) || !FeatureInWindow(tile, f, frame.window)) continue;
     if ((f.kind() == 128 || f.kind() == 129) && LabelSymbolLevel(f) > mag) continue;

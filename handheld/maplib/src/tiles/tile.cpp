@@ -370,14 +370,12 @@ __attribute__((target("avx512f"))) MAPLIB_NO_CONTRACT UInt16 PlaceTurnByEights(c
 std::atomic<bool> g_twoLaneTurns{false};
 std::atomic<bool> g_fourPointTurns{false};
 
-bool FourPointTurns() {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2 && !g_twoLaneTurns.load(std::memory_order_relaxed);
-}
-
-bool EightPointTurns() {
-  static const bool avx512 = __builtin_cpu_supports("avx512f");
-  return avx512 && !g_fourPointTurns.load(std::memory_order_relaxed) && FourPointTurns();
+// How many points a turn takes at once: 8 where the processor has AVX-512,
+// 4 with AVX2, else 1 (two double lanes a point), less as a test asks.
+int TurnLanes() {
+  static const int widest = __builtin_cpu_supports("avx2") ? (__builtin_cpu_supports("avx512f") ? 8 : 4) : 1;
+  if (widest == 1 || g_twoLaneTurns.load(std::memory_order_relaxed)) return 1;
+  return widest == 8 && g_fourPointTurns.load(std::memory_order_relaxed) ? 4 : widest;
 }
 
 // A shape's n stored points (units at data) placed and turned into out, for
@@ -385,11 +383,10 @@ bool EightPointTurns() {
 template <typename P>
 void PlaceTurnShape(const UInt8* data, UInt16 n, P* out, UInt32 xstep, UInt32 ystep, devPoint origin,
                     const PointRotation& r) {
+  const int lanes = TurnLanes();
   UInt16 done = 0;
-  if (EightPointTurns()) done = PlaceTurnByEights(data, n, out, xstep, ystep, origin, r.sine, r.cosine, r.center);
-  if (done == 0 && FourPointTurns()) {
-    done = PlaceTurnByFours(data, n, out, xstep, ystep, origin, r.sine, r.cosine, r.center);
-  }
+  if (lanes == 8) done = PlaceTurnByEights(data, n, out, xstep, ystep, origin, r.sine, r.cosine, r.center);
+  if (done == 0 && lanes >= 4) done = PlaceTurnByFours(data, n, out, xstep, ystep, origin, r.sine, r.cosine, r.center);
   if (done < n) {
     PlacePoints(data + 2 * done, static_cast<UInt16>(n - done), out + done, xstep, ystep, origin);
     TurnPlaced(out + done, static_cast<UInt16>(n - done), r.sine, r.cosine, r.center);
