@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "display/font_cache.h"
 
 namespace {
 
@@ -177,10 +178,16 @@ TEST(DisplayDraw, TextIsMeasuredInItsOwnFont) {
       {mapFontSmall, d::TextFont::Label, 13}, {mapFontLarge, d::TextFont::Label, 15},
       {mapFontSmall, d::TextFont::Turned, 12}, {mapFontLarge, d::TextFont::Turned, 14},
   };
-  for (const auto& c : cases) {
-    d::FontSettingSet(c.setting);
-    EXPECT_EQ(d::FontLineHeight(c.font), c.height) << int(c.setting);
+  // The second round answers from the heights the font cache kept, the
+  // settings alternating; the third measures every time again.
+  for (int round = 0; round < 3; ++round) {
+    d::for_tests::KeepLineHeights(round < 2);
+    for (const auto& c : cases) {
+      d::FontSettingSet(c.setting);
+      EXPECT_EQ(d::FontLineHeight(c.font), c.height) << int(c.setting) << " round " << round;
+    }
   }
+  d::for_tests::KeepLineHeights(true);
   d::FontSettingSet(mapFontSmall);
   EXPECT_EQ(d::TextWidth("MAIN ST and more", 7, d::TextFont::Label), 46);
   EXPECT_EQ(d::TextWidth("", 0, d::TextFont::Label), 0);

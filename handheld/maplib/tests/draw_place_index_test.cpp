@@ -250,6 +250,36 @@ TEST_F(TurnedIndex, KeptAnswersFollowTheMagnification) {
   EXPECT_TRUE(SameWithAndWithout());
 }
 
+// A tile's reaches are kept from draw to draw with the frame and placement
+// they were worked out from: a view moved at one heading (the same frames,
+// each tile placed elsewhere), then zoomed, then turned, draws what a draw
+// that works every reach out afresh draws.
+TEST_F(TurnedIndex, KeptReachesFollowThePlacementAndTheTurn) {
+  Load(mb::BuildTown(Town()));
+  mapSetMag(map, 13);
+  mapSetCenter(map, geoPoint{mb::TownCenterX(Town()), mb::TownCenterY(Town())});
+  mapSetRotation(map, 30, 90, 0, nullptr);
+  // Each step from the view before: moved by (dx, dy) pixels, at a
+  // magnification and heading.
+  const struct {
+    Int32 dx, dy;
+    Int8 mag;
+    Int16 heading;
+  } steps[] = {{0, 0, 13, 30}, {37, 0, 13, 30}, {0, -53, 13, 30}, {0, 0, 12, 30}, {0, 0, 12, 75}};
+  for (const auto& v : steps) {
+    SCOPED_TRACE("moved " + std::to_string(v.dx) + " " + std::to_string(v.dy) + ", mag " + std::to_string(v.mag) +
+                 ", heading " + std::to_string(v.heading));
+    geoPoint centre{};
+    mapDeprojPt(map, &centre, devPoint{120 + v.dx, 160 + v.dy});
+    mapSetCenter(map, centre);
+    mapSetMag(map, v.mag);
+    mapSetRotation(map, v.heading, 90, 0, nullptr);
+    // The tiles taken again keep their indexes and the reaches kept in them.
+    ASSERT_EQ(dataQuery(map, dc, nullptr, nullptr, mb::kTownQueryFlags, nullptr, nullptr), 0);
+    EXPECT_TRUE(SameWithAndWithout());
+  }
+}
+
 // Two views of one map, turned differently, each with its own cache: drawn
 // in turn, each draws what it draws without an index.
 TEST_F(TurnedIndex, TwoViewsKeepTheirOwn) {

@@ -197,7 +197,7 @@ TEST(TileDecode, TurnedPointsAreRotatePointsOwn) {
   std::uniform_int_distribution<int> unit(0, 255);
   mapbuilder::Tile t = mapbuilder::Tile::Spanning(kBox);
   std::vector<int> ids;
-  for (int n : {4, 5, 6, 7, 8, 9, 37}) {
+  for (int n : {4, 5, 6, 7, 8, 9, 15, 16, 17, 37}) {
     std::vector<mapbuilder::Pt> pts;
     for (int i = 0; i < n; ++i) pts.push_back({static_cast<std::uint8_t>(unit(rng)), static_cast<std::uint8_t>(unit(rng))});
     ids.push_back(t.AddShape({.kind = 3, .classCode = 0x11040000, .points = pts}));
@@ -210,12 +210,20 @@ TEST(TileDecode, TurnedPointsAreRotatePointsOwn) {
 
   std::uniform_int_distribution<int> angle(0, 3599), near(-4000, 4000);
   std::uniform_int_distribution<UInt32> step(0x100, 0x400000), wide(0x1000000, 0x4000000);
-  struct TwoLanes {
-    explicit TwoLanes(bool on) { maplib::tiles::for_tests::UseTwoLaneTurns(on); }
-    ~TwoLanes() { maplib::tiles::for_tests::UseTwoLaneTurns(false); }
+  // Every way the processor allows in turn: the widest, two lanes, four
+  // points at a time.
+  struct Lanes {
+    explicit Lanes(int way) {
+      maplib::tiles::for_tests::UseTwoLaneTurns(way == 1);
+      maplib::tiles::for_tests::UseFourPointTurns(way == 2);
+    }
+    ~Lanes() {
+      maplib::tiles::for_tests::UseTwoLaneTurns(false);
+      maplib::tiles::for_tests::UseFourPointTurns(false);
+    }
   };
   for (int n = 0; n < 4000; ++n) {
-    const TwoLanes lanes(n % 2 == 1);
+    const Lanes lanes(n % 3);
     const double a = angle(rng) * 3.14159265358979 / 1800;
     const PointRotation turn{std::sin(a), std::cos(a), {near(rng), near(rng)}};
     // Steps below 2^24 and beyond (placed one point at a time).

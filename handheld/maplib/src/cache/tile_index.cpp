@@ -1,5 +1,7 @@
 #include "cache/tile_index.h"
 
+#include "draw/kept_reach.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -156,7 +158,7 @@ UInt8* TilePlaceIndex::ShownAnswers(UInt16 flags, Int8 mag) {
   return answers_;
 }
 
-const tiles::NameRun* TilePlaceIndex::NameRunOf(UInt16 j, tiles::TileRecord tile, tiles::Feature label) {
+const tiles::NameRun* TilePlaceIndex::ReadNameRun(UInt16 j, tiles::TileRecord tile, tiles::Feature label) {
   if (j >= labels_.features) return nullptr;
   if (!names_) {
     names_.reset(new (std::nothrow) tiles::NameRun[labels_.features]);
@@ -174,5 +176,15 @@ const tiles::NameRun* TilePlaceIndex::NameRunOf(UInt16 j, tiles::TileRecord tile
   }
   return &names_[j];
 }
+
+draw::KeptReaches* TilePlaceIndex::Reaches() {
+  if (!reaches_) {
+    reaches_.reset(new (std::nothrow) draw::KeptReaches);
+    if (reaches_) bytes_ += sizeof(draw::KeptReaches);
+  }
+  return reaches_.get();
+}
+
+TilePlaceIndex::~TilePlaceIndex() = default;
 
 }  // namespace maplib::view

@@ -22,7 +22,10 @@
 // draw's rule of what is shown, which a turned draw asks of each feature it
 // looks at and which changes only with the query flags and magnification,
 // and each street name's run and what its points say, which the placing of
-// the name reads before anything else and which never changes.
+// the name reads before anything else and which never changes; and the
+// turned draw's reaches of the tile, each kept with the frame and placement
+// it was worked out from and used only while they are the same
+// (draw/kept_reach.h).
 //
 // Lifetime (when the index is dropped): an index is made from the bytes of
 // one locked tile record, the first time a draw asks for it after the view's
@@ -47,6 +50,10 @@
 #include "map/types.h"
 #include "tiles/street_name.h"
 #include "tiles/tile.h"
+
+namespace maplib::draw {
+class KeptReaches;
+}  // namespace maplib::draw
 
 namespace maplib::view {
 
@@ -95,7 +102,18 @@ class TilePlaceIndex {
   // The run of the street name at label `j` and what its points say
   // (tiles::LabelNameRun of `label`, the tile's label j), read at the first
   // asking and kept; null when memory runs short.
-  const tiles::NameRun* NameRunOf(UInt16 j, tiles::TileRecord tile, tiles::Feature label);
+  // Inline where it was read already: the turned labels pass asks it of
+  // every street name it looks at, at every draw.
+  const tiles::NameRun* NameRunOf(UInt16 j, tiles::TileRecord tile, tiles::Feature label) {
+    if (names_ && j < labels_.features && namesRead_[j]) return &names_[j];
+    return ReadNameRun(j, tile, label);
+  }
+  // The turned reaches the draw worked out for the tile, kept with what they
+  // were worked out from (draw/kept_reach.h); made at the first asking, null
+  // when memory runs short.
+  draw::KeptReaches* Reaches();
+
+  ~TilePlaceIndex();
 
  private:
   TilePlaceIndex() = default;
@@ -114,6 +132,8 @@ class TilePlaceIndex {
   bool answersKept_ = false;
   std::unique_ptr<tiles::NameRun[]> names_;  // [labels], made at the first asking
   std::unique_ptr<UInt8[]> namesRead_;       // [labels]: 1 when read
+  std::unique_ptr<draw::KeptReaches> reaches_;
+  const tiles::NameRun* ReadNameRun(UInt16 j, tiles::TileRecord tile, tiles::Feature label);
 };
 
 }  // namespace maplib::view

@@ -105,9 +105,18 @@ HFONT CreateTextFont(TextFont font, LONG escapement) {
 }
 
 Int16 FontLineHeight(TextFont font) {
-  SIZE size{};
-  if (!WithFont(font, [&](HDC dc) { return GetTextExtentPoint32W(dc, u"Tg", 2, &size) != FALSE; })) return -1;
-  return static_cast<Int16>(size.cy);
+  auto measure = [&] {
+    SIZE size{};
+    if (!WithFont(font, [&](HDC dc) { return GetTextExtentPoint32W(dc, u"Tg", 2, &size) != FALSE; })) return Int16{-1};
+    return static_cast<Int16>(size.cy);
+  };
+  // Each labels pass and every street name placed asks it of the same font:
+  // measured once and kept with the cached font.
+  const LONG height = TextFontHeight(font);
+  Int16* kept = for_tests::LineHeightsKept() && CachedFont(height, 0) ? CachedLineHeight(height, 0) : nullptr;
+  if (!kept) return measure();
+  if (*kept < 0) *kept = measure();
+  return *kept;
 }
 
 Int16 TextWidth(const char* text, Int16 n, TextFont font) {

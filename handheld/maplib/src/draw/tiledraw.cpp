@@ -6,6 +6,7 @@
 #include "map/view.h"
 #include "draw/cache_access.h"
 #include "draw/draw.h"
+#include "draw/kept_reach.h"
 #include "style/style.h"
 
 namespace maplib::draw {
@@ -150,6 +151,18 @@ bool NameMayReach(tiles::TileRecord tile, tiles::Feature label, const TurnedReac
   return false;
 }
 
+// A street name goes along its chosen run and nowhere else, with the middle
+// of the segment it is placed on near the draw rectangle: false when the
+// box of the run's points cannot come that near (the reach NameMayReach asks
+// of every line's stored box), or there is no run to place it on, so that
+// its placing would fail. True when that cannot be told here (no run kept,
+// or its points could not be read).
+bool ChosenRunMayReach(const tiles::NameRun* run, const TurnedReach& reach) {
+  if (!run || (run->run && !run->scanned)) return true;
+  if (!run->run || !reach.any) return false;
+  return !OutsideWindow(run->box, reach.window) && TurnedBoxMayShow(reach, run->box);
+}
+
 // FeatureIsShown through the index's kept answer.
 bool ShownAsKept(UInt8* answer, UInt16 flags, tiles::TileRecord tile, tiles::Feature f, Int8 mag) {
   if (*answer == 0) *answer = FeatureIsShown(flags, tile, f, mag) ? 1 : 2;
@@ -239,11 +252,18 @@ __attribute__((noinline)) void TurnedNamesByPlace(MapViewRecord* map, tiles::Til
     MapPollAbort(map, abort);
     const tiles::Feature f = tiles::TileLabelAt(tile, h, j);
     if (!f) continue;
-    if (f.kind() == 130 && !NameMayReach(tile, f, names)) continue;
+    const tiles::NameRun* run = nullptr;
+    if (f.kind() == tiles::kKindLabelStreet) {
+      run = index->NameRunOf(j, tile, f);
+      if (!ChosenRunMayReach(run, names) || (!run && !NameMayReach(tile, f, names))) continue;
+      // Most streets have no segment long enough on the screen to carry
+      // their name, which is where their placing would end first.
+      if (run && !style::StreetNameMayFit(*run, frame.transform)) continue;
+    }
     if (!ShownAsKept(shown + j, map->queryFlags, tile, f, mag) || !FeatureInWindow(tile, f, frame.window)) continue;
     if ((f.kind() == 128 || f.kind() == 129) && LabelSymbolLevel(f) > mag) continue;
     if (f.kind() == tiles::kKindLabelStreet) {
-      DrawName(map, tile, f, frame.transform, index->NameRunOf(j, tile, f));
+      DrawName(map, tile, f, frame.transform, run);
       continue;
     }
     DrawFeature(map, tile, f, frame.transform);
@@ -294,18 +314,27 @@ void TileDrawShapes(MapViewRecord* map, const PassView& pass, tiles::TileRecord 
   // are those whose box can land within reach of the surface's visible part
   // (lines and their decorations, areas and dots reach at most a few pixels
   // beyond their points).
-  TurnedReach reach, decorated;
+  TurnedReach ownReach, ownDecorated;
+  const TurnedReach* plainReach = &ownReach;
+  const TurnedReach* decoratedReach = &ownDecorated;
   bool turned = false;
   if (map->rotated) {
     if (pass.surfaceShown) {
-      reach = TurnedReachFor(pass.plain, t);
-      decorated = TurnedReachFor(pass.decorated, t);
-      w = decorated.window;
+      if (KeptReaches* kept = index ? index->Reaches() : nullptr) {
+        plainReach = &kept->For(KeptReaches::kPlain, pass.plain, t);
+        decoratedReach = &kept->For(KeptReaches::kDecorated, pass.decorated, t);
+      } else {
+        ownReach = TurnedReachFor(pass.plain, t);
+        ownDecorated = TurnedReachFor(pass.decorated, t);
+      }
+      w = decoratedReach->window;
       turned = true;
     } else {
       w = TileWindow{};
     }
   }
+  const TurnedReach& reach = *plainReach;
+  const TurnedReach& decorated = *decoratedReach;
   // The background's corners are the tile's own: turned, it is filled only
   // when the tile can show.
   static constexpr UInt8 kWholeTile[4] = {0, 0, 255, 255};
@@ -353,15 +382,21 @@ void TileDrawLabels(MapViewRecord* map, const PassView& pass, tiles::TileRecord 
   // the name's middle line on it, after three roundings of less than 1.5
   // each): a name none of whose lines' boxes can come that near is passed
   // over. Unturned, the window is the display's already.
-  TurnedReach names;
+  TurnedReach ownNames;
+  const TurnedReach* namesReach = &ownNames;
   bool cull = false;
   if (map->rotated) {
     const Int16 height = pass.nameHeight;
     if (height >= 0) {
-      names = TurnedReachFor(pass.names, t);
+      if (KeptReaches* kept = index ? index->Reaches() : nullptr) {
+        namesReach = &kept->For(KeptReaches::kNames, pass.names, t);
+      } else {
+        ownNames = TurnedReachFor(pass.names, t);
+      }
       cull = true;
     }
   }
+  const TurnedReach& names = *namesReach;
   if (cull && index && index->labels().features == h.labels && index->shapes().features == h.shapes) {
     TurnedNamesByPlace(map, tile, frame, names, index, abort);
     return;

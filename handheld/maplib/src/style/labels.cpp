@@ -372,6 +372,10 @@ bool RunMayMeetDrawRect(const view::TileTransform& t, const UInt8* units, Int16 
 
 namespace {
 
+// The name goes along a segment of at least this many pixels
+// (PlaceNameAlongSegment).
+constexpr UInt32 kNameSegment = 10;
+
 // A street name placed, its run and what its points say read now or (kKept)
 // as the caller kept them.
 template <bool kKept>
@@ -388,8 +392,8 @@ bool PlaceStreetName(tiles::TileRecord tile, FeatureRef label, const view::TileT
   const devPoint origin{transform.originX, transform.originY};
   const tiles::PointRotation* turn = transform.rotated ? &rotation : nullptr;
   UInt8 units[4] = {0, 0, 255, 255};
-  if (kKept ? !tiles::NameRunMayReach(*kept, transform.xstep, transform.ystep, origin, turn, 10, units)
-            : !tiles::RunMayReach(run, transform.xstep, transform.ystep, origin, turn, 10, units)) {
+  if (kKept ? !tiles::NameRunMayReach(*kept, transform.xstep, transform.ystep, origin, turn, kNameSegment, units)
+            : !tiles::RunMayReach(run, transform.xstep, transform.ystep, origin, turn, kNameSegment, units)) {
     return false;
   }
   if (LabelCount(label) > 0) return false;
@@ -434,6 +438,13 @@ bool PlaceStreetName(tiles::TileRecord tile, FeatureRef label, const view::TileT
 bool LabelPlaceRareveName(GraphicsContext* /*gc*/, tiles::TileRecord tile, FeatureRef label,
                           const view::TileTransform& transform) {
   return PlaceStreetName<false>(tile, label, transform, nullptr);
+}
+
+bool StreetNameMayFit(const tiles::NameRun& kept, const view::TileTransform& transform) {
+  if (!kept.run) return false;
+  const tiles::PointRotation rotation{transform.sine, transform.cosine, transform.center};
+  return tiles::NameRunMayReach(kept, transform.xstep, transform.ystep, devPoint{transform.originX, transform.originY},
+                                transform.rotated ? &rotation : nullptr, kNameSegment);
 }
 
 bool LabelPlaceStreetName(GraphicsContext* /*gc*/, tiles::TileRecord tile, FeatureRef label,

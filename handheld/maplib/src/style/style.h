@@ -153,5 +153,9 @@ bool PlaceTextAlongSegment(devPoint a, devPoint b, Int32 w, Int32 h, devPoint* s
 // read (tiles::LabelNameRun of the same label and record); null: read now.
 bool LabelPlaceStreetName(GraphicsContext* gc, tiles::TileRecord tile, FeatureRef label,
                           const view::TileTransform& transform, const tiles::NameRun* kept);
+// False when LabelPlaceStreetName with `kept` would place nothing for what
+// the kept run says alone: no run, or no segment of it long enough on the
+// screen to carry a name. Only looks; true when that cannot be told.
+bool StreetNameMayFit(const tiles::NameRun& kept, const view::TileTransform& transform);
 
 }  // namespace maplib::style

@@ -316,11 +316,81 @@ __attribute__((target("avx2"))) UInt16 PlaceTurnByFours(const UInt8* data, UInt1
   return n;
 }
 
-std::atomic<bool> g_twoLaneTurns{false};
+// The compiler may not fuse a product into a sum: the turn must give the
+// doubles RotatePoints gives. (GCC contracts across intrinsics wherever the
+// target has fused multiply-adds, as AVX-512 always has; clang does not.)
+#if defined(__clang__)
+#define MAPLIB_NO_CONTRACT
+#else
+#define MAPLIB_NO_CONTRACT __attribute__((optimize("fp-contract=off")))
+#endif
 
-bool FourPointTurns() {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2 && !g_twoLaneTurns.load(std::memory_order_relaxed);
+// PlaceTurnByFours' placing and turn, eight points at a time in 512-bit
+// lanes, where the processor has AVX-512: the same products and sums, lane
+// by lane. A shape of 8 m + r points ends with its last eight, r of them
+// done twice. Returns how many points it did: all, or none for fewer than
+// eight.
+template <typename P>
+__attribute__((target("avx512f"))) MAPLIB_NO_CONTRACT UInt16 PlaceTurnByEights(const UInt8* data, UInt16 n, P* out,
+                                                                                UInt32 xstep, UInt32 ystep,
+                                                                                devPoint origin, double s, double c,
+                                                                                devPoint centre) {
+  if (n < 8) return 0;
+  const __m512d kx = _mm512_set1_pd(xstep / 65536.0), ky = _mm512_set1_pd(ystep / 65536.0);
+  const __m512d ox = _mm512_set1_pd(double(origin.x) - centre.x), oy = _mm512_set1_pd(double(origin.y) - centre.y);
+  const __m512d vs = _mm512_set1_pd(s), vc = _mm512_set1_pd(c), vns = _mm512_set1_pd(-s);
+  const __m256i cx = _mm256_set1_epi32(centre.x), cy = _mm256_set1_epi32(centre.y);
+  // The eight x units (even bytes) to the low half, the y units to the high.
+  const __m128i split = _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
+  const __mmask8 kAll = 0xFF;
+  const UInt16 last = static_cast<UInt16>(n - 8);
+  for (UInt16 i = 0;; i = static_cast<UInt16>(i + 8 > last ? last : i + 8)) {
+    const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 2 * i)), split);
+    // (The zero-masked forms with every lane kept: the plain ones start from
+    // an undefined vector, which GCC takes for an uninitialised read.)
+    const __m512d bx = _mm512_maskz_cvtepi32_pd(kAll, _mm256_cvtepu8_epi32(b));
+    const __m512d by = _mm512_maskz_cvtepi32_pd(kAll, _mm256_cvtepu8_epi32(_mm_unpackhi_epi64(b, b)));
+    constexpr int kFloor = _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC;
+    const __m512d dx = _mm512_add_pd(_mm512_maskz_roundscale_pd(kAll, _mm512_mul_pd(bx, kx), kFloor), ox);
+    const __m512d dy = _mm512_add_pd(_mm512_maskz_roundscale_pd(kAll, _mm512_mul_pd(by, ky), kFloor), oy);
+    // {dy s + dx c, dy c + dx (-s)}, as RotatePoints turns a point.
+    const __m512d us = _mm512_mul_pd(dy, vs), uc = _mm512_mul_pd(dx, vc);
+    const __m512d vcy = _mm512_mul_pd(dy, vc), vsx = _mm512_mul_pd(dx, vns);
+    const __m256i u = _mm256_add_epi32(_mm512_maskz_cvttpd_epi32(kAll, _mm512_add_pd(us, uc)), cx);
+    const __m256i v = _mm256_add_epi32(_mm512_maskz_cvttpd_epi32(kAll, _mm512_add_pd(vcy, vsx)), cy);
+    // u0 v0 u1 v1 | u4 v4 u5 v5 and u2 v2 u3 v3 | u6 v6 u7 v7, put in order.
+    const __m256i lo = _mm256_unpacklo_epi32(u, v), hi = _mm256_unpackhi_epi32(u, v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute2x128_si256(lo, hi, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 4), _mm256_permute2x128_si256(lo, hi, 0x31));
+    if (i == last) break;
+  }
+  return n;
+}
+
+std::atomic<bool> g_twoLaneTurns{false};
+std::atomic<bool> g_fourPointTurns{false};
+
+// How many points a turn takes at once: 8 where the processor has AVX-512,
+// 4 with AVX2, else 1 (two double lanes a point), less as a test asks.
+int TurnLanes() {
+  static const int widest = __builtin_cpu_supports("avx2") ? (__builtin_cpu_supports("avx512f") ? 8 : 4) : 1;
+  if (widest == 1 || g_twoLaneTurns.load(std::memory_order_relaxed)) return 1;
+  return widest == 8 && g_fourPointTurns.load(std::memory_order_relaxed) ? 4 : widest;
+}
+
+// A shape's n stored points (units at data) placed and turned into out, for
+// a tile within 2^30 of the centre (TurnsNearCentre).
+template <typename P>
+void PlaceTurnShape(const UInt8* data, UInt16 n, P* out, UInt32 xstep, UInt32 ystep, devPoint origin,
+                    const PointRotation& r) {
+  const int lanes = TurnLanes();
+  UInt16 done = 0;
+  if (lanes == 8) done = PlaceTurnByEights(data, n, out, xstep, ystep, origin, r.sine, r.cosine, r.center);
+  if (done == 0 && lanes >= 4) done = PlaceTurnByFours(data, n, out, xstep, ystep, origin, r.sine, r.cosine, r.center);
+  if (done < n) {
+    PlacePoints(data + 2 * done, static_cast<UInt16>(n - done), out + done, xstep, ystep, origin);
+    TurnPlaced(out + done, static_cast<UInt16>(n - done), r.sine, r.cosine, r.center);
+  }
 }
 #endif
 
@@ -336,14 +406,7 @@ bool PointsInto(Feature f, UInt16* count, P* out, UInt16 capacity, UInt32 xstep,
       if (count) *count = 0;
       ShapeHeader h;
       if (!ShapeReadHeader(f, &h) || h.points > capacity) return false;
-      const UInt16 done = FourPointTurns() ? PlaceTurnByFours(f.data + 16, h.points, out, xstep, ystep, origin,
-                                                              rotation->sine, rotation->cosine, rotation->center)
-                                           : 0;
-      if (done < h.points) {
-        PlacePoints(f.data + 16 + 2 * done, static_cast<UInt16>(h.points - done), out + done, xstep, ystep, origin);
-        TurnPlaced(out + done, static_cast<UInt16>(h.points - done), rotation->sine, rotation->cosine,
-                   rotation->center);
-      }
+      PlaceTurnShape(f.data + 16, h.points, out, xstep, ystep, origin, *rotation);
       if (count) *count = h.points;
       return true;
     }
@@ -613,6 +676,14 @@ namespace for_tests {
 void UseTwoLaneTurns(bool on) {
 #if defined(__SSE2__)
   g_twoLaneTurns.store(on, std::memory_order_relaxed);
+#else
+  (void)on;
+#endif
+}
+
+void UseFourPointTurns(bool on) {
+#if defined(__SSE2__)
+  g_fourPointTurns.store(on, std::memory_order_relaxed);
 #else
   (void)on;
 #endif

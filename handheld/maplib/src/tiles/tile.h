@@ -287,6 +287,9 @@ namespace for_tests {
 // On, turned points are turned a point at a time in two double lanes even
 // where the processor could place and turn four at once.
 void UseTwoLaneTurns(bool on);
+// On, turned points are placed and turned four at a time even where the
+// processor could do eight.
+void UseFourPointTurns(bool on);
 // On, unturned points are placed eight at a time even where the processor
 // could place sixteen.
 void UseEightPointPlacing(bool on);

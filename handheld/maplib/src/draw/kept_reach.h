@@ -1,0 +1,43 @@
+// A tile's turned reaches (draw.h: TurnedReachFor), kept from one turned draw
+// to the next: a turned view drawn again and again over the same tiles (a
+// view that follows the position is drawn at every fix) would work out the
+// same three reaches a tile at every draw, each a handful of divisions.
+//
+// Invalidation: a reach is kept with everything it was worked out from, the
+// pass's frame (the turn, the rectangle and the margin, already worked into
+// its numbers) and the tile's placement (origin, steps, the turn's centre),
+// and is handed out only while every one of them is bitwise the same; when
+// one differs it is worked out again and replaces the kept one. The kept
+// reaches live in the tile's place index (cache/tile_index.h), so with the
+// view's cache entry, and go with it; a view's indexes are its own.
+#pragma once
+
+#include "draw/draw.h"
+
+namespace maplib::draw {
+
+class KeptReaches {
+ public:
+  enum Kind { kPlain, kDecorated, kNames, kKinds };
+  // TurnedReachFor(frame, t), kept as `kind` (one frame a kind at a time):
+  // valid until the next asking of the same kind.
+  const TurnedReach& For(Kind kind, const TurnedFrame& frame, const view::TileTransform& t);
+
+ private:
+  struct Entry {
+    bool valid = false;
+    TurnedFrame frame;
+    Int32 originX = 0, originY = 0;
+    UInt32 xstep = 0, ystep = 0;
+    devPoint centre{0, 0};
+    TurnedReach reach;
+  };
+  Entry entries_[kKinds];
+};
+
+namespace for_tests {
+// Off, every reach is worked out afresh at every draw.
+void KeepReaches(bool on);
+}  // namespace for_tests
+
+}  // namespace maplib::draw
