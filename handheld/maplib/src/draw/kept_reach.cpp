@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 namespace maplib::draw {
@@ -31,8 +32,24 @@ const TurnedReach& KeptReaches::For(Kind kind, const TurnedFrame& frame, const v
     e.ystep = t.ystep;
     e.centre = t.center;
     e.valid = true;
+    if (kind == kNames) nameAnswersKept_ = false;
   }
   return e.reach;
+}
+
+UInt8* KeptReaches::NameAnswers(UInt16 labels) {
+  if (!entries_[kNames].valid || !g_keepReaches.load(std::memory_order_relaxed)) return nullptr;
+  if (!nameAnswers_ || nameAnswerCount_ != labels) {
+    nameAnswers_.reset(new (std::nothrow) UInt8[labels == 0 ? 1 : labels]);
+    nameAnswerCount_ = nameAnswers_ ? labels : 0;
+    nameAnswersKept_ = false;
+    if (!nameAnswers_) return nullptr;
+  }
+  if (!nameAnswersKept_) {
+    std::memset(nameAnswers_.get(), 0, labels);
+    nameAnswersKept_ = true;
+  }
+  return nameAnswers_.get();
 }
 
 namespace for_tests {

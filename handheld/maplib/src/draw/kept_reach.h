@@ -10,7 +10,15 @@
 // one differs it is worked out again and replaces the kept one. The kept
 // reaches live in the tile's place index (cache/tile_index.h), so with the
 // view's cache entry, and go with it; a view's indexes are its own.
+//
+// Beside the names reach the tile's street names keep their answers to
+// whether they may be placed under it: those follow from the name's bytes
+// and chosen run (which do not change while the cache holds the record) and
+// from the reach and the placement it is kept with, and are cleared whenever
+// the names reach is worked out again.
 #pragma once
+
+#include <memory>
 
 #include "draw/draw.h"
 
@@ -22,6 +30,11 @@ class KeptReaches {
   // TurnedReachFor(frame, t), kept as `kind` (one frame a kind at a time):
   // valid until the next asking of the same kind.
   const TurnedReach& For(Kind kind, const TurnedFrame& frame, const view::TileTransform& t);
+  // Room for the answer of each of the tile's `labels` labels under the
+  // names reach last handed out (0: not asked yet; the caller's own codes
+  // otherwise), cleared when that reach was worked out again; null when
+  // memory runs short or no names reach was handed out.
+  UInt8* NameAnswers(UInt16 labels);
 
  private:
   struct Entry {
@@ -33,6 +46,9 @@ class KeptReaches {
     TurnedReach reach;
   };
   Entry entries_[kKinds];
+  std::unique_ptr<UInt8[]> nameAnswers_;
+  UInt16 nameAnswerCount_ = 0;
+  bool nameAnswersKept_ = false;  // the answers belong to the kept names reach
 };
 
 namespace for_tests {

@@ -163,6 +163,9 @@ bool ChosenRunMayReach(const tiles::NameRun* run, const TurnedReach& reach) {
   return !OutsideWindow(run->box, reach.window) && TurnedBoxMayShow(reach, run->box);
 }
 
+// A street name's answer kept beside the names reach (KeptReaches).
+constexpr UInt8 kMayPlace = 1, kCannotPlace = 2;
+
 // FeatureIsShown through the index's kept answer.
 bool ShownAsKept(UInt8* answer, UInt16 flags, tiles::TileRecord tile, tiles::Feature f, Int8 mag) {
   if (*answer == 0) *answer = FeatureIsShown(flags, tile, f, mag) ? 1 : 2;
@@ -232,7 +235,7 @@ __attribute__((noinline)) bool TurnedShapesByPlace(MapViewRecord* map, tiles::Ti
 // label, in the tile's order, each tested as the pass tests every label.
 __attribute__((noinline)) void TurnedNamesByPlace(MapViewRecord* map, tiles::TileRecord tile, const TileFrame& frame,
                                                   const TurnedReach& names, view::TilePlaceIndex* index,
-                                                  UInt8* abort) {
+                                                  UInt8* nameAnswers, UInt8* abort) {
   const tiles::TileHeader& h = frame.header;
   const view::TilePlaceIndex::Groups& g = index->labels();
   UInt8 keep[view::TilePlaceIndex::kMaxGroups];
@@ -250,15 +253,22 @@ __attribute__((noinline)) void TurnedNamesByPlace(MapViewRecord* map, tiles::Til
     if (!keep[g.of[j]]) continue;
     if (*abort) return;
     MapPollAbort(map, abort);
+    // A name that cannot be placed under this reach, as an earlier draw
+    // found: its record is not read again.
+    if (nameAnswers && nameAnswers[j] == kCannotPlace) continue;
     const tiles::Feature f = tiles::TileLabelAt(tile, h, j);
     if (!f) continue;
     const tiles::NameRun* run = nullptr;
     if (f.kind() == tiles::kKindLabelStreet) {
       run = index->NameRunOf(j, tile, f);
-      if (!ChosenRunMayReach(run, names) || (!run && !NameMayReach(tile, f, names))) continue;
-      // Most streets have no segment long enough on the screen to carry
-      // their name, which is where their placing would end first.
-      if (run && !style::StreetNameMayFit(*run, frame.transform)) continue;
+      if (!nameAnswers || nameAnswers[j] != kMayPlace) {
+        // Most streets have no segment long enough on the screen to carry
+        // their name, which is where their placing would end first.
+        const bool may = ChosenRunMayReach(run, names) && (run || NameMayReach(tile, f, names)) &&
+                         (!run || style::StreetNameMayFit(*run, frame.transform));
+        if (nameAnswers) nameAnswers[j] = may ? kMayPlace : kCannotPlace;
+        if (!may) continue;
+      }
     }
     if (!ShownAsKept(shown + j, map->queryFlags, tile, f, mag) || !FeatureInWindow(tile, f, frame.window)) continue;
     if ((f.kind() == 128 || f.kind() == 129) && LabelSymbolLevel(f) > mag) continue;
@@ -398,7 +408,8 @@ void TileDrawLabels(MapViewRecord* map, const PassView& pass, tiles::TileRecord 
   }
   const TurnedReach& names = *namesReach;
   if (cull && index && index->labels().features == h.labels && index->shapes().features == h.shapes) {
-    TurnedNamesByPlace(map, tile, frame, names, index, abort);
+    KeptReaches* kept = index->Reaches();
+    TurnedNamesByPlace(map, tile, frame, names, index, kept ? kept->NameAnswers(h.labels) : nullptr, abort);
     return;
   }
   for (UInt16 j = 0; j < h.labels; ++j) {
