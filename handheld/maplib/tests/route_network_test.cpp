@@ -276,3 +276,65 @@ TEST_F(Network, NodeBookkeepingReadsBackWhatWasWritten) {
 }
 
 }  // namespace
+
+// The search's neighbour lists come from each record's edge lists decoded
+// once and kept with the map's records: for every node of every record (and
+// an index past the nodes) they are the lists Neighbours gives in search
+// mode, over records with links, boundary points, empty entries and damaged
+// targets, for a full and a short capacity, in a state that decodes the
+// lists and in one that takes the kept ones, and with the kept lists off.
+TEST_F(Network, SearchNeighboursAreTheRecordsEdgeListsAsNeighboursReadThem) {
+  // Record A (map record 1): node 0 with more edges than a list holds, of
+  // every kind; record B (map record 2) reached by a link.
+  RoutingRecord a = Line();
+  a.box.xmax = X0 + 3 * S - 1;
+  a.boundary = {{X0 + 3 * S, Y0}};
+  a.links = {{2, 1}, {0, 0}, {7, 1}, {2, 0x8000}};  // to B, outside the routing records twice, a boundary index
+  a.nodes[0].edges = {{1, 3, 4, 200},      {0xFFFF, 0, 4, 1}, {0x0100, 0, 4, 2}, {0x8000, 5, 1, 0},
+                      {0x8001, 6, 2, 77},  {0x8002, 0, 4, 3}, {0x8003, 0, 4, 4}, {0x8004, 0, 4, 5},
+                      {0x8009, 0, 4, 6},   {2, 7, 0x13, 0xFFFFFF}, {1, 8, 5, 9}, {2, 9, 6, 10},
+                      {1, 10, 7, 11},      {2, 11, 8, 12}, {1, 12, 9, 13}};
+  RoutingRecord b;
+  b.box = {X0 + 3 * S, Y0 - S, X0 + 5 * S, Y0 + S};
+  b.nodes = {{X0 + 3 * S, Y0, 0x00, {{1, 0, 4, 10}}}, {X0 + 4 * S, Y0, 0, {{0, 0, 4, 10}, {0x8000, 0, 4, 1}}}};
+  mapbuilder::GridSpec layout;
+  layout.cols = 9;
+  layout.rows = 7;
+  layout.blockCols = 4;
+  layout.blockRows = 3;
+  layout.oneWayShare = 0.3;
+  layout.classes = true;
+  const DataSourceDBRef maps[] = {folder_.Add("Kinds.pdb", Map({a, b})),
+                                  folder_.Add("Grid.pdb", mapbuilder::BuildRoadGrid(layout).image)};
+  for (const DataSourceDBRef& map : maps) {
+    // Held open, so that the second state finds the lists the first kept.
+    DataSourceDBOpenRef held{};
+    ASSERT_EQ(DStorageMgrOpen(map, &held), errNone);
+    for (const bool decoded : {true, true, false}) {
+      for_tests::UseDecodedEdges(decoded);
+      RoutingState* st = RoutingState::Create(1, &map);
+      ASSERT_NE(st, nullptr);
+      ASSERT_EQ(st->NumberSource(0), errNone);
+      UInt16 source = 0, record = 0;
+      for (UInt16 g = 1; st->Locate(g, &source, &record) == errNone; ++g) {
+        for (UInt32 i = 0; i <= 20; ++i) {
+          const UInt32 id = (UInt32{g} << 16) | i;
+          for (const int capacity : {10, 3}) {
+            SCOPED_TRACE(testing::Message() << std::hex << "node " << id << " capacity " << capacity);
+            Neighbour want[10], got[10];
+            const int n = st->Neighbours(id, want, capacity, true);
+            ASSERT_EQ(st->SearchNeighbours(id, got, capacity), n);
+            for (int k = 0; k < n; ++k) {
+              EXPECT_EQ(got[k].id, want[k].id) << k;
+              EXPECT_EQ(got[k].classByte, want[k].classByte) << k;
+              EXPECT_EQ(got[k].length, want[k].length) << k;
+            }
+          }
+        }
+      }
+      delete st;
+    }
+    DStorageMgrClose(held);
+  }
+  for_tests::UseDecodedEdges(true);
+}

@@ -1,6 +1,7 @@
 // Road network reading over routing records, and the per-node bookkeeping.
 #include "route/network.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -15,6 +16,8 @@ namespace maplib::route {
 namespace {
 
 constexpr int kSnapCapacity = 10;
+
+std::atomic<bool> g_useDecodedEdges{true};
 
 // The foot of a long segment needs products wider than 64 bits.
 __extension__ using Int128 = __int128;
@@ -121,13 +124,19 @@ const RoutingState::Global* RoutingState::RecordSlow(UInt16 global) {
         globals_.resize(std::size_t(global) + 1);
         globalCount_ = globals_.size();
       }
-      globals_[global] = Global{true, s, r, rec.view};
-      return &globals_[global];
+      globals_[global] = Global{true, s, r, rec.view, nullptr, 0};
+      Global& e = globals_[global];
+      const Source& src = sources_[s];
+      if (g_useDecodedEdges.load(std::memory_order_relaxed) && src.cache && rec.view.ok()) {
+        e.edges = src.cache->EdgesOf(r, rec.view, src.first, src.count);
+        e.base = UInt32(src.base) << 16;
+      }
+      return &e;
     } catch (const std::bad_alloc&) {
       // Not noted: asked for again next time.
     }
   }
-  unnoted_ = Global{false, s, r, rec.view};
+  unnoted_ = Global{false, s, r, rec.view, nullptr, 0};
   return &unnoted_;
 }
 
@@ -535,5 +544,9 @@ bool RoutingState::QueueChangeKey(UInt32 value, UInt32 oldKey, UInt32 newKey) {
   space_->ChangeKey(i, newKey);
   return true;
 }
+
+namespace for_tests {
+void UseDecodedEdges(bool on) { g_useDecodedEdges.store(on, std::memory_order_relaxed); }
+}  // namespace for_tests
 
 }  // namespace maplib::route

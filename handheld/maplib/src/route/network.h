@@ -28,6 +28,7 @@
 #include "route/record_cache.h"
 #include "route/routing_record.h"
 #include "route/scratch.h"
+#include "route/search_edges.h"
 #include "route/search_space.h"
 
 namespace maplib::route {
@@ -93,8 +94,12 @@ class RoutingState {
   void PrefetchEdges(UInt32 id) const {
     const UInt16 g = static_cast<UInt16>(id >> 16);
     const UInt16 low = static_cast<UInt16>(id & 0xFFFF);
-    if (g < globalCount_ && globals_[g].known && globals_[g].view.ok() && !(low & kBoundaryBit))
+    if (g >= globalCount_ || !globals_[g].known || !globals_[g].view.ok() || (low & kBoundaryBit)) return;
+    if (const SearchEdges* lists = globals_[g].edges.get()) {
+      lists->Prefetch(low);
+    } else {
       globals_[g].view.PrefetchEdgeList(low);
+    }
   }
   // Up to `capacity` neighbours of a node or boundary point; their number.
   // In search mode a boundary point gives one connector, chosen by the
@@ -104,6 +109,38 @@ class RoutingState {
   // the neighbour's estimate right after) is prefetched as its edge is
   // read, so that the waits for them overlap.
   int Neighbours(UInt32 id, Neighbour* out, int capacity, bool searchMode);
+  // The decoded edge list of a node (search_edges.h), as Neighbours gives
+  // it in search mode and without the street references, which the search
+  // never reads: its first `capacity` edges from *begin to *end, and what
+  // turns their nodes into identifiers (added to each). False when the node
+  // has no decoded list (a boundary point, a record without lists): then
+  // Neighbours answers.
+  bool DecodedEdges(UInt32 id, int capacity, const SearchEdge** begin, const SearchEdge** end, UInt32* base) const {
+    const UInt16 g = static_cast<UInt16>(id >> 16);
+    const UInt32 low = id & 0xFFFF;
+    if (low & kBoundaryBit || g >= globalCount_ || !globals_[g].edges) return false;
+    const Global& e = globals_[g];
+    const SearchEdges& lists = *e.edges;
+    *base = e.base;
+    if (low >= lists.nodes()) {
+      *begin = *end = nullptr;  // names no node: no edges
+      return true;
+    }
+    *begin = lists.begin(low);
+    *end = lists.end(low);
+    if (*end - *begin > capacity) *end = *begin + capacity;
+    return true;
+  }
+  // Neighbours(id, out, capacity, true), from the decoded lists when the
+  // node has them (street references left 0).
+  int SearchNeighbours(UInt32 id, Neighbour* out, int capacity) {
+    const SearchEdge *p = nullptr, *end = nullptr;
+    UInt32 base = 0;
+    if (!DecodedEdges(id, capacity, &p, &end, &base)) return Neighbours(id, out, capacity, true);
+    int n = 0;
+    for (; p != end; ++p) out[n++] = Neighbour{p->node + base, 0, p->classByte(), p->length()};
+    return n;
+  }
   // The number of entries of a node's whole edge list (entries of 0xFFFF
   // included); for a boundary point the number of its connectors.
   int EdgeCount(UInt32 id);
@@ -230,6 +267,11 @@ class RoutingState {
     bool known = false;
     UInt16 source = 0, record = 0;
     RoutingRecordView view;
+    // The record's decoded edge lists (only for a known record), and what
+    // turns their targets into this state's identifiers: the source's
+    // first global number, shifted.
+    std::shared_ptr<const SearchEdges> edges;
+    UInt32 base = 0;
   };
   Err OpenSource(UInt16 s);
   // Record r of open source s, locked for the state's life on first use
@@ -284,6 +326,12 @@ class RoutingState {
   bool spaceTouched_ = false;  // a record laid out or a value queued
   bool pendingPop_ = false;
 };
+
+namespace for_tests {
+// Off, searches read every edge list from the record's bytes, as they did
+// before the lists were kept decoded.
+void UseDecodedEdges(bool on);
+}  // namespace for_tests
 
 // Squared distance from p to segment a-b in integer units (the snap's
 // halved coordinates); 0x3FFF0001 when a coordinate difference exceeds

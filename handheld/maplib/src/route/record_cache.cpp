@@ -37,6 +37,23 @@ const RoutingRecordCache::Record& RoutingRecordCache::At(const DataSourceDBOpenR
   return r;
 }
 
+std::shared_ptr<const SearchEdges> RoutingRecordCache::EdgesOf(UInt16 index, const RoutingRecordView& view,
+                                                               UInt16 first, UInt16 count) {
+  if (index < edges_.size() && edges_[index] && edges_[index]->MadeFrom(view, index, first, count))
+    return edges_[index];
+  std::shared_ptr<const SearchEdges> made = SearchEdges::Decode(view, index, first, count);
+  // Kept only for the bytes held here: other bytes may be an older map's.
+  if (made && index < records_.size() && records_[index].handle && records_[index].bytes.data == view.data()) {
+    try {
+      if (index >= edges_.size()) edges_.resize(std::size_t{index} + 1);
+      edges_[index] = made;
+    } catch (const std::bad_alloc&) {
+      // Not kept: made again next time.
+    }
+  }
+  return made;
+}
+
 bool RoutingRecordCache::CtLocation(const DataSourceDBOpenRef& map, UInt16* record, UInt16* offset, UInt16* length) {
   if (ct_ == Ct::kUnknown) {
     UInt16 rec = 0xFFFF, off = 0, len = 0;

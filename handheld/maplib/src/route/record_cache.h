@@ -15,7 +15,8 @@
 // that it never reads a record through what an older map noted. The working
 // state is taken by one routing state at a time and given back when it
 // ends; a state that finds none taken back makes its own. The boundary
-// points' matches (boundary_matches.h) are noted here too and go with it.
+// points' matches (boundary_matches.h) and the records' decoded edge lists
+// (search_edges.h) are kept here too and go with it.
 #pragma once
 
 #include <memory>
@@ -27,6 +28,7 @@
 #include "platform/bytes.h"
 #include "route/boundary_matches.h"
 #include "route/routing_record.h"
+#include "route/search_edges.h"
 #include "route/search_space.h"
 
 namespace maplib::route {
@@ -53,6 +55,14 @@ class RoutingRecordCache : public KeptWithDatabase {
   // The boundary points' matches noted over this map.
   BoundaryMatches& boundaryMatches() { return matches_; }
 
+  // The decoded edge lists of routing record `index` as `view` reads it, in
+  // a source whose routing records run from `first` for `count`: the kept
+  // ones when they were made from the same bytes and range, else made and
+  // kept when the view reads the bytes this cache holds for the record,
+  // else made for the caller alone. Null when they cannot be made.
+  std::shared_ptr<const SearchEdges> EdgesOf(UInt16 index, const RoutingRecordView& view, UInt16 first,
+                                             UInt16 count);
+
   // The working state kept from an earlier call; null when none is.
   std::unique_ptr<SearchSpace> TakeSearchSpace() { return std::move(space_); }
   // Keeps a working state for the next call (when none is kept yet).
@@ -68,6 +78,7 @@ class RoutingRecordCache : public KeptWithDatabase {
   UInt16 ctRecord_ = 0, ctOffset_ = 0, ctLength_ = 0;
   std::unique_ptr<SearchSpace> space_;
   BoundaryMatches matches_;
+  std::vector<std::shared_ptr<const SearchEdges>> edges_;  // by record index
 };
 
 }  // namespace maplib::route

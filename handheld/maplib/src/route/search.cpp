@@ -418,7 +418,7 @@ void Walk(Context& c, UInt32 start) {
     stack.pop_back();
     UInt32 pw = 0, cw = 0;
     c.state->GetNode(w, &pw, &cw);
-    const int n = c.state->Neighbours(w, nb, kNeighbourCapacity, true);
+    const int n = c.state->SearchNeighbours(w, nb, kNeighbourCapacity);
     for (int k = 0; k < n; ++k) {
       const UInt32 m = nb[k].id;
       bool seen = false;
@@ -594,11 +594,25 @@ SearchOutcome Search(RoutingState* state, const UInt32* seeds, UInt16 seedCount,
       reached = node;
       break;
     }
-    const int n = state->Neighbours(node, nb, kNeighbourCapacity, true);
-    for (int k = 0; k < n; ++k) {
-      const UInt32 m = nb[k].id;
+    // The node's edges straight from its decoded list, or from the record
+    // through Neighbours when it has none.
+    const SearchEdge *edge = nullptr, *last = nullptr;
+    UInt32 base = 0;
+    const bool decoded = state->DecodedEdges(node, kNeighbourCapacity, &edge, &last, &base);
+    const int n = decoded ? 0 : state->Neighbours(node, nb, kNeighbourCapacity, true);
+    for (int k = 0;; ++k) {
+      Neighbour e;
+      if (decoded) {
+        if (edge == last) break;
+        e = Neighbour{edge->node + base, 0, edge->classByte(), edge->length()};
+        ++edge;
+      } else {
+        if (k >= n) break;
+        e = nb[k];
+      }
+      const UInt32 m = e.id;
       if (m == node) continue;
-      const UInt32 through = SatAdd(cost, CostOf(state, preference, node, nb[k]));
+      const UInt32 through = SatAdd(cost, CostOf(state, preference, node, e));
       SearchSpace::Cell* seen = state->Look(m);
       if (state->Fresh(seen)) {
         // A closed node is no longer in the queue: nothing to lower.

@@ -1,0 +1,78 @@
+// A routing record's edge lists as the search reads them, decoded once and
+// kept with the map's routing records (record_cache.h): a search expands
+// every node it reaches and walks some of them again after an improvement,
+// and reading each edge's eight big-endian bytes, checking its target and
+// turning a link entry into a node took more of a search than anything else
+// it did per edge.
+//
+// What is kept, per node of the record: the edges a search is given for it,
+// in the record's order, the same ones RoutingState::Neighbours gives in
+// search mode for a node (entries of 0xFFFF, targets past the node table and
+// links that fail or leave the source's routing records left out). A target
+// is kept relative to the source's first routing record,
+// (record - first) << 16 | index, so that a routing state turns it into its
+// own identifier by adding its base for the source; the street reference is
+// not kept, as the search never reads it.
+//
+// Invalidation: the lists are worked out from the record's bytes and from
+// the source's range of routing records ('CT' section), both of the map the
+// cache is kept with; they go with the cache, which the map lets go of at
+// its last close and at any change to its records (db/kept.h). They are
+// kept only for the bytes the cache itself holds for the record and for
+// the range they were made with: a routing state that reads the record
+// through other bytes, or numbers the source otherwise, gets lists made for
+// it alone.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "map/types.h"
+#include "route/routing_record.h"
+
+namespace maplib::route {
+
+// One decoded edge: its far node relative to the source's first routing
+// record, and its class byte (high eight bits) and length (low 24).
+struct SearchEdge {
+  UInt32 node;
+  UInt32 classLength;
+  UInt8 classByte() const { return static_cast<UInt8>(classLength >> 24); }
+  UInt32 length() const { return classLength & 0xFFFFFF; }
+};
+
+class SearchEdges {
+ public:
+  // The lists of a routing record that is record `record` of a source whose
+  // routing records run from `first` for `count` records; null when memory
+  // runs out or the view is not ok.
+  static std::shared_ptr<const SearchEdges> Decode(const RoutingRecordView& view, UInt16 record, UInt16 first,
+                                                   UInt16 count);
+
+  // Whether these lists were made from these bytes with this range.
+  bool MadeFrom(const RoutingRecordView& view, UInt16 record, UInt16 first, UInt16 count) const {
+    return data_ == view.data() && record_ == record && first_ == first && count_ == count;
+  }
+  UInt32 nodes() const { return static_cast<UInt32>(start_.size()) - 1; }
+  // What the relative target of a node of this record (not a boundary
+  // point) has in its bits from 15 up: the record's own number, no
+  // boundary bit.
+  UInt32 ownNodes() const { return UInt32(record_ - first_) << 16; }
+  // Node i's edges (i below nodes()).
+  const SearchEdge* begin(UInt32 i) const { return edges_.data() + start_[i]; }
+  const SearchEdge* end(UInt32 i) const { return edges_.data() + start_[i + 1]; }
+  // A hint that node i's edges will be read soon; reads nothing else.
+  void Prefetch(UInt32 i) const {
+    if (i < nodes()) PrefetchLine(edges_.data() + start_[i]);
+  }
+
+ private:
+  SearchEdges() = default;
+  const UInt8* data_ = nullptr;
+  UInt16 record_ = 0, first_ = 0, count_ = 0;
+  std::vector<UInt32> start_;  // node i's edges from start_[i] to start_[i + 1]
+  std::vector<SearchEdge> edges_;
+};
+
+}  // namespace maplib::route
