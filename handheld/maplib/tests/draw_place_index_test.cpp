@@ -284,12 +284,14 @@ TEST_F(TurnedIndex, KeptReachesFollowThePlacementAndTheTurn) {
   }
 }
 
-// The street names' answers kept beside the names reach last as long as it
-// does: another frame or placement clears them, the same keeps them; the
-// other reaches leave them be.
-TEST(KeptReaches, NameAnswersLastAsLongAsTheNamesReach) {
-  draw::KeptReaches kept;
-  EXPECT_EQ(kept.NameAnswers(5), nullptr);  // no names reach yet
+// The answers kept beside the reaches last as long as those do: the street
+// names' while the names reach is the same, the shapes' while the plain and
+// the decorated reach are; another frame or placement clears them.
+TEST(KeptReaches, AnswersLastAsLongAsTheirReaches) {
+  using K = draw::KeptReaches;
+  K kept;
+  EXPECT_EQ(kept.NameAnswers(5), nullptr);  // no reaches yet
+  EXPECT_EQ(kept.ShapeAnswers(7), nullptr);
   const RECT rect{0, 0, 240, 320};
   const draw::TurnedFrame frame = draw::TurnedFrameFor(0.5, std::sqrt(0.75), devPoint{120, 160}, rect, 12);
   const draw::TurnedFrame wider = draw::TurnedFrameFor(0.5, std::sqrt(0.75), devPoint{120, 160}, rect, 13);
@@ -303,29 +305,36 @@ TEST(KeptReaches, NameAnswersLastAsLongAsTheNamesReach) {
   t.xstep = t.ystep = 0x6000;
   view::TileTransform moved = t;
   moved.originX += 1;
+  kept.For(K::kNames, frame, t);
+  kept.For(K::kPlain, frame, t);
+  kept.For(K::kDecorated, frame, t);
   struct Step {
-    draw::KeptReaches::Kind kind;
+    K::Kind kind;
     const draw::TurnedFrame* frame;
     const view::TileTransform* placement;
-    bool kept;  // the answers before it are still there after it
+    bool namesKept, shapesKept;  // the answers before it are still there after it
   } steps[] = {
-      {draw::KeptReaches::kNames, &frame, &t, true},       {draw::KeptReaches::kPlain, &wider, &moved, true},
-      {draw::KeptReaches::kNames, &wider, &t, false},      {draw::KeptReaches::kNames, &wider, &t, true},
-      {draw::KeptReaches::kNames, &wider, &moved, false},  {draw::KeptReaches::kDecorated, &frame, &t, true},
+      {K::kNames, &frame, &t, true, true},        {K::kPlain, &wider, &moved, true, false},
+      {K::kNames, &wider, &t, false, true},       {K::kNames, &wider, &t, true, true},
+      {K::kDecorated, &wider, &t, true, false},   {K::kPlain, &wider, &moved, true, true},
+      {K::kNames, &wider, &moved, false, true},   {K::kDecorated, &wider, &moved, true, false},
   };
-  kept.For(draw::KeptReaches::kNames, frame, t);
   for (const Step& s : steps) {
-    UInt8* answers = kept.NameAnswers(5);
-    ASSERT_NE(answers, nullptr);
-    answers[3] = 2;
+    UInt8* names = kept.NameAnswers(5);
+    UInt8* shapes = kept.ShapeAnswers(7);
+    ASSERT_NE(names, nullptr);
+    ASSERT_NE(shapes, nullptr);
+    names[3] = 2;
+    shapes[6] = 1;
     const draw::TurnedReach& r = kept.For(s.kind, *s.frame, *s.placement);
-    const draw::TurnedReach fresh = draw::TurnedReachFor(*s.frame, *s.placement);
     // The reach handed out is the one worked out afresh.
+    const draw::TurnedReach fresh = draw::TurnedReachFor(*s.frame, *s.placement);
     EXPECT_EQ(Box({r.window.xlow, r.window.ylow, r.window.xhigh, r.window.yhigh}),
               Box({fresh.window.xlow, fresh.window.ylow, fresh.window.xhigh, fresh.window.yhigh}));
     EXPECT_EQ(std::memcmp(r.uLimits, fresh.uLimits, sizeof fresh.uLimits), 0);
     EXPECT_EQ(std::memcmp(r.vLimits, fresh.vLimits, sizeof fresh.vLimits), 0);
-    EXPECT_EQ(kept.NameAnswers(5)[3], s.kept ? 2 : 0);
+    EXPECT_EQ(kept.NameAnswers(5)[3], s.namesKept ? 2 : 0);
+    EXPECT_EQ(kept.ShapeAnswers(7)[6], s.shapesKept ? 1 : 0);
   }
 }
 

@@ -15,7 +15,9 @@
 // whether they may be placed under it: those follow from the name's bytes
 // and chosen run (which do not change while the cache holds the record) and
 // from the reach and the placement it is kept with, and are cleared whenever
-// the names reach is worked out again.
+// the names reach is worked out again. Likewise the tile's shapes keep their
+// answers to whether they can reach the surface, beside the plain and the
+// decorated reach, cleared whenever either is worked out again.
 #pragma once
 
 #include <memory>
@@ -35,6 +37,9 @@ class KeptReaches {
   // otherwise), cleared when that reach was worked out again; null when
   // memory runs short or no names reach was handed out.
   UInt8* NameAnswers(UInt16 labels);
+  // The same for the tile's `shapes` shapes under the plain and decorated
+  // reaches last handed out.
+  UInt8* ShapeAnswers(UInt16 shapes);
 
  private:
   struct Entry {
@@ -46,9 +51,15 @@ class KeptReaches {
     TurnedReach reach;
   };
   Entry entries_[kKinds];
-  std::unique_ptr<UInt8[]> nameAnswers_;
-  UInt16 nameAnswerCount_ = 0;
-  bool nameAnswersKept_ = false;  // the answers belong to the kept names reach
+  // Answers of one kind: kept while `kept` (the reaches they follow from
+  // were not worked out again since they were cleared).
+  struct Answers {
+    std::unique_ptr<UInt8[]> at;
+    UInt16 count = 0;
+    bool kept = false;
+    UInt8* For(UInt16 n);
+  };
+  Answers names_, shapes_;
 };
 
 namespace for_tests {
