@@ -338,3 +338,62 @@ TEST_F(Network, SearchNeighboursAreTheRecordsEdgeListsAsNeighboursReadThem) {
   }
   for_tests::UseDecodedEdges(true);
 }
+
+// The snap passes over nodes whose edges cannot come nearer than the best
+// segment found so far: over points in and around a jittered grid (one-way
+// segments, boundary points and links between records), and far enough
+// outside it that every distance reads as the far value, it picks the same
+// segment and direction as the scan of every node.
+TEST_F(Network, TheSnapsPruneKeepsTheSegmentTheFullScanPicks) {
+  mapbuilder::GridSpec layout;
+  layout.cols = 12;
+  layout.rows = 10;
+  layout.blockCols = 5;
+  layout.blockRows = 4;
+  layout.oneWayShare = 0.3;
+  const mapbuilder::RoadGrid grid = mapbuilder::BuildRoadGrid(layout);
+  const DataSourceDBRef map = folder_.Add("Snap.pdb", grid.image);
+  DataSourceDBOpenRef held{};
+  ASSERT_EQ(DStorageMgrOpen(map, &held), errNone);
+  const std::uint32_t span = layout.spacing * 12;
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<std::uint32_t> near(0, span + 2 * layout.spacing);
+  std::vector<geoPoint> points;
+  for (int i = 0; i < 300; ++i)
+    points.push_back({layout.x0 - layout.spacing + near(rng), layout.y0 - layout.spacing + near(rng)});
+  for (const geoPoint& p : grid.points) points.push_back({p.x + 3, p.y + 5});  // beside every node
+  // Inside the routing records' reach, but more than 32,767 halved units
+  // from every node: every segment's distance is the far value.
+  points.push_back({layout.x0 - 200000, layout.y0 - 200000});
+  struct Snapped {
+    Err err;
+    UInt32 first, second;
+    UInt8 oneWay;
+  };
+  auto snapAll = [&](bool decoded) {
+    for_tests::UseDecodedEdges(decoded);
+    RoutingState* st = RoutingState::Create(1, &map);
+    std::vector<Snapped> out;
+    for (const geoPoint& p : points) {
+      Snapped s{};
+      s.err = st->Snap(p.x, p.y, &s.first, &s.second, &s.oneWay);
+      out.push_back(s);
+    }
+    delete st;
+    return out;
+  };
+  const std::vector<Snapped> pruned = snapAll(true), full = snapAll(false);
+  for_tests::UseDecodedEdges(true);
+  ASSERT_EQ(pruned.size(), full.size());
+  int found = 0;
+  for (std::size_t i = 0; i < full.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "point " << i << " at " << points[i].x << ", " << points[i].y);
+    EXPECT_EQ(pruned[i].err, full[i].err);
+    EXPECT_EQ(pruned[i].first, full[i].first);
+    EXPECT_EQ(pruned[i].second, full[i].second);
+    EXPECT_EQ(pruned[i].oneWay, full[i].oneWay);
+    found += full[i].first != 0;
+  }
+  EXPECT_GT(found, 250);
+  DStorageMgrClose(held);
+}

@@ -1,6 +1,7 @@
 // Road network reading over routing records, and the per-node bookkeeping.
 #include "route/network.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -445,11 +446,24 @@ Err RoutingState::Snap(UInt32 x, UInt32 y, UInt32* first, UInt32* second, UInt8*
   const Int32 px = static_cast<Int32>(x >> 1), py = static_cast<Int32>(y >> 1);
   UInt32 best = 0x7FFFFFFF;
   Neighbour list[kSnapCapacity];
+  const SearchEdges* const lists = e->edges.get();
   for (UInt32 i = 0; i < nodeCount && i < kBoundaryBit && best >= 1; ++i) {
     const UInt32 node = (UInt32(g) << 16) | i;
     geoPoint a{};
     if (NodePoint(node, &a) != errNone) continue;
-    const int n = Neighbours(node, list, kSnapCapacity, false);
+    // A node whose edges all end within its reach of it, while the point
+    // lies farther than that on an axis: every segment's distance is at
+    // least the square of the difference (or the far segments' value, once
+    // it passes 32767), and none that is not below the best replaces it.
+    if (lists && i < lists->nodes() && lists->Reach(i) != SearchEdges::kFar) {
+      const std::int64_t dx = std::int64_t{px} - static_cast<Int32>(a.x >> 1);
+      const std::int64_t dy = std::int64_t{py} - static_cast<Int32>(a.y >> 1);
+      const std::int64_t off = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy) - lists->Reach(i);
+      if (off > 0 && (off > 32767 ? 0x3FFF0001u : static_cast<UInt32>(off * off)) >= best) continue;
+    }
+    // A node's own list (not a boundary point's) is the same in search
+    // mode, and its decoded copy is the quicker read.
+    const int n = SearchNeighbours(node, list, kSnapCapacity);
     for (int k = 0; k < n; ++k) {
       geoPoint b{};
       if (NodePoint(list[k].id, &b) != errNone) continue;
@@ -521,15 +535,6 @@ HeapEntry RoutingState::TakeMin() {
 
 void RoutingState::QueuePush(UInt32 value, UInt32 key) { QueuePush(value, key, nullptr); }
 
-void RoutingState::QueuePush(UInt32 value, UInt32 key, SearchSpace::Cell* cell) {
-  spaceTouched_ = true;
-  if (pendingPop_) {
-    pendingPop_ = false;
-    space_->ReplaceTop(value, key, cell);
-    return;
-  }
-  space_->Push(value, key, cell);
-}
 
 bool RoutingState::InQueue(UInt32 value, UInt32 key) {
   FlushPop();

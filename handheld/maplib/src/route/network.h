@@ -209,7 +209,15 @@ class RoutingState {
     return c;
   }
   // QueuePush of a node whose cell was just looked up.
-  void QueuePush(UInt32 value, UInt32 key, SearchSpace::Cell* cell);
+  void QueuePush(UInt32 value, UInt32 key, SearchSpace::Cell* cell) {
+    spaceTouched_ = true;
+    if (pendingPop_) {
+      pendingPop_ = false;
+      space_->ReplaceTop(value, key, cell);
+      return;
+    }
+    space_->Push(value, key, cell);
+  }
 
   // The key a node is queued with, read from its noted place (after the
   // pending removal of the top): false when the queue's places are off or

@@ -418,11 +418,20 @@ void Walk(Context& c, UInt32 start) {
     stack.pop_back();
     UInt32 pw = 0, cw = 0;
     c.state->GetNode(w, &pw, &cw);
-    const int n = c.state->SearchNeighbours(w, nb, kNeighbourCapacity);
+    // Its edges straight from its decoded list, or through Neighbours.
+    const SearchEdge *edges = nullptr, *last = nullptr;
+    UInt32 base = 0;
+    const bool decoded = c.state->DecodedEdges(w, kNeighbourCapacity, &edges, &last, &base);
+    const int n = decoded ? static_cast<int>(last - edges) : c.state->Neighbours(w, nb, kNeighbourCapacity, true);
     for (int k = 0; k < n; ++k) {
-      const UInt32 m = nb[k].id;
       bool seen = false;
-      for (int j = 0; j < k; ++j) seen = seen || nb[j].id == m;
+      if (decoded) {
+        nb[k] = Neighbour{edges[k].node + base, 0, edges[k].classByte(), edges[k].length()};
+        for (int j = 0; j < k; ++j) seen = seen || edges[j].node == edges[k].node;
+      } else {
+        for (int j = 0; j < k; ++j) seen = seen || nb[j].id == nb[k].id;
+      }
+      const UInt32 m = nb[k].id;
       if (seen || m == w) continue;
       // Its parent, cost and marks, read once (an edge's cost never changes
       // them).

@@ -14,6 +14,7 @@ std::shared_ptr<const SearchEdges> SearchEdges::Decode(const RoutingRecordView& 
   try {
     made.reset(new SearchEdges());
     made->start_.reserve(std::size_t{view.nodes()} + 1);
+    made->reach_.assign(view.nodes(), 0);
     // Room for every entry of every list, so that the lists are never
     // moved as they grow.
     std::size_t entries = 0;
@@ -30,9 +31,17 @@ std::shared_ptr<const SearchEdges> SearchEdges::Decode(const RoutingRecordView& 
   made->first_ = first;
   made->count_ = count;
   const UInt32 own = UInt32(record - first) << 16;
+  // The larger axis difference between two points in halved units.
+  auto apart = [](geoPoint a, geoPoint b) {
+    const UInt32 dx = (a.x >> 1) > (b.x >> 1) ? (a.x >> 1) - (b.x >> 1) : (b.x >> 1) - (a.x >> 1);
+    const UInt32 dy = (a.y >> 1) > (b.y >> 1) ? (a.y >> 1) - (b.y >> 1) : (b.y >> 1) - (a.y >> 1);
+    return dx > dy ? dx : dy;
+  };
   try {
     for (UInt32 i = 0; i < view.nodes(); ++i) {
       made->start_.push_back(static_cast<UInt32>(made->edges_.size()));
+      const geoPoint at = view.Node(static_cast<UInt16>(i));
+      UInt32& reach = made->reach_[i];
       platform::ByteReader list;
       if (!view.EdgeList(static_cast<UInt16>(i), &list)) continue;
       const UInt32 n = list.data()[1];
@@ -42,13 +51,16 @@ std::shared_ptr<const SearchEdges> SearchEdges::Decode(const RoutingRecordView& 
         const UInt32 classLength = platform::GetBE32(p + 4);
         if (target == 0xFFFF) continue;
         UInt32 node = 0;
+        UInt32 far = SearchEdges::kFar;
         if (target < kBoundaryBit) {
           if (target >= view.nodes()) continue;  // damaged: names no node
           node = own | target;
+          far = apart(at, view.Node(target));
         } else {
           const UInt32 b = target & 0x7FFF;
           if (b < view.boundary()) {
             node = own | kBoundaryBit | b;
+            far = apart(at, view.Boundary(static_cast<UInt16>(b)));
           } else {
             UInt16 rec = 0, index = 0;
             if (!view.Link(b - view.boundary(), &rec, &index) || (index & kBoundaryBit)) continue;
@@ -57,6 +69,7 @@ std::shared_ptr<const SearchEdges> SearchEdges::Decode(const RoutingRecordView& 
             node = (UInt32(rec - first) << 16) | index;
           }
         }
+        if (far > reach) reach = far;
         made->edges_.push_back(SearchEdge{node, classLength});
       }
     }

@@ -62,6 +62,14 @@ class SearchEdges {
   // Node i's edges (i below nodes()).
   const SearchEdge* begin(UInt32 i) const { return edges_.data() + start_[i]; }
   const SearchEdge* end(UInt32 i) const { return edges_.data() + start_[i + 1]; }
+  // How far node i's edges reach from it, in the snap's halved units: the
+  // largest difference on either axis between the node and the far end of
+  // any of its edges (kFar when one ends in another record, whose position
+  // is not known here). A segment of the node lies within that square, so
+  // a point farther from the node than that on an axis is at least the
+  // difference away from all of them.
+  static constexpr UInt32 kFar = 0xFFFFFFFF;
+  UInt32 Reach(UInt32 i) const { return reach_[i]; }
   // A hint that node i's edges will be read soon; reads nothing else.
   void Prefetch(UInt32 i) const {
     if (i < nodes()) PrefetchLine(edges_.data() + start_[i]);
@@ -73,6 +81,7 @@ class SearchEdges {
   UInt16 record_ = 0, first_ = 0, count_ = 0;
   std::vector<UInt32> start_;  // node i's edges from start_[i] to start_[i + 1]
   std::vector<SearchEdge> edges_;
+  std::vector<UInt32> reach_;  // by node
 };
 
 }  // namespace maplib::route

@@ -175,7 +175,7 @@ void SearchSpace::SiftLeafDown(Slot s) {
   s.cell->place = stop;
 }
 
-void SearchSpace::ReplaceTop(UInt32 value, UInt32 key, Cell* cell) {
+void SearchSpace::ReplaceTopSlow(UInt32 value, UInt32 key, Cell* cell) {
   if (count_ == 0) {
     Push(value, key, cell);
     return;
@@ -222,23 +222,7 @@ void SearchSpace::SiftDown(UInt32 index, Slot s) {
   Slot* const h = heap_.data();
   const UInt32 count = count_, half = count / 2;
   if (AllPlacesInCells(s)) {
-    // The common case, the same moves with nothing to check per move. The
-    // slot past the last entry gets the greatest key, so that a last entry
-    // without a right sibling is chosen without asking whether it has one
-    // (a key is never below the greatest one).
-    h[count + 1].key = 0xFFFFFFFF;
-    while (index <= half) {
-      UInt32 child = index * 2;
-      const Slot* const pair = h + child;
-      child += static_cast<UInt32>(pair[1].key < pair[0].key);
-      const Slot c = h[child];
-      if (c.key > s.key) break;
-      h[index] = c;
-      c.cell->place = index;
-      index = child;
-    }
-    h[index] = s;
-    s.cell->place = index;
+    SiftDownInCells(index, s);
     return;
   }
   bool places = placesOn_;
@@ -255,6 +239,30 @@ void SearchSpace::SiftDown(UInt32 index, Slot s) {
     index = child;
   }
   put(index, s);
+}
+
+// The common case of SiftDown, the same moves with nothing to check per
+// move. The slot past the last entry gets the greatest key, so that a last
+// entry without a right sibling is chosen without asking whether it has one
+// (a key is never below the greatest one). The hole is walked down by
+// address beside its index.
+void SearchSpace::SiftDownInCells(UInt32 index, Slot s) {
+  Slot* const h = heap_.data();
+  const UInt32 count = count_, half = count / 2;
+  h[count + 1].key = 0xFFFFFFFF;
+  Slot* hole = h + index;
+  while (index <= half) {
+    Slot* const pair = h + 2 * index;
+    const UInt32 right = static_cast<UInt32>(pair[1].key < pair[0].key);
+    Slot* const c = pair + right;
+    if (c->key > s.key) break;
+    *hole = *c;
+    c->cell->place = index;
+    index = 2 * index + right;
+    hole = c;
+  }
+  *hole = s;
+  s.cell->place = index;
 }
 
 UInt32 SearchSpace::Find(UInt32 value, UInt32 key) const {

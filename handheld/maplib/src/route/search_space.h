@@ -111,7 +111,18 @@ class SearchSpace {
   bool Push(UInt32 value, UInt32 key, Cell* cell = nullptr);
   void Pop();
   HeapEntry Top() const { return count_ ? Entry(heap_[1]) : HeapEntry{}; }
-  void ReplaceTop(UInt32 value, UInt32 key, Cell* cell = nullptr);
+  void ReplaceTop(UInt32 value, UInt32 key, Cell* cell = nullptr) {
+    // The common case, a value with its cell while nothing is kept apart,
+    // without the calls between.
+    if (count_ != 0 && cell && apart_.empty() && apartPlaces_.empty()) {
+      EnteringWith(value, *cell, 1);
+      if (placesOn_) {
+        SiftDownInCells(1, Slot{key, value, cell});
+        return;
+      }
+    }
+    ReplaceTopSlow(value, key, cell);
+  }
   // The index of the pair; 0 when absent.
   UInt32 Find(UInt32 value, UInt32 key) const;
   // The first index holding the value; 0 when absent.
@@ -218,6 +229,9 @@ class SearchSpace {
   }
   void SiftUp(UInt32 index, Slot s);
   void SiftDown(UInt32 index, Slot s);
+  // SiftDown while AllPlacesInCells(s).
+  void SiftDownInCells(UInt32 index, Slot s);
+  void ReplaceTopSlow(UInt32 value, UInt32 key, Cell* cell);
   // SiftDown(1, s) for the last entry taken off the end, found from below;
   // only while AllPlacesInCells(s).
   void SiftLeafDown(Slot s);
