@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "cache/tile_cache.h"
 #include "cache/tile_index.h"
 #include "draw/draw.h"
+#include "draw/kept_reach.h"
 #include "map/data.h"
 #include "map/primitive.h"
 #include "map/gfx.h"
@@ -251,9 +253,10 @@ TEST_F(TurnedIndex, KeptAnswersFollowTheMagnification) {
 }
 
 // A tile's reaches are kept from draw to draw with the frame and placement
-// they were worked out from: a view moved at one heading (the same frames,
-// each tile placed elsewhere), then zoomed, then turned, draws what a draw
-// that works every reach out afresh draws.
+// they were worked out from, and the street names' answers with the names
+// reach: a view moved at one heading (the same frames, each tile placed
+// elsewhere), zoomed and turned, where names come into reach and go out of
+// it, draws what a draw that works every reach out afresh draws.
 TEST_F(TurnedIndex, KeptReachesFollowThePlacementAndTheTurn) {
   Load(mb::BuildTown(Town()));
   mapSetMag(map, 13);
@@ -265,7 +268,8 @@ TEST_F(TurnedIndex, KeptReachesFollowThePlacementAndTheTurn) {
     Int32 dx, dy;
     Int8 mag;
     Int16 heading;
-  } steps[] = {{0, 0, 13, 30}, {37, 0, 13, 30}, {0, -53, 13, 30}, {0, 0, 12, 30}, {0, 0, 12, 75}};
+  } steps[] = {{0, 0, 13, 30}, {37, 0, 13, 30}, {0, -53, 13, 30}, {0, 0, 14, 30},  {70, 0, 14, 30},
+               {0, 90, 14, 30}, {0, 0, 14, 75},  {0, 0, 13, 75},   {0, 0, 14, 160}, {0, 0, 12, 160}};
   for (const auto& v : steps) {
     SCOPED_TRACE("moved " + std::to_string(v.dx) + " " + std::to_string(v.dy) + ", mag " + std::to_string(v.mag) +
                  ", heading " + std::to_string(v.heading));
@@ -277,6 +281,60 @@ TEST_F(TurnedIndex, KeptReachesFollowThePlacementAndTheTurn) {
     // The tiles taken again keep their indexes and the reaches kept in them.
     ASSERT_EQ(dataQuery(map, dc, nullptr, nullptr, mb::kTownQueryFlags, nullptr, nullptr), 0);
     EXPECT_TRUE(SameWithAndWithout());
+  }
+}
+
+// The answers kept beside the reaches last as long as those do: the street
+// names' while the names reach is the same, the shapes' while the plain and
+// the decorated reach are; another frame or placement clears them.
+TEST(KeptReaches, AnswersLastAsLongAsTheirReaches) {
+  using K = draw::KeptReaches;
+  K kept;
+  EXPECT_EQ(kept.NameAnswers(5), nullptr);  // no reaches yet
+  EXPECT_EQ(kept.ShapeAnswers(7), nullptr);
+  const RECT rect{0, 0, 240, 320};
+  const draw::TurnedFrame frame = draw::TurnedFrameFor(0.5, std::sqrt(0.75), devPoint{120, 160}, rect, 12);
+  const draw::TurnedFrame wider = draw::TurnedFrameFor(0.5, std::sqrt(0.75), devPoint{120, 160}, rect, 13);
+  view::TileTransform t;
+  t.rotated = 1;
+  t.sine = 0.5;
+  t.cosine = std::sqrt(0.75);
+  t.center = devPoint{120, 160};
+  t.originX = -40;
+  t.originY = 25;
+  t.xstep = t.ystep = 0x6000;
+  view::TileTransform moved = t;
+  moved.originX += 1;
+  kept.For(K::kNames, frame, t);
+  kept.For(K::kPlain, frame, t);
+  kept.For(K::kDecorated, frame, t);
+  struct Step {
+    K::Kind kind;
+    const draw::TurnedFrame* frame;
+    const view::TileTransform* placement;
+    bool namesKept, shapesKept;  // the answers before it are still there after it
+  } steps[] = {
+      {K::kNames, &frame, &t, true, true},        {K::kPlain, &wider, &moved, true, false},
+      {K::kNames, &wider, &t, false, true},       {K::kNames, &wider, &t, true, true},
+      {K::kDecorated, &wider, &t, true, false},   {K::kPlain, &wider, &moved, true, true},
+      {K::kNames, &wider, &moved, false, true},   {K::kDecorated, &wider, &moved, true, false},
+  };
+  for (const Step& s : steps) {
+    UInt8* names = kept.NameAnswers(5);
+    UInt8* shapes = kept.ShapeAnswers(7);
+    ASSERT_NE(names, nullptr);
+    ASSERT_NE(shapes, nullptr);
+    names[3] = 2;
+    shapes[6] = 1;
+    const draw::TurnedReach& r = kept.For(s.kind, *s.frame, *s.placement);
+    // The reach handed out is the one worked out afresh.
+    const draw::TurnedReach fresh = draw::TurnedReachFor(*s.frame, *s.placement);
+    EXPECT_EQ(Box({r.window.xlow, r.window.ylow, r.window.xhigh, r.window.yhigh}),
+              Box({fresh.window.xlow, fresh.window.ylow, fresh.window.xhigh, fresh.window.yhigh}));
+    EXPECT_EQ(std::memcmp(r.uLimits, fresh.uLimits, sizeof fresh.uLimits), 0);
+    EXPECT_EQ(std::memcmp(r.vLimits, fresh.vLimits, sizeof fresh.vLimits), 0);
+    EXPECT_EQ(kept.NameAnswers(5)[3], s.namesKept ? 2 : 0);
+    EXPECT_EQ(kept.ShapeAnswers(7)[6], s.shapesKept ? 1 : 0);
   }
 }
 

@@ -278,6 +278,29 @@ TEST(StreetNames, RunMayReachNeverMissesALongEnoughSegment) {
 // scan: the box as `units`, each axis's longest step by the length at which
 // the answer turns, with one pixel per unit along that axis and a step of
 // one pixel at most along the other.
+// Turned, a run may reach `length` when the square root of its longest
+// steps' squared length, plus the truncations' 2.8285, squares to at least
+// length^2: the answer for every step length near and far from the bound.
+TEST(StreetNames, TurnedReachIsTheRootBound) {
+  const PointRotation rotation{0.5, std::sqrt(0.75), {0, 0}};
+  for (UInt32 length = 1; length <= 60; ++length) {
+    for (int ax = 0; ax <= 70; ++ax) {
+      for (int ay = 0; ay <= 70; ay += 1 + ax % 3) {
+        NameRun name;
+        name.run = Feature{nullptr, 0};
+        name.scanned = true;
+        name.ax = static_cast<UInt8>(ax);
+        name.ay = static_cast<UInt8>(ay);
+        // One pixel a unit: the longest steps are ax and ay pixels.
+        const double bound = std::sqrt(double(ax * ax + ay * ay)) + 2.8285;
+        ASSERT_EQ(NameRunMayReach(name, 1u << 16, 1u << 16, devPoint{0, 0}, &rotation, length),
+                  bound * bound >= double(length) * length)
+            << "length " << length << ", steps " << ax << " " << ay;
+      }
+    }
+  }
+}
+
 TEST(StreetNames, RunMayReachReadsEveryPointOfARun) {
   std::mt19937 rng(11);
   std::uniform_int_distribution<int> unit(0, 255), near(-9, 9), pick(0, 5);

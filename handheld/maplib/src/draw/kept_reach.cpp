@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 namespace maplib::draw {
@@ -31,8 +32,35 @@ const TurnedReach& KeptReaches::For(Kind kind, const TurnedFrame& frame, const v
     e.ystep = t.ystep;
     e.centre = t.center;
     e.valid = true;
+    (kind == kNames ? names_ : shapes_).kept = false;
   }
   return e.reach;
+}
+
+UInt8* KeptReaches::Answers::For(UInt16 n) {
+  if (!at || count != n) {
+    at.reset(new (std::nothrow) UInt8[n == 0 ? 1 : n]);
+    count = at ? n : 0;
+    kept = false;
+    if (!at) return nullptr;
+  }
+  if (!kept) {
+    std::memset(at.get(), 0, n);
+    kept = true;
+  }
+  return at.get();
+}
+
+UInt8* KeptReaches::NameAnswers(UInt16 labels) {
+  if (!entries_[kNames].valid || !g_keepReaches.load(std::memory_order_relaxed)) return nullptr;
+  return names_.For(labels);
+}
+
+UInt8* KeptReaches::ShapeAnswers(UInt16 shapes) {
+  if (!entries_[kPlain].valid || !entries_[kDecorated].valid || !g_keepReaches.load(std::memory_order_relaxed)) {
+    return nullptr;
+  }
+  return shapes_.For(shapes);
 }
 
 namespace for_tests {

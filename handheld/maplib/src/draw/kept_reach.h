@@ -10,7 +10,17 @@
 // one differs it is worked out again and replaces the kept one. The kept
 // reaches live in the tile's place index (cache/tile_index.h), so with the
 // view's cache entry, and go with it; a view's indexes are its own.
+//
+// Beside the names reach the tile's street names keep their answers to
+// whether they may be placed under it: those follow from the name's bytes
+// and chosen run (which do not change while the cache holds the record) and
+// from the reach and the placement it is kept with, and are cleared whenever
+// the names reach is worked out again. Likewise the tile's shapes keep their
+// answers to whether they can reach the surface, beside the plain and the
+// decorated reach, cleared whenever either is worked out again.
 #pragma once
+
+#include <memory>
 
 #include "draw/draw.h"
 
@@ -22,6 +32,14 @@ class KeptReaches {
   // TurnedReachFor(frame, t), kept as `kind` (one frame a kind at a time):
   // valid until the next asking of the same kind.
   const TurnedReach& For(Kind kind, const TurnedFrame& frame, const view::TileTransform& t);
+  // Room for the answer of each of the tile's `labels` labels under the
+  // names reach last handed out (0: not asked yet; the caller's own codes
+  // otherwise), cleared when that reach was worked out again; null when
+  // memory runs short or no names reach was handed out.
+  UInt8* NameAnswers(UInt16 labels);
+  // The same for the tile's `shapes` shapes under the plain and decorated
+  // reaches last handed out.
+  UInt8* ShapeAnswers(UInt16 shapes);
 
  private:
   struct Entry {
@@ -33,6 +51,15 @@ class KeptReaches {
     TurnedReach reach;
   };
   Entry entries_[kKinds];
+  // Answers of one kind: kept while `kept` (the reaches they follow from
+  // were not worked out again since they were cleared).
+  struct Answers {
+    std::unique_ptr<UInt8[]> at;
+    UInt16 count = 0;
+    bool kept = false;
+    UInt8* For(UInt16 n);
+  };
+  Answers names_, shapes_;
 };
 
 namespace for_tests {

@@ -163,6 +163,11 @@ bool ChosenRunMayReach(const tiles::NameRun* run, const TurnedReach& reach) {
   return !OutsideWindow(run->box, reach.window) && TurnedBoxMayShow(reach, run->box);
 }
 
+// A street name's answer kept beside the names reach (KeptReaches).
+constexpr UInt8 kMayPlace = 1, kCannotPlace = 2;
+// A shape's answer kept beside the shapes pass's reaches.
+constexpr UInt8 kNotAsked = 0, kWithinReach = 1, kBeyondReach = 2;
+
 // FeatureIsShown through the index's kept answer.
 bool ShownAsKept(UInt8* answer, UInt16 flags, tiles::TileRecord tile, tiles::Feature f, Int8 mag) {
   if (*answer == 0) *answer = FeatureIsShown(flags, tile, f, mag) ? 1 : 2;
@@ -190,7 +195,8 @@ bool KeepGroups(const view::TilePlaceIndex::Groups& g, MayShow mayShow, UInt8* k
 // the index), then the point labels' dots. False when the draw was stopped.
 __attribute__((noinline)) bool TurnedShapesByPlace(MapViewRecord* map, tiles::TileRecord tile, const TileFrame& frame,
                                                    const TurnedReach& reach, const TurnedReach& decorated,
-                                                   view::TilePlaceIndex* index, UInt8* abort) {
+                                                   view::TilePlaceIndex* index, UInt8* reachAnswers,
+                                                   UInt8* abort) {
   const tiles::TileHeader& h = frame.header;
   const TileWindow& w = decorated.window;
   const view::TilePlaceIndex::Groups& g = index->shapes();
@@ -203,17 +209,24 @@ __attribute__((noinline)) bool TurnedShapesByPlace(MapViewRecord* map, tiles::Ti
     if (!keep[g.of[i]]) continue;
     if (*abort) return false;
     MapPollAbort(map, abort);
+    // Whether the shape can reach the surface follows from its bytes and the
+    // two reaches: an earlier draw's answer, kept beside them, stands.
+    const UInt8 known = reachAnswers ? reachAnswers[i] : kNotAsked;
+    if (known == kBeyondReach) continue;
     const tiles::Feature f = tiles::TileFeatureAt(tile, h, i);
-    if (f && f.kind() < 128 && f.size >= 14 && OutsideWindow(f.data + 10, w)) continue;
-    if (!f || !ShownAsKept(shown + i, map->queryFlags, tile, f, mag)) continue;
-    if (f.kind() >= 128) {
-      if (FeatureInWindow(tile, f, w)) DrawFeature(map, tile, f, frame.transform);
-      continue;
+    if (!f) continue;
+    if (known == kNotAsked) {
+      bool reaches = false;
+      if (f.kind() >= 128) {
+        reaches = FeatureInWindow(tile, f, w);
+      } else if (f.size < 14 || !OutsideWindow(f.data + 10, w)) {
+        const TurnedReach& r = Decorated(f) ? decorated : reach;
+        reaches = r.any && FeatureInWindow(tile, f, r.window) && TurnedBoxMayShow(r, f.data + 10);
+      }
+      if (reachAnswers) reachAnswers[i] = reaches ? kWithinReach : kBeyondReach;
+      if (!reaches) continue;
     }
-    const TurnedReach& r = Decorated(f) ? decorated : reach;
-    if (r.any && FeatureInWindow(tile, f, r.window) && TurnedBoxMayShow(r, f.data + 10)) {
-      DrawFeature(map, tile, f, frame.transform);
-    }
+    if (ShownAsKept(shown + i, map->queryFlags, tile, f, mag)) DrawFeature(map, tile, f, frame.transform);
   }
   // The point labels' dots: the index lists them, the others are not
   // looked at.
@@ -232,7 +245,7 @@ __attribute__((noinline)) bool TurnedShapesByPlace(MapViewRecord* map, tiles::Ti
 // label, in the tile's order, each tested as the pass tests every label.
 __attribute__((noinline)) void TurnedNamesByPlace(MapViewRecord* map, tiles::TileRecord tile, const TileFrame& frame,
                                                   const TurnedReach& names, view::TilePlaceIndex* index,
-                                                  UInt8* abort) {
+                                                  UInt8* nameAnswers, UInt8* abort) {
   const tiles::TileHeader& h = frame.header;
   const view::TilePlaceIndex::Groups& g = index->labels();
   UInt8 keep[view::TilePlaceIndex::kMaxGroups];
@@ -250,15 +263,22 @@ __attribute__((noinline)) void TurnedNamesByPlace(MapViewRecord* map, tiles::Til
     if (!keep[g.of[j]]) continue;
     if (*abort) return;
     MapPollAbort(map, abort);
+    // A name that cannot be placed under this reach, as an earlier draw
+    // found: its record is not read again.
+    if (nameAnswers && nameAnswers[j] == kCannotPlace) continue;
     const tiles::Feature f = tiles::TileLabelAt(tile, h, j);
     if (!f) continue;
     const tiles::NameRun* run = nullptr;
     if (f.kind() == tiles::kKindLabelStreet) {
       run = index->NameRunOf(j, tile, f);
-      if (!ChosenRunMayReach(run, names) || (!run && !NameMayReach(tile, f, names))) continue;
-      // Most streets have no segment long enough on the screen to carry
-      // their name, which is where their placing would end first.
-      if (run && !style::StreetNameMayFit(*run, frame.transform)) continue;
+      if (!nameAnswers || nameAnswers[j] != kMayPlace) {
+        // Most streets have no segment long enough on the screen to carry
+        // their name, which is where their placing would end first.
+        const bool may = ChosenRunMayReach(run, names) && (run || NameMayReach(tile, f, names)) &&
+                         (!run || style::StreetNameMayFit(*run, frame.transform));
+        if (nameAnswers) nameAnswers[j] = may ? kMayPlace : kCannotPlace;
+        if (!may) continue;
+      }
     }
     if (!ShownAsKept(shown + j, map->queryFlags, tile, f, mag) || !FeatureInWindow(tile, f, frame.window)) continue;
     if ((f.kind() == 128 || f.kind() == 129) && LabelSymbolLevel(f) > mag) continue;
@@ -344,7 +364,9 @@ void TileDrawShapes(MapViewRecord* map, const PassView& pass, tiles::TileRecord 
   if (turned && !decorated.any) return;
   const Int8 mag = map->mag;
   if (turned && index && index->shapes().features == h.shapes && index->labels().features == h.labels) {
-    TurnedShapesByPlace(map, tile, frame, reach, decorated, index, abort);
+    KeptReaches* kept = index->Reaches();
+    TurnedShapesByPlace(map, tile, frame, reach, decorated, index, kept ? kept->ShapeAnswers(h.shapes) : nullptr,
+                        abort);
     return;
   } else {
     for (UInt16 i = 0; i < h.shapes; ++i) {
@@ -398,7 +420,8 @@ void TileDrawLabels(MapViewRecord* map, const PassView& pass, tiles::TileRecord 
   }
   const TurnedReach& names = *namesReach;
   if (cull && index && index->labels().features == h.labels && index->shapes().features == h.shapes) {
-    TurnedNamesByPlace(map, tile, frame, names, index, abort);
+    KeptReaches* kept = index->Reaches();
+    TurnedNamesByPlace(map, tile, frame, names, index, kept ? kept->NameAnswers(h.labels) : nullptr, abort);
     return;
   }
   for (UInt16 j = 0; j < h.labels; ++j) {

@@ -231,7 +231,17 @@ bool StepsMayReach(int ax, int ay, UInt32 xstep, UInt32 ystep, devPoint origin, 
   // truncated, which moves each coordinate of the difference by less than
   // 2: the length stays below L + 2 sqrt(2) (a little more is allowed for
   // the rounding of the square root).
-  const double bound = std::sqrt(double(longest)) + 2.8285;
+  constexpr double kTruncations = 2.8285;
+  // (sqrt(L) + 2.8285)^2 >= length^2 is L >= (length - 2.8285)^2 but for
+  // the roundings of the doubles, a few parts in 10^16: away from that
+  // square (almost every name), the comparison answers without the root.
+  const double d = double(length) - kTruncations;
+  if (d > 0) {
+    const double square = d * d, slack = square * 1e-9 + 1e-9;
+    if (double(longest) > square + slack) return true;
+    if (double(longest) < square - slack) return false;
+  }
+  const double bound = std::sqrt(double(longest)) + kTruncations;
   return bound * bound >= want;
 }
 
