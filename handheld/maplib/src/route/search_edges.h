@@ -12,7 +12,8 @@
 // is kept relative to the source's first routing record,
 // (record - first) << 16 | index, so that a routing state turns it into its
 // own identifier by adding its base for the source; the street reference is
-// not kept, as the search never reads it.
+// not kept, as the search never reads it. Beside the lists, each node's
+// reach (how far its edges go from it), which lets the snap pass over it.
 //
 // Invalidation: the lists are worked out from the record's bytes and from
 // the source's range of routing records ('CT' section), both of the map the
@@ -55,10 +56,6 @@ class SearchEdges {
     return data_ == view.data() && record_ == record && first_ == first && count_ == count;
   }
   UInt32 nodes() const { return static_cast<UInt32>(start_.size()) - 1; }
-  // What the relative target of a node of this record (not a boundary
-  // point) has in its bits from 15 up: the record's own number, no
-  // boundary bit.
-  UInt32 ownNodes() const { return UInt32(record_ - first_) << 16; }
   // Node i's edges (i below nodes()).
   const SearchEdge* begin(UInt32 i) const { return edges_.data() + start_[i]; }
   const SearchEdge* end(UInt32 i) const { return edges_.data() + start_[i + 1]; }
