@@ -255,6 +255,46 @@ TEST(TileDecode, TurnedPointsAreRotatePointsOwn) {
   }
 }
 
+// A turn's products are rounded each before they are summed, as RotatePoints
+// rounds them: a fused multiply-add (which a compiler may use wherever the
+// target has one) keeps one product exact. Sines and cosines a hair from 1
+// and from 0 make sums that land on a whole number or just below it either
+// way: (5, 1) and (-1, 5) from the centre under the first turn, (1, 5) and
+// (-5, 1) under the second, each for one of the four products.
+TEST(TileDecode, TurnedPointsRoundEachProduct) {
+  const double nearOne = std::nextafter(1.0, 0.0), small = std::ldexp(3.0, -53);
+  const PointRotation turns[] = {{small, nearOne, {100, 200}}, {nearOne, small, {100, 200}}};
+  // One pixel a unit, the origin 6 to the left of and above the centre.
+  const std::vector<mapbuilder::Pt> units = {{11, 7}, {5, 11}, {7, 11}, {1, 7}, {11, 7}, {5, 11}, {7, 11}, {1, 7}, {6, 6}};
+  mapbuilder::Tile t = mapbuilder::Tile::Spanning(kBox);
+  const int id = t.AddShape({.kind = 3, .classCode = 0x11040000, .points = units});
+  std::vector<std::uint16_t> off;
+  const Bytes bytes = t.Encode(&off);
+  const TileRecord rec{bytes.data(), static_cast<UInt32>(bytes.size())};
+  const Feature f = TilePointer(rec, off.at(static_cast<std::size_t>(id)));
+  const devPoint origin{94, 194};
+  for (const PointRotation& turn : turns) {
+    for (int way = 0; way < 3; ++way) {
+      maplib::tiles::for_tests::UseTwoLaneTurns(way == 1);
+      maplib::tiles::for_tests::UseFourPointTurns(way == 2);
+      std::vector<devPoint> want(units.size()), got(units.size());
+      UInt16 n1 = 0, n2 = 0;
+      ASSERT_TRUE(FeatureGetPoints(f, &n1, want.data(), static_cast<UInt16>(want.size()), 1u << 16, 1u << 16, origin,
+                                   nullptr));
+      RotatePoints(want.data(), n1, turn.sine, turn.cosine, &turn.center, 0);
+      ASSERT_TRUE(FeatureGetPoints(f, &n2, got.data(), static_cast<UInt16>(got.size()), 1u << 16, 1u << 16, origin,
+                                   &turn));
+      ASSERT_EQ(n1, n2);
+      for (UInt16 i = 0; i < n1; ++i) {
+        EXPECT_EQ(got[i].x, want[i].x) << "way " << way << " point " << i;
+        EXPECT_EQ(got[i].y, want[i].y) << "way " << way << " point " << i;
+      }
+    }
+  }
+  maplib::tiles::for_tests::UseTwoLaneTurns(false);
+  maplib::tiles::for_tests::UseFourPointTurns(false);
+}
+
 TEST(TileDecode, PointsOnTheDrawPathUseOriginAndFixedSteps) {
   StreetTile s;
   devPoint pts[4];
