@@ -327,17 +327,22 @@ __attribute__((target("avx2"))) UInt16 PlaceTurnByFours(const UInt8* data, UInt1
 
 // PlaceTurnByFours' placing and turn, eight points at a time in 512-bit
 // lanes, where the processor has AVX-512: the same products and sums, lane
-// by lane. A shape of 8 m + r points ends with its last eight, r of them
-// done twice. Returns how many points it did: all, or none for fewer than
-// eight.
+// by lane. The placing is done in whole numbers, for steps below 2^24: b step
+// then fits in 32 bits, its top half is floor(b step / 2^16), and adding the
+// origin's offset from the centre gives the placed point's offset (below 2^30
+// near the centre), the whole number the doubles' floor and sum make, so it
+// converts to the same double. A shape of 8 m + r points ends with its last
+// eight, r of them done twice. Returns how many points it did: all, or none
+// for fewer than eight or a longer step.
 template <typename P>
 __attribute__((target("avx512f"))) MAPLIB_NO_CONTRACT UInt16 PlaceTurnByEights(const UInt8* data, UInt16 n, P* out,
                                                                                 UInt32 xstep, UInt32 ystep,
                                                                                 devPoint origin, double s, double c,
                                                                                 devPoint centre) {
-  if (n < 8) return 0;
-  const __m512d kx = _mm512_set1_pd(xstep / 65536.0), ky = _mm512_set1_pd(ystep / 65536.0);
-  const __m512d ox = _mm512_set1_pd(double(origin.x) - centre.x), oy = _mm512_set1_pd(double(origin.y) - centre.y);
+  if (n < 8 || xstep >= (1u << 24) || ystep >= (1u << 24)) return 0;
+  const __m256i kx = _mm256_set1_epi32(static_cast<int>(xstep)), ky = _mm256_set1_epi32(static_cast<int>(ystep));
+  const __m256i ox = _mm256_set1_epi32(static_cast<Int32>(std::int64_t{origin.x} - centre.x));
+  const __m256i oy = _mm256_set1_epi32(static_cast<Int32>(std::int64_t{origin.y} - centre.y));
   const __m512d vs = _mm512_set1_pd(s), vc = _mm512_set1_pd(c), vns = _mm512_set1_pd(-s);
   const __m256i cx = _mm256_set1_epi32(centre.x), cy = _mm256_set1_epi32(centre.y);
   // The eight x units (even bytes) to the low half, the y units to the high.
@@ -346,13 +351,12 @@ __attribute__((target("avx512f"))) MAPLIB_NO_CONTRACT UInt16 PlaceTurnByEights(c
   const UInt16 last = static_cast<UInt16>(n - 8);
   for (UInt16 i = 0;; i = static_cast<UInt16>(i + 8 > last ? last : i + 8)) {
     const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 2 * i)), split);
+    const __m256i bx = _mm256_cvtepu8_epi32(b), by = _mm256_cvtepu8_epi32(_mm_unpackhi_epi64(b, b));
+    const __m256i px = _mm256_add_epi32(_mm256_srli_epi32(_mm256_mullo_epi32(bx, kx), 16), ox);
+    const __m256i py = _mm256_add_epi32(_mm256_srli_epi32(_mm256_mullo_epi32(by, ky), 16), oy);
     // (The zero-masked forms with every lane kept: the plain ones start from
     // an undefined vector, which GCC takes for an uninitialised read.)
-    const __m512d bx = _mm512_maskz_cvtepi32_pd(kAll, _mm256_cvtepu8_epi32(b));
-    const __m512d by = _mm512_maskz_cvtepi32_pd(kAll, _mm256_cvtepu8_epi32(_mm_unpackhi_epi64(b, b)));
-    constexpr int kFloor = _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC;
-    const __m512d dx = _mm512_add_pd(_mm512_maskz_roundscale_pd(kAll, _mm512_mul_pd(bx, kx), kFloor), ox);
-    const __m512d dy = _mm512_add_pd(_mm512_maskz_roundscale_pd(kAll, _mm512_mul_pd(by, ky), kFloor), oy);
+    const __m512d dx = _mm512_maskz_cvtepi32_pd(kAll, px), dy = _mm512_maskz_cvtepi32_pd(kAll, py);
     // {dy s + dx c, dy c + dx (-s)}, as RotatePoints turns a point.
     const __m512d us = _mm512_mul_pd(dy, vs), uc = _mm512_mul_pd(dx, vc);
     const __m512d vcy = _mm512_mul_pd(dy, vc), vsx = _mm512_mul_pd(dx, vns);
