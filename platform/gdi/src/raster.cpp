@@ -524,6 +524,26 @@ bool MaskedStores() {
   return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512vl") != 0;
 }
 bool gMaskedSpans = MaskedStores();
+// Rows of a solid fill on a direct surface (FillRows) stored inline with
+// AVX-512, unless a test asks for a call a row: a turned view's backgrounds
+// are some 1,400 rows a redraw, most of 30 to 80 pixels, where the call, its
+// choice by length and the wide fill's own call cost as much as the stores.
+bool gMaskedRows = MaskedStores();
+// Rows [i0, i1) of runs [from[i], to[i]) clipped to columns [left, right),
+// `line` row i0: sixteen pixels a store, the last few one masked store.
+__attribute__((target("avx512f"))) void FillRowsMasked(std::uint32_t* line, std::ptrdiff_t pitch, const int* from,
+                                                       const int* to, int i0, int i1, int left, int right,
+                                                       std::uint32_t v) {
+  const __m512i vv = _mm512_set1_epi32(static_cast<int>(v));
+  for (int i = i0; i < i1; ++i, line += pitch) {
+    const int x0 = std::max(from[i], left), x1 = std::min(to[i], right);
+    if (x0 >= x1) continue;
+    std::uint32_t* p = line + x0;
+    unsigned n = static_cast<unsigned>(x1 - x0);
+    for (; n >= 16; n -= 16, p += 16) _mm512_storeu_si512(p, vv);
+    if (n != 0) _mm512_mask_storeu_epi32(p, static_cast<__mmask16>((1u << n) - 1), vv);
+  }
+}
 #else
 bool gSlants = false;
 #endif
@@ -2243,6 +2263,12 @@ BOOL platform::gdi::FillRows(HDC hdc, int top, const int* from, const int* to, i
         const Bitmap& b = *t.bmp;
         std::uint32_t* line = b.Row(top + i0);
         const int left = t.left, right = t.right;
+#if defined(QARN_GDI_STRETCH_AVX2)
+        if (gMaskedRows) {
+          FillRowsMasked(line, b.pitch, from, to, i0, i1, left, right, v);
+          return;
+        }
+#endif
         for (int i = i0; i < i1; ++i, line += b.pitch) {
           const int x0 = std::max(from[i], left), x1 = std::min(to[i], right);
           if (x0 < x1) FillValues(line + x0, x1 - x0, v);
@@ -2298,6 +2324,14 @@ void UseNarrowFills(bool on) {
   GDI_LOCK();
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
   gWideFills = !on && __builtin_cpu_supports("avx2");
+#else
+  (void)on;
+#endif
+}
+void UseRowFillCalls(bool on) {
+  GDI_LOCK();
+#if defined(QARN_GDI_STRETCH_AVX2)
+  gMaskedRows = !on && MaskedStores();
 #else
   (void)on;
 #endif

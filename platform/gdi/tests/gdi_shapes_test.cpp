@@ -208,9 +208,11 @@ TEST(GdiScreen, ConfigurableScreenAndWindowSurfaces) {
 // the ones before: every run of 0 to 80 pixels from each of eight starting
 // columns, as one FillRect and as rows of FillRows, must take exactly its
 // own pixels of a 16- and a 32-bit surface, both with the wide stores and
-// with the narrow ones.
+// with the narrow ones, FillRows' rows also stored inline with masks.
 TEST(GdiShapes, LongRunsTakeExactlyTheirPixels) {
-  for (bool narrow : {false, true}) {
+  for (int way = 0; way < 3; ++way) {
+    const bool narrow = way == 2, calls = way != 0;
+    platform::gdi::for_tests::UseRowFillCalls(calls);
     platform::gdi::for_tests::UseNarrowFills(narrow);
     for (UINT bpp : {16u, 32u}) {
       Surface got(96, 81 * 8, bpp);
@@ -234,12 +236,14 @@ TEST(GdiShapes, LongRunsTakeExactlyTheirPixels) {
       for (std::size_t y = 0; y < from.size(); ++y) {
         std::string want(96, '.');
         for (int x = from[y]; x < to[y]; ++x) want[static_cast<std::size_t>(x)] = 'b';
-        EXPECT_EQ(rows[y], want) << "row " << y << (narrow ? ", narrow stores" : "") << ", " << bpp << " bits";
+        EXPECT_EQ(rows[y], want) << "row " << y << (narrow ? ", narrow stores" : calls ? ", a call a row" : "")
+                                 << ", " << bpp << " bits";
       }
       DeleteObject(brush);
     }
   }
   platform::gdi::for_tests::UseNarrowFills(false);
+  platform::gdi::for_tests::UseRowFillCalls(false);
 }
 
 // FillRects fills as FillRect does for each rectangle in turn, and FillRows

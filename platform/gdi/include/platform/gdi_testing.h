@@ -38,4 +38,7 @@ void UseNarrowFills(bool on);
 // On, the points of a wide polyline beyond one side of the view are passed
 // over one at a time even where the processor could look at four at once.
 void UseScalarSkips(bool on);
+// On, FillRows fills each row of a direct surface through a call, even where
+// the processor could store the rows inline with masked stores.
+void UseRowFillCalls(bool on);
 }  // namespace platform::gdi::for_tests
