@@ -283,6 +283,10 @@ TEST_F(Network, NodeBookkeepingReadsBackWhatWasWritten) {
 // mode, over records with links, boundary points, empty entries and damaged
 // targets, for a full and a short capacity, in a state that decodes the
 // lists and in one that takes the kept ones, and with the kept lists off.
+// What Near reads for a record's nodes is what the calls for any identifier
+// give (cell, position, decoded edges), and it covers every node of a record
+// with decoded lists and none without; a node's lists repeat a far node
+// exactly when two of its decoded edges end at the same node.
 TEST_F(Network, SearchNeighboursAreTheRecordsEdgeListsAsNeighboursReadThem) {
   // Record A (map record 1): node 0 with more edges than a list holds, of
   // every kind; record B (map record 2) reached by a link.
@@ -317,8 +321,29 @@ TEST_F(Network, SearchNeighboursAreTheRecordsEdgeListsAsNeighboursReadThem) {
       ASSERT_EQ(st->NumberSource(0), errNone);
       UInt16 source = 0, record = 0;
       for (UInt16 g = 1; st->Locate(g, &source, &record) == errNone; ++g) {
+        // Its cells laid out (a node written as never written).
+        ASSERT_EQ(st->SetNode(UInt32{g} << 16, 0, 0), 1);
+        const RoutingState::NearRecord near = st->Near(UInt32{g} << 16);
         for (UInt32 i = 0; i <= 20; ++i) {
           const UInt32 id = (UInt32{g} << 16) | i;
+          geoPoint at{};
+          const bool node = st->NodePoint(id, &at) == errNone;
+          EXPECT_EQ(near.Index(id) < near.nodes, node && decoded) << std::hex << id;
+          if (near.Index(id) < near.nodes) {
+            EXPECT_EQ(near.cells + near.Index(id), st->Look(id)) << std::hex << id;
+            const geoPoint p = near.Point(near.Index(id));
+            EXPECT_TRUE(p.x == at.x && p.y == at.y) << std::hex << id;
+            const SearchEdge *from = nullptr, *end = nullptr, *wantFrom = nullptr, *wantEnd = nullptr;
+            UInt32 base = 0;
+            near.Edges(near.Index(id), 3, &from, &end);
+            ASSERT_TRUE(st->DecodedEdges(id, 3, &wantFrom, &wantEnd, &base));
+            EXPECT_TRUE(from == wantFrom && end == wantEnd && near.base == base) << std::hex << id;
+            near.Edges(near.Index(id), 255, &from, &end);
+            bool repeats = false;
+            for (const SearchEdge* x = from; x != end; ++x)
+              for (const SearchEdge* y = from; y != x; ++y) repeats = repeats || x->node == y->node;
+            EXPECT_EQ(near.edges->Repeats(near.Index(id)), repeats) << std::hex << id;
+          }
           for (const int capacity : {10, 3}) {
             SCOPED_TRACE(testing::Message() << std::hex << "node " << id << " capacity " << capacity);
             Neighbour want[10], got[10];

@@ -211,8 +211,10 @@ struct Context {
   bool bothKnown = false;  // two targets, both known
   bool quickTwo = false;   // and a straight-line preference
   // The walk's stack, kept between walks so that each walk does not
-  // allocate it again.
+  // allocate it again, and its list for a node read through Neighbours
+  // (not made afresh by every walk).
   std::vector<UInt32> walkStack;
+  Neighbour walkList[kNeighbourCapacity];
 };
 Context g_context;
 
@@ -426,7 +428,7 @@ void UpdateOpenNode(Context& c, UInt32 node, SearchSpace::Cell* cell, UInt32 par
 void Walk(Context& c, UInt32 start, const RoutingState::NearRecord& near) {
   std::vector<UInt32>& stack = c.walkStack;
   stack.assign(1, start);
-  Neighbour nb[kNeighbourCapacity];
+  Neighbour* const nb = c.walkList;
   // Parent links form a tree while costs are exact; the cap only guards
   // against a damaged network making it loop.
   UInt32 steps = 0;
@@ -439,11 +441,15 @@ void Walk(Context& c, UInt32 start, const RoutingState::NearRecord& near) {
     const SearchEdge *edges = nullptr, *last = nullptr;
     UInt32 base = 0;
     bool decoded = true;
+    // Whether two of the edges may end at the same node, which is taken
+    // once (at its first edge).
+    bool repeats = true;
     if (const UInt32 iw = near.Index(w); iw < near.nodes) {
       const SearchSpace::Cell* cell = near.cells + iw;
       if (c.state->Fresh(cell)) cw = cell->cost;
       near.Edges(iw, kNeighbourCapacity, &edges, &last);
       base = near.base;
+      repeats = near.edges->Repeats(iw);
     } else {
       UInt32 pw = 0;
       c.state->GetNode(w, &pw, &cw);
@@ -455,7 +461,8 @@ void Walk(Context& c, UInt32 start, const RoutingState::NearRecord& near) {
       bool seen = false;
       if (decoded) {
         e = Neighbour{edges[k].node + base, 0, edges[k].classByte(), edges[k].length()};
-        for (int j = 0; j < k && !seen; ++j) seen = edges[j].node == edges[k].node;
+        if (repeats)
+          for (int j = 0; j < k && !seen; ++j) seen = edges[j].node == edges[k].node;
       } else {
         e = nb[k];
         for (int j = 0; j < k && !seen; ++j) seen = nb[j].id == nb[k].id;

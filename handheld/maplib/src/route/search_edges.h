@@ -71,6 +71,9 @@ class SearchEdges {
   void Prefetch(UInt32 i) const {
     if (i < nodes()) PrefetchLine(edges_.data() + start_[i]);
   }
+  // Whether two of node i's edges end at the same node (i below nodes()):
+  // only then must a reader that takes each far node once compare them.
+  bool Repeats(UInt32 i) const { return (repeats_[i >> 5] >> (i & 31)) & 1; }
   // Prefetch(i) for i known to be below nodes().
   void PrefetchKnown(UInt32 i) const { PrefetchLine(edges_.data() + start_[i]); }
 
@@ -81,6 +84,7 @@ class SearchEdges {
   std::vector<UInt32> start_;  // node i's edges from start_[i] to start_[i + 1]
   std::vector<SearchEdge> edges_;
   std::vector<UInt32> reach_;  // by node
+  std::vector<UInt32> repeats_;  // Repeats(i) as bit i % 32 of word i / 32
 };
 
 }  // namespace maplib::route
