@@ -71,6 +71,8 @@ class SearchEdges {
   void Prefetch(UInt32 i) const {
     if (i < nodes()) PrefetchLine(edges_.data() + start_[i]);
   }
+  // Prefetch(i) for i known to be below nodes().
+  void PrefetchKnown(UInt32 i) const { PrefetchLine(edges_.data() + start_[i]); }
 
  private:
   SearchEdges() = default;
