@@ -364,6 +364,48 @@ TEST_F(Network, SearchNeighboursAreTheRecordsEdgeListsAsNeighboursReadThem) {
   for_tests::UseDecodedEdges(true);
 }
 
+// Node lists run from sixteen-bit starts: a record whose lists, counted per
+// node, hold more edges than that (only lists shared by many nodes, as in a
+// damaged record, can) is not decoded, and its nodes are read through
+// Neighbours; up to the last start that fits it is decoded whole.
+TEST(SearchEdgesDecode, ListsSharedPastSixteenBitsAreNotDecoded) {
+  struct Case {
+    UInt16 nodes;
+    bool decoded;
+  };
+  for (const Case c : {Case{257, true}, Case{258, false}}) {
+    SCOPED_TRACE(testing::Message() << c.nodes << " nodes sharing one list of 255 edges");
+    const UInt32 list = kNodeTable + kNodeEntry * c.nodes;
+    std::vector<UInt8> rec(list + 2 + 8 * 255, 0);
+    rec[20] = static_cast<UInt8>(c.nodes >> 8);
+    rec[21] = static_cast<UInt8>(c.nodes);
+    for (UInt32 i = 0; i < c.nodes; ++i) {
+      UInt8* e = rec.data() + kNodeTable + kNodeEntry * i;
+      e[3] = static_cast<UInt8>(i);  // x, a node apart
+      e[8] = static_cast<UInt8>(list >> 8);
+      e[9] = static_cast<UInt8>(list);
+    }
+    rec[list + 1] = 255;
+    for (UInt32 k = 0; k < 255; ++k) {
+      UInt8* e = rec.data() + list + 2 + 8 * k;
+      e[1] = static_cast<UInt8>(k % 3);  // to node 0, 1 or 2
+      e[4] = 4;                          // class
+      e[7] = static_cast<UInt8>(k + 1);  // length
+    }
+    const RoutingRecordView view(HeldBytes{rec.data(), static_cast<UInt32>(rec.size())});
+    ASSERT_TRUE(view.ok());
+    const std::shared_ptr<const SearchEdges> lists = SearchEdges::Decode(view, 0, 0, 1);
+    ASSERT_EQ(lists != nullptr, c.decoded);
+    if (!lists) continue;
+    ASSERT_EQ(lists->nodes(), c.nodes);
+    const UInt32 last = c.nodes - 1u;
+    ASSERT_EQ(lists->end(last) - lists->begin(last), 255);
+    EXPECT_EQ(lists->begin(last)[254].node, 254u % 3);
+    EXPECT_EQ(lists->begin(last)[254].length(), 255u);
+    EXPECT_TRUE(lists->Repeats(last));
+  }
+}
+
 // The snap passes over nodes whose edges cannot come nearer than the best
 // segment found so far: over points in and around a jittered grid (one-way
 // segments, boundary points and links between records), and far enough

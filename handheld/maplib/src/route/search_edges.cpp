@@ -23,6 +23,7 @@ std::shared_ptr<const SearchEdges> SearchEdges::Decode(const RoutingRecordView& 
       platform::ByteReader list;
       if (view.EdgeList(static_cast<UInt16>(i), &list)) entries += list.data()[1];
     }
+    if (entries > 0xFFFF) return nullptr;
     made->edges_.reserve(entries);
   } catch (const std::bad_alloc&) {
     return nullptr;
@@ -40,7 +41,7 @@ std::shared_ptr<const SearchEdges> SearchEdges::Decode(const RoutingRecordView& 
   };
   try {
     for (UInt32 i = 0; i < view.nodes(); ++i) {
-      made->start_.push_back(static_cast<UInt32>(made->edges_.size()));
+      made->start_.push_back(static_cast<UInt16>(made->edges_.size()));
       const geoPoint at = view.Node(static_cast<UInt16>(i));
       UInt32& reach = made->reach_[i];
       platform::ByteReader list;
@@ -80,7 +81,7 @@ std::shared_ptr<const SearchEdges> SearchEdges::Decode(const RoutingRecordView& 
         for (const SearchEdge* b = from; b != a && !repeats; ++b) repeats = a->node == b->node;
       if (repeats) made->repeats_[i >> 5] |= UInt32{1} << (i & 31);
     }
-    made->start_.push_back(static_cast<UInt32>(made->edges_.size()));
+    made->start_.push_back(static_cast<UInt16>(made->edges_.size()));
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

@@ -47,7 +47,8 @@ class SearchEdges {
  public:
   // The lists of a routing record that is record `record` of a source whose
   // routing records run from `first` for `count` records; null when memory
-  // runs out or the view is not ok.
+  // runs out, the view is not ok or the lists hold more than 65,535 edges
+  // in all.
   static std::shared_ptr<const SearchEdges> Decode(const RoutingRecordView& view, UInt16 record, UInt16 first,
                                                    UInt16 count);
 
@@ -81,7 +82,11 @@ class SearchEdges {
   SearchEdges() = default;
   const UInt8* data_ = nullptr;
   UInt16 record_ = 0, first_ = 0, count_ = 0;
-  std::vector<UInt32> start_;  // node i's edges from start_[i] to start_[i + 1]
+  // Node i's edges from start_[i] to start_[i + 1]. Sixteen bits are enough:
+  // every list starts in the record's first 64 KB and holds at most 255
+  // edges, so only lists shared by several nodes (a damaged record) could
+  // sum past 65,535, and such a record is not decoded.
+  std::vector<UInt16> start_;
   std::vector<SearchEdge> edges_;
   std::vector<UInt32> reach_;  // by node
   std::vector<UInt32> repeats_;  // Repeats(i) as bit i % 32 of word i / 32
