@@ -286,7 +286,9 @@ TEST_F(TurnedIndex, KeptReachesFollowThePlacementAndTheTurn) {
 
 // The answers kept beside the reaches last as long as those do: the street
 // names' while the names reach is the same, the shapes' while the plain and
-// the decorated reach are; another frame or placement clears them.
+// the decorated reach are; another frame or placement clears them. The
+// visits a pass kept go with its answers, and a pass that filled the room
+// but did not hand the visits over (one stopped part way) keeps none.
 TEST(KeptReaches, AnswersLastAsLongAsTheirReaches) {
   using K = draw::KeptReaches;
   K kept;
@@ -326,6 +328,13 @@ TEST(KeptReaches, AnswersLastAsLongAsTheirReaches) {
     ASSERT_NE(shapes, nullptr);
     names[3] = 2;
     shapes[6] = 1;
+    UInt16 visited = 9;
+    EXPECT_EQ(kept.ShapeVisitRoom(7)[0] = 6, 6);
+    EXPECT_EQ(kept.ShapeVisits(7, &visited), nullptr);  // not handed over yet
+    EXPECT_EQ(visited, 0);
+    kept.KeepShapeVisits(1);
+    kept.NameVisitRoom(5)[0] = 3;
+    kept.KeepNameVisits(1);
     const draw::TurnedReach& r = kept.For(s.kind, *s.frame, *s.placement);
     // The reach handed out is the one worked out afresh.
     const draw::TurnedReach fresh = draw::TurnedReachFor(*s.frame, *s.placement);
@@ -335,6 +344,19 @@ TEST(KeptReaches, AnswersLastAsLongAsTheirReaches) {
     EXPECT_EQ(std::memcmp(r.vLimits, fresh.vLimits, sizeof fresh.vLimits), 0);
     EXPECT_EQ(kept.NameAnswers(5)[3], s.namesKept ? 2 : 0);
     EXPECT_EQ(kept.ShapeAnswers(7)[6], s.shapesKept ? 1 : 0);
+    const UInt16* nameVisits = kept.NameVisits(5, &visited);
+    ASSERT_EQ(nameVisits != nullptr, s.namesKept);
+    if (nameVisits) {
+      EXPECT_TRUE(visited == 1 && nameVisits[0] == 3);
+    }
+    const UInt16* shapeVisits = kept.ShapeVisits(7, &visited);
+    ASSERT_EQ(shapeVisits != nullptr, s.shapesKept);
+    if (shapeVisits) {
+      EXPECT_TRUE(visited == 1 && shapeVisits[0] == 6);
+    }
+    // Room asked again drops the kept visits until the pass hands them over.
+    kept.ShapeVisitRoom(7);
+    EXPECT_EQ(kept.ShapeVisits(7, &visited), nullptr);
   }
 }
 

@@ -111,10 +111,12 @@ class PolygonRows : public ::testing::Test {
  protected:
   // Fills the polygon on a white surface and compares every pixel and the
   // position with the model's. The brush is the cache's on every other
-  // fill, as the map's draws have it.
+  // fill, as the map's draws have it, and every other pair of fills walks
+  // its rows one at a time where the processor could walk eight.
   void Check(const std::vector<devPoint>& pts, const RectangleType& clip) {
     std::memset(canvas_.bits, 0xFF, sizeof(std::uint32_t) * kWidth * kHeight);
     MoveToEx(canvas_.dc, -77, -99, nullptr);
+    maplib::gfx::for_tests::UseNarrowRowWalks(fills_ / 2 % 2 == 1);
     maplib::gfx::PolygonFill(canvas_.dc, static_cast<Int32>(pts.size()), pts.data(), 255, 1, nullptr, &clip,
                              (++fills_ % 2) ? &cache_ : nullptr);
     const Model want = Rasterize(pts, clip);
@@ -135,7 +137,10 @@ class PolygonRows : public ::testing::Test {
         << "position " << at.x << "," << at.y << " want " << wantAt.x << "," << wantAt.y << "; " << Describe(pts, clip);
     if (wrong > 0) ++failures_;
   }
-  void TearDown() override { cache_.Clear(); }
+  void TearDown() override {
+    cache_.Clear();
+    maplib::gfx::for_tests::UseNarrowRowWalks(false);
+  }
 
   testing_canvas::Canvas canvas_{kWidth, kHeight};
   maplib::gfx::PenCache cache_;

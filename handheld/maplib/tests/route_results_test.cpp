@@ -202,20 +202,27 @@ TEST_F(RouteResults, AJitteredGridUnderEveryPreference) {
   spec.seed = 7;
   mb::RoadGrid grid = mb::BuildRoadGrid(spec);
   const DataSourceDBRef map = folder_.Add("Grid.pdb", grid.image);
-  std::mt19937 rng(42);
-  for (int pair = 0; pair < 60; ++pair) {
-    const UInt32 pref = static_cast<UInt32>(pair % 10);
-    const geoPoint a = RandomStop(grid, rng), b = RandomStop(grid, rng);
-    const std::string name = "grid/" + std::to_string(pair) + "/pref" + std::to_string(pref);
-    Kept().Check(name + "/search", SearchResult(map, a, b, pref));
-    if (pair % 3 == 0) Kept().Check(name, RouteResult(map, {a, b}, pref));
-    if (pair % 3 == 1) Kept().Check(name + "/watched", RouteResult(map, {a, b}, pref, true));
+  // The same results whether the search reads its record's nodes directly
+  // or every node through the calls for any identifier.
+  for (const bool near : {true, false}) {
+    SCOPED_TRACE(near ? "near reads" : "every node through the calls");
+    for_tests::UseNearReads(near);
+    std::mt19937 rng(42);
+    for (int pair = 0; pair < 60; ++pair) {
+      const UInt32 pref = static_cast<UInt32>(pair % 10);
+      const geoPoint a = RandomStop(grid, rng), b = RandomStop(grid, rng);
+      const std::string name = "grid/" + std::to_string(pair) + "/pref" + std::to_string(pref);
+      Kept().Check(name + "/search", SearchResult(map, a, b, pref));
+      if (pair % 3 == 0) Kept().Check(name, RouteResult(map, {a, b}, pref));
+      if (pair % 3 == 1) Kept().Check(name + "/watched", RouteResult(map, {a, b}, pref, true));
+    }
+    // Three stops: the second leg's search starts from what the first left.
+    for (int i = 0; i < 6; ++i) {
+      const geoPoint a = RandomStop(grid, rng), b = RandomStop(grid, rng), c = RandomStop(grid, rng);
+      Kept().Check("grid/three/" + std::to_string(i), RouteResult(map, {a, b, c}, i % 2 ? 2u : 0u));
+    }
   }
-  // Three stops: the second leg's search starts from what the first left.
-  for (int i = 0; i < 6; ++i) {
-    const geoPoint a = RandomStop(grid, rng), b = RandomStop(grid, rng), c = RandomStop(grid, rng);
-    Kept().Check("grid/three/" + std::to_string(i), RouteResult(map, {a, b, c}, i % 2 ? 2u : 0u));
-  }
+  for_tests::UseNearReads(true);
 }
 
 TEST_F(RouteResults, NamedStreetsAndTheSampleTown) {

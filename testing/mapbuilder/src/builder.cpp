@@ -44,13 +44,15 @@ MapBuilder& MapBuilder::SectionCount(std::size_t list, std::uint16_t count) {
   return *this;
 }
 
-MapImage MapBuilder::Build() const& { return Assemble(nullptr); }
+MapImage MapBuilder::Build() const& { return Assemble(nullptr, nullptr); }
 
-MapImage MapBuilder::Build() && { return Assemble(&routing_); }
+MapImage MapBuilder::Build() && { return Assemble(&tiles_, &routing_); }
 
-// `releaseRouting`, when given, is this builder's own routing_, whose records
-// are emptied one by one once encoded.
-MapImage MapBuilder::Assemble(std::vector<RoutingRecord>* releaseRouting) const {
+// `releaseTiles` and `releaseRouting`, when given, are this builder's own
+// tiles_ and routing_, whose tiles and records are emptied one by one once
+// encoded.
+MapImage MapBuilder::Assemble(std::vector<PendingTiles>* releaseTiles,
+                              std::vector<RoutingRecord>* releaseRouting) const {
   MapImage img;
   std::size_t tileCount = 0;
   for (const auto& p : tiles_) tileCount += p.tiles.size();
@@ -62,13 +64,15 @@ MapImage MapBuilder::Assemble(std::vector<RoutingRecord>* releaseRouting) const 
   Header h = header;
   std::vector<Bytes> tileRecords;
   std::uint16_t rec = 1;
-  for (const auto& p : tiles_) {
+  for (std::size_t k = 0; k < tiles_.size(); ++k) {
+    const PendingTiles& p = tiles_[k];
     if (p.tiles.empty()) continue;
     DirEntry e;
     e.level = static_cast<std::uint16_t>(static_cast<std::uint8_t>(p.level));
     e.first = rec;
     e.box = p.tiles.front().box;
-    for (const auto& t : p.tiles) {
+    for (std::size_t i = 0; i < p.tiles.size(); ++i) {
+      const Tile& t = p.tiles[i];
       e.box.xmin = std::min(e.box.xmin, t.box.xmin);
       e.box.ymin = std::min(e.box.ymin, t.box.ymin);
       e.box.xmax = std::max(e.box.xmax, t.box.xmax);
@@ -77,6 +81,7 @@ MapImage MapBuilder::Assemble(std::vector<RoutingRecord>* releaseRouting) const 
       tileRecords.push_back(t.Encode(&offsets));
       img.tileOffsets.push_back(std::move(offsets));
       img.tileRecords.push_back(rec++);
+      if (releaseTiles) (*releaseTiles)[k].tiles[i] = Tile{};
     }
     e.last = static_cast<std::uint16_t>(rec - 1);
     h.directory.push_back(e);

@@ -336,7 +336,7 @@ class TileMaker {
       if (runs.size() < 31) runs.push_back(id);
     }
     if (runs.empty()) return kNone;
-    pendingLabels_.push_back({r, runs});
+    pendingLabels_.push_back({&r, runs});
     return runs.size() == 1 ? runs[0] : kNone;
   }
 
@@ -357,7 +357,8 @@ class TileMaker {
       Note(label, false);
       places.push_back(label);
     }
-    for (const auto& [road, runs] : pendingLabels_) {
+    for (const auto& [roadAt, runs] : pendingLabels_) {
+      const Road& road = *roadAt;
       const FeatureId label = tile_.AddLabel(
           {.kind = 130, .classCode = road.classCode, .levelClass = 0, .shapes = runs, .names = {road.name}});
       Note(label, false);
@@ -391,7 +392,8 @@ class TileMaker {
   BoxD b_;
   bool overview_;
   Tile tile_;
-  std::vector<std::pair<Road, std::vector<FeatureId>>> pendingLabels_;
+  // The roads are the town's, which outlives its makers.
+  std::vector<std::pair<const Road*, std::vector<FeatureId>>> pendingLabels_;
   std::vector<Poi> pendingPois_;
   FeatureId firstShape_ = kNone, lastShape_ = kNone, firstLabel_ = kNone, lastLabel_ = kNone;
 };
@@ -556,7 +558,7 @@ MapImage BuildTown(const TownOptions& o) {
             {"WA", "Cedar Point", "98110"},
             {"OR", "Riverton", "97201"},
             {"OR", "Salem", "97301"}});
-  return b.Build();
+  return std::move(b).Build();
 }
 
 }  // namespace mapbuilder

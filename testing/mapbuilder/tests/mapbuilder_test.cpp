@@ -199,11 +199,20 @@ TEST(MapBuilder, RoutingRecordsAndTheirSection) {
   EXPECT_EQ(mb::EncodeRoutingRecord(rr)[24], 23);
 }
 
-// Building from a spent builder lets each routing record go once encoded;
-// every record and every place noted must be what the kept builder gives.
+// Building from a spent builder lets each tile and routing record go once
+// encoded; every record, offset and place noted must be what the kept
+// builder gives.
 TEST(MapBuilder, SpentBuilderGivesTheSameImage) {
   mb::MapBuilder b;
   b.AddTile(12, mb::Tile::Spanning({0, 0, 255, 255}));
+  std::vector<mb::Tile> level13;
+  for (std::uint32_t i = 0; i < 2; ++i) {
+    mb::Tile t = mb::Tile::Spanning({256 * i, 0, 256 * i + 255, 255});
+    const auto street = t.AddShape({.kind = 3, .classCode = 0x11040000, .points = {{0, 0}, {255, 255}}});
+    t.AddLabel({.kind = 130, .shapes = {street}, .names = {"Pike St"}});
+    level13.push_back(t);
+  }
+  b.AddTiles(13, level13);
   b.Places({{"WA", "Seattle", "98101"}});
   std::vector<mb::RoutingRecord> recs(3);
   for (std::size_t i = 0; i < recs.size(); ++i) {
@@ -218,6 +227,7 @@ TEST(MapBuilder, SpentBuilderGivesTheSameImage) {
   EXPECT_EQ(spent.records, kept.records);
   EXPECT_EQ(spent.routingRecords, kept.routingRecords);
   EXPECT_EQ(spent.tileRecords, kept.tileRecords);
+  EXPECT_EQ(spent.tileOffsets, kept.tileOffsets);
   EXPECT_EQ(spent.placeList, kept.placeList);
   EXPECT_EQ(spent.sectionListOffset, kept.sectionListOffset);
 }

@@ -9,6 +9,7 @@ namespace maplib::draw {
 namespace {
 
 std::atomic<bool> g_keepReaches{true};
+std::atomic<bool> g_keepVisits{true};
 
 // A frame is doubles alone: compared bytewise, two frames are the same
 // numbers (a -0 and a 0 only compare unequal and cost a working out).
@@ -47,8 +48,34 @@ UInt8* KeptReaches::Answers::For(UInt16 n) {
   if (!kept) {
     std::memset(at.get(), 0, n);
     kept = true;
+    visitsKept = false;
   }
   return at.get();
+}
+
+const UInt16* KeptReaches::Answers::Visits(UInt16 n, UInt16* visited) const {
+  *visited = 0;
+  if (!kept || !visitsKept || count != n || !g_keepVisits.load(std::memory_order_relaxed)) return nullptr;
+  *visited = visitCount;
+  return visits.get();
+}
+
+UInt16* KeptReaches::Answers::VisitRoom(UInt16 n) {
+  visitsKept = false;
+  if (!at || !kept || count != n) return nullptr;
+  if (!visits || visitRoom != n) {
+    visits.reset(new (std::nothrow) UInt16[n == 0 ? 1 : n]);
+    visitRoom = visits ? n : 0;
+    if (!visits) return nullptr;
+  }
+  return visits.get();
+}
+
+void KeptReaches::Answers::KeepVisits(UInt16 visited) {
+  // Only over room handed out for the answers still kept.
+  if (!kept || !visits || visitRoom != count || visited > visitRoom) return;
+  visitCount = visited;
+  visitsKept = true;
 }
 
 UInt8* KeptReaches::NameAnswers(UInt16 labels) {
@@ -63,8 +90,16 @@ UInt8* KeptReaches::ShapeAnswers(UInt16 shapes) {
   return shapes_.For(shapes);
 }
 
+const UInt16* KeptReaches::NameVisits(UInt16 labels, UInt16* count) { return names_.Visits(labels, count); }
+const UInt16* KeptReaches::ShapeVisits(UInt16 shapes, UInt16* count) { return shapes_.Visits(shapes, count); }
+UInt16* KeptReaches::NameVisitRoom(UInt16 labels) { return names_.VisitRoom(labels); }
+UInt16* KeptReaches::ShapeVisitRoom(UInt16 shapes) { return shapes_.VisitRoom(shapes); }
+void KeptReaches::KeepNameVisits(UInt16 count) { names_.KeepVisits(count); }
+void KeptReaches::KeepShapeVisits(UInt16 count) { shapes_.KeepVisits(count); }
+
 namespace for_tests {
 void KeepReaches(bool on) { g_keepReaches.store(on, std::memory_order_relaxed); }
+void KeepVisits(bool on) { g_keepVisits.store(on, std::memory_order_relaxed); }
 }  // namespace for_tests
 
 }  // namespace maplib::draw

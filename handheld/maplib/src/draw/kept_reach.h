@@ -18,6 +18,14 @@
 // the names reach is worked out again. Likewise the tile's shapes keep their
 // answers to whether they can reach the surface, beside the plain and the
 // decorated reach, cleared whenever either is worked out again.
+//
+// With the answers go the visits: the indexes, in the tile's order, of the
+// features a whole pass found it had to look further at under those reaches
+// (those of the index's groups that can reach, less the ones answered
+// beyond). They follow from the same reaches and the same bytes as the
+// answers, so they are dropped whenever the answers are cleared, and kept
+// only from a pass that went over every feature (one stopped part way keeps
+// none). Later passes go over the visits alone.
 #pragma once
 
 #include <memory>
@@ -41,6 +49,20 @@ class KeptReaches {
   // reaches last handed out.
   UInt8* ShapeAnswers(UInt16 shapes);
 
+  // The visits kept beside the answers of the tile's `labels` labels (or
+  // `shapes` shapes): their number in *count, null when none are kept (or
+  // the answers are not kept).
+  const UInt16* NameVisits(UInt16 labels, UInt16* count);
+  const UInt16* ShapeVisits(UInt16 shapes, UInt16* count);
+  // Room for a pass's visits, one a label (a shape) at most; null when no
+  // answers are kept or memory runs short. The pass that filled it hands
+  // over how many it put there with KeepNameVisits (KeepShapeVisits), once
+  // it has gone over every label (shape).
+  UInt16* NameVisitRoom(UInt16 labels);
+  UInt16* ShapeVisitRoom(UInt16 shapes);
+  void KeepNameVisits(UInt16 count);
+  void KeepShapeVisits(UInt16 count);
+
  private:
   struct Entry {
     bool valid = false;
@@ -57,7 +79,15 @@ class KeptReaches {
     std::unique_ptr<UInt8[]> at;
     UInt16 count = 0;
     bool kept = false;
+    // The visits: room for `count`, `visitCount` of them kept while
+    // `visitsKept` (cleared with the answers).
+    std::unique_ptr<UInt16[]> visits;
+    UInt16 visitRoom = 0, visitCount = 0;
+    bool visitsKept = false;
     UInt8* For(UInt16 n);
+    const UInt16* Visits(UInt16 n, UInt16* visited) const;
+    UInt16* VisitRoom(UInt16 n);
+    void KeepVisits(UInt16 visited);
   };
   Answers names_, shapes_;
 };
@@ -65,6 +95,9 @@ class KeptReaches {
 namespace for_tests {
 // Off, every reach is worked out afresh at every draw.
 void KeepReaches(bool on);
+// Off, every pass goes over every feature of the index's groups that can
+// reach, though it kept its visits.
+void KeepVisits(bool on);
 }  // namespace for_tests
 
 }  // namespace maplib::draw

@@ -192,41 +192,58 @@ bool KeepGroups(const view::TilePlaceIndex::Groups& g, MayShow mayShow, UInt8* k
 // The shapes pass of a turned view through the tile's index: the members of
 // the groups whose boxes can reach the surface, in the tile's order, each
 // tested as the pass tests every shape (the answers to what is shown kept in
-// the index), then the point labels' dots. False when the draw was stopped.
+// the index), then the point labels' dots. Where the reaches' answers are
+// kept, a pass that sees them all keeps the shapes it went on with (the
+// visits), and a later pass under the same reaches goes over those alone.
+// False when the draw was stopped.
 __attribute__((noinline)) bool TurnedShapesByPlace(MapViewRecord* map, tiles::TileRecord tile, const TileFrame& frame,
                                                    const TurnedReach& reach, const TurnedReach& decorated,
-                                                   view::TilePlaceIndex* index, UInt8* reachAnswers,
-                                                   UInt8* abort) {
+                                                   view::TilePlaceIndex* index, KeptReaches* kept, UInt8* abort) {
   const tiles::TileHeader& h = frame.header;
   const TileWindow& w = decorated.window;
-  const view::TilePlaceIndex::Groups& g = index->shapes();
-  UInt8 keep[view::TilePlaceIndex::kMaxGroups];
-  const bool any = KeepGroups(
-      g, [&](const UInt8* box) { return !OutsideWindow(box, w) && TurnedBoxMayShow(decorated, box); }, keep);
   const Int8 mag = map->mag;
   UInt8* shown = index->ShownAnswers(map->queryFlags, mag);
-  for (UInt16 i = 0; any && i < h.shapes; ++i) {
-    if (!keep[g.of[i]]) continue;
-    if (*abort) return false;
-    MapPollAbort(map, abort);
-    // Whether the shape can reach the surface follows from its bytes and the
-    // two reaches: an earlier draw's answer, kept beside them, stands.
-    const UInt8 known = reachAnswers ? reachAnswers[i] : kNotAsked;
-    if (known == kBeyondReach) continue;
-    const tiles::Feature f = tiles::TileFeatureAt(tile, h, i);
-    if (!f) continue;
-    if (known == kNotAsked) {
-      bool reaches = false;
-      if (f.kind() >= 128) {
-        reaches = FeatureInWindow(tile, f, w);
-      } else if (f.size < 14 || !OutsideWindow(f.data + 10, w)) {
-        const TurnedReach& r = Decorated(f) ? decorated : reach;
-        reaches = r.any && FeatureInWindow(tile, f, r.window) && TurnedBoxMayShow(r, f.data + 10);
-      }
-      if (reachAnswers) reachAnswers[i] = reaches ? kWithinReach : kBeyondReach;
-      if (!reaches) continue;
+  UInt8* const reachAnswers = kept ? kept->ShapeAnswers(h.shapes) : nullptr;
+  UInt16 visited = 0;
+  if (const UInt16* visits = reachAnswers ? kept->ShapeVisits(h.shapes, &visited) : nullptr) {
+    for (UInt16 k = 0; k < visited; ++k) {
+      if (*abort) return false;
+      MapPollAbort(map, abort);
+      const UInt16 i = visits[k];
+      const tiles::Feature f = tiles::TileFeatureAt(tile, h, i);
+      if (ShownAsKept(shown + i, map->queryFlags, tile, f, mag)) DrawFeature(map, tile, f, frame.transform);
     }
-    if (ShownAsKept(shown + i, map->queryFlags, tile, f, mag)) DrawFeature(map, tile, f, frame.transform);
+  } else {
+    const view::TilePlaceIndex::Groups& g = index->shapes();
+    UInt8 keep[view::TilePlaceIndex::kMaxGroups];
+    const bool any = KeepGroups(
+        g, [&](const UInt8* box) { return !OutsideWindow(box, w) && TurnedBoxMayShow(decorated, box); }, keep);
+    UInt16* const room = reachAnswers ? kept->ShapeVisitRoom(h.shapes) : nullptr;
+    for (UInt16 i = 0; any && i < h.shapes; ++i) {
+      if (!keep[g.of[i]]) continue;
+      if (*abort) return false;
+      MapPollAbort(map, abort);
+      // Whether the shape can reach the surface follows from its bytes and
+      // the two reaches: an earlier draw's answer, kept beside them, stands.
+      const UInt8 known = reachAnswers ? reachAnswers[i] : kNotAsked;
+      if (known == kBeyondReach) continue;
+      const tiles::Feature f = tiles::TileFeatureAt(tile, h, i);
+      if (!f) continue;
+      if (known == kNotAsked) {
+        bool reaches = false;
+        if (f.kind() >= 128) {
+          reaches = FeatureInWindow(tile, f, w);
+        } else if (f.size < 14 || !OutsideWindow(f.data + 10, w)) {
+          const TurnedReach& r = Decorated(f) ? decorated : reach;
+          reaches = r.any && FeatureInWindow(tile, f, r.window) && TurnedBoxMayShow(r, f.data + 10);
+        }
+        if (reachAnswers) reachAnswers[i] = reaches ? kWithinReach : kBeyondReach;
+        if (!reaches) continue;
+      }
+      if (room) room[visited++] = i;
+      if (ShownAsKept(shown + i, map->queryFlags, tile, f, mag)) DrawFeature(map, tile, f, frame.transform);
+    }
+    if (room) kept->KeepShapeVisits(visited);
   }
   // The point labels' dots: the index lists them, the others are not
   // looked at.
@@ -243,22 +260,49 @@ __attribute__((noinline)) bool TurnedShapesByPlace(MapViewRecord* map, tiles::Ti
 // The labels pass of a turned view through the tile's index: the names of
 // the groups whose lines' boxes can reach the draw rectangle and every other
 // label, in the tile's order, each tested as the pass tests every label.
+// Where the names' answers are kept, a pass that sees them all keeps the
+// labels it went on with (the visits), and a later pass under the same
+// reach goes over those alone.
 __attribute__((noinline)) void TurnedNamesByPlace(MapViewRecord* map, tiles::TileRecord tile, const TileFrame& frame,
                                                   const TurnedReach& names, view::TilePlaceIndex* index,
-                                                  UInt8* nameAnswers, UInt8* abort) {
+                                                  KeptReaches* kept, UInt8* abort) {
   const tiles::TileHeader& h = frame.header;
+  const Int8 mag = map->mag;
+  UInt8* shown = index->ShownAnswers(map->queryFlags, mag) + h.shapes;
+  UInt8* const nameAnswers = kept ? kept->NameAnswers(h.labels) : nullptr;
+  // The label's draw, once it is known to be worth going on with.
+  auto draw = [&](UInt16 j, tiles::Feature f, const tiles::NameRun* run) {
+    if (!ShownAsKept(shown + j, map->queryFlags, tile, f, mag) || !FeatureInWindow(tile, f, frame.window)) return;
+    if ((f.kind() == 128 || f.kind() == 129) && LabelSymbolLevel(f) > mag) return;
+    if (f.kind() == tiles::kKindLabelStreet) {
+      DrawName(map, tile, f, frame.transform, run);
+      return;
+    }
+    DrawFeature(map, tile, f, frame.transform);
+  };
+  UInt16 visited = 0;
+  if (const UInt16* visits = nameAnswers ? kept->NameVisits(h.labels, &visited) : nullptr) {
+    for (UInt16 k = 0; k < visited; ++k) {
+      if (*abort) return;
+      MapPollAbort(map, abort);
+      const UInt16 j = visits[k];
+      const tiles::Feature f = tiles::TileLabelAt(tile, h, j);
+      draw(j, f, f.kind() == tiles::kKindLabelStreet ? index->NameRunOf(j, tile, f) : nullptr);
+    }
+    return;
+  }
   const view::TilePlaceIndex::Groups& g = index->labels();
   UInt8 keep[view::TilePlaceIndex::kMaxGroups];
+  UInt16* const room = nameAnswers ? kept->NameVisitRoom(h.labels) : nullptr;
   if (!KeepGroups(
           g,
           [&](const UInt8* box) {
             return names.any && !OutsideWindow(box, names.window) && TurnedBoxMayShow(names, box);
           },
           keep)) {
+    if (room) kept->KeepNameVisits(0);
     return;
   }
-  const Int8 mag = map->mag;
-  UInt8* shown = index->ShownAnswers(map->queryFlags, mag) + h.shapes;
   for (UInt16 j = 0; j < h.labels; ++j) {
     if (!keep[g.of[j]]) continue;
     if (*abort) return;
@@ -280,14 +324,10 @@ __attribute__((noinline)) void TurnedNamesByPlace(MapViewRecord* map, tiles::Til
         if (!may) continue;
       }
     }
-    if (!ShownAsKept(shown + j, map->queryFlags, tile, f, mag) || !FeatureInWindow(tile, f, frame.window)) continue;
-    if ((f.kind() == 128 || f.kind() == 129) && LabelSymbolLevel(f) > mag) continue;
-    if (f.kind() == tiles::kKindLabelStreet) {
-      DrawName(map, tile, f, frame.transform, run);
-      continue;
-    }
-    DrawFeature(map, tile, f, frame.transform);
+    if (room) room[visited++] = j;
+    draw(j, f, run);
   }
+  if (room) kept->KeepNameVisits(visited);
 }
 
 }  // namespace
@@ -364,9 +404,7 @@ void TileDrawShapes(MapViewRecord* map, const PassView& pass, tiles::TileRecord 
   if (turned && !decorated.any) return;
   const Int8 mag = map->mag;
   if (turned && index && index->shapes().features == h.shapes && index->labels().features == h.labels) {
-    KeptReaches* kept = index->Reaches();
-    TurnedShapesByPlace(map, tile, frame, reach, decorated, index, kept ? kept->ShapeAnswers(h.shapes) : nullptr,
-                        abort);
+    TurnedShapesByPlace(map, tile, frame, reach, decorated, index, index->Reaches(), abort);
     return;
   } else {
     for (UInt16 i = 0; i < h.shapes; ++i) {
@@ -420,8 +458,7 @@ void TileDrawLabels(MapViewRecord* map, const PassView& pass, tiles::TileRecord 
   }
   const TurnedReach& names = *namesReach;
   if (cull && index && index->labels().features == h.labels && index->shapes().features == h.shapes) {
-    KeptReaches* kept = index->Reaches();
-    TurnedNamesByPlace(map, tile, frame, names, index, kept ? kept->NameAnswers(h.labels) : nullptr, abort);
+    TurnedNamesByPlace(map, tile, frame, names, index, index->Reaches(), abort);
     return;
   }
   for (UInt16 j = 0; j < h.labels; ++j) {

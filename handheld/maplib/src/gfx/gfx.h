@@ -92,4 +92,10 @@ void PolygonFill(HDC dc, Int32 count, const devPoint* points, UInt8 foreground, 
 // Liang-Barsky, without the lock.
 Int32 ClipSegment(const RectangleType& clip, devPoint* p1, devPoint* p2);
 
+namespace for_tests {
+// On, the polygon filler walks a stretch's rows one at a time even where
+// the processor could walk eight at once.
+void UseNarrowRowWalks(bool on);
+}  // namespace for_tests
+
 }  // namespace maplib::gfx

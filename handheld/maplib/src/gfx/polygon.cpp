@@ -6,9 +6,14 @@
 // exactly the pixels they cover; only the scan lines inside the clip are
 // visited, whatever the polygon's height.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <new>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "core/lock.h"
 #include "display/display.h"
@@ -156,6 +161,76 @@ void WalkRowsAs(FixedWalk* d, FixedWalk* u, int left, int lastCol, int* from, in
   u->at = au;
 }
 
+#if defined(__x86_64__)
+// WalkRowsAs eight rows a step in 512-bit lanes, where the processor has
+// AVX-512: lane k of a walk is at + (i + k + 1) step, the same sums, and the
+// high halves of both walks' eight lanes are gathered into one register by
+// a single permutation. The last rows of a stretch are stored under a mask.
+template <bool kOrdered, bool kClip>
+__attribute__((target("avx512f,avx512dq,avx512vl"))) void WalkRowsByEights(FixedWalk* d, FixedWalk* u, int left,
+                                                                           int lastCol, int* from, int* to,
+                                                                           std::size_t n) {
+  const std::int64_t ad = d->at, au = u->at, sd = d->step, su = u->step;
+  const __m512i k = _mm512_setr_epi64(1, 2, 3, 4, 5, 6, 7, 8);
+  __m512i wd = _mm512_add_epi64(_mm512_set1_epi64(ad), _mm512_mullo_epi64(k, _mm512_set1_epi64(sd)));
+  __m512i wu = _mm512_add_epi64(_mm512_set1_epi64(au), _mm512_mullo_epi64(k, _mm512_set1_epi64(su)));
+  const __m512i eightD = _mm512_set1_epi64(8 * sd), eightU = _mm512_set1_epi64(8 * su);
+  // The high 32 bits of each 64-bit lane: wd's eight, then wu's.
+  const __m512i highs = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+  const __m256i lo = _mm256_set1_epi32(left), hi = _mm256_set1_epi32(lastCol), one = _mm256_set1_epi32(1);
+  // (Zero-masked forms with every lane kept: the plain ones start from an
+  // undefined vector, which GCC takes for an uninitialised read.)
+  const __mmask8 kAll = 0xFF;
+  for (std::size_t i = 0; i < n; i += 8) {
+    const __m512i x = _mm512_permutex2var_epi32(wd, highs, wu);
+    const __m256i a = _mm512_maskz_extracti64x4_epi64(kAll, x, 0), b = _mm512_maskz_extracti64x4_epi64(kAll, x, 1);
+    const __m256i first = kOrdered ? a : _mm256_min_epi32(a, b), second = kOrdered ? b : _mm256_max_epi32(a, b);
+    const __m256i f = kClip ? _mm256_max_epi32(first, lo) : first;
+    const __m256i t = _mm256_add_epi32(kClip ? _mm256_min_epi32(second, hi) : second, one);
+    const std::size_t left8 = n - i;
+    if (left8 >= 8) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(from + i), f);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), t);
+    } else {
+      const __mmask8 m = static_cast<__mmask8>((1u << left8) - 1);
+      _mm256_mask_storeu_epi32(from + i, m, f);
+      _mm256_mask_storeu_epi32(to + i, m, t);
+    }
+    wd = _mm512_add_epi64(wd, eightD);
+    wu = _mm512_add_epi64(wu, eightU);
+  }
+  d->at = ad + static_cast<std::int64_t>(n) * sd;
+  u->at = au + static_cast<std::int64_t>(n) * su;
+}
+#endif
+
+std::atomic<bool> g_narrowRowWalks{false};
+
+// Whether a stretch's rows are walked eight at a time.
+bool WideRowWalks() {
+#if defined(__x86_64__)
+  static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+                           __builtin_cpu_supports("avx512vl");
+  return wide && !g_narrowRowWalks.load(std::memory_order_relaxed);
+#else
+  return false;
+#endif
+}
+
+// WalkRowsAs, or WalkRowsByEights where the processor has AVX-512 and the
+// stretch is long enough for it to pay.
+template <bool kOrdered, bool kClip>
+void WalkRowsOf(FixedWalk* d, FixedWalk* u, int left, int lastCol, int* from, int* to, std::size_t n, bool wide) {
+#if defined(__x86_64__)
+  if (wide) {
+    WalkRowsByEights<kOrdered, kClip>(d, u, left, lastCol, from, to, n);
+    return;
+  }
+#endif
+  (void)wide;
+  WalkRowsAs<kOrdered, kClip>(d, u, left, lastCol, from, to, n);
+}
+
 // WalkRowsAs, its case chosen from the walks' first and last rows. Each
 // walk's x goes one way only (the rounding of a line), so two runs inside
 // the clip's columns mean every run between is. Two crossings whose pixels
@@ -169,15 +244,16 @@ void WalkRowsAs(FixedWalk* d, FixedWalk* u, int left, int lastCol, int* from, in
   const int d0 = static_cast<int>((d->at + d->step) >> 32), dn = static_cast<int>((d->at + steps * d->step) >> 32);
   const int u0 = static_cast<int>((u->at + u->step) >> 32), un = static_cast<int>((u->at + steps * u->step) >> 32);
   const bool inside = std::min({d0, dn, u0, un}) >= left && std::max({d0, dn, u0, un}) <= lastCol;
+  const bool wide = WideRowWalks();
   if (d0 < u0 && dn < un) {
-    inside ? WalkRowsAs<true, false>(d, u, left, lastCol, from, to, n)
-           : WalkRowsAs<true, true>(d, u, left, lastCol, from, to, n);
+    inside ? WalkRowsOf<true, false>(d, u, left, lastCol, from, to, n, wide)
+           : WalkRowsOf<true, true>(d, u, left, lastCol, from, to, n, wide);
   } else if (u0 < d0 && un < dn) {
-    inside ? WalkRowsAs<true, false>(u, d, left, lastCol, from, to, n)
-           : WalkRowsAs<true, true>(u, d, left, lastCol, from, to, n);
+    inside ? WalkRowsOf<true, false>(u, d, left, lastCol, from, to, n, wide)
+           : WalkRowsOf<true, true>(u, d, left, lastCol, from, to, n, wide);
   } else {
-    inside ? WalkRowsAs<false, false>(d, u, left, lastCol, from, to, n)
-           : WalkRowsAs<false, true>(d, u, left, lastCol, from, to, n);
+    inside ? WalkRowsOf<false, false>(d, u, left, lastCol, from, to, n, wide)
+           : WalkRowsOf<false, true>(d, u, left, lastCol, from, to, n, wide);
   }
 }
 
@@ -607,6 +683,12 @@ Int32 ClipSegment(const RectangleType& clip, devPoint* p1, devPoint* p2) {
   }
   return 1;
 }
+
+namespace for_tests {
+
+void UseNarrowRowWalks(bool on) { g_narrowRowWalks.store(on, std::memory_order_relaxed); }
+
+}  // namespace for_tests
 
 }  // namespace maplib::gfx
 

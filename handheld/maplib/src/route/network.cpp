@@ -19,6 +19,7 @@ namespace {
 constexpr int kSnapCapacity = 10;
 
 std::atomic<bool> g_useDecodedEdges{true};
+std::atomic<bool> g_useNearReads{true};
 
 // The foot of a long segment needs products wider than 64 bits.
 __extension__ using Int128 = __int128;
@@ -70,6 +71,7 @@ RoutingState* RoutingState::Create(UInt16 sourceCount, const DataSourceDBRef* so
     s->sources_.resize(s->sourceCount_);
     for (UInt16 i = 0; i < s->sourceCount_; ++i) s->sources_[i].ref = sources[i];
     s->space_ = std::make_unique<SearchSpace>();
+    s->nearReads_ = g_useNearReads.load(std::memory_order_relaxed);
   } catch (const std::bad_alloc&) {
     delete s;
     return nullptr;
@@ -552,6 +554,7 @@ bool RoutingState::QueueChangeKey(UInt32 value, UInt32 oldKey, UInt32 newKey) {
 
 namespace for_tests {
 void UseDecodedEdges(bool on) { g_useDecodedEdges.store(on, std::memory_order_relaxed); }
+void UseNearReads(bool on) { g_useNearReads.store(on, std::memory_order_relaxed); }
 }  // namespace for_tests
 
 }  // namespace maplib::route

@@ -141,6 +141,59 @@ class RoutingState {
     for (; p != end; ++p) out[n++] = Neighbour{p->node + base, 0, p->classByte(), p->length()};
     return n;
   }
+  // One routing record's nodes as the search reads them while it expands a
+  // node of the record and walks after an improvement there: most of the
+  // nodes it meets are the record's own. Node `first + i`, for i below
+  // `nodes`, has its cell at cells[i] (what Look gives), its position at
+  // entry i of the node table (what NodePoint gives) and its decoded edges in
+  // `edges` (what DecodedEdges gives, with `base`), read without the
+  // look-ups and checks that the calls make for any identifier. `nodes` is
+  // 0, so that every node takes the calls, when the record has no cells,
+  // view or decoded lists, and never passes the node count the cells, the
+  // view and the lists share, nor the boundary bit (an index from it names
+  // a boundary point to NodePoint). Good while the record's cells stay laid
+  // out, that is for the rest of the search.
+  struct NearRecord {
+    UInt32 first = 0;
+    UInt32 nodes = 0;
+    SearchSpace::Cell* cells = nullptr;
+    const UInt8* table = nullptr;
+    const SearchEdges* edges = nullptr;
+    UInt32 base = 0;
+    // The index of a node of the record, or a number not below `nodes`.
+    UInt32 Index(UInt32 id) const { return id - first; }
+    geoPoint Point(UInt32 i) const {
+      const UInt8* p = table + kNodeEntry * i;
+      return geoPoint{platform::GetBE32(p), platform::GetBE32(p + 4)};
+    }
+    // Node i's edges, the first `capacity` of them.
+    void Edges(UInt32 i, int capacity, const SearchEdge** begin, const SearchEdge** end) const {
+      *begin = edges->begin(i);
+      *end = edges->end(i);
+      if (*end - *begin > capacity) *end = *begin + capacity;
+    }
+  };
+  NearRecord Near(UInt32 id) const {
+    NearRecord r;
+    const UInt32 g = id >> 16;
+    if (!nearReads_ || g >= globalCount_) return r;
+    const Global& e = globals_[g];
+    if (!e.known || !e.view.ok() || !e.edges) return r;
+    UInt32 cellNodes = 0;
+    SearchSpace::Cell* cells = space_->NodeCells(g, &cellNodes);
+    if (!cells) return r;
+    UInt32 n = e.view.nodes();
+    if (e.edges->nodes() < n) n = e.edges->nodes();
+    if (cellNodes < n) n = cellNodes;
+    if (kBoundaryBit < n) n = kBoundaryBit;
+    r.first = g << 16;
+    r.nodes = n;
+    r.cells = cells;
+    r.table = e.view.data() + kNodeTable;
+    r.edges = e.edges.get();
+    r.base = e.base;
+    return r;
+  }
   // The number of entries of a node's whole edge list (entries of 0xFFFF
   // included); for a boundary point the number of its connectors.
   int EdgeCount(UInt32 id);
@@ -332,6 +385,7 @@ class RoutingState {
   // given to the first open source's cache when the state goes.
   std::unique_ptr<SearchSpace> space_;
   bool spaceTouched_ = false;  // a record laid out or a value queued
+  bool nearReads_ = true;      // Near gives records (for_tests::UseNearReads)
   bool pendingPop_ = false;
 };
 
@@ -339,6 +393,9 @@ namespace for_tests {
 // Off, searches read every edge list from the record's bytes, as they did
 // before the lists were kept decoded.
 void UseDecodedEdges(bool on);
+// Off, routing states made after it read every node through the calls that
+// take any identifier (RoutingState::Near gives no record).
+void UseNearReads(bool on);
 }  // namespace for_tests
 
 // Squared distance from p to segment a-b in integer units (the snap's

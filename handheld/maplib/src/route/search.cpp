@@ -2,6 +2,7 @@
 #include "route/search.h"
 
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "geo/geodesy.h"
@@ -211,8 +212,15 @@ struct Context {
   bool bothKnown = false;  // two targets, both known
   bool quickTwo = false;   // and a straight-line preference
   // The walk's stack, kept between walks so that each walk does not
-  // allocate it again.
+  // allocate it again, and its list for a node read through Neighbours
+  // (not made afresh by every walk).
   std::vector<UInt32> walkStack;
+  Neighbour walkList[kNeighbourCapacity];
+  // What RoutingState::Near gave for each record met in this search, by
+  // global number (nodes 0: not asked yet, or nothing to give). A record's
+  // cells stay laid out, and its view and lists noted, for the rest of the
+  // search, so an answer holds until the next search begins.
+  std::vector<RoutingState::NearRecord> nears;
 };
 Context g_context;
 
@@ -287,10 +295,8 @@ inline bool QuickNearestOfTwo(QuickPoint& a, const DistanceEnd* targets, UInt32*
   return QuickFromHaversine(best, out);
 }
 
-UInt32 WorkOutEstimate(Context& c, UInt32 node, UInt32 preference) {
-  if (c.targetCount == 0) return kCostMax;
-  geoPoint p{};
-  if (c.state->NodePoint(node, &p) != errNone) return kCostMax;
+// WorkOutEstimate for a node at p (with a target or more).
+UInt32 WorkOutEstimateAt(Context& c, geoPoint p, UInt32 preference) {
   // The straight-line preferences, most often: the nearest target alone.
   if ((preference == 0 || preference == 2 || preference == 7) && c.targetCount <= 8) {
     QuickPoint quick{Latitude(p), Longitude(p)};
@@ -302,18 +308,36 @@ UInt32 WorkOutEstimate(Context& c, UInt32 node, UInt32 preference) {
   return EstimateEachTarget(c, p, preference);
 }
 
-// The estimate of the cost from the node to the nearest target.
-UInt32 Estimate(Context& c, UInt32 node, UInt32 preference) {
+UInt32 WorkOutEstimate(Context& c, UInt32 node, UInt32 preference) {
+  if (c.targetCount == 0) return kCostMax;
+  geoPoint p{};
+  if (c.state->NodePoint(node, &p) != errNone) return kCostMax;
+  return WorkOutEstimateAt(c, p, preference);
+}
+
+// The estimate of the cost from a node at p to the nearest target, under
+// the search's own preference.
+UInt32 EstimateAt(Context& c, geoPoint p) {
+  const UInt32 preference = c.preference;
   // A straight-line search towards a snapped stop, most often: the two
   // targets' nearest worked out here, as WorkOutEstimate would.
-  if (preference == c.preference && c.quickTwo) {
-    geoPoint p{};
-    if (c.state->NodePoint(node, &p) != errNone) return kCostMax;
+  if (c.quickTwo) {
     QuickPoint quick{Latitude(p), Longitude(p)};
     UInt32 d = 0;
     if (QuickNearestOfTwo(quick, c.targetEnds, &d))
       return preference == 2 ? static_cast<UInt32>(d * 0.006391246548726864) : d;
     return EstimateEachTarget(c, p, preference);
+  }
+  if (c.targetCount == 0) return kCostMax;
+  return WorkOutEstimateAt(c, p, preference);
+}
+
+// The estimate of the cost from the node to the nearest target.
+UInt32 Estimate(Context& c, UInt32 node, UInt32 preference) {
+  if (preference == c.preference && c.quickTwo) {
+    geoPoint p{};
+    if (c.state->NodePoint(node, &p) != errNone) return kCostMax;
+    return EstimateAt(c, p);
   }
   return WorkOutEstimate(c, node, preference);
 }
@@ -403,43 +427,78 @@ void UpdateOpenNode(Context& c, UInt32 node, SearchSpace::Cell* cell, UInt32 par
   c.state->QueueChangeKeyAt(at, SatAdd(newCost, h));
 }
 
+// RoutingState::Near for the node's record, asked once per search.
+RoutingState::NearRecord NearOf(Context& c, UInt32 node) {
+  const UInt32 g = node >> 16;
+  if (g < c.nears.size() && c.nears[g].nodes != 0) return c.nears[g];
+  const RoutingState::NearRecord r = c.state->Near(node);
+  if (r.nodes != 0) {
+    try {
+      if (g >= c.nears.size()) c.nears.resize(std::size_t{g} + 1);
+      c.nears[g] = r;
+    } catch (const std::bad_alloc&) {
+      // Asked again next time.
+    }
+  }
+  return r;
+}
+
 // Walks down the parent links from `start`, giving every descendant the
 // cost through its parent, and lists the other neighbours that a lower
-// cost could now improve.
-void Walk(Context& c, UInt32 start) {
+// cost could now improve. `near`: the record of the node the search is
+// expanding, whose nodes are read through it.
+void Walk(Context& c, UInt32 start, const RoutingState::NearRecord& near) {
   std::vector<UInt32>& stack = c.walkStack;
   stack.assign(1, start);
-  Neighbour nb[kNeighbourCapacity];
+  Neighbour* const nb = c.walkList;
   // Parent links form a tree while costs are exact; the cap only guards
   // against a damaged network making it loop.
   UInt32 steps = 0;
   while (!stack.empty() && ++steps < 4000000) {
     const UInt32 w = stack.back();
     stack.pop_back();
-    UInt32 pw = 0, cw = 0;
-    c.state->GetNode(w, &pw, &cw);
-    // Its edges straight from its decoded list, or through Neighbours.
+    // Its cost, and its edges straight from its decoded list, or through
+    // Neighbours.
+    UInt32 cw = 0;
     const SearchEdge *edges = nullptr, *last = nullptr;
     UInt32 base = 0;
-    const bool decoded = c.state->DecodedEdges(w, kNeighbourCapacity, &edges, &last, &base);
+    bool decoded = true;
+    // Whether two of the edges may end at the same node, which is taken
+    // once (at its first edge).
+    bool repeats = true;
+    if (const UInt32 iw = near.Index(w); iw < near.nodes) {
+      const SearchSpace::Cell* cell = near.cells + iw;
+      if (c.state->Fresh(cell)) cw = cell->cost;
+      near.Edges(iw, kNeighbourCapacity, &edges, &last);
+      base = near.base;
+      repeats = near.edges->Repeats(iw);
+    } else {
+      UInt32 pw = 0;
+      c.state->GetNode(w, &pw, &cw);
+      decoded = c.state->DecodedEdges(w, kNeighbourCapacity, &edges, &last, &base);
+    }
     const int n = decoded ? static_cast<int>(last - edges) : c.state->Neighbours(w, nb, kNeighbourCapacity, true);
     for (int k = 0; k < n; ++k) {
+      Neighbour e;
       bool seen = false;
       if (decoded) {
-        nb[k] = Neighbour{edges[k].node + base, 0, edges[k].classByte(), edges[k].length()};
-        for (int j = 0; j < k; ++j) seen = seen || edges[j].node == edges[k].node;
+        e = Neighbour{edges[k].node + base, 0, edges[k].classByte(), edges[k].length()};
+        if (repeats)
+          for (int j = 0; j < k && !seen; ++j) seen = edges[j].node == edges[k].node;
       } else {
-        for (int j = 0; j < k; ++j) seen = seen || nb[j].id == nb[k].id;
+        e = nb[k];
+        for (int j = 0; j < k && !seen; ++j) seen = nb[j].id == nb[k].id;
       }
-      const UInt32 m = nb[k].id;
+      const UInt32 m = e.id;
       if (seen || m == w) continue;
       // Its parent, cost and marks, read once (an edge's cost never changes
       // them).
-      const SearchSpace::Cell* cell = c.state->Look(m);
+      const UInt32 im = near.Index(m);
+      const SearchSpace::Cell* cell = im < near.nodes ? near.cells + im : c.state->Look(m);
       const bool fresh = c.state->Fresh(cell);
       const UInt32 pm = fresh ? cell->parent : 0, cm = fresh ? cell->cost : 0;
       const bool reached = fresh && (cell->mark & (SearchSpace::kOpen | SearchSpace::kClosed)) != 0;
-      const UInt32 edge = CostOf(c.state, c.preference, w, nb[k]);
+      const UInt32 edge = CostOf(c.state, c.preference, w, e);
       const UInt32 through = SatAdd(cw, edge);
       if (pm == w) {
         if (through != cm) {
@@ -457,8 +516,8 @@ void Walk(Context& c, UInt32 start) {
 
 // Applies an improvement at `node` to its descendants and then to the
 // listed neighbours. False when cancelled.
-bool Propagate(Context& c, UInt32 node) {
-  Walk(c, node);
+bool Propagate(Context& c, UInt32 node, const RoutingState::NearRecord& near) {
+  Walk(c, node, near);
   for (UInt32 i = 0; i < c.listCount; ++i) {
     if (Cancelled(c)) {
       c.listCount = 0;
@@ -471,7 +530,7 @@ bool Propagate(Context& c, UInt32 node) {
     const UInt32 through = SatAdd(cp, e.cost);
     if (through < cm && pp != e.node) {
       UpdateNode(c, e.node, e.parent, cm, through);
-      Walk(c, e.node);
+      Walk(c, e.node, near);
     }
   }
   c.listCount = 0;
@@ -583,6 +642,7 @@ SearchOutcome Search(RoutingState* state, const UInt32* seeds, UInt16 seedCount,
 
   Neighbour nb[kNeighbourCapacity];
   UInt32 reached = 0;
+  c.nears.clear();
   for (;;) {
     if (state->QueueSize() == 0) return out;
     if (Cancelled(c)) {
@@ -604,10 +664,17 @@ SearchOutcome Search(RoutingState* state, const UInt32* seeds, UInt16 seedCount,
       break;
     }
     // The node's edges straight from its decoded list, or from the record
-    // through Neighbours when it has none.
+    // through Neighbours when it has none; its record's nodes read directly.
+    const RoutingState::NearRecord near = NearOf(c, node);
     const SearchEdge *edge = nullptr, *last = nullptr;
     UInt32 base = 0;
-    const bool decoded = state->DecodedEdges(node, kNeighbourCapacity, &edge, &last, &base);
+    bool decoded = true;
+    if (const UInt32 in = near.Index(node); in < near.nodes) {
+      near.Edges(in, kNeighbourCapacity, &edge, &last);
+      base = near.base;
+    } else {
+      decoded = state->DecodedEdges(node, kNeighbourCapacity, &edge, &last, &base);
+    }
     const int n = decoded ? 0 : state->Neighbours(node, nb, kNeighbourCapacity, true);
     for (int k = 0;; ++k) {
       Neighbour e;
@@ -622,7 +689,9 @@ SearchOutcome Search(RoutingState* state, const UInt32* seeds, UInt16 seedCount,
       const UInt32 m = e.id;
       if (m == node) continue;
       const UInt32 through = SatAdd(cost, CostOf(state, preference, node, e));
-      SearchSpace::Cell* seen = state->Look(m);
+      const UInt32 im = near.Index(m);
+      const bool isNear = im < near.nodes;
+      SearchSpace::Cell* seen = isNear ? near.cells + im : state->Look(m);
       if (state->Fresh(seen)) {
         // A closed node is no longer in the queue: nothing to lower.
         if (seen->mark & SearchSpace::kClosed) continue;
@@ -632,7 +701,7 @@ SearchOutcome Search(RoutingState* state, const UInt32* seeds, UInt16 seedCount,
             // The better cost moves the node up in the queue too, so that
             // it is taken in the order of its true cost.
             UpdateOpenNode(c, m, seen, node, cm, through);
-            if (!Propagate(c, m)) {
+            if (!Propagate(c, m, near)) {
               out.cancelled = 1;
               return out;
             }
@@ -641,8 +710,13 @@ SearchOutcome Search(RoutingState* state, const UInt32* seeds, UInt16 seedCount,
         }
       }
       SearchSpace::Cell* opened = state->Open(m, node, through, seen);
-      state->QueuePush(m, SatAdd(Estimate(c, m, preference), through), opened);
-      state->PrefetchEdges(m);
+      if (isNear) {
+        state->QueuePush(m, SatAdd(EstimateAt(c, near.Point(im)), through), opened);
+        near.edges->PrefetchKnown(im);
+      } else {
+        state->QueuePush(m, SatAdd(Estimate(c, m, preference), through), opened);
+        state->PrefetchEdges(m);
+      }
     }
   }
 

@@ -93,6 +93,17 @@ class SearchSpace {
     return c;
   }
 
+  // The cells of a laid-out record's nodes (node i at the i-th) and their
+  // number in *nodes; null and 0 when the record is not laid out.
+  Cell* NodeCells(UInt32 global, UInt32* nodes) const {
+    if (global >= layoutCount_) {
+      *nodes = 0;
+      return nullptr;
+    }
+    *nodes = layout_[global].nodes;
+    return layout_[global].cells;
+  }
+
   // A hint to bring the cell of node `index` of a laid-out record into the
   // cache before it is read; nothing for a record not laid out.
   void PrefetchNode(UInt32 global, UInt32 index) const {

@@ -325,6 +325,21 @@ __attribute__((target("avx2"))) UInt16 PlaceTurnByFours(const UInt8* data, UInt1
 #define MAPLIB_NO_CONTRACT __attribute__((optimize("fp-contract=off")))
 #endif
 
+// Four points' offsets from the centre, {dx, dy} a pair of lanes, turned
+// and stored at `to` with the centre added back: {dx c + dy s, dy c + dx (-s)}
+// from byOwn = c and bySwapped = {s, -s} times the pair swapped.
+template <typename P>
+__attribute__((target("avx512f"), always_inline)) MAPLIB_NO_CONTRACT inline void TurnFourPairs(
+    __m256i offsets, __m512d byOwn, __m512d bySwapped, __m256i centre, P* to) {
+  // (The zero-masked forms with every lane kept: the plain ones start from
+  // an undefined vector, which GCC takes for an uninitialised read.)
+  const __mmask8 kAll = 0xFF;
+  const __m512d d = _mm512_maskz_cvtepi32_pd(kAll, offsets);
+  const __m512d swapped = _mm512_maskz_permute_pd(kAll, d, 0x55);
+  const __m512d turned = _mm512_add_pd(_mm512_mul_pd(d, byOwn), _mm512_mul_pd(swapped, bySwapped));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_add_epi32(_mm512_maskz_cvttpd_epi32(kAll, turned), centre));
+}
+
 // PlaceTurnByFours' placing and turn, eight points at a time in 512-bit
 // lanes, where the processor has AVX-512: the same products and sums, lane
 // by lane. The placing is done in whole numbers, for steps below 2^24: b step
@@ -334,38 +349,36 @@ __attribute__((target("avx2"))) UInt16 PlaceTurnByFours(const UInt8* data, UInt1
 // converts to the same double. A shape of 8 m + r points ends with its last
 // eight, r of them done twice. Returns how many points it did: all, or none
 // for fewer than eight or a longer step.
+//
+// The points stay as they are stored, x and y side by side, from the bytes
+// to the stores: a point's offsets {dx, dy} and the same swapped {dy, dx}
+// give both turned coordinates at once, {dx c + dy s, dy c + dx (-s)}, the
+// very products and sums of {dy s + dx c, dy c + dx (-s)} (a sum does not
+// depend on its order). Splitting x from y and putting the points back in
+// order cost more shuffles than the turn's arithmetic.
 template <typename P>
 __attribute__((target("avx512f"))) MAPLIB_NO_CONTRACT UInt16 PlaceTurnByEights(const UInt8* data, UInt16 n, P* out,
                                                                                 UInt32 xstep, UInt32 ystep,
                                                                                 devPoint origin, double s, double c,
                                                                                 devPoint centre) {
   if (n < 8 || xstep >= (1u << 24) || ystep >= (1u << 24)) return 0;
-  const __m256i kx = _mm256_set1_epi32(static_cast<int>(xstep)), ky = _mm256_set1_epi32(static_cast<int>(ystep));
-  const __m256i ox = _mm256_set1_epi32(static_cast<Int32>(std::int64_t{origin.x} - centre.x));
-  const __m256i oy = _mm256_set1_epi32(static_cast<Int32>(std::int64_t{origin.y} - centre.y));
-  const __m512d vs = _mm512_set1_pd(s), vc = _mm512_set1_pd(c), vns = _mm512_set1_pd(-s);
-  const __m256i cx = _mm256_set1_epi32(centre.x), cy = _mm256_set1_epi32(centre.y);
-  // The eight x units (even bytes) to the low half, the y units to the high.
-  const __m128i split = _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
-  const __mmask8 kAll = 0xFF;
-  const UInt16 last = static_cast<UInt16>(n - 8);
-  for (UInt16 i = 0;; i = static_cast<UInt16>(i + 8 > last ? last : i + 8)) {
-    const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 2 * i)), split);
-    const __m256i bx = _mm256_cvtepu8_epi32(b), by = _mm256_cvtepu8_epi32(_mm_unpackhi_epi64(b, b));
-    const __m256i px = _mm256_add_epi32(_mm256_srli_epi32(_mm256_mullo_epi32(bx, kx), 16), ox);
-    const __m256i py = _mm256_add_epi32(_mm256_srli_epi32(_mm256_mullo_epi32(by, ky), 16), oy);
-    // (The zero-masked forms with every lane kept: the plain ones start from
-    // an undefined vector, which GCC takes for an uninitialised read.)
-    const __m512d dx = _mm512_maskz_cvtepi32_pd(kAll, px), dy = _mm512_maskz_cvtepi32_pd(kAll, py);
-    // {dy s + dx c, dy c + dx (-s)}, as RotatePoints turns a point.
-    const __m512d us = _mm512_mul_pd(dy, vs), uc = _mm512_mul_pd(dx, vc);
-    const __m512d vcy = _mm512_mul_pd(dy, vc), vsx = _mm512_mul_pd(dx, vns);
-    const __m256i u = _mm256_add_epi32(_mm512_maskz_cvttpd_epi32(kAll, _mm512_add_pd(us, uc)), cx);
-    const __m256i v = _mm256_add_epi32(_mm512_maskz_cvttpd_epi32(kAll, _mm512_add_pd(vcy, vsx)), cy);
-    // u0 v0 u1 v1 | u4 v4 u5 v5 and u2 v2 u3 v3 | u6 v6 u7 v7, put in order.
-    const __m256i lo = _mm256_unpacklo_epi32(u, v), hi = _mm256_unpackhi_epi32(u, v);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute2x128_si256(lo, hi, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 4), _mm256_permute2x128_si256(lo, hi, 0x31));
+  // A pair of 32-bit lanes {x, y} as one 64-bit lane, to broadcast.
+  auto pair = [](std::int64_t x, std::int64_t y) {
+    return static_cast<long long>((std::uint64_t{static_cast<UInt32>(y)} << 32) | static_cast<UInt32>(x));
+  };
+  const __m512i steps = _mm512_set1_epi64(pair(xstep, ystep));
+  const __m512i offset = _mm512_set1_epi64(pair(std::int64_t{origin.x} - centre.x, std::int64_t{origin.y} - centre.y));
+  const __m256i at = _mm256_set1_epi64x(pair(centre.x, centre.y));
+  const __m512d byOwn = _mm512_set1_pd(c), bySwapped = _mm512_setr_pd(s, -s, s, -s, s, -s, s, -s);
+  const __mmask8 kAll = 0xFF;  // zero-masked forms, as in TurnFourPairs
+  const __mmask16 kAll16 = 0xFFFF;
+  const std::size_t last = n - 8u;
+  for (std::size_t i = 0;; i = i + 8 > last ? last : i + 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 2 * i));
+    const __m512i b = _mm512_maskz_cvtepu8_epi32(kAll16, units);
+    const __m512i placed = _mm512_add_epi32(_mm512_maskz_srli_epi32(kAll16, _mm512_mullo_epi32(b, steps), 16), offset);
+    TurnFourPairs(_mm512_maskz_extracti64x4_epi64(kAll, placed, 0), byOwn, bySwapped, at, out + i);
+    TurnFourPairs(_mm512_maskz_extracti64x4_epi64(kAll, placed, 1), byOwn, bySwapped, at, out + i + 4);
     if (i == last) break;
   }
   return n;

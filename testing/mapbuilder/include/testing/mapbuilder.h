@@ -317,13 +317,14 @@ class MapBuilder {
   MapBuilder& EndRecord(bool on) { endRecord_ = on; return *this; }
 
   MapImage Build() const&;
-  // The same image from a builder that is done with: each routing record is
-  // let go as soon as it is encoded, so that a large road network and its
-  // encoding are never held whole at the same time.
+  // The same image from a builder that is done with: each tile and each
+  // routing record is let go as soon as it is encoded, so that a large town
+  // or road network and its encoding are never held whole at the same time.
   MapImage Build() &&;
 
  private:
-  MapImage Assemble(std::vector<RoutingRecord>* releaseRouting) const;
+  struct PendingTiles;
+  MapImage Assemble(std::vector<PendingTiles>* releaseTiles, std::vector<RoutingRecord>* releaseRouting) const;
 
   struct PendingTiles {
     std::int8_t level;
