@@ -109,6 +109,14 @@ void PrintRoute(const char* title, const Route& route) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // An option is not a folder: "--help" would otherwise be made one.
+  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+    const bool asked = argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"));
+    std::fprintf(asked ? stdout : stderr,
+                 "Usage: draw_demo [output folder]\nDraws the sample town into PNG files in the folder "
+                 "(default \"demo-out\") and prints each file it writes.\n");
+    return asked ? 0 : 2;
+  }
   const std::filesystem::path out = argc > 1 ? argv[1] : "demo-out";
   std::error_code ec;
   std::filesystem::create_directories(out, ec);

@@ -283,6 +283,10 @@ TEST_F(Network, NodeBookkeepingReadsBackWhatWasWritten) {
 // mode, over records with links, boundary points, empty entries and damaged
 // targets, for a full and a short capacity, in a state that decodes the
 // lists and in one that takes the kept ones, and with the kept lists off.
+// What Near reads for a record's nodes is what the calls for any identifier
+// give (cell, position, decoded edges), and it covers every node of a record
+// with decoded lists and none without; a node's lists repeat a far node
+// exactly when two of its decoded edges end at the same node.
 TEST_F(Network, SearchNeighboursAreTheRecordsEdgeListsAsNeighboursReadThem) {
   // Record A (map record 1): node 0 with more edges than a list holds, of
   // every kind; record B (map record 2) reached by a link.
@@ -317,8 +321,29 @@ TEST_F(Network, SearchNeighboursAreTheRecordsEdgeListsAsNeighboursReadThem) {
       ASSERT_EQ(st->NumberSource(0), errNone);
       UInt16 source = 0, record = 0;
       for (UInt16 g = 1; st->Locate(g, &source, &record) == errNone; ++g) {
+        // Its cells laid out (a node written as never written).
+        ASSERT_EQ(st->SetNode(UInt32{g} << 16, 0, 0), 1);
+        const RoutingState::NearRecord near = st->Near(UInt32{g} << 16);
         for (UInt32 i = 0; i <= 20; ++i) {
           const UInt32 id = (UInt32{g} << 16) | i;
+          geoPoint at{};
+          const bool node = st->NodePoint(id, &at) == errNone;
+          EXPECT_EQ(near.Index(id) < near.nodes, node && decoded) << std::hex << id;
+          if (near.Index(id) < near.nodes) {
+            EXPECT_EQ(near.cells + near.Index(id), st->Look(id)) << std::hex << id;
+            const geoPoint p = near.Point(near.Index(id));
+            EXPECT_TRUE(p.x == at.x && p.y == at.y) << std::hex << id;
+            const SearchEdge *from = nullptr, *end = nullptr, *wantFrom = nullptr, *wantEnd = nullptr;
+            UInt32 base = 0;
+            near.Edges(near.Index(id), 3, &from, &end);
+            ASSERT_TRUE(st->DecodedEdges(id, 3, &wantFrom, &wantEnd, &base));
+            EXPECT_TRUE(from == wantFrom && end == wantEnd && near.base == base) << std::hex << id;
+            near.Edges(near.Index(id), 255, &from, &end);
+            bool repeats = false;
+            for (const SearchEdge* x = from; x != end; ++x)
+              for (const SearchEdge* y = from; y != x; ++y) repeats = repeats || x->node == y->node;
+            EXPECT_EQ(near.edges->Repeats(near.Index(id)), repeats) << std::hex << id;
+          }
           for (const int capacity : {10, 3}) {
             SCOPED_TRACE(testing::Message() << std::hex << "node " << id << " capacity " << capacity);
             Neighbour want[10], got[10];
@@ -337,6 +362,48 @@ TEST_F(Network, SearchNeighboursAreTheRecordsEdgeListsAsNeighboursReadThem) {
     DStorageMgrClose(held);
   }
   for_tests::UseDecodedEdges(true);
+}
+
+// Node lists run from sixteen-bit starts: a record whose lists, counted per
+// node, hold more edges than that (only lists shared by many nodes, as in a
+// damaged record, can) is not decoded, and its nodes are read through
+// Neighbours; up to the last start that fits it is decoded whole.
+TEST(SearchEdgesDecode, ListsSharedPastSixteenBitsAreNotDecoded) {
+  struct Case {
+    UInt16 nodes;
+    bool decoded;
+  };
+  for (const Case c : {Case{257, true}, Case{258, false}}) {
+    SCOPED_TRACE(testing::Message() << c.nodes << " nodes sharing one list of 255 edges");
+    const UInt32 list = kNodeTable + kNodeEntry * c.nodes;
+    std::vector<UInt8> rec(list + 2 + 8 * 255, 0);
+    rec[20] = static_cast<UInt8>(c.nodes >> 8);
+    rec[21] = static_cast<UInt8>(c.nodes);
+    for (UInt32 i = 0; i < c.nodes; ++i) {
+      UInt8* e = rec.data() + kNodeTable + kNodeEntry * i;
+      e[3] = static_cast<UInt8>(i);  // x, a node apart
+      e[8] = static_cast<UInt8>(list >> 8);
+      e[9] = static_cast<UInt8>(list);
+    }
+    rec[list + 1] = 255;
+    for (UInt32 k = 0; k < 255; ++k) {
+      UInt8* e = rec.data() + list + 2 + 8 * k;
+      e[1] = static_cast<UInt8>(k % 3);  // to node 0, 1 or 2
+      e[4] = 4;                          // class
+      e[7] = static_cast<UInt8>(k + 1);  // length
+    }
+    const RoutingRecordView view(HeldBytes{rec.data(), static_cast<UInt32>(rec.size())});
+    ASSERT_TRUE(view.ok());
+    const std::shared_ptr<const SearchEdges> lists = SearchEdges::Decode(view, 0, 0, 1);
+    ASSERT_EQ(lists != nullptr, c.decoded);
+    if (!lists) continue;
+    ASSERT_EQ(lists->nodes(), c.nodes);
+    const UInt32 last = c.nodes - 1u;
+    ASSERT_EQ(lists->end(last) - lists->begin(last), 255);
+    EXPECT_EQ(lists->begin(last)[254].node, 254u % 3);
+    EXPECT_EQ(lists->begin(last)[254].length(), 255u);
+    EXPECT_TRUE(lists->Repeats(last));
+  }
 }
 
 // The snap passes over nodes whose edges cannot come nearer than the best

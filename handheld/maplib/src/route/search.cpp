@@ -2,6 +2,7 @@
 #include "route/search.h"
 
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "geo/geodesy.h"
@@ -211,8 +212,15 @@ struct Context {
   bool bothKnown = false;  // two targets, both known
   bool quickTwo = false;   // and a straight-line preference
   // The walk's stack, kept between walks so that each walk does not
-  // allocate it again.
+  // allocate it again, and its list for a node read through Neighbours
+  // (not made afresh by every walk).
   std::vector<UInt32> walkStack;
+  Neighbour walkList[kNeighbourCapacity];
+  // What RoutingState::Near gave for each record met in this search, by
+  // global number (nodes 0: not asked yet, or nothing to give). A record's
+  // cells stay laid out, and its view and lists noted, for the rest of the
+  // search, so an answer holds until the next search begins.
+  std::vector<RoutingState::NearRecord> nears;
 };
 Context g_context;
 
@@ -419,6 +427,22 @@ void UpdateOpenNode(Context& c, UInt32 node, SearchSpace::Cell* cell, UInt32 par
   c.state->QueueChangeKeyAt(at, SatAdd(newCost, h));
 }
 
+// RoutingState::Near for the node's record, asked once per search.
+RoutingState::NearRecord NearOf(Context& c, UInt32 node) {
+  const UInt32 g = node >> 16;
+  if (g < c.nears.size() && c.nears[g].nodes != 0) return c.nears[g];
+  const RoutingState::NearRecord r = c.state->Near(node);
+  if (r.nodes != 0) {
+    try {
+      if (g >= c.nears.size()) c.nears.resize(std::size_t{g} + 1);
+      c.nears[g] = r;
+    } catch (const std::bad_alloc&) {
+      // Asked again next time.
+    }
+  }
+  return r;
+}
+
 // Walks down the parent links from `start`, giving every descendant the
 // cost through its parent, and lists the other neighbours that a lower
 // cost could now improve. `near`: the record of the node the search is
@@ -426,7 +450,7 @@ void UpdateOpenNode(Context& c, UInt32 node, SearchSpace::Cell* cell, UInt32 par
 void Walk(Context& c, UInt32 start, const RoutingState::NearRecord& near) {
   std::vector<UInt32>& stack = c.walkStack;
   stack.assign(1, start);
-  Neighbour nb[kNeighbourCapacity];
+  Neighbour* const nb = c.walkList;
   // Parent links form a tree while costs are exact; the cap only guards
   // against a damaged network making it loop.
   UInt32 steps = 0;
@@ -439,11 +463,15 @@ void Walk(Context& c, UInt32 start, const RoutingState::NearRecord& near) {
     const SearchEdge *edges = nullptr, *last = nullptr;
     UInt32 base = 0;
     bool decoded = true;
+    // Whether two of the edges may end at the same node, which is taken
+    // once (at its first edge).
+    bool repeats = true;
     if (const UInt32 iw = near.Index(w); iw < near.nodes) {
       const SearchSpace::Cell* cell = near.cells + iw;
       if (c.state->Fresh(cell)) cw = cell->cost;
       near.Edges(iw, kNeighbourCapacity, &edges, &last);
       base = near.base;
+      repeats = near.edges->Repeats(iw);
     } else {
       UInt32 pw = 0;
       c.state->GetNode(w, &pw, &cw);
@@ -455,7 +483,8 @@ void Walk(Context& c, UInt32 start, const RoutingState::NearRecord& near) {
       bool seen = false;
       if (decoded) {
         e = Neighbour{edges[k].node + base, 0, edges[k].classByte(), edges[k].length()};
-        for (int j = 0; j < k && !seen; ++j) seen = edges[j].node == edges[k].node;
+        if (repeats)
+          for (int j = 0; j < k && !seen; ++j) seen = edges[j].node == edges[k].node;
       } else {
         e = nb[k];
         for (int j = 0; j < k && !seen; ++j) seen = nb[j].id == nb[k].id;
@@ -613,6 +642,7 @@ SearchOutcome Search(RoutingState* state, const UInt32* seeds, UInt16 seedCount,
 
   Neighbour nb[kNeighbourCapacity];
   UInt32 reached = 0;
+  c.nears.clear();
   for (;;) {
     if (state->QueueSize() == 0) return out;
     if (Cancelled(c)) {
@@ -635,7 +665,7 @@ SearchOutcome Search(RoutingState* state, const UInt32* seeds, UInt16 seedCount,
     }
     // The node's edges straight from its decoded list, or from the record
     // through Neighbours when it has none; its record's nodes read directly.
-    const RoutingState::NearRecord near = state->Near(node);
+    const RoutingState::NearRecord near = NearOf(c, node);
     const SearchEdge *edge = nullptr, *last = nullptr;
     UInt32 base = 0;
     bool decoded = true;

@@ -15,6 +15,7 @@ std::shared_ptr<const SearchEdges> SearchEdges::Decode(const RoutingRecordView& 
     made.reset(new SearchEdges());
     made->start_.reserve(std::size_t{view.nodes()} + 1);
     made->reach_.assign(view.nodes(), 0);
+    made->repeats_.assign((std::size_t{view.nodes()} + 31) / 32, 0);
     // Room for every entry of every list, so that the lists are never
     // moved as they grow.
     std::size_t entries = 0;
@@ -22,6 +23,7 @@ std::shared_ptr<const SearchEdges> SearchEdges::Decode(const RoutingRecordView& 
       platform::ByteReader list;
       if (view.EdgeList(static_cast<UInt16>(i), &list)) entries += list.data()[1];
     }
+    if (entries > 0xFFFF) return nullptr;
     made->edges_.reserve(entries);
   } catch (const std::bad_alloc&) {
     return nullptr;
@@ -39,7 +41,7 @@ std::shared_ptr<const SearchEdges> SearchEdges::Decode(const RoutingRecordView& 
   };
   try {
     for (UInt32 i = 0; i < view.nodes(); ++i) {
-      made->start_.push_back(static_cast<UInt32>(made->edges_.size()));
+      made->start_.push_back(static_cast<UInt16>(made->edges_.size()));
       const geoPoint at = view.Node(static_cast<UInt16>(i));
       UInt32& reach = made->reach_[i];
       platform::ByteReader list;
@@ -72,8 +74,14 @@ std::shared_ptr<const SearchEdges> SearchEdges::Decode(const RoutingRecordView& 
         if (far > reach) reach = far;
         made->edges_.push_back(SearchEdge{node, classLength});
       }
+      const SearchEdge* const from = made->edges_.data() + made->start_.back();
+      const SearchEdge* const end = made->edges_.data() + made->edges_.size();
+      bool repeats = false;
+      for (const SearchEdge* a = from; a != end && !repeats; ++a)
+        for (const SearchEdge* b = from; b != a && !repeats; ++b) repeats = a->node == b->node;
+      if (repeats) made->repeats_[i >> 5] |= UInt32{1} << (i & 31);
     }
-    made->start_.push_back(static_cast<UInt32>(made->edges_.size()));
+    made->start_.push_back(static_cast<UInt16>(made->edges_.size()));
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

@@ -47,7 +47,8 @@ class SearchEdges {
  public:
   // The lists of a routing record that is record `record` of a source whose
   // routing records run from `first` for `count` records; null when memory
-  // runs out or the view is not ok.
+  // runs out, the view is not ok or the lists hold more than 65,535 edges
+  // in all.
   static std::shared_ptr<const SearchEdges> Decode(const RoutingRecordView& view, UInt16 record, UInt16 first,
                                                    UInt16 count);
 
@@ -71,6 +72,9 @@ class SearchEdges {
   void Prefetch(UInt32 i) const {
     if (i < nodes()) PrefetchLine(edges_.data() + start_[i]);
   }
+  // Whether two of node i's edges end at the same node (i below nodes()):
+  // only then must a reader that takes each far node once compare them.
+  bool Repeats(UInt32 i) const { return (repeats_[i >> 5] >> (i & 31)) & 1; }
   // Prefetch(i) for i known to be below nodes().
   void PrefetchKnown(UInt32 i) const { PrefetchLine(edges_.data() + start_[i]); }
 
@@ -78,9 +82,14 @@ class SearchEdges {
   SearchEdges() = default;
   const UInt8* data_ = nullptr;
   UInt16 record_ = 0, first_ = 0, count_ = 0;
-  std::vector<UInt32> start_;  // node i's edges from start_[i] to start_[i + 1]
+  // Node i's edges from start_[i] to start_[i + 1]. Sixteen bits are enough:
+  // every list starts in the record's first 64 KB and holds at most 255
+  // edges, so only lists shared by several nodes (a damaged record) could
+  // sum past 65,535, and such a record is not decoded.
+  std::vector<UInt16> start_;
   std::vector<SearchEdge> edges_;
   std::vector<UInt32> reach_;  // by node
+  std::vector<UInt32> repeats_;  // Repeats(i) as bit i % 32 of word i / 32
 };
 
 }  // namespace maplib::route
