@@ -276,6 +276,15 @@ TEST_F(PolygonRows, EdgesOneStepShortOfThePixelMatchTheModel) {
       Check({{20, top}, {-9, top + h}, {21, top + h}}, kWhole);  // the long edge on the left
     }
   }
+  // A stretch of as many rows as a clip lets through, with the critical row
+  // its last: for h = 2^27 - 1 the walk holds for 15 rows and no more, so
+  // the longer ones must be stepped by quotient and remainder.
+  constexpr Int32 h = (1 << 27) - 1;
+  for (Int16 rows = 12; rows <= 24; ++rows) {
+    const Int16 clipTop = 9;
+    const Int32 top = clipTop + rows - (h - 1) / 2;
+    Check({{20, top}, {21, top + h}, {50, top + h}}, RectangleType{0, clipTop, kWidth, rows});
+  }
 }
 
 }  // namespace

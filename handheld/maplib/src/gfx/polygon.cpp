@@ -118,7 +118,9 @@ struct FixedWalk {
 // quotient and remainder instead).
 bool FixedWalkFrom(const Edge& e, std::int64_t rows, FixedWalk* w) {
   constexpr std::int64_t kOne = std::int64_t{1} << 32;
-  if (!e.stepping || rows < 1 || e.den > kOne / (rows + 1)) return false;
+  // (rows + 1) den <= 2^32, without a division: rows is below the clip's
+  // height and den below 2^30, so the product fits.
+  if (!e.stepping || rows < 1 || (rows + 1) * e.den > kOne) return false;
   // r < den <= 2^31: r * 2^32 + den - 1 fits 64 unsigned bits.
   const std::uint64_t den = static_cast<std::uint64_t>(e.den);
   auto up = [den](std::int64_t r) {
@@ -448,7 +450,7 @@ bool FillMonotone(Edge* edges, std::size_t n, Int32 yMax, std::int64_t first, st
                   SpanPainter* painter) {
   std::size_t turns = 0, down = n;  // down: where the way down starts
   for (std::size_t i = 0; i < n; ++i) {
-    const Edge& before = edges[(i + n - 1) % n];
+    const Edge& before = edges[i == 0 ? n - 1 : i - 1];
     if (before.downward != edges[i].downward) ++turns;
     if (edges[i].downward && !before.downward) down = i;
   }
@@ -456,15 +458,16 @@ bool FillMonotone(Edge* edges, std::size_t n, Int32 yMax, std::int64_t first, st
   // Down the polygon's order from `down` while the edges go down; the up
   // chain, walked in the polygon's order, climbs: taken backwards from the
   // edge before `down`.
-  std::size_t d = down, u = (down + n - 1) % n;
+  // (Indexes wrap by a test: a division a step cost more than the walk.)
+  std::size_t d = down, u = down == 0 ? n - 1 : down - 1;
   const bool rows = painter->TakesRows();  // the lines are consecutive and inside the clip's rows
   for (std::int64_t yy = first; yy <= last; ++yy) {
     const Int32 y = static_cast<Int32>(yy);
     // An edge covers the lines from its upper end up to the one before its
     // lower end; on the polygon's last line, the edges that end there.
     const Int32 reach = y == yMax ? y - 1 : y;
-    while (edges[d].yBottom <= reach) d = (d + 1) % n;
-    while (edges[u].yBottom <= reach) u = (u + n - 1) % n;
+    while (edges[d].yBottom <= reach) d = d + 1 == n ? 0 : d + 1;
+    while (edges[u].yBottom <= reach) u = u == 0 ? n - 1 : u - 1;
     const Int32 a = EdgeXOn(edges[d], y), b = EdgeXOn(edges[u], y);
     if (!rows) {
       painter->Add(std::min(a, b), std::max(a, b), y);
