@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "map/geo.h"
@@ -192,6 +193,25 @@ class RoutingState {
     r.table = e.view.data() + kNodeTable;
     r.edges = e.edges.get();
     r.base = e.base;
+    return r;
+  }
+  // Near(id), noted per record the first time it gives nodes: a record's
+  // cells, once laid out, stay so for the state's life (a working state is
+  // taken from the cache only before the first record is laid out), and
+  // its view and lists stay noted, so a noted answer holds until the state
+  // goes.
+  NearRecord NearNoted(UInt32 id) {
+    const UInt32 g = id >> 16;
+    if (g < nears_.size() && nears_[g].nodes != 0) return nears_[g];
+    const NearRecord r = Near(id);
+    if (r.nodes != 0) {
+      try {
+        if (g >= nears_.size()) nears_.resize(std::size_t{g} + 1);
+        nears_[g] = r;
+      } catch (const std::bad_alloc&) {
+        // Asked again next time.
+      }
+    }
     return r;
   }
   // The number of entries of a node's whole edge list (entries of 0xFFFF
@@ -386,6 +406,7 @@ class RoutingState {
   std::unique_ptr<SearchSpace> space_;
   bool spaceTouched_ = false;  // a record laid out or a value queued
   bool nearReads_ = true;      // Near gives records (for_tests::UseNearReads)
+  std::vector<NearRecord> nears_;  // NearNoted's answers, by global number
   bool pendingPop_ = false;
 };
 
