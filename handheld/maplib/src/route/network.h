@@ -251,7 +251,12 @@ class RoutingState {
   // 1 and marks it for removal; the next push replaces it, any other
   // operation first removes it.
   UInt32 QueueSize() const { return space_->Count() - (pendingPop_ ? 1 : 0); }
-  HeapEntry TakeMin();
+  HeapEntry TakeMin() {
+    FlushPop();
+    const HeapEntry top = space_->Top();
+    if (space_->Count()) pendingPop_ = true;
+    return top;
+  }
   void QueuePush(UInt32 value, UInt32 key);
   // Lowers (or raises) the key of a node still in the queue; false when it
   // is not there.
@@ -389,7 +394,12 @@ class RoutingState {
   void Mark(UInt32 id, UInt32 flag, bool v) {
     if (SearchSpace::Cell* c = Cell(id)) c->mark = v ? (c->mark | flag) : (c->mark & ~flag);
   }
-  void FlushPop();
+  void FlushPop() {
+    if (pendingPop_) {
+      pendingPop_ = false;
+      space_->Pop();
+    }
+  }
   UInt32 MatchBoundary(UInt32 id, bool wantHighway);
   bool ParentEdgeClass(UInt32 id, UInt8* classByte);
 

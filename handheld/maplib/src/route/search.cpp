@@ -354,6 +354,8 @@ UInt32 CostOf(RoutingState* state, UInt32 preference, UInt32 node, const Neighbo
 }
 
 bool IsTarget(const Context& c, UInt32 node) {
+  // Two targets, most often (a stop snapped to a segment).
+  if (c.targetCount == 2) return c.targets[0] == node || c.targets[1] == node;
   for (UInt16 i = 0; i < c.targetCount; ++i) {
     if (c.targets[i] == node) return true;
   }
