@@ -311,7 +311,7 @@ UInt32 WorkOutEstimate(Context& c, UInt32 node, UInt32 preference) {
 
 // The estimate of the cost from a node at p to the nearest target, under
 // the search's own preference.
-UInt32 EstimateAt(Context& c, geoPoint p) {
+[[gnu::always_inline]] inline UInt32 EstimateAt(Context& c, geoPoint p) {
   const UInt32 preference = c.preference;
   // A straight-line search towards a snapped stop, most often: the two
   // targets' nearest worked out here, as WorkOutEstimate would.
