@@ -521,20 +521,6 @@ SearchSpace::Cell* RoutingState::CellSlow(UInt32 id) {
 
 // ------------------------------------------------------------------ queue --
 
-void RoutingState::FlushPop() {
-  if (pendingPop_) {
-    pendingPop_ = false;
-    space_->Pop();
-  }
-}
-
-HeapEntry RoutingState::TakeMin() {
-  FlushPop();
-  const HeapEntry top = space_->Top();
-  if (space_->Count()) pendingPop_ = true;
-  return top;
-}
-
 void RoutingState::QueuePush(UInt32 value, UInt32 key) { QueuePush(value, key, nullptr); }
 
 

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "map/geo.h"
@@ -194,6 +195,25 @@ class RoutingState {
     r.base = e.base;
     return r;
   }
+  // Near(id), noted per record the first time it gives nodes: a record's
+  // cells, once laid out, stay so for the state's life (a working state is
+  // taken from the cache only before the first record is laid out), and
+  // its view and lists stay noted, so a noted answer holds until the state
+  // goes.
+  NearRecord NearNoted(UInt32 id) {
+    const UInt32 g = id >> 16;
+    if (g < nears_.size() && nears_[g].nodes != 0) return nears_[g];
+    const NearRecord r = Near(id);
+    if (r.nodes != 0) {
+      try {
+        if (g >= nears_.size()) nears_.resize(std::size_t{g} + 1);
+        nears_[g] = r;
+      } catch (const std::bad_alloc&) {
+        // Asked again next time.
+      }
+    }
+    return r;
+  }
   // The number of entries of a node's whole edge list (entries of 0xFFFF
   // included); for a boundary point the number of its connectors.
   int EdgeCount(UInt32 id);
@@ -231,7 +251,12 @@ class RoutingState {
   // 1 and marks it for removal; the next push replaces it, any other
   // operation first removes it.
   UInt32 QueueSize() const { return space_->Count() - (pendingPop_ ? 1 : 0); }
-  HeapEntry TakeMin();
+  HeapEntry TakeMin() {
+    FlushPop();
+    const HeapEntry top = space_->Top();
+    if (space_->Count()) pendingPop_ = true;
+    return top;
+  }
   void QueuePush(UInt32 value, UInt32 key);
   // Lowers (or raises) the key of a node still in the queue; false when it
   // is not there.
@@ -369,7 +394,12 @@ class RoutingState {
   void Mark(UInt32 id, UInt32 flag, bool v) {
     if (SearchSpace::Cell* c = Cell(id)) c->mark = v ? (c->mark | flag) : (c->mark & ~flag);
   }
-  void FlushPop();
+  void FlushPop() {
+    if (pendingPop_) {
+      pendingPop_ = false;
+      space_->Pop();
+    }
+  }
   UInt32 MatchBoundary(UInt32 id, bool wantHighway);
   bool ParentEdgeClass(UInt32 id, UInt8* classByte);
 
@@ -386,6 +416,7 @@ class RoutingState {
   std::unique_ptr<SearchSpace> space_;
   bool spaceTouched_ = false;  // a record laid out or a value queued
   bool nearReads_ = true;      // Near gives records (for_tests::UseNearReads)
+  std::vector<NearRecord> nears_;  // NearNoted's answers, by global number
   bool pendingPop_ = false;
 };
 

@@ -2,7 +2,6 @@
 #include "route/search.h"
 
 #include <cmath>
-#include <new>
 #include <vector>
 
 #include "geo/geodesy.h"
@@ -216,11 +215,6 @@ struct Context {
   // (not made afresh by every walk).
   std::vector<UInt32> walkStack;
   Neighbour walkList[kNeighbourCapacity];
-  // What RoutingState::Near gave for each record met in this search, by
-  // global number (nodes 0: not asked yet, or nothing to give). A record's
-  // cells stay laid out, and its view and lists noted, for the rest of the
-  // search, so an answer holds until the next search begins.
-  std::vector<RoutingState::NearRecord> nears;
 };
 Context g_context;
 
@@ -360,6 +354,8 @@ UInt32 CostOf(RoutingState* state, UInt32 preference, UInt32 node, const Neighbo
 }
 
 bool IsTarget(const Context& c, UInt32 node) {
+  // Two targets, most often (a stop snapped to a segment).
+  if (c.targetCount == 2) return c.targets[0] == node || c.targets[1] == node;
   for (UInt16 i = 0; i < c.targetCount; ++i) {
     if (c.targets[i] == node) return true;
   }
@@ -425,22 +421,6 @@ void UpdateOpenNode(Context& c, UInt32 node, SearchSpace::Cell* cell, UInt32 par
   if (!at) return;  // not queued: no key to change
   const UInt32 h = QueuedEstimate(c, node, c.state->QueueAt(at).key, oldCost, true);
   c.state->QueueChangeKeyAt(at, SatAdd(newCost, h));
-}
-
-// RoutingState::Near for the node's record, asked once per search.
-RoutingState::NearRecord NearOf(Context& c, UInt32 node) {
-  const UInt32 g = node >> 16;
-  if (g < c.nears.size() && c.nears[g].nodes != 0) return c.nears[g];
-  const RoutingState::NearRecord r = c.state->Near(node);
-  if (r.nodes != 0) {
-    try {
-      if (g >= c.nears.size()) c.nears.resize(std::size_t{g} + 1);
-      c.nears[g] = r;
-    } catch (const std::bad_alloc&) {
-      // Asked again next time.
-    }
-  }
-  return r;
 }
 
 // Walks down the parent links from `start`, giving every descendant the
@@ -642,7 +622,6 @@ SearchOutcome Search(RoutingState* state, const UInt32* seeds, UInt16 seedCount,
 
   Neighbour nb[kNeighbourCapacity];
   UInt32 reached = 0;
-  c.nears.clear();
   for (;;) {
     if (state->QueueSize() == 0) return out;
     if (Cancelled(c)) {
@@ -665,7 +644,7 @@ SearchOutcome Search(RoutingState* state, const UInt32* seeds, UInt16 seedCount,
     }
     // The node's edges straight from its decoded list, or from the record
     // through Neighbours when it has none; its record's nodes read directly.
-    const RoutingState::NearRecord near = NearOf(c, node);
+    const RoutingState::NearRecord near = state->NearNoted(node);
     const SearchEdge *edge = nullptr, *last = nullptr;
     UInt32 base = 0;
     bool decoded = true;
