@@ -219,8 +219,8 @@ bool WideRowWalks() {
 #endif
 }
 
-// WalkRowsAs, or WalkRowsByEights where the processor has AVX-512 and the
-// stretch is long enough for it to pay.
+// WalkRowsAs, or WalkRowsByEights where the processor has AVX-512 (`wide`),
+// for a stretch of any length: its last rows are stored under a mask.
 template <bool kOrdered, bool kClip>
 void WalkRowsOf(FixedWalk* d, FixedWalk* u, int left, int lastCol, int* from, int* to, std::size_t n, bool wide) {
 #if defined(__x86_64__)

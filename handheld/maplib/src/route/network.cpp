@@ -523,7 +523,6 @@ SearchSpace::Cell* RoutingState::CellSlow(UInt32 id) {
 
 void RoutingState::QueuePush(UInt32 value, UInt32 key) { QueuePush(value, key, nullptr); }
 
-
 bool RoutingState::InQueue(UInt32 value, UInt32 key) {
   FlushPop();
   return space_->Find(value, key) != 0 || space_->FindByValue(value) != 0;
